@@ -1,0 +1,43 @@
+#pragma once
+// Windows-1250 text handling. Text inside the core is Windows-1250 bytes held in
+// std::string; it is converted only at the edges (display, Unicode cells, UTF-8 input).
+#include <string>
+#include <string_view>
+
+namespace varno {
+
+// Unicode code point of one Windows-1250 byte. The five bytes that the code page
+// leaves undefined map to the C1 control with the same number, so every byte
+// round-trips.
+char32_t Cp1250ToUnicode(unsigned char c);
+
+// Windows-1250 byte of a code point, or -1 when the code page has no such character.
+int UnicodeToCp1250(char32_t cp);
+
+// Windows-1250 text to UTF-8.
+std::string Cp1250ToUtf8(std::string_view text);
+
+// UTF-8 text to Windows-1250. Sequences of one to three bytes are decoded;
+// characters that Windows-1250 lacks become '?'. Returns false, and leaves `out`
+// empty, when the text is not well-formed UTF-8 (a stray continuation byte, a
+// truncated sequence, or a four-byte sequence).
+bool Utf8ToCp1250(std::string_view text, std::string& out);
+
+// Same, returning the empty text for input that is not well-formed UTF-8.
+std::string Utf8ToCp1250(std::string_view text);
+
+// UTF-8 source literal to Windows-1250: W("Hiba") for the program's own texts.
+std::string W(std::string_view utf8Literal);
+
+// Letter case in Windows-1250 (Hungarian accented letters included).
+unsigned char Cp1250Upper(unsigned char c);
+unsigned char Cp1250Lower(unsigned char c);
+std::string UpperCase(std::string_view text);   // whole code page
+std::string LowerCase(std::string_view text);   // whole code page
+std::string AsciiUpper(std::string_view text);  // A-Z only
+std::string AsciiLower(std::string_view text);  // a-z only
+
+// Case-insensitive (Windows-1250 letters) test whether `text` starts with `prefix`.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+}  // namespace varno

@@ -1,0 +1,61 @@
+#include "common/terminal_ui.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/codepage.h"
+
+namespace varno {
+
+TerminalUserInterface::TerminalUserInterface(bool assumeYes)
+    : assumeYes_(assumeYes), tty_(isatty(STDERR_FILENO) == 1) {
+  SetUserInterface(this);
+}
+
+TerminalUserInterface::~TerminalUserInterface() {
+  ClearLine();
+  if (CurrentUserInterface() == this) SetUserInterface(nullptr);
+}
+
+void TerminalUserInterface::ClearLine() {
+  if (lineOpen_) {
+    std::fputs("\r\033[K", stderr);
+    lineOpen_ = false;
+  }
+}
+
+bool TerminalUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
+  ClearLine();
+  std::string body = Cp1250ToUtf8(text);
+  // Message texts use CR LF line breaks; the terminal wants LF.
+  std::string clean;
+  clean.reserve(body.size());
+  for (char c : body)
+    if (c != '\r') clean += c;
+  std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(caption).c_str(), clean.c_str());
+  if (kind == MessageKind::Confirm) {
+    std::fprintf(stderr, "%s\n", assumeYes_ ? "-> Igen" : "-> Nem");
+    return assumeYes_;
+  }
+  return false;
+}
+
+void TerminalUserInterface::WaitUpdate(const WaitState& state) {
+  if (!tty_) return;
+  std::string line = Cp1250ToUtf8(state.message);
+  if (state.progressMode && state.maximum > 0) {
+    const int width = 30;
+    const int filled = static_cast<int>(static_cast<long long>(state.position) * width / state.maximum);
+    line += " [" + std::string(filled, '#') + std::string(width - filled, '.') + "] " +
+            std::to_string(static_cast<long long>(state.position) * 100 / state.maximum) + "%";
+  }
+  std::fprintf(stderr, "\r\033[K%s", line.c_str());
+  std::fflush(stderr);
+  lineOpen_ = true;
+}
+
+void TerminalUserInterface::WaitDestroy() { ClearLine(); }
+
+}  // namespace varno

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Skips apt-get entirely when everything is already installed.
+set -euo pipefail
+PKGS=(
+  g++ cmake make pkg-config
+  qt6-base-dev libgl-dev
+  libxlsxwriter-dev libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
+  libgtest-dev
+  python3 python3-openpyxl python3-xlrd
+  xvfb xauth fonts-dejavu-core
+  xdg-utils time
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
