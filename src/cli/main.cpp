@@ -1,15 +1,75 @@
-// varno: command-line front end over the core (check, export, info, ...).
+// varno: the command-line front end over the core.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
+#include "cli/command.h"
+#include "common/codepage.h"
+#include "common/errors.h"
 #include "common/version.h"
 
+namespace varno::cli {
+
+static std::vector<Command>& Table() {
+  static std::vector<Command> table;
+  return table;
+}
+
+bool RegisterCommand(const Command& command) {
+  Table().push_back(command);
+  return true;
+}
+
+const std::vector<Command>& Commands() { return Table(); }
+
+}  // namespace varno::cli
+
+namespace {
+
+void Usage(FILE* to) {
+  auto commands = varno::cli::Commands();
+  std::sort(commands.begin(), commands.end(),
+            [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
+  std::fprintf(to, "usage: varno <command> [arguments]\n\ncommands:\n");
+  for (const auto& c : commands) std::fprintf(to, "  varno %s\n", c.usage);
+  std::fprintf(to, "  varno --version\n");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--version") == 0)) {
-    std::printf("varno %s\n", varno::ProgramVersionText().c_str());
+  if (argc < 2) {
+    Usage(stderr);
+    return varno::cli::kExitFailed;
+  }
+  const std::string name = argv[1];
+  if (name == "--version") {
+    varno::ProgramVersion = varno::ProgramVersionText();
+    std::printf("varno %s\n", varno::ProgramVersion.c_str());
     return 0;
   }
-  std::fprintf(stderr, "usage: varno <command> FILE [options]\n");
-  return 2;
+  if (name == "--help" || name == "-h" || name == "help") {
+    Usage(stdout);
+    return 0;
+  }
+  varno::ProgramVersion = varno::ProgramVersionText();
+  for (const auto& c : varno::cli::Commands()) {
+    if (name != c.name) continue;
+    std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+      return c.run(args);
+    } catch (const varno::Error& e) {
+      // Errors the steps leave to the general error handling: report the text.
+      std::fprintf(stderr, "Hiba: %s\n", varno::Cp1250ToUtf8(e.what()).c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Hiba: %s\n", e.what());
+    }
+    return varno::cli::kExitFailed;
+  }
+  std::fprintf(stderr, "varno: unknown command '%s'\n\n", name.c_str());
+  Usage(stderr);
+  return varno::cli::kExitFailed;
 }
