@@ -169,7 +169,7 @@ bool Checker::RunChecks(const std::string& fileName, const std::string& pathText
   else
     AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
   AddInfo(W("Ellenőrzés befejezésének időpontja: ") + NowText(), true);
-  if (errorCount_ > 0) AddInfo("A beolvasott fájl " + std::to_string(errorCount_) + W(" hibát tartalmaz."), true);
+  if (errorCount_ > 0) AddInfo(W("A beolvasott fájl ") + std::to_string(errorCount_) + W(" hibát tartalmaz."), true);
   outcome_ = RunOutcome::Completed;
   return true;
 }

@@ -124,6 +124,7 @@ void DocumentLines::Block::Release() {
 }
 
 void DocumentLines::Clear() {
+  ++generation_;
   data_ = Block();
   offsets_ = Block();
   offsets32_ = nullptr;

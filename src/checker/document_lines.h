@@ -44,6 +44,8 @@ class DocumentLines {
   }
   // Bytes of the file.
   uint64_t Size() const { return size_; }
+  // Changes whenever the contents are replaced.
+  uint64_t Generation() const { return generation_; }
 
  private:
   uint64_t Offset(int index) const {
@@ -73,6 +75,7 @@ class DocumentLines {
   };
 
   Block data_;
+  uint64_t generation_ = 0;
   uint64_t size_ = 0;
   int count_ = 0;
   // count_ + 1 entries: the start of every line, then the end of the file. 32-bit
