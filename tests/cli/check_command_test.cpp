@@ -29,7 +29,7 @@ class CheckCommand : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   Result Varno(const std::string& args) {
-    const std::string cmd = std::string(VARNO_BINARY_DIR) + "/varno " + args + " >'" + dir + "out' 2>'" + dir + "err'";
+    const std::string cmd = std::string(VARNO_PROGRAM) + " " + args + " >'" + dir + "out' 2>'" + dir + "err'";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir + "out"), Read(dir + "err")};
   }
