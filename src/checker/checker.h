@@ -79,6 +79,11 @@ enum class RunOutcome {
 // "0 hiba", "12 hiba".
 std::string ErrorCountText(int count);
 
+// Whether the red warning about checks that depend on the tag check is shown:
+// the tag check is not ticked and one of the mandatory value, format, length,
+// primary and foreign key checks is.
+bool NeedsTagCheckWarning(const CheckSet& checks);
+
 // A value as the length check counts it: surrounding blanks and control
 // characters removed, then "&lt;", "&amp;", "&apos;", "&quot;", "&gt;", "&#39;"
 // and "&reg;" replaced, each throughout the text and in this order.
@@ -96,13 +101,13 @@ class Checker {
   // default. Tests fix it.
   void SetClock(std::function<std::string()> nowText) { nowText_ = std::move(nowText); }
 
-  // One check run: loads `fileName` (native file name), runs the declaration
-  // check, then the ticked checks in their fixed order, and writes the closing
-  // lines. `pathText` is the path as shown in the event list (Windows-1250).
-  // Returns false only when no check is ticked (after ShowInfo). Throws
-  // varno::Error when the file cannot be read or a key or control value is not
-  // an integer: the run stops there, the event list keeps what was written.
-  bool RunChecks(const std::string& fileName, const std::string& pathText, const CheckSet& checks);
+  // One check run: loads the file at `path` (Windows-1250, as shown in the
+  // event list), runs the declaration check, then the ticked checks in their
+  // fixed order, and writes the closing lines. Returns false only when no check
+  // is ticked (after ShowInfo). Throws varno::Error when the file cannot be read
+  // or a key or control value is not an integer: the run stops there, the event
+  // list keeps what was written.
+  bool RunChecks(const std::string& path, const CheckSet& checks);
   RunOutcome Outcome() const { return outcome_; }
 
   // The event list of the last run, Windows-1250 lines without line breaks.
@@ -116,6 +121,9 @@ class Checker {
 
   DocumentLines& Lines() { return lines_; }
   const TTagRules& TagRules() const { return rules_; }
+  // Builds the rule table again (the window does it each time it is shown; the
+  // contents are always the same).
+  void BuildTagRules();
   int LineIndex() const { return lineIndex_; }
   int RuleIndex() const { return ruleIndex_; }
   int RecordRuleIndex() const { return recordRuleIndex_; }

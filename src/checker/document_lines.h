@@ -19,9 +19,10 @@ class DocumentLines {
  public:
   static constexpr size_t kMaxLineLength = 4096;
 
-  // Reads the whole file; replaces the previous contents. Throws FileError when
-  // the file cannot be read (the text names the file and the cause).
-  void Load(const std::string& fileName);
+  // Reads the whole file at `path` (Windows-1250, as every path in the program);
+  // replaces the previous contents. Throws FileError when the file cannot be
+  // read (the text names the file and the cause).
+  void Load(const std::string& path);
   // Takes the given bytes as the file's contents (used by tests).
   void Assign(std::string_view bytes);
   void Clear();

@@ -1,6 +1,7 @@
 #include "checker/findings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/recording_ui.h"
 
 using namespace varno::checker;
 
@@ -60,6 +62,38 @@ TEST(FindingsFile, ProposedNameAndExtension) {
       {"jelentes.txt.bak", "jelentes.txt.bak.txt"},
   };
   for (const auto& [chosen, saved] : extensions) EXPECT_EQ(WithTxtExtension(chosen), saved) << chosen;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
+  varno::RecordingUserInterface ui;
+  const std::string dir = testing::TempDir() + "varno_export_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::vector<std::string> events = {"Info - a", "", "Hiba - b"};
+
+  ui.fileAnswers = {dir + "/jelentes.TXT"};
+  EXPECT_TRUE(ExportEvents("/home/ellenor/minta.2012.xml", events, "20240506_070809"));
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_EQ(ui.fileRequests[0].initialFile, "minta.2012_20240506_070809");
+  EXPECT_EQ(ui.fileRequests[0].filter, varno::W("Szöveges fájl (*.txt)|*.txt"));
+  EXPECT_EQ(ui.fileRequests[0].initialDir, "");
+  EXPECT_EQ(ReadAll(dir + "/jelentes.TXT.txt"), "Info - a\r\n\r\nHiba - b\r\n");
+  EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"Az exportálás sikeresen befejeződött."});
+
+  ui.Clear();
+  ui.fileAnswers = {""};  // cancelled
+  EXPECT_FALSE(ExportEvents("a.xml", events, "x"));
+  EXPECT_TRUE(ui.messages.empty());
+
+  ui.fileAnswers = {dir + "/nincs/jelentes.txt"};
+  EXPECT_FALSE(ExportEvents("a.xml", events, "x"));
+  EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"A fájlt nem sikerült létrehozni."});
+
+  std::remove((dir + "/jelentes.TXT.txt").c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -14,8 +14,11 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-const Lines kHeader = {"Info - Ellenőrző program verziószáma: 1.2.3.4", "Info - Ellenőrzött fájl: minta.xml",
-                       "Info - Ellenőrzés kezdetének időpontja: 2024-05-06 07:08:09"};
+// The three lines a run begins with.
+Lines Header(const std::string& path) {
+  return {"Info - Ellenőrző program verziószáma: 1.2.3.4", "Info - Ellenőrzött fájl: " + path,
+          "Info - Ellenőrzés kezdetének időpontja: 2024-05-06 07:08:09"};
+}
 const char* const kNoSpecial = "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <";
 const char* const kEnd = "Info - Ellenőrzés befejezésének időpontja: 2024-05-06 07:08:09";
 const char* const kTitles[] = {"Egyedi XML struktúra ellenőrzése",
@@ -52,7 +55,7 @@ TEST_F(Run, CleanDocumentWithEveryCheck) {
   checker.SetObserver(&recorder);
   const TestDoc doc = CleanDocument();
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
-  Lines expected = kHeader;
+  Lines expected = Header(path);
   for (const char* title : kTitles) {
     expected.push_back("");
     expected.push_back(std::string("Info - ") + title);
@@ -90,7 +93,7 @@ TEST_F(Run, OnlyTheStructureCheck) {
   TestDoc doc = CleanDocument();
   doc.Set("<Nev>Vegyes</Nev>", "<Nev>A &amp; B &lt; C</Nev>");  // only the format check tallies these
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes(), Only({Check::Structure})));
-  Lines expected = kHeader;
+  Lines expected = Header(path);
   expected.insert(expected.end(), {"", "Info - Egyedi XML struktúra ellenőrzése", "", kNoSpecial, "", kEnd});
   EXPECT_EQ(Events(), expected);
   EXPECT_EQ(recorder.calls[1], "0/1");
@@ -125,7 +128,7 @@ TEST_F(Run, TagErrorSkipsTheLaterChecksButNotTheClosingLines) {
   const int at = doc.Index("<Nev>Vegyes</Nev>");
   doc.Set(at, "<nev>Vegyes</nev>");
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
-  Lines expected = kHeader;
+  Lines expected = Header(path);
   expected.insert(expected.end(),
                   {"", "Info - Egyedi XML struktúra ellenőrzése", "", "Info - Címkék ellenőrzése",
                    "Hiba - Nem megfelelő címke, a helyes címke: <Nev> (" + std::to_string(at + 1) +
@@ -141,7 +144,7 @@ TEST_F(Run, NoCheckTickedLoadsNothing) {
   Write("nincs");
   Recorder recorder;
   checker.SetObserver(&recorder);
-  EXPECT_FALSE(checker.RunChecks(path + ".nincs", "x", CheckSet()));
+  EXPECT_FALSE(checker.RunChecks(path + ".nincs", CheckSet()));
   EXPECT_EQ(checker.Outcome(), RunOutcome::NoCheckSelected);
   ASSERT_EQ(ui.TextsUtf8(), Lines{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
   EXPECT_EQ(ui.messages[0].kind, MessageKind::Info);
@@ -173,7 +176,7 @@ TEST_F(Run, AValueThatMustBeAnIntegerStopsTheRun) {
 TEST_F(Run, UnreadableFileStopsTheRun) {
   Recorder recorder;
   checker.SetObserver(&recorder);
-  EXPECT_THROW(checker.RunChecks(path + ".nincs", "x", CheckSet::All()), varno::FileError);
+  EXPECT_THROW(checker.RunChecks(path + ".nincs", CheckSet::All()), varno::FileError);
   EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
   EXPECT_EQ(recorder.calls.back(), "loaded");  // the cursor is restored
 }
@@ -220,12 +223,12 @@ TEST_F(Run, EveryCheckGivesTheSameLinesAloneAsInAFullRun) {
   CheckerTest::Run(bytes);
   const Lines all = Events();
   EXPECT_GT(checker.ErrorCount(), 8);
-  Lines pieced = kHeader;
+  Lines pieced = Header(path);
   for (int c = 0; c < kCheckCount; ++c) {
     Checker alone;
     alone.SetClock([] { return std::string(kNow); });
     Write(bytes);
-    alone.RunChecks(path, "minta.xml", Only({static_cast<Check>(c)}));
+    alone.RunChecks(path, Only({static_cast<Check>(c)}));
     const auto& events = alone.Events();
     // Between the three header lines and the closing lines.
     size_t end = events.size() - 4;
@@ -329,6 +332,38 @@ TEST_F(Hostile, InvalidUtf8Everywhere) {
     if (line.find("<Nev>") != std::string::npos) line.insert(line.find('>') + 1, "\xFF\xFE\xC3");
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
   EXPECT_EQ(checker.ErrorCount(), 0);  // the names decode to nothing and count 0
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TagCheckWarning, ShownWhenLaterChecksRunWithoutTheTagCheck) {
+  const std::pair<CheckSet, bool> cases[] = {
+      {CheckSet::All(), false},
+      {Only({Check::NotNull}), true},
+      {Only({Check::FK, Check::Structure}), true},
+      {Only({Check::Structure, Check::Control}), false},  // these two do not count
+      {Only({Check::Tags, Check::PK}), false},
+      {CheckSet(), false},
+  };
+  for (const auto& [checks, shown] : cases) EXPECT_EQ(NeedsTagCheckWarning(checks), shown);
+  CheckSet all = CheckSet::All();
+  all.Set(Check::Tags, false);
+  EXPECT_TRUE(NeedsTagCheckWarning(all));
+}
+
+TEST(CheckList, NamesOfTheCommandLine) {
+  CheckSet checks;
+  std::string bad;
+  ASSERT_TRUE(ParseCheckList("structure,tags,notnull,format,maxlength,pk,fk,control", checks, bad));
+  EXPECT_EQ(checks.Count(), 8);
+  ASSERT_TRUE(ParseCheckList("fk,pk", checks, bad));
+  EXPECT_TRUE(checks.Has(Check::FK) && checks.Has(Check::PK) && checks.Count() == 2);
+  EXPECT_FALSE(ParseCheckList("pk,,fk", checks, bad));
+  EXPECT_EQ(bad, "");
+  EXPECT_FALSE(ParseCheckList("PK", checks, bad));
+  EXPECT_EQ(bad, "PK");
 }
 
 }  // namespace

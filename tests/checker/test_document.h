@@ -174,7 +174,7 @@ class CheckerTest : public ::testing::Test {
   // Writes the bytes and runs the given checks; returns RunChecks' result.
   bool Run(const std::string& bytes, const CheckSet& checks = CheckSet::All()) {
     Write(bytes);
-    return checker.RunChecks(path, "minta.xml", checks);
+    return checker.RunChecks(path, checks);
   }
   // Loads the bytes for driving one check directly.
   void Load(const std::string& bytes, const std::string& encoding = "UTF-8") {
