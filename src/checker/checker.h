@@ -147,8 +147,14 @@ class Checker {
   void CheckControlNumbers();
   TPrimaryKeys CollectKeys(std::string_view tableName);
 
-  // Walks the lines from the second against the rule table (see the .cpp). The
-  // actions get (row index, current line, current line number).
+  // Pairs the lines, from the second on, with the rule table: each line is
+  // tried against the rows from RuleIndex on and moves the position past the
+  // row it matches; a line that matches no row is passed over; after a record's
+  // closing row the walk goes back to the record's opening row when the next
+  // line opens another record of the same kind. `onOpen` is called for a row
+  // matched in its opening form, `onEmpty` for one in its empty-element form,
+  // each with (row index, current line, current line number). After a record's
+  // last closing row the current line is the line after it.
   template <class OnOpen, class OnEmpty>
   void RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty);
 
