@@ -88,7 +88,8 @@ uint64_t CountBreaks(const char* data, uint64_t size) {
     BreakMasks(data + p, lf, cr);
     if ((lf | cr) == 0) continue;
     const unsigned nextLf = (lf >> 1) | ((p + 16 < size && data[p + 16] == '\n') ? 0x8000u : 0u);
-    breaks += static_cast<uint64_t>(__builtin_popcount(lf | (cr & ~nextLf)));
+    // Few bits are set (a break every few dozen characters): count them one by one.
+    for (unsigned m = lf | (cr & ~nextLf); m; m &= m - 1) ++breaks;
   }
   for (; p < size; ++p) {
     if (data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'))) ++breaks;
