@@ -136,11 +136,10 @@ void Checker::CheckStructure() {
     LineMarks marks;
     ScanLine(line, marks);
     if (marks.comment) continue;
-    const bool spacesOnly = marks.spacesOnly;
-    const size_t second = marks.second, close = marks.close;
-    if (spacesOnly) AddError(n, {}, emptyLine);
-    if (second == kNotFound) continue;
-    if (close == kNotFound || close < second || n == 1) AddError(n, line, oneTagPerLine);
+    if (marks.spacesOnly) AddError(n, {}, emptyLine);
+    // A second "<" is allowed only where the first closing tag starts, or after it.
+    if (marks.second == kNotFound) continue;
+    if (marks.close == kNotFound || marks.close < marks.second || n == 1) AddError(n, line, oneTagPerLine);
   }
 }
 
@@ -181,9 +180,10 @@ bool Checker::CheckTags() {
     const int n = lineIndex_;
     StepLine();
     if (ruleIndex_ > last - 1) continue;
-    // Each line must match the very row at RuleIndex. Only an optional container
-    // without a closing row (never the case in the table) lets the same line be
-    // compared with the following row.
+    // Each line must match the very row at RuleIndex. Only an optional
+    // container's row without a closing row of its own lets the same line be
+    // compared with the following row: the closing row of an optional container
+    // written as an empty element (such as "</Parameterek/>").
     for (int i = ruleIndex_; i <= last - 1; ++i) {
       const TXMLCimkeRecord& row = rules_[i];
       const bool optionalContainer = !row.Mandatory && !row.IsLeaf;

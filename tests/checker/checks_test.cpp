@@ -615,6 +615,15 @@ TEST_F(Keys, MissingItemControlNumberMeansNothingIsCounted) {
                             "valós rekordszám: 1"});
 }
 
+TEST_F(Keys, DocumentEndingRightAfterARecord) {
+  // The look-ahead after the last closing line finds no line.
+  doc.lines.resize(static_cast<size_t>(doc.Index("</Tet>", 3) + 1));
+  Run(&Checker::CheckPK);
+  Run(&Checker::CheckFK);
+  Run(&Checker::CheckControlNumbers);
+  EXPECT_EQ(checker.ErrorCount(), 0);
+}
+
 TEST_F(Keys, ValuesThatMustBeIntegersStopTheCheck) {
   const std::pair<const char*, void (Checker::*)()> cases[] = {
       {"<TetID>2</TetID>", &Checker::CheckPK},
