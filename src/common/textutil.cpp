@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "common/errors.h"
@@ -283,6 +284,79 @@ std::string NowText(bool compact) {
   char buf[32];
   std::strftime(buf, sizeof buf, compact ? "%Y%m%d_%H%M%S" : "%Y-%m-%d %H:%M:%S", &tm);
   return buf;
+}
+
+}  // namespace varno
+
+namespace varno {
+
+namespace {
+
+// Reads up to `maxDigits` decimal digits; false when there is none.
+bool ReadNumber(std::string_view s, size_t& i, int maxDigits, int& out) {
+  int v = 0, n = 0;
+  while (i < s.size() && n < maxDigits && s[i] >= '0' && s[i] <= '9') {
+    v = v * 10 + (s[i] - '0');
+    ++i;
+    ++n;
+  }
+  out = v;
+  return n > 0;
+}
+
+}  // namespace
+
+bool TryParseDisplayDateTime(std::string_view text, double& serial) {
+  const std::string_view s = TrimBlanks(text);
+  size_t i = 0;
+  int y, m, d;
+  if (!ReadNumber(s, i, 4, y) || i >= s.size() || s[i] != '.') return false;
+  ++i;
+  if (!ReadNumber(s, i, 2, m) || i >= s.size() || s[i] != '.') return false;
+  ++i;
+  if (!ReadNumber(s, i, 2, d)) return false;
+  if (i < s.size() && s[i] == '.') ++i;  // a trailing date separator is tolerated
+  double date;
+  if (!TryEncodeDate(y, m, d, date)) return false;
+  if (i == s.size()) {
+    serial = date;
+    return true;
+  }
+  if (s[i] != ' ') return false;
+  while (i < s.size() && s[i] == ' ') ++i;
+  int hh, nn, ss = 0, ms = 0;
+  if (!ReadNumber(s, i, 2, hh) || i >= s.size() || s[i] != ':') return false;
+  ++i;
+  if (!ReadNumber(s, i, 2, nn)) return false;
+  if (i < s.size() && s[i] == ':') {
+    ++i;
+    if (!ReadNumber(s, i, 2, ss)) return false;
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      if (!ReadNumber(s, i, 3, ms)) return false;
+    }
+  }
+  if (i != s.size()) return false;
+  double t;
+  if (!TryEncodeTime(hh, nn, ss, ms, t)) return false;
+  serial = date + t;
+  return true;
+}
+
+std::string FormatDisplayDate(double serial) {
+  int y, m, d;
+  DecodeDate(serial, y, m, d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y, m, d);
+  return buf;
+}
+
+std::string FormatDisplayDateTime(double serial) {
+  int h, n, s;
+  DecodeTime(serial, h, n, s);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", h, n, s);
+  return FormatDisplayDate(serial) + buf;
 }
 
 }  // namespace varno

@@ -70,3 +70,13 @@ void DecodeTime(double serial, int& hour, int& minute, int& second);
 std::string NowText(bool compact = false);
 
 }  // namespace varno
+
+namespace varno {
+// Date with an optional time in the display form "yyyy.mm.dd[ hh:nn[:ss]]" (as
+// produced by IsoDateTimeToDisplay); blanks around are ignored. False when it is
+// not a valid date-time.
+bool TryParseDisplayDateTime(std::string_view text, double& serial);
+// "yyyy.mm.dd" / "yyyy.mm.dd hh:nn:ss" of a day serial.
+std::string FormatDisplayDate(double serial);
+std::string FormatDisplayDateTime(double serial);
+}  // namespace varno

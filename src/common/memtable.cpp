@@ -1,0 +1,682 @@
+#include "common/memtable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "common/textutil.h"
+
+namespace varno {
+
+namespace {
+
+constexpr uint64_t kChunkBits = 20;                 // 1 MiB text chunks
+constexpr uint64_t kChunkSize = uint64_t(1) << kChunkBits;
+constexpr uint64_t kLenBits = 24;
+
+bool IsFloatType(FieldType t) {
+  return t == FieldType::Currency || t == FieldType::Date || t == FieldType::DateTime;
+}
+
+}  // namespace
+
+// Texts of one column: fixed-size chunks that never move, so views stay valid while
+// the pool grows. A cell is a packed (global offset, length) pair.
+struct MemTable::Column {
+  FieldType type;
+  int size;
+  std::vector<uint8_t> isNull;
+  std::vector<int32_t> ints;
+  std::vector<double> reals;
+  std::vector<uint64_t> strs;
+  std::vector<std::unique_ptr<char[]>> chunks;
+  uint64_t used = kChunkSize;  // offset inside the last chunk; full at start
+
+  Column(FieldType t, int s) : type(t), size(s) {}
+
+  void PushNull() {
+    isNull.push_back(1);
+    switch (type) {
+      case FieldType::Integer: ints.push_back(0); break;
+      case FieldType::String: strs.push_back(0); break;
+      default: reals.push_back(0); break;
+    }
+  }
+  void PopBack() {
+    isNull.pop_back();
+    switch (type) {
+      case FieldType::Integer: ints.pop_back(); break;
+      case FieldType::String: strs.pop_back(); break;
+      default: reals.pop_back(); break;
+    }
+  }
+  void Reserve(size_t n) {
+    isNull.reserve(n);
+    switch (type) {
+      case FieldType::Integer: ints.reserve(n); break;
+      case FieldType::String: strs.reserve(n); break;
+      default: reals.reserve(n); break;
+    }
+  }
+  uint64_t Store(std::string_view v) {
+    if (v.empty()) return 0;
+    if (used + v.size() > kChunkSize) {
+      chunks.push_back(std::make_unique<char[]>(kChunkSize));
+      used = 0;
+    }
+    char* dst = chunks.back().get() + used;
+    std::memcpy(dst, v.data(), v.size());
+    const uint64_t global = ((chunks.size() - 1) << kChunkBits) + used;
+    used += v.size();
+    return (global << kLenBits) | v.size();
+  }
+  std::string_view View(uint64_t cell) const {
+    const uint64_t len = cell & ((uint64_t(1) << kLenBits) - 1);
+    if (len == 0) return {};
+    const uint64_t global = cell >> kLenBits;
+    return {chunks[global >> kChunkBits].get() + (global & (kChunkSize - 1)), static_cast<size_t>(len)};
+  }
+  void Clear() {
+    isNull.clear();
+    ints.clear();
+    reals.clear();
+    strs.clear();
+    chunks.clear();
+    used = kChunkSize;
+    ints.shrink_to_fit();
+    reals.shrink_to_fit();
+    strs.shrink_to_fit();
+    isNull.shrink_to_fit();
+  }
+};
+
+struct MemTable::Index {
+  std::string name;
+  std::vector<int> fields;
+  mutable std::vector<int> order;  // physical rows in key order
+  mutable bool dirty = true;
+};
+
+MemTable::MemTable(std::string name) : name_(std::move(name)) {}
+MemTable::~MemTable() = default;
+
+int MemTable::AddField(FieldDef def) {
+  if (rows_ > 0) throw Error("Cannot add a field to table " + name_ + " while it holds rows");
+  if (def.type == FieldType::String && def.size <= 0) def.size = 255;
+  if (def.size > 0xFFFFFF) def.size = 0xFFFFFF;
+  columns_.push_back(std::make_unique<Column>(def.type, def.size));
+  fields_.push_back(std::move(def));
+  return static_cast<int>(fields_.size()) - 1;
+}
+
+void MemTable::AddIndex(const std::string& indexName, const std::vector<std::string>& fieldNames) {
+  auto idx = std::make_unique<Index>();
+  idx->name = indexName;
+  for (const auto& fn : fieldNames) idx->fields.push_back(FieldByName(fn));
+  indexes_.push_back(std::move(idx));
+}
+
+void MemTable::SetActiveIndex(const std::string& indexName) {
+  activeIndex_ = -1;
+  activeIndexName_.clear();
+  if (!indexName.empty()) {
+    for (size_t i = 0; i < indexes_.size(); ++i)
+      if (indexes_[i]->name == indexName) activeIndex_ = static_cast<int>(i);
+    if (activeIndex_ < 0) throw Error("Index '" + indexName + "' not found in " + name_);
+    activeIndexName_ = indexName;
+  }
+  inverseValid_ = false;
+  ++generation_;
+}
+
+std::vector<std::string> MemTable::IndexNames() const {
+  std::vector<std::string> out;
+  for (const auto& i : indexes_) out.push_back(i->name);
+  return out;
+}
+
+int MemTable::FieldIndex(std::string_view fieldName) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == fieldName) return static_cast<int>(i);
+  return -1;
+}
+
+int MemTable::FieldByName(std::string_view fieldName) const {
+  const int f = FieldIndex(fieldName);
+  if (f < 0) throw Error(name_ + ": Field '" + std::string(fieldName) + "' not found");
+  return f;
+}
+
+std::string MemTable::DisplayName(int f) const {
+  const auto& d = Field(f);
+  return d.displayLabel.empty() ? d.name : d.displayLabel;
+}
+
+void MemTable::Close() {
+  for (auto& c : columns_) c->Clear();
+  for (auto& i : indexes_) {
+    i->order.clear();
+    i->order.shrink_to_fit();
+    i->dirty = true;
+  }
+  rows_ = committedRows_ = 0;
+  state_ = State::Browse;
+  cursorRow_ = editRow_ = -1;
+  editBackup_.clear();
+  inverse_.clear();
+  inverseValid_ = false;
+  open_ = false;
+  ++generation_;
+}
+
+void MemTable::Open() { open_ = true; }
+
+void MemTable::Reserve(int rows) {
+  for (auto& c : columns_) c->Reserve(static_cast<size_t>(rows));
+}
+
+// ---- order
+
+const MemTable::Index* MemTable::ActiveIndex() const {
+  return activeIndex_ < 0 ? nullptr : indexes_[static_cast<size_t>(activeIndex_)].get();
+}
+
+int MemTable::CompareRows(const Index& index, int a, int b) const {
+  for (int f : index.fields) {
+    const Column& c = *columns_[static_cast<size_t>(f)];
+    const bool na = c.isNull[static_cast<size_t>(a)], nb = c.isNull[static_cast<size_t>(b)];
+    if (na || nb) {
+      if (na && nb) continue;
+      return na ? -1 : 1;  // nulls first
+    }
+    switch (c.type) {
+      case FieldType::Integer: {
+        const int32_t x = c.ints[static_cast<size_t>(a)], y = c.ints[static_cast<size_t>(b)];
+        if (x != y) return x < y ? -1 : 1;
+        break;
+      }
+      case FieldType::String: {
+        const int r = c.View(c.strs[static_cast<size_t>(a)]).compare(c.View(c.strs[static_cast<size_t>(b)]));
+        if (r != 0) return r < 0 ? -1 : 1;
+        break;
+      }
+      default: {
+        const double x = c.reals[static_cast<size_t>(a)], y = c.reals[static_cast<size_t>(b)];
+        if (x != y) return x < y ? -1 : 1;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+void MemTable::EnsureOrder(const Index& index) const {
+  if (!index.dirty && static_cast<int>(index.order.size()) == committedRows_) return;
+  index.order.resize(static_cast<size_t>(committedRows_));
+  std::iota(index.order.begin(), index.order.end(), 0);
+  bool sorted = true;
+  for (int r = 1; r < committedRows_ && sorted; ++r)
+    if (CompareRows(index, r - 1, r) > 0) sorted = false;
+  if (!sorted) {
+    std::stable_sort(index.order.begin(), index.order.end(),
+                     [&](int a, int b) { return CompareRows(index, a, b) < 0; });
+  }
+  index.dirty = false;
+}
+
+void MemTable::EnsureInverse() const {
+  if (inverseValid_ && static_cast<int>(inverse_.size()) == committedRows_) return;
+  inverse_.resize(static_cast<size_t>(committedRows_));
+  const Index* idx = ActiveIndex();
+  if (idx) {
+    EnsureOrder(*idx);
+    for (int p = 0; p < committedRows_; ++p) inverse_[static_cast<size_t>(idx->order[static_cast<size_t>(p)])] = p;
+  } else {
+    std::iota(inverse_.begin(), inverse_.end(), 0);
+  }
+  inverseValid_ = true;
+}
+
+int MemTable::RowAt(int position) const {
+  if (position < 0 || position >= committedRows_) return -1;
+  const Index* idx = ActiveIndex();
+  if (!idx) return position;
+  EnsureOrder(*idx);
+  return idx->order[static_cast<size_t>(position)];
+}
+
+int MemTable::PositionOf(int row) const {
+  if (row < 0 || row >= committedRows_) return -1;
+  EnsureInverse();
+  return inverse_[static_cast<size_t>(row)];
+}
+
+void MemTable::RowsChanged() {
+  for (auto& i : indexes_) i->dirty = true;
+  inverseValid_ = false;
+  ++generation_;
+}
+
+void MemTable::TouchField(int f) {
+  if (state_ == State::Insert && editRow_ == rows_ - 1) {
+    // The pending row is in no order yet; Post marks the orders.
+    return;
+  }
+  for (size_t i = 0; i < indexes_.size(); ++i) {
+    const auto& flds = indexes_[i]->fields;
+    if (std::find(flds.begin(), flds.end(), f) != flds.end()) {
+      indexes_[i]->dirty = true;
+      if (static_cast<int>(i) == activeIndex_) {
+        inverseValid_ = false;
+        ++generation_;
+      }
+    }
+  }
+}
+
+// ---- cells
+
+void MemTable::CheckRow(int row, int f) const {
+  if (row < 0 || row >= rows_ || f < 0 || f >= FieldCount())
+    throw Error(name_ + ": no such row or field");
+}
+
+bool MemTable::IsNull(int row, int f) const {
+  CheckRow(row, f);
+  return columns_[static_cast<size_t>(f)]->isNull[static_cast<size_t>(row)] != 0;
+}
+
+int32_t MemTable::GetInteger(int row, int f) const {
+  CheckRow(row, f);
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  const size_t r = static_cast<size_t>(row);
+  if (c.isNull[r]) return 0;
+  switch (c.type) {
+    case FieldType::Integer: return c.ints[r];
+    case FieldType::String: {
+      int32_t v;
+      return TryStrToInt(c.View(c.strs[r]), v) ? v : 0;
+    }
+    default: return static_cast<int32_t>(c.reals[r]);
+  }
+}
+
+double MemTable::GetFloat(int row, int f) const {
+  CheckRow(row, f);
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  const size_t r = static_cast<size_t>(row);
+  if (c.isNull[r]) return 0;
+  switch (c.type) {
+    case FieldType::Integer: return c.ints[r];
+    case FieldType::String: return 0;
+    default: return c.reals[r];
+  }
+}
+
+std::string_view MemTable::GetString(int row, int f) const {
+  CheckRow(row, f);
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  if (c.type != FieldType::String || c.isNull[static_cast<size_t>(row)]) return {};
+  return c.View(c.strs[static_cast<size_t>(row)]);
+}
+
+std::string MemTable::AsText(int row, int f) const {
+  CheckRow(row, f);
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  const size_t r = static_cast<size_t>(row);
+  if (c.isNull[r]) return {};
+  switch (c.type) {
+    case FieldType::Integer: return std::to_string(c.ints[r]);
+    case FieldType::String: return std::string(c.View(c.strs[r]));
+    case FieldType::Currency: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.4f", c.reals[r]);
+      std::string s = buf;
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      if (!s.empty() && s.back() == '.') s.pop_back();
+      if (s == "-0") s = "0";
+      return s;
+    }
+    case FieldType::Date: return FormatDisplayDate(c.reals[r]);
+    case FieldType::DateTime: return FormatDisplayDateTime(c.reals[r]);
+  }
+  return {};
+}
+
+namespace {
+
+// Saves a cell for Cancel of an edit: null flag + raw value.
+std::string RawCell(bool isNull, const void* p, size_t n) {
+  std::string s(1, isNull ? '\1' : '\0');
+  s.append(static_cast<const char*>(p), n);
+  return s;
+}
+
+}  // namespace
+
+#define VARNO_BACKUP_CELL(row, f)                                                                       \
+  do {                                                                                                   \
+    if (state_ == State::Edit && (row) == editRow_) {                                                    \
+      bool saved = false;                                                                                \
+      for (const auto& b : editBackup_) saved = saved || b.first == (f);                                 \
+      if (!saved) {                                                                                      \
+        const Column& bc = *columns_[static_cast<size_t>(f)];                                            \
+        const size_t br = static_cast<size_t>(row);                                                      \
+        const bool bn = bc.isNull[br] != 0;                                                               \
+        switch (bc.type) {                                                                               \
+          case FieldType::Integer: editBackup_.push_back({(f), RawCell(bn, &bc.ints[br], 4)}); break;     \
+          case FieldType::String: editBackup_.push_back({(f), RawCell(bn, &bc.strs[br], 8)}); break;      \
+          default: editBackup_.push_back({(f), RawCell(bn, &bc.reals[br], 8)}); break;                    \
+        }                                                                                                \
+      }                                                                                                  \
+    }                                                                                                    \
+  } while (0)
+
+void MemTable::SetNull(int row, int f) {
+  CheckRow(row, f);
+  VARNO_BACKUP_CELL(row, f);
+  columns_[static_cast<size_t>(f)]->isNull[static_cast<size_t>(row)] = 1;
+  TouchField(f);
+}
+
+void MemTable::SetInteger(int row, int f, int32_t value) {
+  CheckRow(row, f);
+  Column& c = *columns_[static_cast<size_t>(f)];
+  const size_t r = static_cast<size_t>(row);
+  switch (c.type) {
+    case FieldType::Integer:
+      VARNO_BACKUP_CELL(row, f);
+      c.ints[r] = value;
+      c.isNull[r] = 0;
+      TouchField(f);
+      return;
+    case FieldType::String: SetString(row, f, std::to_string(value)); return;
+    default: SetFloat(row, f, value); return;
+  }
+}
+
+void MemTable::SetFloat(int row, int f, double value) {
+  CheckRow(row, f);
+  Column& c = *columns_[static_cast<size_t>(f)];
+  const size_t r = static_cast<size_t>(row);
+  switch (c.type) {
+    case FieldType::Integer: {
+      const double v = RoundHalfEven(value);
+      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw ConvertError("Integer overflow");
+      SetInteger(row, f, static_cast<int32_t>(v));
+      return;
+    }
+    case FieldType::String: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.15g", value);
+      SetString(row, f, buf);
+      return;
+    }
+    case FieldType::Date: value = std::floor(value); [[fallthrough]];
+    default:
+      VARNO_BACKUP_CELL(row, f);
+      c.reals[r] = value;
+      c.isNull[r] = 0;
+      TouchField(f);
+      return;
+  }
+}
+
+void MemTable::SetDateTime(int row, int f, double serial) { SetFloat(row, f, serial); }
+
+void MemTable::SetString(int row, int f, std::string_view value) {
+  CheckRow(row, f);
+  Column& c = *columns_[static_cast<size_t>(f)];
+  const size_t r = static_cast<size_t>(row);
+  switch (c.type) {
+    case FieldType::String:
+      VARNO_BACKUP_CELL(row, f);
+      if (value.size() > static_cast<size_t>(c.size)) value = value.substr(0, static_cast<size_t>(c.size));
+      c.strs[r] = c.Store(value);
+      c.isNull[r] = 0;
+      TouchField(f);
+      return;
+    case FieldType::Integer: SetInteger(row, f, StrToInt(value)); return;
+    case FieldType::Currency: SetFloat(row, f, StrToFloat(ReplaceAll(value, ".", ","))); return;
+    case FieldType::Date:
+    case FieldType::DateTime: {
+      double s;
+      if (!TryParseDisplayDateTime(value, s))
+        throw ConvertError("'" + std::string(value) + "' is not a valid date and time");
+      SetFloat(row, f, s);
+      return;
+    }
+  }
+}
+
+#undef VARNO_BACKUP_CELL
+
+// ---- editing
+
+int MemTable::CurrentRowChecked() const {
+  if (cursorRow_ < 0) throw Error(name_ + ": no current record");
+  return cursorRow_;
+}
+
+void MemTable::Append() {
+  if (state_ != State::Browse) Post();
+  for (auto& c : columns_) c->PushNull();
+  ++rows_;
+  state_ = State::Insert;
+  editRow_ = cursorRow_ = rows_ - 1;
+}
+
+void MemTable::Edit() {
+  if (state_ == State::Edit && editRow_ == cursorRow_) return;
+  if (state_ != State::Browse) Post();
+  CurrentRowChecked();
+  state_ = State::Edit;
+  editRow_ = cursorRow_;
+  editBackup_.clear();
+}
+
+void MemTable::Post() {
+  if (state_ == State::Insert) {
+    committedRows_ = rows_;
+    RowsChanged();
+  }
+  state_ = State::Browse;
+  editRow_ = -1;
+  editBackup_.clear();
+}
+
+void MemTable::Cancel() {
+  if (state_ == State::Insert) {
+    for (auto& c : columns_) c->PopBack();
+    --rows_;
+    state_ = State::Browse;
+    editRow_ = -1;
+    cursorRow_ = committedRows_ > 0 ? RowAt(committedRows_ - 1) : -1;
+    return;
+  }
+  if (state_ == State::Edit) {
+    const size_t r = static_cast<size_t>(editRow_);
+    for (const auto& [f, raw] : editBackup_) {
+      Column& c = *columns_[static_cast<size_t>(f)];
+      c.isNull[r] = raw[0] != 0;
+      switch (c.type) {
+        case FieldType::Integer: std::memcpy(&c.ints[r], raw.data() + 1, 4); break;
+        case FieldType::String: std::memcpy(&c.strs[r], raw.data() + 1, 8); break;
+        default: std::memcpy(&c.reals[r], raw.data() + 1, 8); break;
+      }
+      state_ = State::Browse;  // so TouchField re-marks the orders
+      TouchField(f);
+    }
+  }
+  state_ = State::Browse;
+  editRow_ = -1;
+  editBackup_.clear();
+}
+
+// ---- navigation
+
+void MemTable::First() {
+  if (state_ != State::Browse) Post();
+  cursorRow_ = committedRows_ > 0 ? RowAt(0) : -1;
+}
+
+void MemTable::Last() {
+  if (state_ != State::Browse) Post();
+  cursorRow_ = committedRows_ > 0 ? RowAt(committedRows_ - 1) : -1;
+}
+
+void MemTable::Next() {
+  if (state_ != State::Browse) Post();
+  if (cursorRow_ < 0) return;
+  const int pos = PositionOf(cursorRow_);
+  cursorRow_ = pos + 1 < committedRows_ ? RowAt(pos + 1) : -2;  // -2: past the end
+}
+
+void MemTable::Prior() {
+  if (state_ != State::Browse) Post();
+  if (cursorRow_ == -2) {
+    cursorRow_ = committedRows_ > 0 ? RowAt(committedRows_ - 1) : -1;
+    return;
+  }
+  if (cursorRow_ < 0) return;
+  const int pos = PositionOf(cursorRow_);
+  if (pos > 0) cursorRow_ = RowAt(pos - 1);
+}
+
+bool MemTable::Eof() const { return cursorRow_ == -2 || committedRows_ == 0 || cursorRow_ == -1; }
+bool MemTable::Bof() const { return committedRows_ == 0 || (cursorRow_ >= 0 && PositionOf(cursorRow_) == 0); }
+
+int MemTable::RecNo() const {
+  if (cursorRow_ < 0 || cursorRow_ >= committedRows_) return 0;
+  return PositionOf(cursorRow_) + 1;
+}
+
+void MemTable::SetRecNo(int recNo) {
+  if (state_ != State::Browse) Post();
+  if (committedRows_ == 0) {
+    cursorRow_ = -1;
+    return;
+  }
+  recNo = std::clamp(recNo, 1, committedRows_);
+  cursorRow_ = RowAt(recNo - 1);
+}
+
+int MemTable::CurrentRow() const { return cursorRow_ >= 0 ? cursorRow_ : -1; }
+
+// ---- lookups
+
+int MemTable::FindKey(const std::string& indexName, std::initializer_list<int32_t> key) const {
+  const Index* index = nullptr;
+  for (const auto& i : indexes_)
+    if (i->name == indexName) index = i.get();
+  if (!index) throw Error("Index '" + indexName + "' not found in " + name_);
+  if (key.size() > index->fields.size()) throw Error("Too many key values for index " + indexName);
+  EnsureOrder(*index);
+  // Compares a row with the key: <0 row before key, 0 equal, >0 after.
+  auto cmp = [&](int row) {
+    size_t k = 0;
+    for (int32_t want : key) {
+      const Column& c = *columns_[static_cast<size_t>(index->fields[k++])];
+      if (c.isNull[static_cast<size_t>(row)]) return -1;  // nulls sort first
+      double have;
+      switch (c.type) {
+        case FieldType::Integer: have = c.ints[static_cast<size_t>(row)]; break;
+        case FieldType::String: return -1;
+        default: have = c.reals[static_cast<size_t>(row)]; break;
+      }
+      if (have != want) return have < want ? -1 : 1;
+    }
+    return 0;
+  };
+  const auto& ord = index->order;
+  auto it = std::partition_point(ord.begin(), ord.end(), [&](int row) { return cmp(row) < 0; });
+  if (it == ord.end() || cmp(*it) != 0) return -1;
+  return *it;
+}
+
+bool MemTable::Locate(int f, std::string_view text) {
+  if (f < 0 || f >= FieldCount()) throw Error(name_ + ": no such field");
+  if (state_ != State::Browse) Post();
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  int32_t wantInt = 0;
+  double wantReal = 0;
+  switch (c.type) {
+    case FieldType::String: break;
+    case FieldType::Integer: wantInt = StrToInt(text); break;
+    case FieldType::Currency: wantReal = StrToFloat(ReplaceAll(text, ".", ",")); break;
+    case FieldType::Date:
+    case FieldType::DateTime: {
+      const std::string t = ReplaceAll(ReplaceAll(text, "-", "."), "T", " ");
+      if (!TryParseDisplayDateTime(t, wantReal))
+        throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
+      if (c.type == FieldType::Date) wantReal = std::floor(wantReal);
+      break;
+    }
+  }
+  for (int pos = 0; pos < committedRows_; ++pos) {
+    const int row = RowAt(pos);
+    const size_t r = static_cast<size_t>(row);
+    if (c.isNull[r]) continue;
+    bool match;
+    switch (c.type) {
+      case FieldType::String: match = StartsWithNoCase(c.View(c.strs[r]), text); break;
+      case FieldType::Integer: match = c.ints[r] == wantInt; break;
+      case FieldType::Currency: match = std::fabs(c.reals[r] - wantReal) < 0.00005; break;
+      case FieldType::DateTime: match = std::fabs(c.reals[r] - wantReal) < 0.5 / 86400.0; break;
+      default: match = c.reals[r] == wantReal; break;
+    }
+    if (match) {
+      cursorRow_ = row;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- bulk
+
+void MemTable::LoadFrom(const MemTable& source) {
+  Close();
+  Open();
+  const int n = source.RecordCount();
+  Reserve(n);
+  std::vector<int> map(fields_.size(), -1);
+  for (size_t f = 0; f < fields_.size(); ++f) map[f] = source.FieldIndex(fields_[f].name);
+  for (auto& c : columns_)
+    for (int i = 0; i < n; ++i) c->PushNull();
+  rows_ = committedRows_ = n;
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    if (map[f] < 0) continue;
+    Column& dst = *columns_[f];
+    const Column& src = *source.columns_[static_cast<size_t>(map[f])];
+    for (int pos = 0; pos < n; ++pos) {
+      const size_t sr = static_cast<size_t>(source.RowAt(pos));
+      const size_t dr = static_cast<size_t>(pos);
+      if (src.isNull[sr]) continue;
+      if (dst.type == src.type || (IsFloatType(dst.type) && IsFloatType(src.type))) {
+        dst.isNull[dr] = 0;
+        switch (dst.type) {
+          case FieldType::Integer: dst.ints[dr] = src.ints[sr]; break;
+          case FieldType::String: {
+            std::string_view v = src.View(src.strs[sr]);
+            if (v.size() > static_cast<size_t>(dst.size)) v = v.substr(0, static_cast<size_t>(dst.size));
+            dst.strs[dr] = dst.Store(v);
+            break;
+          }
+          case FieldType::Date: dst.reals[dr] = std::floor(src.reals[sr]); break;
+          default: dst.reals[dr] = src.reals[sr]; break;
+        }
+      } else {
+        SetString(pos, static_cast<int>(f), source.AsText(static_cast<int>(sr), map[f]));
+      }
+    }
+  }
+  RowsChanged();
+  cursorRow_ = n > 0 ? RowAt(0) : -1;
+}
+
+}  // namespace varno

@@ -1,0 +1,177 @@
+#pragma once
+// Typed in-memory table with named indexes, the storage of the ledger tables and
+// of the flat item tables.
+//
+// Rows are stored column by column in the order they were added (the physical row
+// number). One named index can be active: it fixes the order in which rows are
+// visited and shown (the position). Index orders are stable: rows with equal keys
+// keep their insertion order. Orders are rebuilt lazily after rows were added or a
+// key field changed, so bulk loading costs one sort at the end; afterwards
+// position -> row access is O(1).
+//
+// Numbers are stored unboxed; texts of a column live in one pooled buffer, so a
+// million rows need no per-cell allocation. All texts are Windows-1250.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace varno {
+
+enum class FieldType { Integer, String, Currency, Date, DateTime };
+
+struct FieldDef {
+  std::string name;          // field name (upper-case element name)
+  FieldType type = FieldType::Integer;
+  int size = 0;              // String(n): at most n bytes are kept
+  std::string displayLabel;  // column caption (Windows-1250); empty: the name is shown
+  bool visible = true;       // shown in grids and exported
+  int displayWidth = 0;      // grid display width in characters; 0: default
+
+  FieldDef() = default;
+  FieldDef(std::string name_, FieldType type_, int size_ = 0, std::string displayLabel_ = {}, bool visible_ = true,
+           int displayWidth_ = 0)
+      : name(std::move(name_)), type(type_), size(size_), displayLabel(std::move(displayLabel_)),
+        visible(visible_), displayWidth(displayWidth_) {}
+};
+
+class MemTable {
+ public:
+  explicit MemTable(std::string name = {});
+  ~MemTable();
+  MemTable(const MemTable&) = delete;
+  MemTable& operator=(const MemTable&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // ---- Definition (while the table has no rows).
+  int AddField(FieldDef def);                      // returns the field number
+  void AddIndex(const std::string& indexName, const std::vector<std::string>& fieldNames);
+  void SetActiveIndex(const std::string& indexName);  // empty: insertion order
+  const std::string& ActiveIndexName() const { return activeIndexName_; }
+  std::vector<std::string> IndexNames() const;
+
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  const FieldDef& Field(int f) const { return fields_[static_cast<size_t>(f)]; }
+  FieldDef& MutableField(int f) { return fields_[static_cast<size_t>(f)]; }  // label/visible/width
+  int FieldIndex(std::string_view fieldName) const;   // -1 when there is none
+  int FieldByName(std::string_view fieldName) const;  // throws Error when there is none
+  std::string DisplayName(int f) const;               // label, or the name when it has none
+
+  // ---- Lifecycle. Close drops every row; Open makes the (empty) table usable.
+  void Close();
+  void Open();
+  bool IsOpen() const { return open_; }
+
+  // ---- Size and order.
+  int RecordCount() const { return committedRows_; }
+  int RowAt(int position) const;        // physical row at a 0-based position of the active order
+  int PositionOf(int row) const;        // inverse of RowAt
+  // Changes whenever rows are added or removed or the order changes; views use it to
+  // know that they must reset.
+  uint64_t Generation() const { return generation_; }
+
+  // ---- Cells by physical row.
+  bool IsNull(int row, int f) const;
+  int32_t GetInteger(int row, int f) const;          // Integer field (Currency/Date: truncated); null: 0
+  double GetFloat(int row, int f) const;             // Currency, Date, DateTime (day serial), Integer
+  std::string_view GetString(int row, int f) const;  // String field; other types: empty view
+  // Any field as text: Integer in decimal, Currency with "." and up to four decimals,
+  // Date "yyyy.mm.dd", DateTime "yyyy.mm.dd hh:nn:ss", String as stored, null "".
+  std::string AsText(int row, int f) const;
+
+  void SetNull(int row, int f);
+  void SetInteger(int row, int f, int32_t value);   // String field: decimal text; float fields: the value
+  void SetFloat(int row, int f, double value);      // Integer field: rounded half to even (ConvertError if out of range); Date: time dropped
+  void SetString(int row, int f, std::string_view value);  // String: cut to size; others: converted (ConvertError)
+  void SetDateTime(int row, int f, double serial);  // Date: time dropped
+
+  // ---- Dataset-style editing through the cursor.
+  // Append starts a new row at the end (all fields null) and puts the cursor on it;
+  // Edit starts editing the current row. Set* on the current row (below) write into
+  // it. Post keeps the changes; Cancel drops the new row or restores the edited one.
+  enum class State { Browse, Insert, Edit };
+  void Append();
+  void Edit();
+  void Post();
+  void Cancel();
+  State GetState() const { return state_; }
+
+  void FieldSetNull(int f) { SetNull(CurrentRowChecked(), f); }
+  void FieldSetInteger(int f, int32_t v) { SetInteger(CurrentRowChecked(), f, v); }
+  void FieldSetFloat(int f, double v) { SetFloat(CurrentRowChecked(), f, v); }
+  void FieldSetString(int f, std::string_view v) { SetString(CurrentRowChecked(), f, v); }
+  void FieldSetDateTime(int f, double v) { SetDateTime(CurrentRowChecked(), f, v); }
+
+  // ---- Navigation in the active order.
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  bool Eof() const;
+  bool Bof() const;
+  int RecNo() const;            // 1-based position of the current row; 0 when there is none
+  void SetRecNo(int recNo);     // clamps into 1..RecordCount
+  int CurrentRow() const;       // physical row under the cursor, -1 when none
+
+  bool FieldIsNull(int f) const { return IsNull(CurrentRowChecked(), f); }
+  int32_t FieldAsInteger(int f) const { return GetInteger(CurrentRowChecked(), f); }
+  double FieldAsFloat(int f) const { return GetFloat(CurrentRowChecked(), f); }
+  std::string_view FieldAsString(int f) const { return GetString(CurrentRowChecked(), f); }
+  std::string FieldAsText(int f) const { return AsText(CurrentRowChecked(), f); }
+
+  // ---- Lookups.
+  // Exact-key lookup through a named index on integer fields, O(log n). Returns the
+  // first matching physical row in that index's order, or -1. A null key field never
+  // matches.
+  int FindKey(const std::string& indexName, std::initializer_list<int32_t> key) const;
+  // Record-browser locate, from the first row in the active order: a String field
+  // matches when its value begins with `text`, ignoring case; other fields match when
+  // their value equals `text` converted to the field's type (ConvertError when it
+  // cannot be converted). Moves the cursor to the match and returns true; on no
+  // match nothing changes.
+  bool Locate(int f, std::string_view text);
+
+  // ---- Bulk.
+  // Empties this table and appends every row of `source`, in the source's active
+  // order, copying each field into the field of the same name (fields missing from
+  // the source stay null). Texts are cut to this table's sizes.
+  void LoadFrom(const MemTable& source);
+  // Reserves room for `rows` rows (a hint).
+  void Reserve(int rows);
+
+ private:
+  struct Column;
+  struct Index;
+
+  int CurrentRowChecked() const;
+  void CheckRow(int row, int f) const;
+  void TouchField(int f);          // a value of field f changed
+  void RowsChanged();              // rows added/removed
+  const Index* ActiveIndex() const;
+  void EnsureOrder(const Index& index) const;
+  void EnsureInverse() const;
+  int CompareRows(const Index& index, int a, int b) const;
+
+  std::string name_;
+  std::vector<FieldDef> fields_;
+  std::vector<std::unique_ptr<Column>> columns_;
+  std::vector<std::unique_ptr<Index>> indexes_;
+  std::string activeIndexName_;
+  int activeIndex_ = -1;
+  bool open_ = true;
+  int rows_ = 0;            // physical rows, the pending new row included
+  int committedRows_ = 0;   // rows without a pending appended row
+  State state_ = State::Browse;
+  int cursorRow_ = -1;
+  int editRow_ = -1;
+  std::vector<std::pair<int, std::string>> editBackup_;  // field, saved raw cell, for Cancel of Edit
+  uint64_t generation_ = 1;
+  mutable std::vector<int> inverse_;
+  mutable bool inverseValid_ = false;
+};
+
+}  // namespace varno

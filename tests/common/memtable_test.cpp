@@ -1,0 +1,236 @@
+#include "common/memtable.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "common/textutil.h"
+
+using namespace varno;
+
+namespace {
+
+// Items keyed by BIZID then TETID, like the ledger item table.
+void DefineItems(MemTable& t) {
+  t.AddField({"BIZID", FieldType::Integer, 0, W("Bizonylat azo.")});
+  t.AddField({"TETID", FieldType::Integer, 0, W("Tétel azo.")});
+  t.AddField({"SZOVEG", FieldType::String, 5, W("Szöveg")});
+  t.AddField({"OSSZEG", FieldType::Currency});
+  t.AddField({"DATUM", FieldType::Date});
+  t.AddField({"ROGZITVE", FieldType::DateTime});
+  t.AddIndex("idxBIZID_TETID", {"BIZID", "TETID"});
+  t.AddIndex("idxBIZID", {"BIZID"});
+  t.AddIndex("idxTETID", {"TETID"});
+  t.SetActiveIndex("idxBIZID_TETID");
+}
+
+void AddItem(MemTable& t, int biz, int tet, const std::string& text) {
+  t.Append();
+  t.FieldSetInteger(0, biz);
+  t.FieldSetInteger(1, tet);
+  t.FieldSetString(2, text);
+  t.Post();
+}
+
+std::vector<int> Column(MemTable& t, int f) {
+  std::vector<int> out;
+  for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldAsInteger(f));
+  return out;
+}
+
+}  // namespace
+
+TEST(MemTable, FieldTypesStoreAsDeclared) {
+  MemTable t("t");
+  DefineItems(t);
+  t.AddIndex("dummy", {"SZOVEG"});  // definitions may come in any order before rows
+  t.Append();
+  t.FieldSetString(2, "abcdefgh");                   // cut to 5
+  t.FieldSetFloat(3, 1234.5);
+  t.FieldSetDateTime(4, EncodeDate(2010, 12, 31) + 0.75);  // time dropped
+  double dt;
+  ASSERT_TRUE(TryParseDisplayDateTime("2010.12.31 10:20:30", dt));
+  t.FieldSetDateTime(5, dt);
+  t.Post();
+  const int r = t.CurrentRow();
+  EXPECT_EQ(t.GetString(r, 2), "abcde");
+  EXPECT_EQ(t.AsText(r, 3), "1234.5");
+  EXPECT_EQ(t.AsText(r, 4), "2010.12.31");
+  EXPECT_EQ(t.AsText(r, 5), "2010.12.31 10:20:30");
+  EXPECT_TRUE(t.IsNull(r, 0));
+  EXPECT_EQ(t.GetInteger(r, 0), 0);
+  EXPECT_EQ(t.AsText(r, 0), "");
+  EXPECT_THROW(t.FieldByName("NOPE"), Error);
+}
+
+TEST(MemTable, IntegerFieldRoundsAmountsHalfToEven) {
+  MemTable t("afa");
+  t.AddField({"MERTEK", FieldType::Integer});
+  const std::pair<double, int> cases[] = {{27.5, 28}, {26.5, 26}, {27.4999, 27}, {-0.5, 0}, {5, 5}};
+  for (const auto& [in, out] : cases) {
+    t.Append();
+    t.FieldSetFloat(0, in);
+    t.Post();
+    EXPECT_EQ(t.FieldAsInteger(0), out) << in;
+  }
+  t.Append();
+  EXPECT_THROW(t.FieldSetFloat(0, 1e12), ConvertError);
+  t.Cancel();
+  EXPECT_EQ(t.RecordCount(), 5);
+}
+
+TEST(MemTable, ActiveIndexOrdersRowsStably) {
+  MemTable t("t");
+  DefineItems(t);
+  AddItem(t, 2, 5, "a");
+  AddItem(t, 1, 9, "b");
+  AddItem(t, 2, 1, "c");
+  AddItem(t, 1, 3, "d");
+  EXPECT_EQ(Column(t, 1), (std::vector<int>{3, 9, 1, 5}));
+  // Equal keys keep insertion order.
+  t.SetActiveIndex("idxBIZID");
+  EXPECT_EQ(Column(t, 1), (std::vector<int>{9, 3, 5, 1}));
+  t.SetActiveIndex("");
+  EXPECT_EQ(Column(t, 1), (std::vector<int>{5, 9, 1, 3}));
+  t.SetActiveIndex("idxTETID");
+  EXPECT_EQ(Column(t, 1), (std::vector<int>{1, 3, 5, 9}));
+  EXPECT_EQ(t.RowAt(0), 2);
+  EXPECT_EQ(t.PositionOf(2), 0);
+}
+
+TEST(MemTable, CursorEditingAndCancel) {
+  MemTable t("t");
+  DefineItems(t);
+  AddItem(t, 1, 1, "one");
+  AddItem(t, 2, 2, "two");
+  // Cancel of an appended row drops it.
+  t.Append();
+  t.FieldSetInteger(0, 0);
+  t.Cancel();
+  EXPECT_EQ(t.RecordCount(), 2);
+  // Cancel of an edit restores the row, key order included.
+  t.First();
+  t.Edit();
+  t.FieldSetInteger(0, 9);
+  t.FieldSetString(2, "xx");
+  t.FieldSetNull(3);
+  t.Cancel();
+  EXPECT_EQ(Column(t, 0), (std::vector<int>{1, 2}));
+  t.First();
+  EXPECT_EQ(t.FieldAsString(2), "one");
+  // A posted key change re-sorts; the cursor stays on the edited row.
+  t.Edit();
+  t.FieldSetInteger(0, 9);
+  t.Post();
+  EXPECT_EQ(t.RecNo(), 2);
+  EXPECT_EQ(Column(t, 0), (std::vector<int>{2, 9}));
+  // Navigation edges.
+  t.Last();
+  EXPECT_EQ(t.RecNo(), 2);
+  t.Next();
+  EXPECT_TRUE(t.Eof());
+  t.SetRecNo(99);
+  EXPECT_EQ(t.RecNo(), 2);
+  // Close then open empties but keeps fields and indexes.
+  t.Close();
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 0);
+  t.First();
+  EXPECT_TRUE(t.Eof());
+  EXPECT_EQ(t.RecNo(), 0);
+  AddItem(t, 5, 5, "x");
+  EXPECT_EQ(t.FindKey("idxTETID", {5}), 0);
+}
+
+TEST(MemTable, FindKeyMatchesExactKeysOnly) {
+  MemTable t("t");
+  DefineItems(t);
+  std::mt19937 rng(7);
+  std::vector<std::pair<int, int>> keys;
+  for (int i = 0; i < 5000; ++i) keys.push_back({static_cast<int>(rng() % 700), i});
+  for (const auto& [b, k] : keys) AddItem(t, b, k, "");
+  for (int probe : {0, 1, 350, 699}) {
+    const int row = t.FindKey("idxBIZID", {probe});
+    int expected = -1;  // first inserted row with that key
+    for (size_t i = 0; i < keys.size() && expected < 0; ++i)
+      if (keys[i].first == probe) expected = static_cast<int>(i);
+    EXPECT_EQ(row, expected) << probe;
+  }
+  EXPECT_EQ(t.FindKey("idxBIZID", {700}), -1);
+  EXPECT_EQ(t.FindKey("idxBIZID", {-1}), -1);
+  const int r = t.FindKey("idxBIZID_TETID", {keys[1234].first, 1234});
+  EXPECT_EQ(r, 1234);
+  EXPECT_EQ(t.FindKey("idxBIZID_TETID", {keys[1234].first, 1233}), keys[1233].first == keys[1234].first ? 1233 : -1);
+  // Rows with a null key are never found.
+  t.Append();
+  t.Post();
+  EXPECT_EQ(t.FindKey("idxTETID", {0}), 0);
+  EXPECT_THROW(t.FindKey("nope", {1}), Error);
+}
+
+TEST(MemTable, LocateLikeTheRecordBrowser) {
+  MemTable t("sz");
+  t.AddField({"KOD", FieldType::Integer});
+  t.AddField({"NEV", FieldType::String, 50});
+  t.AddField({"OSSZEG", FieldType::Currency});
+  t.AddField({"DATUM", FieldType::Date});
+  t.AddIndex("idxKOD", {"KOD"});
+  t.SetActiveIndex("idxKOD");
+  const struct {
+    int kod;
+    const char* nev;
+  } rows[] = {{30, "bankkártya"}, {10, "Pénztár"}, {20, "Bankköltség"}};
+  for (const auto& r : rows) {
+    t.Append();
+    t.FieldSetInteger(0, r.kod);
+    t.FieldSetString(1, W(r.nev));
+    t.FieldSetFloat(2, r.kod * 1.5);
+    t.FieldSetDateTime(3, EncodeDate(2020, 1, r.kod / 10));
+    t.Post();
+  }
+  // Text: case-insensitive prefix, first in index order.
+  EXPECT_TRUE(t.Locate(1, "bank"));
+  EXPECT_EQ(t.FieldAsInteger(0), 20);
+  EXPECT_TRUE(t.Locate(1, W("PÉNZ")));
+  EXPECT_EQ(t.FieldAsInteger(0), 10);
+  // A miss leaves the cursor where it was; every search starts from the first row.
+  EXPECT_FALSE(t.Locate(1, "xyz"));
+  EXPECT_EQ(t.FieldAsInteger(0), 10);
+  EXPECT_TRUE(t.Locate(0, "30"));
+  EXPECT_EQ(t.RecNo(), 3);
+  EXPECT_TRUE(t.Locate(2, "45"));
+  EXPECT_TRUE(t.Locate(2, "30.0"));
+  EXPECT_EQ(t.FieldAsInteger(0), 20);
+  EXPECT_TRUE(t.Locate(3, "2020.01.03"));
+  EXPECT_EQ(t.FieldAsInteger(0), 30);
+  EXPECT_TRUE(t.Locate(3, "2020-01-01"));
+  EXPECT_EQ(t.FieldAsInteger(0), 10);
+  // Numbers that cannot be converted are errors.
+  EXPECT_THROW(t.Locate(0, "abc"), ConvertError);
+  EXPECT_THROW(t.Locate(3, "abc"), ConvertError);
+  EXPECT_EQ(t.FieldAsInteger(0), 10);
+}
+
+TEST(MemTable, LoadFromCopiesByNameInSourceOrder) {
+  MemTable src("src");
+  DefineItems(src);
+  AddItem(src, 2, 1, "hello");
+  AddItem(src, 1, 2, "world");
+  MemTable dst("dst");
+  dst.AddField({"BIZID", FieldType::Integer});
+  dst.AddField({"EXTRA", FieldType::String, 10});
+  dst.AddField({"SZOVEG", FieldType::String, 3});
+  dst.AddField({"TETID", FieldType::Integer});
+  dst.AddIndex("idxBIZID", {"BIZID"});
+  dst.SetActiveIndex("idxBIZID");
+  AddItem(dst, 99, 99, "old");  // replaced by the load
+  dst.LoadFrom(src);
+  ASSERT_EQ(dst.RecordCount(), 2);
+  EXPECT_EQ(dst.RowAt(0), 0);  // rows arrive in the source's order
+  EXPECT_EQ(dst.GetInteger(0, 0), 1);
+  EXPECT_EQ(dst.GetString(0, 2), "wor");
+  EXPECT_TRUE(dst.IsNull(0, 1));
+  EXPECT_EQ(dst.GetInteger(1, 3), 1);
+}
