@@ -15,18 +15,6 @@
 
 namespace varno {
 
-std::string NativePath(const std::string& path) { return Cp1250ToUtf8(path); }
-
-std::string ExtractFileName(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 std::string FileErrorReason(int e) {
   switch (e) {
     case ENOENT: return W("a mappa nem létezik");

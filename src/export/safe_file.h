@@ -3,16 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "common/fileutil.h"
+
 namespace varno {
-
-// A path held as core text (Windows-1250) in the form the file system uses (UTF-8).
-std::string NativePath(const std::string& path);
-
-// The file name of a path without its folder ("C:/a/b.xls" and "/a/b.xls" give "b.xls").
-std::string ExtractFileName(const std::string& path);
-
-// True when a regular file exists at the path (Windows-1250); false for folders.
-bool FileExists(const std::string& path);
 
 // Hungarian text for a failed file operation, e.g. "nincs elég hely a lemezen".
 std::string FileErrorReason(int errnoValue);

@@ -55,7 +55,20 @@ bool Save(const std::string& path, const std::vector<std::string>& lines) {
   }
 }
 
-std::string SectionLine(const std::string& key) { return "[" + Cp1250ToUtf8(key) + "]"; }
+// (Built by appending: GCC 12 warns falsely about "literal" + std::string&&.)
+std::string SectionLine(const std::string& key) {
+  std::string line = "[";
+  line += Cp1250ToUtf8(key);
+  line += ']';
+  return line;
+}
+
+std::string Quoted(const std::string& name) {
+  std::string q = "\"";
+  q += Cp1250ToUtf8(name);
+  q += '"';
+  return q;
+}
 
 // Index of the key's section line, or -1.
 int FindSection(const std::vector<std::string>& lines, const std::string& key) {
@@ -75,7 +88,7 @@ size_t SectionEnd(const std::vector<std::string>& lines, int section) {
 
 // The value's line in the section, or -1; `data` gets what follows the "=".
 int FindValue(const std::vector<std::string>& lines, int section, const std::string& name, std::string* data) {
-  const std::string wanted = AsciiUpper("\"" + Cp1250ToUtf8(name) + "\"");
+  const std::string wanted = AsciiUpper(Quoted(name));
   const size_t end = SectionEnd(lines, section);
   for (size_t i = static_cast<size_t>(section) + 1; i < end; ++i) {
     const std::string_view line = TrimBlanks(lines[i]);
@@ -91,7 +104,7 @@ int FindValue(const std::vector<std::string>& lines, int section, const std::str
 std::string ValueLine(const std::string& name, uint32_t value) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08x", value);
-  return "\"" + Cp1250ToUtf8(name) + "\"=dword:" + hex;
+  return Quoted(name) + "=dword:" + hex;
 }
 
 }  // namespace
