@@ -816,6 +816,12 @@ void XlsWriter::Save() {
     write(tail.data(), tail.size());
     pos += sizes[i];
   }
+  // A stream under 4,096 bytes would go to the compound file's small-block area,
+  // where Excel does not look for the workbook: pad it with zeros after the last EOF.
+  if (pos < kMinStreamSize) {
+    const std::vector<uint8_t> zeros(kMinStreamSize - pos, 0);
+    write(zeros.data(), zeros.size());
+  }
   // libgsf reports a failed disk write only when the compound file is closed, and
   // then only on the file output.
   const bool ok = gsf.Close();
