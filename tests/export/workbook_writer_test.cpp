@@ -388,6 +388,24 @@ TEST(XlsWriter, SharedStringsSplitOverContinueRecords) {
   }
 }
 
+// A row block of 32 full-width rows holds more than 64 KiB of cells: the DBCELL
+// offsets must still point at each row's first cell.
+TEST(XlsWriter, WideRowBlocks) {
+  TempDir dir;
+  const std::string path = dir / "wide.xls";
+  {
+    auto w = CreateWorkbookWriter(WorkbookKind::Xls, path);
+    w->AddSheet("wide");
+    for (int r = 0; r < 40; ++r)
+      for (int c = 0; c < kXlsMaxColumns; ++c) w->WriteNumber(0, r, c, r + c / 1000.0 + 0.0001);
+    w->Save();
+  }
+  EXPECT_EQ(CheckBiff(path), "");
+  const WorkbookDump d = DumpWorkbook(path);
+  ASSERT_NE(d.Cell(0, 39, 255), nullptr);
+  EXPECT_EQ(d.Cell(0, 39, 255)->number, 39 + 255 / 1000.0 + 0.0001);
+}
+
 // A full .xls sheet: 65,536 rows, 2,048 row blocks, an INDEX record near its
 // maximum size.
 TEST(XlsWriter, FullSheetOf65536Rows) {
