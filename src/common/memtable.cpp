@@ -65,7 +65,9 @@ struct MemTable::Column {
   uint64_t Store(std::string_view v) {
     if (v.empty()) return 0;
     if (used + v.size() > kChunkSize) {
-      chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));  // pages are touched only as used
+      // A value longer than a chunk gets a chunk of its own size; it fills it.
+      // The pages of a chunk are touched only as they are used.
+      chunks.push_back(std::make_unique_for_overwrite<char[]>(std::max<size_t>(kChunkSize, v.size())));
       used = 0;
     }
     char* dst = chunks.back().get() + used;

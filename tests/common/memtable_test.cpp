@@ -66,6 +66,25 @@ TEST(MemTable, FieldTypesStoreAsDeclared) {
   EXPECT_THROW(t.FieldByName("NOPE"), Error);
 }
 
+TEST(MemTable, TextsLongerThanAStorageChunk) {
+  MemTable t("t");
+  t.AddField({"S", FieldType::String, 3 << 20});
+  const std::string big(3 << 20, 'b'), cut((3 << 20) + 5, 'c');
+  for (const std::string* v : {&big, &cut}) {
+    t.Append();
+    t.FieldSetString(0, "small");
+    t.Post();
+    t.Append();
+    t.FieldSetString(0, *v);
+    t.Post();
+  }
+  ASSERT_EQ(t.RecordCount(), 4);
+  EXPECT_EQ(t.GetString(0, 0), "small");
+  EXPECT_EQ(t.GetString(1, 0), big);
+  EXPECT_EQ(t.GetString(2, 0), "small");
+  EXPECT_EQ(t.GetString(3, 0), cut.substr(0, 3 << 20));
+}
+
 TEST(MemTable, IntegerFieldRoundsAmountsHalfToEven) {
   MemTable t("afa");
   t.AddField({"MERTEK", FieldType::Integer});
