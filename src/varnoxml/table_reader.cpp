@@ -115,12 +115,24 @@ char TypeOf(const std::string& typeCode) {
   throw Error("Unknown element type code '" + typeCode + "'");
 }
 
-// Finds the element on the line: a prefix test on "<" + name. Returns the offset
-// of the first occurrence or npos.
-size_t FindElement(std::string_view line, const TagPattern& tag) { return line.find(tag.open); }
+// Where the element stands on its line: `first` is the offset of the first
+// "<" + name (npos when the line lacks it). `firstMarkup` tells that it begins at
+// the first "<" of the line, the usual layout: then no end tag of the name can
+// begin before the last character of the start tag, so the end tag is searched
+// from there instead of from the start of the line.
+struct TElementPlace {
+  size_t first = std::string_view::npos;
+  bool firstMarkup = false;
+};
 
-// The line holds "<" + name + "/>" somewhere; `first` is the offset of the first
-// "<" + name, before which it cannot stand.
+TElementPlace FindElement(std::string_view line, const TagPattern& tag) {
+  const size_t lt = line.find('<');
+  if (lt != std::string_view::npos && line.substr(lt).starts_with(tag.open)) return {lt, true};
+  return {line.find(tag.open), false};
+}
+
+// The line holds "<" + name + "/>" somewhere; it cannot stand before the first
+// "<" + name.
 bool HasSelfClosing(std::string_view line, const TagPattern& tag, size_t first) {
   const size_t after = first + tag.open.size();
   if (after + 1 < line.size() && line[after] == '/' && line[after + 1] == '>') return true;
@@ -129,10 +141,11 @@ bool HasSelfClosing(std::string_view line, const TagPattern& tag, size_t first) 
 
 // The value as cut: from the character after the start tag up to the first end
 // tag of the name on the line; empty when there is none or it stands before.
-std::string_view CutValue(std::string_view line, const TagPattern& tag, size_t first) {
-  const size_t start = first + tag.open.size() + 1;
-  const size_t end = line.find(tag.endTag);
-  if (end == std::string_view::npos || start > line.size() || end < start) return {};
+std::string_view CutValue(std::string_view line, const TagPattern& tag, TElementPlace place) {
+  const size_t start = place.first + tag.open.size() + 1;
+  if (start > line.size()) return {};
+  const size_t end = line.find(tag.endTag, place.firstMarkup ? start - 1 : 0);
+  if (end == std::string_view::npos || end < start) return {};
   return line.substr(start, end - start);
 }
 
@@ -215,13 +228,13 @@ bool ReadTableRow(TLoadContext& context) {
   for (const TRowElement& e : context.Elements) {
     context.NextLine();
     const std::string_view line = context.Line;
-    const size_t first = FindElement(line, e.Tag);
-    if (first == std::string_view::npos) {
+    const TElementPlace place = FindElement(line, e.Tag);
+    if (place.first == std::string_view::npos) {
       WaitClose();
       ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");
       return FailRow(table);
     }
-    if (HasSelfClosing(line, e.Tag, first)) {
+    if (HasSelfClosing(line, e.Tag, place.first)) {
       if (e.Required) {
         WaitClose();
         ShowError(RequiredValueMessage(e.TagName));
@@ -230,7 +243,7 @@ bool ReadTableRow(TLoadContext& context) {
       }
       continue;  // the field stays null
     }
-    const std::string_view value = CutValue(line, e.Tag, first);
+    const std::string_view value = CutValue(line, e.Tag, place);
     LastElementText.assign(e.Tag.startTag).append(value).append(e.Tag.endTag);
     if (value.empty()) {
       if (e.Required) {

@@ -404,6 +404,40 @@ TEST_F(LoadTest, SectionsWithoutRowsAndOneLineSections) {
   }
 }
 
+TEST_F(LoadTest, ValuesAreCutByTheLineRules) {
+  // The optional INev of account rows written in unusual ways: the value runs
+  // from the character after "<INev" + one more up to the first end tag of the
+  // line; none, or one before the start, reads as empty (null).
+  const std::pair<std::string, std::string> lines[] = {
+      {"      <INev>abc</INev>", "abc"},
+      {"      x<INev>abc</INev>", "abc"},
+      {"      <b/><INev>abc</INev>", "abc"},
+      {"\t<INev>  a&amp;b  </INev>", "a&b"},
+      {"      <INev<</INev>x</INev>", "~"},
+      {"      </INev><INev>abc</INev>", "~"},
+      {"      <INev>a</INev>b</INev>", "a"},
+      {"      <INev>abc", "~"},
+      {"      <INev/>", "~"},
+      {"      <INev></INev>", "~"},
+      {"      <INevX>abc</INev>", ">abc"},
+      {"      <INev>abc</INev><INev/>", "~"},
+  };
+  std::vector<Row> rows;
+  int kod = 1;
+  for (const auto& [line, want] : lines)
+    rows.push_back({"Kod=" + std::to_string(kod++), "TKod=T", "Nev=N", "ITKod/", "!" + line});
+  std::vector<Section> s = Sections1011();
+  s[2].rows = rows;
+  std::vector<std::string> controls = Controls1011();
+  controls[2] = "Szamlaszamok=" + std::to_string(rows.size());
+  const auto r = Load(dir.Write("a.xml", Document("1.0.1.1", "UTF-8", controls, s).Bytes()));
+  ASSERT_TRUE(r.Ok) << ::testing::PrintToString(ui.TextsUtf8());
+  const auto dump = Dump(*XML_DM_1010->tblSzamlaszam);
+  ASSERT_EQ(dump.size(), std::size(lines));
+  for (size_t i = 0; i < dump.size(); ++i)
+    EXPECT_EQ(dump[i], std::to_string(i + 1) + "|T|N|~|" + lines[i].second) << lines[i].first;
+}
+
 TEST_F(LoadTest, SectionReadTwiceAppendsToTheSameTable) {
   std::vector<Section> s = Sections1011();
   s.push_back({"Naplok", "Naplo", {{"Kod=0", "Nev=Második szakasz"}}});

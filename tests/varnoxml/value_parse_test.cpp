@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "common/textutil.h"
 
@@ -77,6 +79,25 @@ TEST(ValueParse, DocumentDatesAndDateTimes) {
   double serial;
   EXPECT_TRUE(TryParseDocumentDateTime(std::string(100, ' ') + "2010-12-31", settings, serial));
   EXPECT_EQ(FormatDisplayDate(serial), "2010.12.31");
+  // Whatever the text, the result is that of IsoDateTimeToDisplay followed by
+  // the display-form reading (the document forms are read by a shorter way).
+  std::mt19937 rng(5);
+  const std::string alphabet = "0123456789-T :.";
+  std::vector<std::string> texts = {"2024-02-29", "2023-02-29", "2010-12-31T23:59:59", "2010-12-31 24:00:00",
+                                    "2010-12-31T10:20", "0000-01-01", "9999-12-31T00:00:00", "2010-1-31"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = i % 2 ? "2010-12-31T10:20:30" : "2010-12-31";
+    for (int k = 0; k < 2; ++k) t[rng() % t.size()] = alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+  }
+  for (const auto& t : texts) {
+    double fast = -1, general = -1;
+    const bool ok = TryParseDisplayDateTime(IsoDateTimeToDisplay(t), general);
+    EXPECT_EQ(TryParseDocumentDateTime(t, settings, fast), ok) << t;
+    if (ok) {
+      EXPECT_EQ(fast, general) << t;
+    }
+  }
   // The settings' separators are the ones recognised.
   TDateSettings slash = settings;
   slash.DateSeparator = '/';
