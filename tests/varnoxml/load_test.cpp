@@ -413,7 +413,7 @@ TEST_F(LoadTest, ValuesAreCutByTheLineRules) {
       {"      x<INev>abc</INev>", "abc"},
       {"      <b/><INev>abc</INev>", "abc"},
       {"\t<INev>  a&amp;b  </INev>", "a&b"},
-      {"      <INev<</INev>x</INev>", "~"},
+      {"      <INev</INev>x</INev>", "~"},
       {"      </INev><INev>abc</INev>", "~"},
       {"      <INev>a</INev>b</INev>", "a"},
       {"      <INev>abc", "~"},
