@@ -36,46 +36,46 @@ namespace {
 
 // ---- The element lists of the section loaders.
 
-constexpr TElementSpec kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
+constexpr TElementDef kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
 
-constexpr TElementSpec kSzamlaszam1000[] = {
+constexpr TElementDef kSzamlaszam1000[] = {
     {"Kod", "int", true}, {"Nev", "str", true}, {"IdegenKod", "int", false}, {"IdegenNev", "str", false}};
 
-constexpr TElementSpec kSzamlaszam1010[] = {{"Kod", "int", true},
+constexpr TElementDef kSzamlaszam1010[] = {{"Kod", "int", true},
                                             {"TKod", "str", false},
                                             {"Nev", "str", true},
                                             {"ITKod", "str", false},
                                             {"INev", "str", false}};
 
-constexpr TElementSpec kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
+constexpr TElementDef kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
 
-constexpr TElementSpec kAfaKulcs[] = {
+constexpr TElementDef kAfaKulcs[] = {
     {"Kod", "int", true}, {"Nev", "str", true}, {"Mertek", "cur", true}, {"Leiras", "str", false}};
 
-constexpr TElementSpec kBiz1000[] = {{"BizID", "int", true},
+constexpr TElementDef kBiz1000[] = {{"BizID", "int", true},
                                      {"Naplo", "int", false},
                                      {"BizSzam", "str", true},
                                      {"Datum", "dat", true},
                                      {"Idoszak", "int", false}};
 
-constexpr TElementSpec kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
+constexpr TElementDef kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
                                      {"BizSzam", "str", true}, {"Datum", "dat", true},    {"Idoszak", "int", false}};
 
-constexpr TElementSpec kTet1000[] = {
+constexpr TElementDef kTet1000[] = {
     {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
     {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
     {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
     {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
     {"Rogzito", "str", true},     {"Rogzitve", "dat", true}};
 
-constexpr TElementSpec kTet1010[] = {
+constexpr TElementDef kTet1010[] = {
     {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
     {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
     {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
     {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
     {"Rogzito", "int", true},     {"Rogzitve", "dat", true}};
 
-constexpr TElementSpec kTet2000[] = {
+constexpr TElementDef kTet2000[] = {
     {"BizID", "int", true},       {"TetID", "int", true},      {"TetAzo", "str", false},   {"Szoveg", "str", true},
     {"Tartozik", "int", true},    {"Kovetel", "int", true},    {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false},
     {"DevNem", "str", false},     {"AfaAlap", "cur", false},   {"AfaKulcs", "int", false}, {"Partner", "int", false},
@@ -166,10 +166,10 @@ const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily f
   return nullptr;
 }
 
-void SetRowElements(TLoadContext& context, std::span<const TElementSpec> specs) {
+void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
   context.Elements.clear();
-  context.Elements.reserve(specs.size());
-  for (const auto& s : specs) {
+  context.Elements.reserve(defs.size());
+  for (const auto& s : defs) {
     TRowElement e;
     e.TagName = s.TagName;
     e.TypeCode = s.TypeCode;

@@ -74,7 +74,7 @@ MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table);
 // One member of the family of section loaders: which section, for which schema
 // families, into which table, with which wait text, progress count, row tag and
 // element list.
-struct TElementSpec {
+struct TElementDef {
   const char* TagName;
   const char* TypeCode;
   bool Required;
@@ -87,7 +87,7 @@ struct TSectionLoader {
   const char* WaitTextUtf8;  // "Főkönyvi tételek betöltése"
   TCountSlot Count;
   const char* RowTag;       // row element name: "Tet"
-  std::span<const TElementSpec> Elements;
+  std::span<const TElementDef> Elements;
 };
 
 // The fourteen section loaders.
@@ -100,8 +100,8 @@ const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily f
 // context's Elements := the loader's list; then ReadTableSection with its row tag.
 bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context);
 
-// Sets the context's Elements to `specs`, prepared for the context's Table.
-void SetRowElements(TLoadContext& context, std::span<const TElementSpec> specs);
+// Sets the context's Elements to `defs`, prepared for the context's Table.
+void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs);
 
 // Reads every row of the current section; `rowTag` is the row element's start
 // tag ("<Tet>"). Leaves in the context's Line the first line after the last row

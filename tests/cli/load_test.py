@@ -15,11 +15,11 @@ ROOT = ('<Adatok xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
 FAILED_AT = "Hiba az XML beolvasása során.\r\n\r\nA hibát a következő TAG váltotta ki:\r\n"
 
 
-def element(spec, indent):
+def element(text, indent):
     """'Name=value' -> <Name>value</Name>; 'Name/' -> <Name/>."""
-    if spec.endswith("/") and "=" not in spec:
-        return f"{indent}<{spec[:-1]}/>"
-    name, value = spec.split("=", 1)
+    if text.endswith("/") and "=" not in text:
+        return f"{indent}<{text[:-1]}/>"
+    name, value = text.split("=", 1)
     return f"{indent}<{name}>{value}</{name}>"
 
 

@@ -47,9 +47,9 @@ class TempDir {
 // <Name></Name>, "Name/" is <Name/>, "!text" is the line `text` as it is.
 using Row = std::vector<std::string>;
 
-inline std::string ElementName(const std::string& spec) {
-  const size_t p = spec.find_first_of("=/");
-  return spec.substr(0, p);
+inline std::string ElementName(const std::string& text) {
+  const size_t p = text.find_first_of("=/");
+  return text.substr(0, p);
 }
 
 // The row with the elements of `changes` put in place of those of the same name.
@@ -89,12 +89,12 @@ inline Row Splice(Row row, const std::string& name, std::initializer_list<std::s
   return row;
 }
 
-inline std::string ElementLine(const std::string& spec, const std::string& indent) {
-  if (!spec.empty() && spec[0] == '!') return spec.substr(1);
-  const size_t p = spec.find_first_of("=/");
-  const std::string name = spec.substr(0, p);
-  if (p == std::string::npos || spec[p] == '/') return indent + "<" + name + "/>";
-  return indent + "<" + name + ">" + spec.substr(p + 1) + "</" + name + ">";
+inline std::string ElementLine(const std::string& text, const std::string& indent) {
+  if (!text.empty() && text[0] == '!') return text.substr(1);
+  const size_t p = text.find_first_of("=/");
+  const std::string name = text.substr(0, p);
+  if (p == std::string::npos || text[p] == '/') return indent + "<" + name + "/>";
+  return indent + "<" + name + ">" + text.substr(p + 1) + "</" + name + ">";
 }
 
 struct Section {
