@@ -17,7 +17,7 @@ struct WaitState {
   std::string message;   // text of lUzenet
   bool progressMode = false;  // bar visible (outer height 130), else message mode (100)
   int position = 0;      // bar position, 0..maximum
-  int maximum = 0;       // bar maximum
+  int maximum = 0;       // bar maximum (100 in a new window)
   int Height() const { return progressMode ? 130 : 100; }
 };
 
