@@ -22,7 +22,10 @@
 #include "item_export_fixture.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
 #include "viewer/main_window.h"
+#include "viewer/nevjegy.h"
 #include "viewer/record_browser.h"
 
 using namespace varno;
@@ -263,6 +266,356 @@ class MainWindowTest : public QObject {
     w.close();
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
+  }
+
+  // Page-0 failures: the message, the page, Stage and the focus.
+  void verifyFailures_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("missing file") << 0 << QStringList{"A fájl nem található a megadott elérési útvonalon!"} << 0;
+    QTest::newRow("no XMLAdatok") << 1 << QStringList{"A megadott fájl nem tartalmazza az XMLAdatok TAG-et."} << 0;
+    QTest::newRow("no Cegadatok")
+        << 2
+        << QStringList{"Az XML fájl nem tartalmazza a <Cegadatok> szegmenst, vagy nem az üzenetben találhatóként van írva."}
+        << 0;
+    QTest::newRow("1.0.1.1 without Ellenorzes")
+        << 3
+        << QStringList{"Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva."}
+        << 0;
+  }
+  void verifyFailures() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, messages);
+    QFETCH(int, stage);
+    QString path = dir_->path() + "/nincs.xml";
+    if (kind == 1) {
+      QFile f(dir_->path() + "/ures.xml");
+      f.open(QIODevice::WriteOnly);
+      f.write("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<Adatok>\r\n</Adatok>\r\n");
+      path = f.fileName();
+    } else if (kind >= 2) {
+      DocSpec spec;
+      spec.withCegadatok = kind != 2;
+      spec.withEllenorzes = kind != 3;
+      path = DocBuilder(spec).Write(dir_->path(), "hibas.xml");
+    }
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eFilePath1->setText(path);
+    w.btnPathBrowse1->setFocus();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), messages);
+    QCOMPARE(w.Stage, stage);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+    if (kind == 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
+  }
+
+  void version2000WithoutControlNumbersIsAcceptedThenFailsToLoad() {
+    // A 2.0.0.0 main document without its Tartalom section passes the check;
+    // the load stops on the empty control numbers: the general error handling
+    // shows the conversion error, the wait window is closed, Stage stays 1.
+    DocSpec spec;
+    spec.version = "2.0.0.0";
+    const QString path = DocBuilder(spec).Write(dir_->path(), "v2.xml");
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray bytes = f.readAll();
+    f.close();
+    const int from = bytes.indexOf("    <Tartalom>");
+    const int to = bytes.indexOf("</Tartalom>", from) + int(strlen("</Tartalom>\r\n"));
+    bytes.remove(from, to - from);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    f.close();
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(path);
+    w.btnOk->click();
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 1);
+    w.btnOk->click();
+    QCOMPARE(ui.messages.size(), size_t(1));
+    QCOMPARE(ui.messages[0].kind, MessageKind::Error);
+    QVERIFY(!WaitShown());
+    QCOMPARE(w.Stage, 1);
+    CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
+    QVERIFY(exporter.joins.isEmpty());
+  }
+
+  void editingThePathResets() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.Stage, 3);
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.btnVissza->click();
+    QTest::keyClicks(w.eFilePath1, "x");
+    QCOMPARE(w.Stage, 0);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+    QVERIFY(w.lXMLVerzio->text().isEmpty());
+    QVERIFY(w.eFilePath2->text().isEmpty());
+    QVERIFY(ui.messages.empty());
+  }
+
+  void countMismatchWarnsAndGoesOn() {
+    DocSpec spec;
+    spec.itemControl = "7";
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "elter.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentPage(), 3);
+  }
+
+  void thousandsInCounts() {
+    DocSpec spec;
+    spec.documents = 500;
+    spec.itemsPerDocument = 2;
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "ezer.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("1 000 rekord"));
+    QCOMPARE(w.lBizonylatokFk->text(), QStringLiteral("500 rekord"));
+  }
+
+  void joinFailureStaysOnPage2() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    exporter.joinResult = false;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
+    QCOMPARE(w.Stage, 2);
+    CheckButtons(w, 2, {"&Vissza", true, "Egyesíté&s"});
+    // Again from page 2, now it works.
+    exporter.joinResult = true;
+    w.btnOk->click();
+    QCOMPARE(w.Stage, 3);
+    CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
+    // Forward from page 1 at Stage 3: straight to page 3, no join.
+    w.btnVissza->click();
+    w.btnVissza->click();
+    CheckButtons(w, 1, {"&Vissza", true, "&Tovább"});
+    w.btnOk->click();
+    CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
+    QCOMPARE(exporter.joins.size(), 2);
+  }
+
+  void exportFailures() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    ui.Clear();
+    // Empty path.
+    w.eFilePath2->clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."});
+    QCOMPARE(w.focusWidget(), w.eFilePath2);
+    QVERIFY(exporter.exports.isEmpty());
+    // The export reports false.
+    ui.Clear();
+    exporter.exportResult = false;
+    w.eFilePath2->setText(dir_->path() + "/ki.xlsx");
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Hiba az exportálás közben!"});
+    QCOMPARE(w.Stage, 3);
+  }
+
+  void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
+    // An export to a folder that cannot be written throws from the export module.
+    struct Throwing : FakeItemExport {
+      bool ExportLedgerItems(const std::string&, const std::string&, const std::string&, bool) override {
+        WaitShow("x", "", 10, true);
+        throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
+      }
+    } exporter;
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    ui.Clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"A fájl nem írható: /nincs/ki.xlsx"});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Error);
+    QVERIFY(!WaitShown());
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentPage(), 3);
+  }
+
+  void browseDialogs() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "adat.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // F12 in the path edit opens the dialog; a relative text gives no start file.
+    w.eFilePath1->setText("relativ.xml");
+    w.eFilePath1->setFocus();
+    ui.fileAnswers = {Utf8ToCp1250(xml.toStdString())};
+    QTest::keyClick(w.eFilePath1, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(ui.fileRequests.size(), size_t(1));
+    QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Extensible Markup Language fájl (*.xml)|*.xml"));
+    QVERIFY(ui.fileRequests[0].initialFile.empty());
+    QCOMPARE(w.eFilePath1->text(), xml);
+    // Cancel keeps the path; an absolute path is the start file.
+    w.btnPathBrowse1->click();
+    QCOMPARE(U(ui.fileRequests[1].initialFile), xml);
+    QCOMPARE(w.eFilePath1->text(), xml);
+
+    // Load, then the save dialog of page 3.
+    w.RExcel97->setChecked(true);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+    w.RExcel2010->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xlsx");
+    w.RExcel97->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+    w.RExcel2010->click();
+
+    struct Case {
+      QString chosen;
+      QString result;
+    } cases[] = {{dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
+                 {dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
+                 {dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX.xlsx"},
+                 {dir_->path() + "/ki.xls", dir_->path() + "/ki.xls.xlsx"}};
+    for (const Case& c : cases) {
+      ui.fileRequests.clear();
+      const QString before = w.eFilePath2->text();
+      ui.fileAnswers = {Utf8ToCp1250(c.chosen.toStdString())};
+      w.eFilePath2->setFocus();
+      QTest::keyClick(w.eFilePath2, Qt::Key_F12);
+      QCOMPARE(ui.fileRequests.size(), size_t(1));
+      QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls"));
+      QCOMPARE(U(ui.fileRequests[0].initialFile), before);
+      QCOMPARE(w.eFilePath2->text(), c.result);
+    }
+    // A relative export path: the dialog starts in the XML file's folder.
+    w.eFilePath2->setText("ki.xlsx");
+    ui.fileRequests.clear();
+    w.btnPathBrowse2->click();
+    QCOMPARE(U(ui.fileRequests[0].initialFile), dir_->path() + "/");
+    QCOMPARE(w.eFilePath2->text(), QStringLiteral("ki.xlsx"));
+  }
+
+  void proposedPathWithoutExtension() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "adat");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.RExcel97->setChecked(true);
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+  }
+
+  void rowsFollowTheVersionWithinOneRun() {
+    DocSpec old;
+    old.version = "1.0.0.0";
+    DocSpec v2;
+    v2.version = "2.0.0.0";
+    const QString a = DocBuilder(old).Write(dir_->path(), "regi.xml");
+    QTemporaryDir other;
+    const QString b = DocBuilder(v2).Write(other.path(), "uj.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(a);
+    w.btnOk->click();
+    w.btnOk->click();
+    QVERIFY(!w.rowRogzitok.IsVisible() && !w.rowAfak.IsVisible());
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.eFilePath1->setText(b);
+    w.btnOk->click();
+    w.btnOk->click();
+    QVERIFY(w.rowRogzitok.IsVisible() && w.rowAfak.IsVisible());
+    QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
+  }
+
+  void addressAndAmpersand() {
+    DocSpec spec;
+    spec.companyName = "Kovács & Fia Bt.";
+    spec.telepules = "Szeged,";
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QCOMPARE(w.lCegNev->text(), QStringLiteral("Kovács & Fia Bt."));
+    QCOMPARE(w.lCegNev->textFormat(), Qt::PlainText);
+    QVERIFY(w.lCegNev->buddy() == nullptr);  // no accelerator: "&" is shown as it is
+    QCOMPARE(w.lCim1->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+  }
+
+  void fokonyvCannotBeCleared() {
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.chkFokonyv->click();
+    QVERIFY(w.chkFokonyv->isChecked());
+  }
+
+  void aboutBoxFromTheButton() {
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QString version;
+    w.onAboutShown = [&](QDialog& box) {
+      version = box.findChild<QLabel*>() ? static_cast<TfrmNevjegy&>(box).lVerzio->text() : QString();
+      static_cast<TfrmNevjegy&>(box).btnCancel->click();
+    };
+    w.btnNevjegy->click();
+    QVERIFY(w.windowTitle().endsWith(version));
+    QCOMPARE(version, U(ProgramVersion));
   }
 
  private:
