@@ -21,11 +21,13 @@ struct WaitState {
   int Height() const { return progressMode ? 130 : 100; }
 };
 
-// One file-dialog request. `filter` uses the "Description (*.ext)|*.ext" form.
+// One file-dialog request. `filter` uses the "Description (*.ext)|*.ext" form
+// (several pairs joined by "|"; several masks of one pair joined by ";").
 struct FileDialogRequest {
   std::string filter;
-  std::string initialFile;  // may be empty
+  std::string initialFile;  // may be empty; a bare name is taken in initialDir
   std::string title;        // may be empty
+  std::string initialDir;   // may be empty: the folder the dialog starts in
 };
 
 class UserInterface {
