@@ -65,7 +65,7 @@ struct MemTable::Column {
   uint64_t Store(std::string_view v) {
     if (v.empty()) return 0;
     if (used + v.size() > kChunkSize) {
-      chunks.push_back(std::make_unique<char[]>(kChunkSize));
+      chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));  // pages are touched only as used
       used = 0;
     }
     char* dst = chunks.back().get() + used;
