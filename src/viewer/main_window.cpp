@@ -48,7 +48,7 @@ class CheckGroupBox : public QGroupBox {
       : QGroupBox(groupCaption, parent) {
     check = new QCheckBox(checkCaption, this);
     check->setAutoFillBackground(true);
-    SetTextColour(check, kMaroon);
+    SetCaptionColour(check, kMaroon);
   }
   QCheckBox* check;
 
@@ -67,7 +67,7 @@ class CheckGroupBox : public QGroupBox {
 
 QGroupBox* Group(const QString& caption, QWidget* parent) {
   auto* g = new QGroupBox(caption, parent);
-  SetTextColour(g, kMaroon);
+  SetCaptionColour(g, kMaroon);
   return g;
 }
 
@@ -334,7 +334,7 @@ void TXML_frmLoading::BuildPage2() {
   gbFokonyv = fokonyv;
   chkFokonyv = fokonyv->check;
   chkFokonyv->setChecked(true);
-  SetTextColour(gbFokonyv, kMaroon);
+  SetCaptionColour(gbFokonyv, kMaroon);
   auto* gf = rowsLayout(gbFokonyv);
   rowNaplok = MakeCountRow(gbFokonyv, QStringLiteral("N&aplók:"));
   rowBizonylatok = MakeCountRow(gbFokonyv, QStringLiteral("Bi&zonylatok:"));
@@ -350,14 +350,14 @@ void TXML_frmLoading::BuildPage2() {
   chkKeszlet = keszlet->check;
   chkKeszlet->setChecked(false);
   chkKeszlet->setEnabled(false);
-  SetTextColour(gbKeszlet, kMaroon);
+  SetCaptionColour(gbKeszlet, kMaroon);
   auto* targyi = new CheckGroupBox(QStringLiteral("  Tárgyi eszköz állomány "),
                                    QStringLiteral(" &Tárgyi eszköz állomány"), tshAllomanyok);
   gbTargyi = targyi;
   chkTargyi = targyi->check;
   chkTargyi->setChecked(false);
   chkTargyi->setEnabled(false);
-  SetTextColour(gbTargyi, kMaroon);
+  SetCaptionColour(gbTargyi, kMaroon);
   top->addWidget(gbFokonyv, 1);
   top->addWidget(gbKeszlet, 1);
   top->addWidget(gbTargyi, 1);
@@ -449,19 +449,16 @@ void TXML_frmLoading::BuildPage3() {
   chkOpenXLS = new QCheckBox(QStringLiteral("Az exportálás befejezése után a fájl &megnyitása"), tshExportalas);
   chkOpenXLS->setChecked(true);
   v->addWidget(chkOpenXLS);
-  auto* formats = Group(QStringLiteral(" Munkafüzet formátuma "), tshExportalas);
-  auto* fl = new QHBoxLayout(formats);
-  fl->setContentsMargins(10, 4, 10, 6);
-  RExcel97 = new QRadioButton(QStringLiteral("Excel 97-2003 (xls)"), formats);
-  RExcel2010 = new QRadioButton(QStringLiteral("Excel 2007-2013 (xlsx)"), formats);
-  SetTextColour(RExcel97, 0x000000);
-  SetTextColour(RExcel2010, 0x000000);
+  auto* formats = new QHBoxLayout;
+  formats->setContentsMargins(0, 2, 0, 0);
+  RExcel97 = new QRadioButton(QStringLiteral("Excel 97-2003 (xls)"), tshExportalas);
+  RExcel2010 = new QRadioButton(QStringLiteral("Excel 2007-2013 (xlsx)"), tshExportalas);
   RExcel2010->setChecked(true);
-  fl->addWidget(RExcel97);
-  fl->addSpacing(24);
-  fl->addWidget(RExcel2010);
-  fl->addStretch(1);
-  v->addWidget(formats);
+  formats->addWidget(RExcel97);
+  formats->addSpacing(24);
+  formats->addWidget(RExcel2010);
+  formats->addStretch(1);
+  v->addLayout(formats);
   v->addStretch(1);
   pgFields1->addWidget(tshExportalas);
 
@@ -569,9 +566,9 @@ void TXML_frmLoading::btnPathBrowse1Click() {
 void TXML_frmLoading::btnPathBrowse2Click() {
   FileDialogRequest request;
   request.filter = W("Microsoft Excel munkafüzet (*.xls)|*.xls");
-  // Starts in the folder of the XML file, or with the export path when it is absolute.
-  request.initialFile = IsAbsolutePath(eFilePath2->text()) ? C(eFilePath2->text())
-                                                           : ExtractFilePath(C(eFilePath1->text()));
+  // Starts in the folder of the XML file, with the export path when it is absolute.
+  request.initialDir = ExtractFilePath(C(eFilePath1->text()));
+  if (IsAbsolutePath(eFilePath2->text())) request.initialFile = C(eFilePath2->text());
   std::string chosen;
   if (!CurrentUserInterface() || !CurrentUserInterface()->SaveFileDialog(request, chosen)) return;
   const std::string ext = RExcel97->isChecked() ? ".xls" : ".xlsx";

@@ -112,12 +112,14 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
   outer->addWidget(top);
   outer->addWidget(new GradientStrip(this));
 
-  // Middle panel: the maker's details.
+  // Middle panel: the maker's details, the logo at the top right.
   auto* middle = new RoundPanel(this);
-  auto* grid = new QGridLayout(middle);
-  grid->setContentsMargins(10, 6, 8, 6);
+  auto* ml = new QHBoxLayout(middle);
+  ml->setContentsMargins(10, 6, 8, 6);
+  ml->setSpacing(6);
+  auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(1);
+  grid->setVerticalSpacing(2);
 
   lMakerName = ValueLabel(middle, kGreen);
   lMakerName->setText(makerName);
@@ -126,12 +128,7 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
   big.setBold(true);
   lMakerName->setFont(big);
   grid->addWidget(lMakerName, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
-
-  auto* logo = new QLabel(middle);
-  logo->setFixedSize(90, 84);
-  logo->setAlignment(Qt::AlignCenter);
-  logo->setPixmap(QIcon(QStringLiteral(":/varnoview/logo.svg")).pixmap(QSize(90, 84)));
-  grid->addWidget(logo, 0, 2, 4, 1, Qt::AlignRight | Qt::AlignTop);
+  grid->setRowMinimumHeight(0, 26);
 
   struct Row {
     const char* caption;
@@ -155,6 +152,7 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
       eEmail->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #000080; }"));
       eEmail->setContentsMargins(0, 0, 0, 0);
       eEmail->setTextMargins(-2, 0, 0, 0);
+      eEmail->setFixedHeight(caption->sizeHint().height());
       valueWidget = eEmail;
     } else if (std::string_view(row.caption) == "Web:") {
       Label51 = new WebAddressLabel(middle);
@@ -165,12 +163,19 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
       l->setText(value);
       valueWidget = l;
     }
-    int span = r < 4 ? 1 : 2;  // rows beside the logo leave its column free
-    grid->addWidget(valueWidget, r, 1, 1, span, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(valueWidget, r, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setRowMinimumHeight(r, 18);
     ++r;
   }
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(r, 1);
+  ml->addLayout(grid, 1);
+
+  auto* logo = new QLabel(middle);
+  logo->setFixedSize(90, 84);
+  logo->setAlignment(Qt::AlignCenter);
+  logo->setPixmap(QIcon(QStringLiteral(":/varnoview/logo.svg")).pixmap(QSize(90, 84)));
+  ml->addWidget(logo, 0, Qt::AlignRight | Qt::AlignTop);
   outer->addWidget(middle, 1);
   outer->addWidget(new GradientStrip(this));
 

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "common/codepage.h"
@@ -115,6 +116,8 @@ TXML_frmMemTableRecords::TXML_frmMemTableRecords(QWidget* parent) : T_frm1max1(p
   QStatusBar* sb = StatusBar();
   pnlCaption = StatusPanel(sb, 65, false, Qt::AlignLeft);
   pnlCaption->setText(QStringLiteral("Rekordszám:"));
+  // The caption panel is 65 pixels, or as wide as its text in the font at hand.
+  pnlCaption->setFixedWidth(std::max(65, pnlCaption->fontMetrics().horizontalAdvance(pnlCaption->text()) + 6));
   pnlPosition = StatusPanel(sb, 75, true, Qt::AlignRight);
   pnlPosition->setText(QStringLiteral("0"));
   pnlEmpty = StatusPanel(sb, 50, true, Qt::AlignLeft);

@@ -47,6 +47,12 @@ void SetTextColour(QWidget* w, QRgb colour) {
   w->setPalette(pal);
 }
 
+void SetCaptionColour(QWidget* w, QRgb colour) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, QColor(colour));
+  w->setPalette(pal);
+}
+
 QLabel* ValueLabel(QWidget* parent, QRgb colour) {
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::PlainText);

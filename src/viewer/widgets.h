@@ -41,5 +41,7 @@ QLabel* ValueLabel(QWidget* parent, QRgb colour = kNavy);
 // A field caption (black); with a buddy, its "&" marks the accelerator.
 QLabel* CaptionLabel(const QString& text, QWidget* parent, QWidget* buddy = nullptr);
 void SetTextColour(QWidget* w, QRgb colour);
+// Only the caption colour of a container (its children keep theirs).
+void SetCaptionColour(QWidget* w, QRgb colour);
 
 }  // namespace varno::viewer

@@ -528,13 +528,15 @@ class MainWindowTest : public QObject {
       QCOMPARE(ui.fileRequests.size(), size_t(1));
       QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls"));
       QCOMPARE(U(ui.fileRequests[0].initialFile), before);
+      QCOMPARE(U(ui.fileRequests[0].initialDir), dir_->path() + "/");
       QCOMPARE(w.eFilePath2->text(), c.result);
     }
     // A relative export path: the dialog starts in the XML file's folder.
     w.eFilePath2->setText("ki.xlsx");
     ui.fileRequests.clear();
     w.btnPathBrowse2->click();
-    QCOMPARE(U(ui.fileRequests[0].initialFile), dir_->path() + "/");
+    QVERIFY(ui.fileRequests[0].initialFile.empty());
+    QCOMPARE(U(ui.fileRequests[0].initialDir), dir_->path() + "/");
     QCOMPARE(w.eFilePath2->text(), QStringLiteral("ki.xlsx"));
   }
 

@@ -1,0 +1,107 @@
+// varnoview-shots DOCUMENT OUTDIR: drives the real varnoview windows through one
+// document and saves a picture of every page, the wait window, the record
+// browser, the about box and every message box on the way. Run it under Xvfb:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoview-shots samples/minta_1011.xml docs/screenshots
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <cstdio>
+
+#include "common/qt/qt_ui.h"
+#include "common/qt/wait_window.h"
+#include "viewer/application.h"
+#include "viewer/main_window.h"
+#include "viewer/record_browser.h"
+
+using namespace varno::viewer;
+
+namespace {
+
+QString g_out;
+int g_messages = 0;
+
+void Save(QWidget* w, const QString& name) {
+  QApplication::processEvents();
+  const QString path = g_out + "/" + name + ".png";
+  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  else std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: varnoview-shots DOCUMENT OUTDIR\n");
+    return 2;
+  }
+  const QString doc = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  g_out = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(g_out);
+
+  ViewerApplication viewer(app);
+  TXML_frmLoading& w = viewer.CreateMainWindow();
+  w.show();
+
+  // Message boxes are pictured and answered with their default button.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Save(box, QStringLiteral("message_%1").arg(++g_messages));
+      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+    }
+  });
+  boxes.start(100);
+
+  bool waitSaved = false;
+  QTimer wait;
+  QObject::connect(&wait, &QTimer::timeout, [&] {
+    auto* ui = viewer.UserInterface();
+    if (!waitSaved && ui && ui->WaitWindow() && ui->WaitWindow()->isVisible()) {
+      waitSaved = true;
+      Save(ui->WaitWindow(), QStringLiteral("wait_window"));
+    }
+  });
+  wait.start(0);
+
+  QTimer::singleShot(300, [&] {
+    Save(&w, QStringLiteral("page0_empty"));
+    w.eFilePath1->setText(doc);
+    w.btnOk->click();  // verify: page 1
+    w.btnVissza->click();
+    Save(&w, QStringLiteral("page0_verified"));
+    w.btnOk->click();
+    Save(&w, QStringLiteral("page1_company"));
+    w.btnOk->click();  // load and join
+    if (w.CurrentPage() == TXML_frmLoading::kExportalas) {
+      Save(&w, QStringLiteral("page3_export"));
+      w.btnVissza->click();
+    }
+    Save(&w, QStringLiteral("page2_counts"));
+    w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
+      Save(&b, QStringLiteral("browser_items"));
+      b.btnCancel->click();
+    };
+    w.btnReszletekFkTet->click();
+    w.onBrowserShown = {};
+    if (w.Stage < 3) {
+      // Without the export module the join fails; show the export page as it is.
+      w.pgFields1->setCurrentIndex(TXML_frmLoading::kExportalas);
+      w.UpdateButtons();
+      Save(&w, QStringLiteral("page3_export"));
+    }
+    w.onAboutShown = [](QDialog& box) {
+      Save(&box, QStringLiteral("about"));
+      box.close();
+    };
+    w.btnNevjegy->click();
+    w.Stage = 0;
+    w.close();
+  });
+  return app.exec();
+}
