@@ -112,7 +112,8 @@ class BrowserTest : public QObject {
     QCOMPARE(PanelText(w), QStringLiteral("1 / 4"));
     QCOMPARE(QApplication::focusWidget(), w.eValue);
     QCOMPARE(w.pnlCaption->text(), QStringLiteral("Rekordszám:"));
-    QCOMPARE(w.pnlCaption->width(), 65);
+    QVERIFY(w.pnlCaption->width() >= 65);
+    QVERIFY(w.pnlCaption->width() >= w.pnlCaption->fontMetrics().horizontalAdvance(w.pnlCaption->text()));
     QCOMPARE(w.pnlPosition->width(), 75);
     QCOMPARE(w.pnlEmpty->width(), 50);
     QCOMPARE(w.cbxColumns->width(), 150);

@@ -88,8 +88,8 @@ class MainWindowTest : public QObject {
     QVERIFY(w.chkFokonyv->isChecked());
     QVERIFY(!w.chkKeszlet->isEnabled() && !w.chkKeszlet->isChecked());
     QVERIFY(!w.chkTargyi->isEnabled() && !w.chkTargyi->isChecked());
-    // Closing before anything is loaded does not ask.
-    w.btnCancel->click();
+    // Closing before anything is loaded does not ask; Esc presses "&Bezár".
+    QTest::keyClick(w.eFilePath1, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
     QVERIFY(!XML_DM_1000);
@@ -242,6 +242,10 @@ class MainWindowTest : public QObject {
     w.close();
     QVERIFY(w.isVisible());
     QCOMPARE(Texts(ui), QStringList{"Biztosan kilép?"});
+    w.btnCancel->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(ui.messages.size(), size_t(2));
+    QVERIFY(XML_DM_1000 != nullptr);
 
     // Clear on page 0: asks from Stage 2 on; No keeps everything, Yes resets.
     w.btnVissza->click();
@@ -346,6 +350,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Stage, 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QVERIFY(exporter.joins.isEmpty());
+  }
+
+  void versionThatCannotBeComparedIsShownByTheGeneralHandling() {
+    DocSpec spec;
+    spec.version = "1.x.0.0";
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "rossz.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QCOMPARE(ui.messages.size(), size_t(1));
+    QCOMPARE(ui.messages[0].kind, MessageKind::Error);
+    QVERIFY(U(ui.messages[0].text).contains("x"));
+    QVERIFY(!WaitShown());
+    QCOMPARE(w.Stage, 0);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
   }
 
   void editingThePathResets() {

@@ -4,6 +4,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoview-shots samples/minta_1011.xml docs/screenshots
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,6 +37,7 @@ void Save(QWidget* w, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QApplication app(argc, argv);
   if (argc != 3) {
     std::fprintf(stderr, "usage: varnoview-shots DOCUMENT OUTDIR\n");
@@ -69,6 +72,37 @@ int main(int argc, char** argv) {
   });
   wait.start(0);
 
+  // Heartbeat: every 100 ms, note what the wait window shows and ask the main
+  // window to repaint; the log shows how often events got through during the
+  // long steps, and the paint counter how often the main window was repainted.
+  QElapsedTimer clock;
+  clock.start();
+  int paints = 0;
+  struct PaintCounter : QObject {
+    int* n;
+    explicit PaintCounter(int* counter) : n(counter) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++*n;
+      return false;
+    }
+  } counter(&paints);
+  w.installEventFilter(&counter);
+  QTimer heartbeat;
+  QString lastLine;
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    auto* ui = viewer.UserInterface();
+    if (ui && ui->WaitWindow() && ui->WaitWindow()->isVisible()) {
+      const QString line = QStringLiteral("%1 s  [%2]  %3  (main window paints: %4)")
+                               .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                               .arg(ui->WaitWindow()->windowTitle(), ui->WaitWindow()->lUzenet->text())
+                               .arg(paints);
+      if (line != lastLine) std::printf("%s\n", qPrintable(line));
+      lastLine = line;
+    }
+    w.update();
+  });
+  heartbeat.start(100);
+
   QTimer::singleShot(300, [&] {
     Save(&w, QStringLiteral("page0_empty"));
     w.eFilePath1->setText(doc);
@@ -77,7 +111,9 @@ int main(int argc, char** argv) {
     Save(&w, QStringLiteral("page0_verified"));
     w.btnOk->click();
     Save(&w, QStringLiteral("page1_company"));
+    clock.restart();
     w.btnOk->click();  // load and join
+    std::printf("load and join: %.1f s\n", clock.elapsed() / 1000.0);
     if (w.CurrentPage() == TXML_frmLoading::kExportalas) {
       Save(&w, QStringLiteral("page3_export"));
       w.btnVissza->click();
