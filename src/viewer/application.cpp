@@ -31,7 +31,6 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   QGuiApplication::setDesktopFileName(QStringLiteral("varnoview"));
   InstallFontSubstitutions();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoview/varnoview.svg")));
-  QApplication::setFont(WindowFont());
   ui_ = std::make_unique<QtUserInterface>();
 }
 

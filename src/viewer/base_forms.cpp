@@ -65,7 +65,15 @@ bool T_frm1::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     bool first = focus ? (w == focus) : (w == this);
     if (first && w->window() == this) {
-      if (FormKeyPreview(static_cast<QKeyEvent*>(event))) return true;
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (FormKeyPreview(key)) return true;
+      // Enter presses the button that has the focus (there is no default button).
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(w); button && button->isEnabled()) {
+          button->click();
+          return true;
+        }
+      }
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -81,6 +81,12 @@ class AboutTest : public QObject {
     QVERIFY(box.isVisible());
     box.btnCancel->click();
     QVERIFY(!box.isVisible());
+    // Enter presses the focused button.
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.btnCancel->setFocus();
+    QTest::keyClick(box.btnCancel, Qt::Key_Return);
+    QVERIFY(!box.isVisible());
   }
 
   void sizeableStyle() {

@@ -88,6 +88,9 @@ class MainWindowTest : public QObject {
     QVERIFY(w.chkFokonyv->isChecked());
     QVERIFY(!w.chkKeszlet->isEnabled() && !w.chkKeszlet->isChecked());
     QVERIFY(!w.chkTargyi->isEnabled() && !w.chkTargyi->isChecked());
+    // Enter in the path edit presses no button.
+    QTest::keyClick(w.eFilePath1, Qt::Key_Return);
+    QVERIFY(ui.messages.empty());
     // Closing before anything is loaded does not ask; Esc presses "&Bezár".
     QTest::keyClick(w.eFilePath1, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
