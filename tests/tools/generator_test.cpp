@@ -447,3 +447,36 @@ TEST_F(GeneratorTest, UnusableOptionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The committed samples are what the generator writes today (samples/README.md has
+// the commands): regenerate them after changing the generator.
+TEST_F(GeneratorTest, CommittedSamplesAreCurrent) {
+  struct Sample {
+    const char* file;
+    const char* version;
+    int items;
+    Encoding encoding;
+  };
+  const Sample samples[] = {
+      {"minta_1000.xml", "1.0.0.0", 40, Encoding::Utf8},
+      {"minta_1010.xml", "1.0.1.0", 40, Encoding::Utf8},
+      {"minta_1011.xml", "1.0.1.1", 40, Encoding::Utf8},
+      {"minta_2000.xml", "2.0.0.0", 48, Encoding::Utf8},
+      {"minta_1011_win1250.xml", "1.0.1.1", 40, Encoding::Windows1250},
+  };
+  for (const auto& sample : samples) {
+    Options o;
+    o.version = sample.version;
+    o.items = sample.items;
+    o.encoding = sample.encoding;
+    const Summary s = GenerateDocument(o, PathOf(sample.file));
+    for (const auto& path : s.paths) {
+      const fs::path committed = fs::path(VARNO_SOURCE_DIR) / "samples" / fs::path(path).filename();
+      EXPECT_TRUE(ReadBytes(path) == ReadBytes(committed.string())) << committed;
+    }
+  }
+}
+
+}  // namespace
