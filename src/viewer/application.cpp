@@ -3,27 +3,12 @@
 #include <QIcon>
 
 #include "common/qt/qt_ui.h"
+#include "export/mem_to_xls.h"
 #include "viewer/base_forms.h"
-#include "viewer/export_module.h"
 #include "viewer/main_window.h"
+#include "viewer/memtoxls_module.h"
 
 namespace varno::viewer {
-
-namespace {
-
-// Stands in for the export data module until the join and the workbook export
-// are part of the program: the join reports failure, so the loaded tables can be
-// browsed on the data page but nothing is exported.
-class UnavailableExportModule : public ItemExportModule {
- public:
-  bool JoinLedgerItems(const std::string&) override { return false; }
-  bool ExportLedgerItems(const std::string&, const std::string&, const std::string&, bool) override {
-    return false;
-  }
-  MemTable* ItemDataSource(const std::string&) override { return nullptr; }
-};
-
-}  // namespace
 
 ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   QApplication::setApplicationName(QStringLiteral("varnoview"));
@@ -36,15 +21,17 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
 
 ViewerApplication::~ViewerApplication() {
   mainWindow_.reset();
+  FreeMemToXLS();
   exporter_.reset();
   ui_.reset();
 }
 
 TXML_frmLoading& ViewerApplication::CreateMainWindow() {
-  // The main window keeps a pointer to the export module, which is created right
-  // after it (as the program does) and outlives it.
-  exporter_ = std::make_unique<UnavailableExportModule>();
+  // The main window (with the ledger data modules) first, then the export data
+  // module; the window reaches it through DM_MemToXLS.
+  exporter_ = std::make_unique<MemToXlsExportModule>();
   mainWindow_ = std::make_unique<TXML_frmLoading>(exporter_.get());
+  CreateMemToXLS();
   return *mainWindow_;
 }
 

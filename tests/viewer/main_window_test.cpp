@@ -12,7 +12,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProcess>
 #include <QTimer>
+#include <set>
 
 #include "common/codepage.h"
 #include "common/memtable.h"
@@ -24,7 +26,10 @@
 #include "varnoxml/ledger_tables.h"
 #include "common/dialogs.h"
 #include "common/errors.h"
+#include "export/excel_automation.h"
+#include "export/mem_to_xls.h"
 #include "viewer/main_window.h"
+#include "viewer/memtoxls_module.h"
 #include "viewer/nevjegy.h"
 #include "viewer/record_browser.h"
 
@@ -55,6 +60,55 @@ void CheckButtons(TXML_frmLoading& w, int page, const Buttons& b) {
   QCOMPARE(w.btnVissza->isEnabled(), b.visszaEnabled);
   QCOMPARE(w.btnOk->text(), b.ok);
   QCOMPARE(w.btnVissza->icon().isNull(), page == 0);
+}
+
+
+// The spreadsheet program, as far as the export asks for it: records what it opens.
+struct RecordingSpreadsheet : varno::SpreadsheetApplication {
+  QStringList* opened;
+  explicit RecordingSpreadsheet(QStringList* o) : opened(o) {}
+  int WorkbooksCount() override { return 0; }
+  std::string Version() override { return "16.0"; }
+  void WorkbooksOpen(const std::string& fileName, int, bool) override { *opened << U(fileName); }
+  void WorkbookActivate(const std::string&) override {}
+  void ActiveWorkbookClose() override {}
+  void SetVisible(bool) override {}
+  void SetDisplayAlerts(bool) override {}
+  void Quit() override {}
+};
+struct RecordingAutomation : varno::Automation {
+  QStringList opened;
+  std::shared_ptr<varno::SpreadsheetApplication> GetActiveObject(const std::string&) override {
+    throw varno::AutomationError("none running");
+  }
+  std::shared_ptr<varno::SpreadsheetApplication> CreateObject(const std::string&) override {
+    return std::make_shared<RecordingSpreadsheet>(&opened);
+  }
+};
+
+// The workbook as an independent reader sees it: sheet names and, per sheet, the
+// number of rows that hold a value.
+struct WorkbookFacts {
+  QStringList sheets;
+  QMap<int, int> rows;
+  QStringList cells;  // "sheet row col value"
+};
+WorkbookFacts ReadWorkbook(const QString& path) {
+  QProcess p;
+  p.start("/usr/bin/python3", {QStringLiteral(VARNO_SOURCE_DIR "/tests/export/workbook_dump.py"), path});
+  p.waitForFinished(120000);
+  WorkbookFacts facts;
+  std::map<int, std::set<int>> rows;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList f = line.split('\t');
+    if (f[0] == "sheet") facts.sheets << f[2];
+    if (f[0] == "cell" && f[4] != "b") {
+      rows[f[1].toInt()].insert(f[2].toInt());
+      facts.cells << f[1] + " " + f[2] + " " + f[3] + " " + f[5];
+    }
+  }
+  for (const auto& [sheet, r] : rows) facts.rows[sheet] = int(r.size());
+  return facts;
 }
 
 }  // namespace
@@ -273,6 +327,75 @@ class MainWindowTest : public QObject {
     w.close();
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
+  }
+
+  // The real export data module: join, the flat item table in the browser, and
+  // the workbook read back by an independent reader.
+  void exportThroughTheExportModule_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("xls");
+    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << false;
+    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << true;
+    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << false;
+  }
+  void exportThroughTheExportModule() {
+    QFETCH(QString, version);
+    QFETCH(bool, xls);
+    DocSpec spec;
+    spec.version = version.toStdString();
+    spec.documents = 4;
+    spec.itemsPerDocument = 3;
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "ceg.xml");
+    RecordingUserInterface ui;
+    RecordingAutomation automation;
+    varno::SetAutomation(&automation);
+    MemToXlsExportModule exporter;
+    TXML_frmLoading w(&exporter);
+    varno::CreateMemToXLS();
+    w.show();
+    if (xls) w.RExcel97->setChecked(true);
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 3);
+    const QString out = dir_->path() + (xls ? "/ceg.xls" : "/ceg.xlsx");
+    QCOMPARE(w.eFilePath2->text(), out);
+
+    int rows = -1;
+    QStringList titles;
+    w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
+      rows = b.Total();
+      for (int c = 0; c < b.DBGrid1->model()->columnCount(); ++c)
+        titles << b.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+      b.close();
+    };
+    w.btnFokonyviTetelek->click();
+    QCOMPARE(rows, 12);
+    QCOMPARE(titles.value(0), QStringLiteral("Bizonylat azo."));
+    QVERIFY(titles.contains(QStringLiteral("Napló")) && titles.contains(QStringLiteral("Partner megnevezés")));
+
+    ui.Clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
+    QCOMPARE(automation.opened, QStringList{out});
+    const WorkbookFacts facts = ReadWorkbook(out);
+    QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
+    QCOMPARE(facts.rows.value(1), 13);  // heading row and the twelve items
+    QVERIFY2(facts.cells.join("|").contains("Árvíztűrő & Társa Kft."), qPrintable(facts.cells.join("|")));
+
+    // Again: the overwrite question; with the box cleared nothing is opened.
+    ui.Clear();
+    ui.confirmAnswers = {true};
+    w.chkOpenXLS->setChecked(false);
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
+                                     "Az exportálás befejeződött."}));
+    QCOMPARE(automation.opened.size(), 1);
+    varno::SetAutomation(nullptr);
+    w.Stage = 0;
+    w.close();
+    varno::FreeMemToXLS();
   }
 
   // Page-0 failures: the message, the page, Stage and the focus.

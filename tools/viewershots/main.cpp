@@ -3,8 +3,10 @@
 // browser, the about box and every message box on the way. Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoview-shots samples/minta_1011.xml docs/screenshots
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -125,11 +127,21 @@ int main(int argc, char** argv) {
     };
     w.btnReszletekFkTet->click();
     w.onBrowserShown = {};
-    if (w.Stage < 3) {
-      // Without the export module the join fails; show the export page as it is.
-      w.pgFields1->setCurrentIndex(TXML_frmLoading::kExportalas);
-      w.UpdateButtons();
-      Save(&w, QStringLiteral("page3_export"));
+    if (w.Stage == 3) {
+      w.btnOk->click();  // page 2 -> page 3 without joining again
+      w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
+        Save(&b, QStringLiteral("browser_flat_items"));
+        b.btnCancel->click();
+      };
+      w.btnFokonyviTetelek->click();
+      w.onBrowserShown = {};
+      // Export next to the screenshots, without opening the workbook.
+      w.eFilePath2->setText(g_out + QStringLiteral("/export_probe.xlsx"));
+      w.chkOpenXLS->setChecked(false);
+      clock.restart();
+      w.btnOk->click();
+      std::printf("export: %.1f s\n", clock.elapsed() / 1000.0);
+      QFile::remove(g_out + QStringLiteral("/export_probe.xlsx"));
     }
     w.onAboutShown = [](QDialog& box) {
       Save(&box, QStringLiteral("about"));
