@@ -171,6 +171,9 @@ void TXML_frmMemTableRecords::FormShow() {
   }
   if (cbxColumns->count() > 0) cbxColumns->setCurrentIndex(0);
   total_ = table_ ? table_->RecordCount() : 0;
+  // Like any grid over a non-empty table, the browser stands on a record: a table
+  // whose cursor is nowhere (just filled) starts on its first record.
+  if (table_ && total_ > 0 && table_->RecNo() == 0) table_->First();
   SelectCurrentRecordInGrid();
   RefreshPosition();
   eValue->setFocus(Qt::OtherFocusReason);

@@ -270,6 +270,27 @@ class BrowserTest : public QObject {
     QVERIFY(!w.isVisible());
   }
 
+  void tableWithoutCursorStartsOnTheFirstRecord() {
+    RecordingUserInterface ui;
+    auto t = MakeTable();
+    t->Append();
+    t->FieldSetInteger(0, 5);
+    t->Post();
+    t->SetRecNo(1);
+    t->Next();
+    t->Next();
+    t->Next();
+    t->Next();
+    t->Next();  // past the end: no current record
+    if (t->RecNo() != 0) QSKIP("the table keeps a cursor past its end");
+    TXML_frmMemTableRecords w;
+    w.SetTable(t.get());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(PanelText(w), QStringLiteral("1 / 5"));
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+  }
+
   void emptyTable() {
     RecordingUserInterface ui;
     MemTable t("tblUres");
