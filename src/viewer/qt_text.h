@@ -1,15 +1,16 @@
 #pragma once
-// Windows-1250 texts of the core <-> QString of the windows.
+// Short names for the Windows-1250 <-> QString conversions of the Qt dialogs,
+// used all over the windows.
 #include <QString>
 #include <string>
 #include <string_view>
 
-#include "common/codepage.h"
+#include "common/qt/qt_ui.h"
 
 namespace varno::viewer {
 
-inline QString Q(std::string_view cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+inline QString Q(std::string_view cp1250) { return FromCp1250(cp1250); }
 // A QString as Windows-1250; characters the code page lacks become '?'.
-inline std::string C(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
+inline std::string C(const QString& text) { return ToCp1250(text); }
 
 }  // namespace varno::viewer
