@@ -233,8 +233,18 @@ class MainWindowTest : public QObject {
     if (rogzitok) QCOMPARE(w.lRogzitok->text(), QStringLiteral("2 rekord"));
     if (afak) QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
 
-    // Browse the items and search them.
+    // A row caption's accelerator only moves the focus to its "..." button.
     QString browserTitle;
+    w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
+      browserTitle = b.windowTitle();
+      b.close();
+    };
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Z, Qt::AltModifier);
+    QCOMPARE(w.focusWidget(), w.btnReszletekFkBiz);
+    QVERIFY(browserTitle.isEmpty());
+
+    // Browse the items and search them.
     int browserRows = -1;
     QString position;
     w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
