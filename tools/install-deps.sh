@@ -8,7 +8,7 @@ PKGS=(
   libxlsxwriter-dev libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
 )
 missing=()

@@ -368,17 +368,23 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
   return v;
 }
 
+bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePrompt& prompt) {
+  if (!documentUrl.empty()) return true;
+  const std::string label = W("Dokumentum neve");
+  std::string name;
+  if (!prompt || !prompt(label, std::string(), name)) return false;
+  std::string schema;
+  if (!prompt(label, name + ".xsd", schema)) return false;
+  documentUrl = name + ".xml";
+  schemaUrl = schema;
+  return true;
+}
+
 bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
                       const NamePrompt& prompt, SchemaVerdict& verdict) {
   std::string doc(documentUrl);
   std::string schema(schemaUrl);
-  if (doc.empty()) {
-    const std::string label = W("Dokumentum neve");
-    std::string name;
-    if (!prompt || !prompt(label, std::string(), name)) return false;
-    if (!prompt(label, name + ".xsd", schema)) return false;
-    doc = name + ".xml";
-  }
+  if (!AskPageNames(doc, schema, prompt)) return false;
   verdict = ValidateWithSchema(ResolvePageUrl(doc, pageFolder), ResolvePageUrl(schema, pageFolder));
   return true;
 }
