@@ -49,6 +49,9 @@ void WaitShow(const std::string& message, const std::string& caption, int steps,
   if (!wasShown) {
     g_wait = WaitState{};
     g_wait.caption = "Dolgozom";
+    // A new window's bar starts at 0 of 100, like any fresh progress bar: a step
+    // in message mode before any progress phase then counts against 100.
+    g_wait.maximum = 100;
     if (g_ui) g_ui->WaitOpen();
   }
   if (!caption.empty()) g_wait.caption = caption;

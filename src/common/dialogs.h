@@ -17,15 +17,17 @@ struct WaitState {
   std::string message;   // text of lUzenet
   bool progressMode = false;  // bar visible (outer height 130), else message mode (100)
   int position = 0;      // bar position, 0..maximum
-  int maximum = 0;       // bar maximum
+  int maximum = 0;       // bar maximum (100 in a new window)
   int Height() const { return progressMode ? 130 : 100; }
 };
 
-// One file-dialog request. `filter` uses the "Description (*.ext)|*.ext" form.
+// One file-dialog request. `filter` uses the "Description (*.ext)|*.ext" form
+// (several pairs joined by "|"; several masks of one pair joined by ";").
 struct FileDialogRequest {
   std::string filter;
-  std::string initialFile;  // may be empty
+  std::string initialFile;  // may be empty; a bare name is taken in initialDir
   std::string title;        // may be empty
+  std::string initialDir;   // may be empty: the folder the dialog starts in
 };
 
 class UserInterface {

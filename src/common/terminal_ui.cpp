@@ -58,4 +58,23 @@ void TerminalUserInterface::WaitUpdate(const WaitState& state) {
 
 void TerminalUserInterface::WaitDestroy() { ClearLine(); }
 
+CollectingTerminalUserInterface::CollectingTerminalUserInterface(bool assumeYes, bool echo)
+    : TerminalUserInterface(assumeYes), echo_(echo) {}
+
+bool CollectingTerminalUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
+  messages.push_back({kind, text, caption});
+  if (echo_) return TerminalUserInterface::Message(kind, text, caption);
+  return kind == MessageKind::Confirm && assumeYes_;
+}
+
+const char* MessageKindName(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Info: return "info";
+    case MessageKind::Error: return "error";
+    case MessageKind::Warning: return "warning";
+    case MessageKind::Confirm: return "question";
+  }
+  return "info";
+}
+
 }  // namespace varno

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
 #include "common/recording_ui.h"
 
 using namespace varno;
@@ -75,4 +77,31 @@ TEST(WaitWindow, ResetFalseAccumulatesProgress) {
   EXPECT_EQ(CurrentWaitState().position, 0);
   EXPECT_EQ(CurrentWaitState().caption, "Sajat");
   WaitClose();
+}
+
+TEST(WaitWindow, StepInMessageModeOfANewWindowCountsAgainstHundred) {
+  RecordingUserInterface ui;
+  WaitShow("msg", "", 0, true);
+  WaitStep();
+  EXPECT_EQ(CurrentWaitState().caption, "Feldolgozva: 1%");
+  EXPECT_FALSE(CurrentWaitState().progressMode);
+  WaitClose();
+}
+
+TEST(GeneralErrorHandling, ClosesTheWaitWindowAndShowsTheText) {
+  RecordingUserInterface ui;
+  EXPECT_TRUE(RunGuarded([] { WaitShow("x", "", 0, true); }));
+  EXPECT_TRUE(WaitShown());
+  EXPECT_TRUE(ui.messages.empty());
+
+  EXPECT_FALSE(RunGuarded([] { throw ConvertError(W("'ő' is not a valid integer value")); }));
+  EXPECT_FALSE(WaitShown());
+  EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
+  EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("Fájl: nincs"); }));  // UTF-8 text of a library
+  EXPECT_FALSE(RunGuarded([] { throw 42; }));
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(ui.TextsUtf8()[0], "'ő' is not a valid integer value");
+  EXPECT_EQ(ui.TextsUtf8()[1], "Fájl: nincs");
+  EXPECT_EQ(ui.TextsUtf8()[2], "Ismeretlen hiba történt.");
 }

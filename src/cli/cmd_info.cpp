@@ -1,0 +1,110 @@
+// varno info FILE [--json]: the header check of the viewer's first page, then the
+// header and company data.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/header_json.h"
+#include "cli/json_writer.h"
+#include "common/codepage.h"
+#include "common/error_handling.h"
+#include "common/fileutil.h"
+#include "common/terminal_ui.h"
+#include "varnoxml/header_reader.h"
+#include "varnoxml/verify.h"
+
+namespace varno::cli {
+namespace {
+
+void Line(const char* label, const std::string& cp1250Value) {
+  std::printf("  %s %s\n", label, Cp1250ToUtf8(cp1250Value).c_str());
+}
+
+void PrintText(const std::string& fileUtf8) {
+  const auto& x = XMLAdatokRec;
+  const auto& c = CegAdatokRec;
+  const auto& e = EllenorzesRec;
+  std::printf("Fájl: %s\n", fileUtf8.c_str());
+  std::printf("XML adatok\n");
+  Line("Séma verzió:", x.Verzio);
+  Line("Kódolás:", x.XMLEncoding);
+  Line("Létrehozás időpontja:", x.Letrehozva);
+  Line("Létrehozó program neve:", x.ProgramNev);
+  Line("Verzió száma:", x.ProgramVerzio);
+  std::printf("Cégadatok\n");
+  Line("Cégnév:", c.Nev);
+  Line("Adószám:", c.Adoszam);
+  Line("Könyvelési év kezdete:", c.KezdoDatum);
+  Line("Könyvelési év vége:", c.VegsoDatum);
+  Line("Könyvelési pénznem:", c.Penznem);
+  Line("Könyvelési pénz egység:", c.PenzEgyseg);
+  Line("Cím:", c.Cim);
+  Line("Kapcsolat tartó:", c.KapcsolatTarto);
+  Line("Telefonszám:", c.Telefonszam);
+  if (e.Found) {
+    std::printf("Ellenőrző számok\n");
+    Line("Naplók:", e.Naplok);
+    Line("Időszakok:", e.Idoszakok);
+    Line("Számlaszámok:", e.Szamlaszamok);
+    Line("Partnerek:", e.Partnerek);
+    Line("Rögzítők:", e.Rogzitok);
+    Line("ÁFA kulcsok:", e.AfaKulcsok);
+    Line("Főkönyvi bizonylatok:", e.FkBizonylatok);
+    Line("Főkönyvi tételek:", e.FkTetelek);
+  }
+  if (FajlokRec.Found) {
+    std::printf("Adatfájlok\n");
+    for (const auto& f : FajlokRec.Items) {
+      std::printf("  %s%s\n", Cp1250ToUtf8(f.Path).c_str(), FileExists(f.Path) ? "" : " (nem található)");
+    }
+  }
+}
+
+int RunInfo(const std::vector<std::string>& args) {
+  bool json = false;
+  std::string file;
+  for (const auto& a : args) {
+    if (a == "--json") {
+      json = true;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "varno info: unknown option '%s'\nusage: varno info FILE [--json]\n", a.c_str());
+      return kExitFailed;
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "usage: varno info FILE [--json]\n");
+      return kExitFailed;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: varno info FILE [--json]\n");
+    return kExitFailed;
+  }
+
+  CollectingTerminalUserInterface ui;
+  HeaderCheckResult check;
+  check.status = HeaderCheck::HeaderMissing;
+  // A schema version that is not a dotted list of numbers, or a file that cannot
+  // be read, ends the check with an error message like any other.
+  RunGuarded([&] { check = VerifyXMLHeader(PathFromNative(file)); });
+
+  if (json) {
+    JsonWriter out;
+    out.BeginObject();
+    out.Member("ok", check.ok());
+    WriteMessages(out, ui.messages);
+    WriteHeaderRecords(out);
+    out.EndObject();
+    std::printf("%s\n", out.str().c_str());
+  } else if (check.ok()) {
+    PrintText(file);
+  }
+  return check.ok() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+VARNO_COMMAND("info", "info FILE [--json]", RunInfo);
+
+}  // namespace varno::cli

@@ -1,0 +1,54 @@
+#pragma once
+// The Qt face of the dialogs and the wait window: real message boxes, Qt file
+// dialogs and the wait window T_frmWaitWin.
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/dialogs.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace varno {
+
+class T_frmWaitWin;
+
+// Windows-1250 text -> QString, and back (characters the code page lacks become '?').
+QString FromCp1250(std::string_view text);
+std::string ToCp1250(const QString& text);
+
+// A message text for display: Windows-1250 -> QString with CR LF as line breaks.
+QString MessageText(std::string_view text);
+
+// "Desc (*.ext)|*.ext|Other|*.a;*.b" -> "Desc (*.ext);;Other (*.a *.b)".
+QString QtFileFilter(std::string_view filter);
+
+// The message box of one dialog kind, not shown: icon and buttons of the kind,
+// No as the default button of a question, plain text (no markup, "&" as it is).
+std::unique_ptr<QMessageBox> CreateMessageBox(MessageKind kind, const std::string& text, const std::string& caption,
+                                              QWidget* parent);
+
+class QtUserInterface : public UserInterface {
+ public:
+  QtUserInterface();            // installs itself
+  ~QtUserInterface() override;  // uninstalls itself and destroys the wait window
+
+  bool Message(MessageKind kind, const std::string& text, const std::string& caption) override;
+  void WaitOpen() override;
+  void WaitUpdate(const WaitState& state) override;
+  void WaitDestroy() override;
+  void ProcessEvents() override;
+  bool OpenFileDialog(const FileDialogRequest& request, std::string& chosen) override;
+  bool SaveFileDialog(const FileDialogRequest& request, std::string& chosen) override;
+
+  // The wait window while it is up, else nullptr.
+  T_frmWaitWin* WaitWindow() const { return waitWindow_.get(); }
+
+ private:
+  bool FileDialog(const FileDialogRequest& request, bool save, std::string& chosen);
+  std::unique_ptr<T_frmWaitWin> waitWindow_;
+};
+
+}  // namespace varno

@@ -1,0 +1,78 @@
+#pragma once
+// The wait window: a small window without caption buttons that shows what the
+// program is doing, and in progress mode a bar with an animated gradient strip.
+#include <QFrame>
+#include <QWidget>
+
+#include "common/dialogs.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace varno {
+
+// A horizontal gradient line whose bright part sits left, in the centre or right.
+class GradientSeparator : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Highlight { Left, Centre, Right };
+  explicit GradientSeparator(QWidget* parent = nullptr);
+  void setHighlight(Highlight highlight);
+  Highlight highlight() const { return highlight_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Highlight highlight_ = Highlight::Centre;
+};
+
+class T_frmWaitWin : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 472;
+  static constexpr int kMessageModeHeight = 100;   // outer height without the bar
+  static constexpr int kProgressModeHeight = 130;  // outer height with the bar
+  static constexpr int kStripHeight = 3;
+  static constexpr int kProgressPanelHeight = 28;
+  static constexpr int kTimerInterval = 500;
+
+  T_frmWaitWin();
+
+  // Shows the state: caption, message, mode and bar. Shows the window the first
+  // time, and repaints it at once.
+  void ShowState(const WaitState& state);
+
+  // The height the window should have including the window manager's frame.
+  int OuterHeight() const { return outerHeight_; }
+  int TickCount() const { return tick_; }
+
+  // The parts of the window, from top to bottom.
+  QFrame* pFields1;         // message panel
+  QLabel* lUzenet;          // the message, centred and word-wrapped
+  QWidget* pSpace1;         // 3-pixel strip with the gradient separator
+  GradientSeparator* sepGradient;
+  QFrame* pFields2;         // progress panel
+  QProgressBar* ProgressBar1;
+  QTimer* Timer1;
+
+ public slots:
+  // One animation tick: moves the separator's highlight (centre, left, right,
+  // left, centre, right, then again).
+  void Timer1Timer();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Relayout();
+  void FitOuterHeight();
+
+  int outerHeight_ = kMessageModeHeight;
+  int tick_ = 0;
+};
+
+}  // namespace varno

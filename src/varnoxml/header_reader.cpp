@@ -1,0 +1,336 @@
+#include "varnoxml/header_reader.h"
+
+#include <algorithm>
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/fileutil.h"
+#include "common/textutil.h"
+
+namespace varno {
+
+TXMLAdatokRecord XMLAdatokRec;
+TCegAdatokRecord CegAdatokRec;
+TXMLParameterSzamlakRecord ParameterSzamlakRec;
+TEllenorzesRecord EllenorzesRec;
+TFajlokRecord FajlokRec;
+
+std::string ErrorLocation;
+std::string LastElementText;
+
+void ClearHeaderRecords() {
+  XMLAdatokRec = {};
+  CegAdatokRec = {};
+  ParameterSzamlakRec = {};
+  EllenorzesRec = {};
+  FajlokRec = {};
+}
+
+bool THeaderContext::NextLine() {
+  std::string_view view;
+  const bool got = File.ReadLine(view);
+  Line.assign(view.data(), view.size());
+  return got;
+}
+
+void THeaderContext::Expect(std::initializer_list<const char*> names) {
+  Elements.clear();
+  for (const char* n : names) Elements.push_back({n, {}});
+}
+
+namespace {
+
+// The section and group tags of the header.
+const TagPattern kXMLAdatok("XMLAdatok");
+const TagPattern kCegadatok("Cegadatok");
+const TagPattern kParameterek("Parameterek");
+const TagPattern kEllenorzes("Ellenorzes");
+const TagPattern kFajlok("Fajlok");
+const TagPattern kTartalom("Tartalom");
+
+bool BeforeSchema2(const std::string& verzio) { return CompareVersions(verzio, "2.0.0.0") == 2; }
+
+const std::string& Value(const THeaderContext& c, size_t i) { return c.Elements[i].Value; }
+
+// The encoding name of an XML declaration line: the text between the first and
+// the second double quote after "encoding".
+std::string DeclaredEncoding(std::string_view line) {
+  const size_t at = line.find("encoding");
+  const std::string_view rest = at == std::string_view::npos ? line : line.substr(at);
+  const size_t q = rest.find('"');
+  const int first = q == std::string_view::npos ? 0 : static_cast<int>(q) + 1;  // 1-based, 0 = none
+  const int second = NthCharPos('"', rest, 2);  // length + 1 when missing
+  const int count = second - first - 1;
+  if (count <= 0) return {};
+  return AsciiUpper(rest.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
+}
+
+// Scope guard: the wait window is closed however the header read ends.
+struct WaitCloser {
+  ~WaitCloser() { WaitClose(); }
+};
+
+}  // namespace
+
+bool ReadHeaderElements(THeaderContext& context) {
+  for (auto& element : context.Elements) {
+    context.NextLine();
+    const TagPattern tag(element.TagName);
+    if (!HasElement(context.Line, tag)) {
+      ShowError(W("Nem található a következő TAG: <") + element.TagName + ">");
+      return false;
+    }
+    DecodeXMLText(ElementValue(context.Line, tag), element.Value);
+    ValueToCp1250(element.Value, XMLAdatokRec.XMLEncoding);
+    LastElementText = tag.startTag + element.Value + tag.endTag;
+  }
+  return true;
+}
+
+bool ReadXMLHeader(const std::string& fileName) {
+  if (!FileExists(fileName)) {
+    ShowError(W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName);
+    return false;
+  }
+  THeaderContext context;
+  context.FileName = fileName;
+  context.File.Open(fileName);  // closed by the context on every path
+  ClearHeaderRecords();
+  WaitCloser waitCloser;
+
+  bool ok = true;
+  bool xmlAdatokRead = false;
+  bool xmlAdatokOk = false;
+  while (context.NextLine()) {
+    const std::string& line = context.Line;
+    bool lastSection = false;
+    if (ok && ContainsNoCaseAscii(line, "<?xml") && ContainsNoCaseAscii(line, "encoding")) {
+      XMLAdatokRec.XMLEncoding = DeclaredEncoding(line);
+      if (XMLAdatokRec.XMLEncoding.empty()) ok = false;
+    }
+    if (ok && IsSectionStart(context.Line, kXMLAdatok)) {
+      XMLAdatokRec.Found = true;
+      xmlAdatokRead = true;
+      xmlAdatokOk = ReadXMLAdatok(context);
+      ok = xmlAdatokOk;
+    }
+    if (ok && IsSectionStart(context.Line, kCegadatok)) {
+      CegAdatokRec.Found = true;
+      ok = ReadCegadatok(context);
+    }
+    if (ok && IsSectionStart(context.Line, kParameterek)) {
+      ParameterSzamlakRec.Found = true;
+      ok = ReadParameterek(context);
+    }
+    if (ok && IsSectionStart(context.Line, kEllenorzes)) {
+      EllenorzesRec.Found = true;
+      const std::string& v = XMLAdatokRec.Verzio;
+      if (v == "1.0.0.0")
+        ok = ReadEllenorzes1000(context);
+      else if (v == "1.0.1.0" || v == "1.0.1.1")
+        ok = ReadEllenorzes1010(context);
+      lastSection = true;
+    }
+    if (ok && IsSectionStart(context.Line, kFajlok)) {
+      FajlokRec.Found = true;
+      ok = ReadFajlok(context);
+      lastSection = true;
+    }
+    if (!ok || lastSection) break;
+  }
+  context.File.Close();
+  return xmlAdatokRead && xmlAdatokOk && ok;
+}
+
+bool ReadXMLAdatok(THeaderContext& c) {
+  WaitShow(W("XML adatok betöltése"), "", 0, true);
+  ErrorLocation = "<XMLAdatok>";
+  c.Expect({"Verzio"});
+  if (!ReadHeaderElements(c)) return false;
+  XMLAdatokRec.Verzio = Value(c, 0);
+
+  c.NextLine();  // <LetrehozoProgram>
+  ErrorLocation += "\r\n  <LetrehozoProgram>";
+  c.Expect({"Nev", "Verzio"});
+  if (!ReadHeaderElements(c)) return false;
+  XMLAdatokRec.ProgramNev = Value(c, 0);
+  XMLAdatokRec.ProgramVerzio = Value(c, 1);
+
+  c.NextLine();  // </LetrehozoProgram>
+  ErrorLocation = "<XMLAdatok>";
+  if (BeforeSchema2(XMLAdatokRec.Verzio))
+    c.Expect({"Letrehozva"});
+  else
+    c.Expect({"Letrehozva", "FajlokSzama"});
+  bool result = ReadHeaderElements(c);
+  const bool schema2 = XMLAdatokRec.Verzio == "2.0.0.0";
+  if (result) {
+    XMLAdatokRec.Letrehozva = IsoDateTimeToDisplay(Value(c, 0));
+    XMLAdatokRec.FajlokSzama = schema2 ? Value(c, 1) : "0";
+  }
+
+  c.NextLine();  // </XMLAdatok>, or the start of Tartalom in 2.0.0.0
+  if (result && schema2 && IsSectionStart(c.Line, kTartalom)) {
+    EllenorzesRec.Found = true;
+    result = ReadTartalom2000(c);
+  }
+  return result;
+}
+
+bool ReadCegadatok(THeaderContext& c) {
+  WaitShow(W("Cégadatok betöltése"), "", 0, true);
+  ErrorLocation = "<Cegadatok>";
+  auto& r = CegAdatokRec;
+  c.Expect({"Nev", "Adoszam", "KezdoDatum", "VegsoDatum", "Penznem", "PenzEgyseg"});
+  if (!ReadHeaderElements(c)) return false;
+  r.Nev = Value(c, 0);
+  r.Adoszam = Value(c, 1);
+  r.KezdoDatum = Value(c, 2);
+  r.VegsoDatum = Value(c, 3);
+  r.Penznem = Value(c, 4);
+  r.PenzEgyseg = Value(c, 5);
+
+  c.NextLine();  // <Cim>
+  ErrorLocation += "\r\n  <Cim>";
+  c.Expect({"Orszag", "Telepules", "Irszam", "KozterNev", "KozterJell", "Hazszam", "Epulet", "Lepcsohaz", "Emelet",
+            "Ajto"});
+  if (!ReadHeaderElements(c)) return false;
+  r.Orszag = Value(c, 0);
+  r.Telepules = Value(c, 1);
+  r.Irszam = Value(c, 2);
+  r.KozterNev = Value(c, 3);
+  r.KozterJell = Value(c, 4);
+  r.Hazszam = Value(c, 5);
+  r.Epulet = Value(c, 6);
+  r.Lepcsohaz = Value(c, 7);
+  r.Emelet = Value(c, 8);
+  r.Ajto = Value(c, 9);
+
+  c.NextLine();  // </Cim>
+  ErrorLocation = "<Cegadatok>";
+  c.Expect({"KapcsolatTarto", "Telefonszam"});
+  if (!ReadHeaderElements(c)) return false;
+  r.KapcsolatTarto = Value(c, 0);
+  r.Telefonszam = Value(c, 1);
+  return true;
+}
+
+bool ReadParameterek(THeaderContext& c) {
+  WaitShow(W("Paraméterek számlaszámainak betöltése"), "", 0, true);
+  ErrorLocation = "<Parameterek>";
+  c.NextLine();  // the start of the account group
+  ErrorLocation += BeforeSchema2(XMLAdatokRec.Verzio) ? "\r\n  <SzamlaSzamok>" : "\r\n  <SpecialisSzamlaszamok>";
+  c.Expect({"Vevo", "Szallito", "Penztar", "Bank", "Deviza", "BeAFA", "ViAFA", "KoAFA"});
+  if (!ReadHeaderElements(c)) return false;
+  auto& r = ParameterSzamlakRec;
+  r.Vevo = Value(c, 0);
+  r.Szallito = Value(c, 1);
+  r.Penztar = Value(c, 2);
+  r.Bank = Value(c, 3);
+  r.Deviza = Value(c, 4);
+  r.BeAFA = Value(c, 5);
+  r.ViAFA = Value(c, 6);
+  r.KoAFA = Value(c, 7);
+  return true;
+}
+
+bool ReadEllenorzes1000(THeaderContext& c) {
+  WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  ErrorLocation = "<Ellenorzes>";
+  c.Expect({"Naplok", "Idoszakok", "Szamlaszamok", "Partnerek", "FkBizonylatok", "FkTetelek"});
+  if (!ReadHeaderElements(c)) return false;
+  auto& r = EllenorzesRec;
+  r.Naplok = Value(c, 0);
+  r.Idoszakok = Value(c, 1);
+  r.Szamlaszamok = Value(c, 2);
+  r.Partnerek = Value(c, 3);
+  r.FkBizonylatok = Value(c, 4);
+  r.FkTetelek = Value(c, 5);
+  r.Rogzitok = "0";
+  r.AfaKulcsok = "0";
+  return true;
+}
+
+bool ReadEllenorzes1010(THeaderContext& c) {
+  WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  ErrorLocation = "<Ellenorzes>";
+  c.Expect({"Naplok", "Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "FkBizonylatok", "FkTetelek"});
+  if (!ReadHeaderElements(c)) return false;
+  auto& r = EllenorzesRec;
+  r.Naplok = Value(c, 0);
+  r.Idoszakok = Value(c, 1);
+  r.Szamlaszamok = Value(c, 2);
+  r.Partnerek = Value(c, 3);
+  r.Rogzitok = Value(c, 4);
+  r.FkBizonylatok = Value(c, 5);
+  r.FkTetelek = Value(c, 6);
+  r.AfaKulcsok = "0";
+  return true;
+}
+
+bool ReadTartalom2000(THeaderContext& c) {
+  WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  ErrorLocation = "<Tartalom>";
+  c.Expect({"Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "AfaKulcsok", "FkNaplok", "FkBizonylatok",
+            "FkTetelek"});
+  if (!ReadHeaderElements(c)) return false;
+  auto& r = EllenorzesRec;
+  r.Idoszakok = Value(c, 0);
+  r.Szamlaszamok = Value(c, 1);
+  r.Partnerek = Value(c, 2);
+  r.Rogzitok = Value(c, 3);
+  r.AfaKulcsok = Value(c, 4);
+  r.Naplok = Value(c, 5);
+  r.FkBizonylatok = Value(c, 6);
+  r.FkTetelek = Value(c, 7);
+  return true;
+}
+
+bool ReadFajlok(THeaderContext& c) {
+  WaitShow(W("Fájlok adatainak betöltése"), "", 0, true);
+  ErrorLocation = "<Fajlok>\r\n  <Fajl>";
+  FajlokRec.Items.clear();
+  // Data files lie in the document's folder; names written with Windows path
+  // separators are taken with "/".
+  const std::string folder = ExtractFilePath(c.FileName);
+  auto fail = [] {
+    ErrorLocation += "\r\n    " + LastElementText;
+    return false;
+  };
+  c.NextLine();
+  while (Contains(c.Line, "<Fajl>")) {
+    c.Expect({"Kod", "Nev"});
+    if (!ReadHeaderElements(c)) return fail();
+    TFajlRecord item;
+    item.Kod = Value(c, 0);
+    item.Nev = Value(c, 1);
+    std::string relative = item.Nev;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    item.Path = folder + relative;
+
+    c.NextLine();  // <Tartalom>
+    ErrorLocation += "\r\n    <Tartalom>";
+    c.Expect({"Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "AfaKulcsok", "FkNaplok", "FkBizonylatok",
+              "FkTetelek"});
+    if (!ReadHeaderElements(c)) return fail();
+    int32_t* counts[] = {&item.Idoszakok, &item.Szamlaszamok, &item.Partnerek, &item.Rogzitok,
+                         &item.AfaKulcsok, &item.FkNaplok, &item.FkBizonylatok, &item.FkTetelek};
+    for (size_t i = 0; i < c.Elements.size(); ++i) {
+      if (!TryStrToInt(Value(c, i), *counts[i])) {
+        // Name the count that is not a whole number.
+        const auto& e = c.Elements[i];
+        LastElementText = "<" + e.TagName + ">" + e.Value + "</" + e.TagName + ">";
+        return fail();
+      }
+    }
+    FajlokRec.Items.push_back(std::move(item));
+
+    c.NextLine();  // </Tartalom>
+    ErrorLocation = "<Fajlok>\r\n  <Fajl>";
+    c.NextLine();  // </Fajl>
+    c.NextLine();
+  }
+  return !FajlokRec.Items.empty();
+}
+
+}  // namespace varno

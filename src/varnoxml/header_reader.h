@@ -1,0 +1,146 @@
+#pragma once
+// The document header reader: reads the header sections of a Varno XML document
+// (XMLAdatok, Cegadatok, Parameterek, Ellenorzes or XMLAdatok/Tartalom, Fajlok)
+// line by line into the process-wide header records.
+//
+// All texts are Windows-1250. Paths are Windows-1250 texts too (see fileutil.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "varnoxml/line_reader.h"
+#include "varnoxml/line_scan.h"
+
+namespace varno {
+
+struct TXMLAdatokRecord {
+  bool Found = false;
+  std::string XMLEncoding;  // the declaration's encoding name, upper-cased
+  std::string Verzio;       // schema version
+  std::string ProgramNev;
+  std::string ProgramVerzio;
+  std::string Letrehozva;   // creation time in display form ("2017.10.13 08:30:00")
+  std::string FajlokSzama;  // "0" unless the version is "2.0.0.0"
+};
+
+struct TCegAdatokRecord {
+  bool Found = false;
+  std::string Nev;
+  std::string Adoszam;
+  std::string KezdoDatum;
+  std::string VegsoDatum;
+  std::string Penznem;
+  std::string PenzEgyseg;
+  std::string Cim;  // one-line address; composed by the header check, not by the reader
+  std::string Orszag;
+  std::string Telepules;
+  std::string Irszam;
+  std::string KozterNev;
+  std::string KozterJell;
+  std::string Hazszam;
+  std::string Epulet;
+  std::string Lepcsohaz;
+  std::string Emelet;
+  std::string Ajto;
+  std::string KapcsolatTarto;
+  std::string Telefonszam;
+};
+
+struct TXMLParameterSzamlakRecord {
+  bool Found = false;
+  std::string Vevo;
+  std::string Szallito;
+  std::string Penztar;
+  std::string Bank;
+  std::string Deviza;
+  std::string BeAFA;
+  std::string ViAFA;
+  std::string KoAFA;
+};
+
+// Control numbers, as texts (the table load converts them).
+struct TEllenorzesRecord {
+  bool Found = false;
+  std::string Idoszakok;
+  std::string Szamlaszamok;
+  std::string Partnerek;
+  std::string Rogzitok;
+  std::string AfaKulcsok;
+  std::string Naplok;
+  std::string FkBizonylatok;
+  std::string FkTetelek;
+};
+
+struct TFajlRecord {
+  std::string Kod;
+  std::string Nev;
+  std::string Path;  // the document's folder + Nev
+  int32_t Idoszakok = 0;
+  int32_t Szamlaszamok = 0;
+  int32_t Partnerek = 0;
+  int32_t Rogzitok = 0;
+  int32_t AfaKulcsok = 0;
+  int32_t FkNaplok = 0;
+  int32_t FkBizonylatok = 0;
+  int32_t FkTetelek = 0;
+};
+
+struct TFajlokRecord {
+  bool Found = false;
+  std::vector<TFajlRecord> Items;  // in document order
+};
+
+// The header of the document read last.
+extern TXMLAdatokRecord XMLAdatokRec;
+extern TCegAdatokRecord CegAdatokRec;
+extern TXMLParameterSzamlakRecord ParameterSzamlakRec;
+extern TEllenorzesRecord EllenorzesRec;
+extern TFajlokRecord FajlokRec;
+
+// Where reading stands: the section start tag, then, indented, the sub-group or
+// row element and the last element read. Lines are separated by CR LF.
+extern std::string ErrorLocation;
+// The last element looked at, rebuilt as start tag + value + end tag.
+extern std::string LastElementText;
+
+// Empties all five header records.
+void ClearHeaderRecords();
+
+// One expected element of a header section.
+struct THeaderElement {
+  std::string TagName;  // without angle brackets
+  std::string Value;    // decoded value, filled by ReadHeaderElements
+};
+
+// The state of one header read; all section readers of one call share it.
+struct THeaderContext {
+  LineReader File;
+  std::string Line;  // the current line
+  std::vector<THeaderElement> Elements;
+  std::string FileName;  // the document's path
+
+  // Reads the next line into Line (empty at the end of the file). False at the end.
+  bool NextLine();
+  // Sets Elements to the given names with empty values.
+  void Expect(std::initializer_list<const char*> names);
+};
+
+// Reads the header of the document at `fileName` into the header records.
+// Messages through ShowError; false when the header could not be read. Throws
+// ConvertError for a schema version that is not a dotted list of whole numbers
+// and FileError when the file cannot be read.
+bool ReadXMLHeader(const std::string& fileName);
+
+// Reads the context's Elements, one line each, from the next lines.
+bool ReadHeaderElements(THeaderContext& context);
+
+// The section readers; each reads on from the context's current line.
+bool ReadXMLAdatok(THeaderContext& context);
+bool ReadCegadatok(THeaderContext& context);
+bool ReadParameterek(THeaderContext& context);
+bool ReadEllenorzes1000(THeaderContext& context);
+bool ReadEllenorzes1010(THeaderContext& context);
+bool ReadTartalom2000(THeaderContext& context);
+bool ReadFajlok(THeaderContext& context);
+
+}  // namespace varno

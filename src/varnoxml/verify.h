@@ -1,0 +1,44 @@
+#pragma once
+// The header check of the viewer's first page, usable by the viewer window and
+// the command-line tool alike: reads the header of a document, checks that the
+// company and control-number sections are there, and composes the company
+// address shown on the company page.
+#include <string>
+
+#include "varnoxml/header_reader.h"
+
+namespace varno {
+
+// The company address as shown: two label lines and the one-line form.
+struct CompanyAddress {
+  std::string Line1;  // country, postcode, town (with a "," after the town)
+  std::string Line2;  // street, kind of street, house number, building, staircase, floor, door
+  std::string Full;   // Line1 + " " + Line2, or the line that has text
+};
+
+CompanyAddress ComposeCompanyAddress(const TCegAdatokRecord& company);
+
+enum class HeaderCheck {
+  Ok,
+  FileMissing,    // no file at the path (the window goes back to the file page)
+  HeaderMissing,  // ReadXMLHeader failed
+  NoCegadatok,
+  NoEllenorzes,
+};
+
+struct HeaderCheckResult {
+  HeaderCheck status = HeaderCheck::FileMissing;
+  std::string Cim1;  // lCim1, filled when the check passed
+  std::string Cim2;  // lCim2
+  bool ok() const { return status == HeaderCheck::Ok; }
+};
+
+// Checks the document at `fileName` (Windows-1250 path): file present,
+// ReadXMLHeader succeeds, Cegadatok found, Ellenorzes found (1.0.x only). Each
+// failure is reported with ShowError after any message of the reader's own. On
+// success CegAdatokRec.Cim is set to the composed address. Errors the header
+// reader does not catch (a schema version that is not a dotted list of numbers,
+// an unreadable file) are thrown to the caller.
+HeaderCheckResult VerifyXMLHeader(const std::string& fileName);
+
+}  // namespace varno

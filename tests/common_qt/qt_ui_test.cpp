@@ -1,0 +1,240 @@
+// The Qt dialogs and the wait window, driven through the core's free functions.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/fileutil.h"
+#include "common/qt/qt_ui.h"
+#include "common/qt/wait_window.h"
+
+using namespace varno;
+
+Q_DECLARE_METATYPE(varno::MessageKind)
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+Q_DECLARE_METATYPE(varno::GradientSeparator::Highlight)
+
+namespace {
+
+// Calls `act` with the modal dialog as soon as one is up (polls the event loop).
+void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr && started->elapsed() < 5000) return;
+    timer->stop();
+    timer->deleteLater();
+    if (w) act(w);
+  });
+  timer->start(10);
+}
+
+}  // namespace
+
+class QtUiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ui_ = std::make_unique<QtUserInterface>(); }
+  void cleanup() {
+    WaitClose();
+    ui_.reset();
+  }
+
+  void dialogs_data() {
+    QTest::addColumn<MessageKind>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
+    QTest::newRow("info") << MessageKind::Info << QString("Információ") << QMessageBox::Information
+                          << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+    QTest::newRow("error") << MessageKind::Error << QString("Hiba") << QMessageBox::Critical
+                           << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+    QTest::newRow("warning") << MessageKind::Warning << QString("Figyelmeztetés") << QMessageBox::Warning
+                             << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+    QTest::newRow("question") << MessageKind::Confirm << QString("Jóváhagyás") << QMessageBox::Question
+                              << (QMessageBox::Yes | QMessageBox::No) << QMessageBox::No;
+  }
+
+  // Each dialog: its icon, buttons, default caption and text; Enter picks the
+  // default button, so a question answered with Enter is No.
+  void dialogs() {
+    QFETCH(MessageKind, kind);
+    QFETCH(QString, caption);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(QMessageBox::StandardButton, defaultButton);
+    QMessageBox::Icon seenIcon{};
+    QMessageBox::StandardButtons seenButtons;
+    QMessageBox::StandardButton seenDefault = QMessageBox::NoButton;
+    QString seenCaption, seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      QVERIFY(box);
+      seenIcon = box->icon();
+      seenButtons = box->standardButtons();
+      seenDefault = box->standardButton(box->defaultButton());
+      seenCaption = box->windowTitle();
+      seenText = box->text();
+      seenFormat = box->textFormat();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    const std::string text = W("Első sor\r\nMásodik <Cegadatok> & vége");
+    bool answer = true;
+    switch (kind) {
+      case MessageKind::Info: ShowInfo(text); answer = false; break;
+      case MessageKind::Error: ShowError(text); answer = false; break;
+      case MessageKind::Warning: ShowWarning(text); answer = false; break;
+      case MessageKind::Confirm: answer = AskConfirm(text); break;
+    }
+    QCOMPARE(answer, false);
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(seenButtons, buttons);
+    QCOMPARE(seenDefault, defaultButton);
+    QCOMPARE(seenCaption, caption);
+    QCOMPARE(seenText, QString("Első sor\nMásodik <Cegadatok> & vége"));
+    QCOMPARE(seenFormat, Qt::PlainText);
+  }
+
+  void confirmYes() {
+    WhenModal([](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      QVERIFY(box);
+      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QVERIFY(AskConfirm("Biztosan?"));
+  }
+
+  void fileFilter_data() {
+    QTest::addColumn<QString>("vcl");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("masks in the text") << "Extensible Markup Language fájl (*.xml)|*.xml"
+                                       << "Extensible Markup Language fájl (*.xml)";
+    QTest::newRow("bare description") << "Szöveges fájl|*.txt" << "Szöveges fájl (*.txt)";
+    QTest::newRow("two pairs, two masks") << "Munkafüzet (*.xls)|*.xls|Minden|*.xls;*.xlsx"
+                                          << "Munkafüzet (*.xls);;Minden (*.xls *.xlsx)";
+    QTest::newRow("empty") << "" << "";
+  }
+  void fileFilter() {
+    QFETCH(QString, vcl);
+    QFETCH(QString, qt);
+    QCOMPARE(QtFileFilter(ToCp1250(vcl)), qt);
+  }
+
+  // The open dialog starts with the given file and hands back the choice in Windows-1250.
+  void openDialogStartsWithTheFile() {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/próba.xml";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QStringList selected, filters;
+    WhenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      QVERIFY(dialog);
+      selected = dialog->selectedFiles();
+      filters = dialog->nameFilters();
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept via the public base
+    });
+    std::string chosen;
+    const bool ok = CurrentUserInterface()->OpenFileDialog(
+        {W("Extensible Markup Language fájl (*.xml)|*.xml"), PathFromNative(path.toStdString()), "", ""}, chosen);
+    QVERIFY(ok);
+    QCOMPARE(selected, QStringList{path});
+    QCOMPARE(filters, QStringList{"Extensible Markup Language fájl (*.xml)"});
+    QCOMPARE(chosen, PathFromNative(path.toStdString()));
+  }
+
+  // The wait window: sizes, caption and parts in both modes.
+  void waitWindowModes() {
+    WaitShow(W("Cégadatok betöltése"), "", 0, true);
+    T_frmWaitWin* w = ui_->WaitWindow();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                  Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
+    QCOMPARE(w->windowTitle(), QString("Dolgozom"));
+    QCOMPARE(w->width(), 472);
+    QCOMPARE(w->frameGeometry().height(), 100);
+    QCOMPARE(w->lUzenet->text(), QString("Cégadatok betöltése"));
+    QCOMPARE(w->lUzenet->alignment(), Qt::AlignCenter);
+    QVERIFY(w->lUzenet->wordWrap());
+    QVERIFY(w->font().bold());
+    QCOMPARE(w->font().pointSize(), 8);
+    QVERIFY(!w->pSpace1->isVisible());
+    QVERIFY(!w->pFields2->isVisible());
+
+    WaitShow(W("Főkönyvi tételek betöltése"), "", 3, true);
+    QCOMPARE(ui_->WaitWindow(), w);  // the same window, updated
+    QCOMPARE(w->frameGeometry().height(), 130);
+    QVERIFY(w->pSpace1->isVisible());
+    QVERIFY(w->pFields2->isVisible());
+    QCOMPARE(w->pSpace1->height(), 3);
+    QCOMPARE(w->pFields2->height(), 28);
+    QCOMPARE(w->pFields1->height(), w->height() - 31);  // the message panel takes the rest
+    QCOMPARE(w->ProgressBar1->geometry(), QRect(6, 6, 460, 16));
+    QCOMPARE(w->ProgressBar1->maximum(), 3);
+
+    WaitStep();
+    QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
+    QCOMPARE(w->ProgressBar1->value(), 1);
+
+    WaitShow(W("Összesítés"), "", 0, false);  // message mode keeps the last caption
+    QCOMPARE(w->frameGeometry().height(), 100);
+    QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
+    QVERIFY(!w->pFields2->isVisible());
+    QCOMPARE(w->pFields1->height(), w->height());
+
+    WaitClose();
+    QVERIFY(!ui_->WaitWindow());
+    for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<T_frmWaitWin*>(top));
+  }
+
+  // Six ticks of the 500 ms timer: centre, left, right, left, centre, right.
+  void waitWindowAnimation() {
+    WaitShow("x", "", 10, true);
+    T_frmWaitWin* w = ui_->WaitWindow();
+    QVERIFY(w);
+    QCOMPARE(w->Timer1->interval(), 500);
+    QVERIFY(w->Timer1->isActive());
+    using H = GradientSeparator::Highlight;
+    const H expected[] = {H::Centre, H::Left, H::Right, H::Left, H::Centre, H::Right, H::Centre};
+    for (H h : expected) {
+      w->Timer1Timer();
+      QCOMPARE(w->sepGradient->highlight(), h);
+    }
+    QCOMPARE(w->TickCount(), 7);
+  }
+
+  // The window cannot be closed by the user; only WaitClose removes it.
+  void waitWindowIgnoresClose() {
+    WaitShow("x", "", 0, true);
+    T_frmWaitWin* w = ui_->WaitWindow();
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(WaitShown());
+  }
+
+ private:
+  std::unique_ptr<QtUserInterface> ui_;
+};
+
+QTEST_MAIN(QtUiTest)
+#include "qt_ui_test.moc"

@@ -1,0 +1,361 @@
+#include "varnoxml/header_reader.h"
+
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "common/recording_ui.h"
+#include "doc_fixture.h"
+
+using namespace varno;
+using varno::test::Doc;
+using varno::test::MakeDoc;
+using varno::test::TempDir;
+
+namespace {
+
+std::string U(const std::string& cp1250) { return Cp1250ToUtf8(cp1250); }
+
+int OpenFileCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// Reads the document and returns the result; the messages stay in `ui`.
+bool Read(const TempDir& dir, const Doc& doc, RecordingUserInterface& ui, const std::string& eol = "\r\n") {
+  ui.Clear();
+  return ReadXMLHeader(dir.Write("doc.xml", doc.Bytes(eol)));
+}
+
+const char kMissingTag[] = "Nem található a következő TAG: <";
+
+}  // namespace
+
+struct MainPath {
+  const char* version;
+  bool utf8;
+  const char* eol;
+};
+
+void PrintTo(const MainPath& p, std::ostream* os) { *os << p.version << (p.utf8 ? " UTF-8" : " Windows-1250"); }
+
+class HeaderMainPath : public ::testing::TestWithParam<MainPath> {};
+
+TEST_P(HeaderMainPath, ReadsEverySection) {
+  const auto& p = GetParam();
+  RecordingUserInterface ui;
+  TempDir dir;
+  const std::string v = p.version;
+  const bool v2 = v == "2.0.0.0";
+  ASSERT_TRUE(Read(dir, MakeDoc(v, p.utf8), ui, p.eol));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(WaitShown());
+
+  EXPECT_TRUE(XMLAdatokRec.Found);
+  EXPECT_EQ(XMLAdatokRec.XMLEncoding, p.utf8 ? "UTF-8" : "WINDOWS-1250");
+  EXPECT_EQ(XMLAdatokRec.Verzio, v);
+  EXPECT_EQ(U(XMLAdatokRec.ProgramNev), "Főkönyv Pro & Társa");
+  EXPECT_EQ(XMLAdatokRec.ProgramVerzio, "3.2.1");
+  EXPECT_EQ(XMLAdatokRec.Letrehozva, "2017.10.13 08:30:00");
+  EXPECT_EQ(XMLAdatokRec.FajlokSzama, v2 ? "1" : "0");
+
+  const auto& c = CegAdatokRec;
+  EXPECT_TRUE(c.Found);
+  EXPECT_EQ(U(c.Nev), "Árvíztűrő Kft.");  // converted to Windows-1250 in both encodings
+  EXPECT_EQ(c.Adoszam, "12345678-2-41");
+  EXPECT_EQ(c.KezdoDatum, "2017-01-01");  // dates stay as written
+  EXPECT_EQ(c.VegsoDatum, "2017-12-31");
+  EXPECT_EQ(c.Penznem, "HUF");
+  EXPECT_EQ(U(c.PenzEgyseg), "MNB alapegység");
+  EXPECT_EQ(U(c.Orszag), "Magyarország");
+  EXPECT_EQ(c.Telepules, "Szeged");
+  EXPECT_EQ(c.Irszam, "6720");
+  EXPECT_EQ(U(c.KozterNev), "Fő");
+  EXPECT_EQ(c.KozterJell, "utca");
+  EXPECT_EQ(c.Hazszam, "3");
+  EXPECT_EQ(c.Epulet, "");  // self-closing
+  EXPECT_EQ(c.Lepcsohaz, "");
+  EXPECT_EQ(c.Emelet, "2");
+  EXPECT_EQ(c.Ajto, "5");
+  EXPECT_EQ(c.Cim, "");  // composed by the header check, not here
+  EXPECT_EQ(U(c.KapcsolatTarto), "Kovács Éva");
+  EXPECT_EQ(c.Telefonszam, "+36 62 123 456");
+
+  const auto& pr = ParameterSzamlakRec;
+  EXPECT_TRUE(pr.Found);
+  EXPECT_EQ(pr.Vevo + pr.Szallito + pr.Penztar + pr.Bank + pr.Deviza + pr.BeAFA + pr.ViAFA + pr.KoAFA,
+            "311454381384385466467468");
+
+  const auto& e = EllenorzesRec;
+  EXPECT_TRUE(e.Found);
+  EXPECT_EQ(e.Naplok, "4");
+  EXPECT_EQ(e.Idoszakok, "12");
+  EXPECT_EQ(e.Szamlaszamok, "120");
+  EXPECT_EQ(e.Partnerek, "30");
+  EXPECT_EQ(e.Rogzitok, v == "1.0.0.0" ? "0" : "3");
+  EXPECT_EQ(e.AfaKulcsok, v2 ? "5" : "0");
+  EXPECT_EQ(e.FkBizonylatok, "200");
+  EXPECT_EQ(e.FkTetelek, "800");
+
+  EXPECT_EQ(FajlokRec.Found, v2);
+  if (v2) {
+    ASSERT_EQ(FajlokRec.Items.size(), 1u);
+    const auto& f = FajlokRec.Items[0];
+    EXPECT_EQ(f.Kod, "1");
+    EXPECT_EQ(f.Nev, "adat_1.xml");
+    EXPECT_EQ(f.Path, dir.path() + "adat_1.xml");
+    EXPECT_EQ(f.Idoszakok * 10000000 + f.Szamlaszamok * 1000000 + f.Partnerek * 100000 + f.Rogzitok * 10000 +
+                  f.AfaKulcsok * 1000 + f.FkNaplok * 100 + f.FkBizonylatok * 10 + f.FkTetelek,
+              12345678);
+  } else {
+    EXPECT_TRUE(FajlokRec.Items.empty());
+  }
+
+  std::vector<std::string> waits = {"XML adatok betöltése"};
+  if (v2) waits.push_back("Ellenőrző számok betöltése");
+  waits.insert(waits.end(), {"Cégadatok betöltése", "Paraméterek számlaszámainak betöltése"});
+  waits.push_back(v2 ? "Fájlok adatainak betöltése" : "Ellenőrző számok betöltése");
+  EXPECT_EQ(ui.WaitMessagesUtf8(), waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HeaderMainPath,
+                         ::testing::Values(MainPath{"1.0.0.0", false, "\r\n"}, MainPath{"1.0.1.0", true, "\n"},
+                                           MainPath{"1.0.1.1", false, "\n"}, MainPath{"1.0.1.1", true, "\r\n"},
+                                           MainPath{"2.0.0.0", true, "\n"}, MainPath{"2.0.0.0", false, "\r\n"}));
+
+// Documents that stop the reader: result, messages (UTF-8) and ErrorLocation.
+struct Failure {
+  const char* name;
+  const char* version;
+  std::function<void(Doc&)> edit;
+  std::vector<std::string> messages;
+  const char* errorLocation;  // nullptr: not checked
+};
+
+void PrintTo(const Failure& p, std::ostream* os) { *os << p.name; }
+
+class HeaderFailure : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(HeaderFailure, StopsWithItsMessage) {
+  const auto& p = GetParam();
+  RecordingUserInterface ui;
+  TempDir dir;
+  Doc d = MakeDoc(p.version);
+  p.edit(d);
+  ErrorLocation = "unchanged";
+  EXPECT_FALSE(Read(dir, d, ui));
+  EXPECT_EQ(ui.TextsUtf8(), p.messages);
+  if (p.errorLocation) {
+    EXPECT_EQ(ErrorLocation, p.errorLocation);
+  }
+  EXPECT_FALSE(WaitShown());
+}
+
+std::string Missing(const char* name) { return std::string(kMissingTag) + name + ">"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderFailure,
+    ::testing::Values(
+        Failure{"VerzioMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Verzio>1.0.1.1"); }, {Missing("Verzio")},
+                "<XMLAdatok>"},
+        Failure{"ProgramNevMissing", "1.0.1.1", [](Doc& d) { d.Erase("Pro &amp;"); }, {Missing("Nev")},
+                "<XMLAdatok>\r\n  <LetrehozoProgram>"},
+        Failure{"LetrehozvaMissing", "1.0.0.0", [](Doc& d) { d.Erase("<Letrehozva>"); }, {Missing("Letrehozva")},
+                "<XMLAdatok>"},
+        Failure{"FajlokSzamaMissing", "2.0.0.0", [](Doc& d) { d.Erase("<FajlokSzama>"); }, {Missing("FajlokSzama")},
+                "<XMLAdatok>"},
+        Failure{"TartalomCountMissing", "2.0.0.0", [](Doc& d) { d.Erase("<AfaKulcsok>5"); }, {Missing("AfaKulcsok")},
+                "<Tartalom>"},
+        Failure{"AdoszamMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Adoszam>"); }, {Missing("Adoszam")},
+                "<Cegadatok>"},
+        Failure{"OrszagMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Orszag>"); }, {Missing("Orszag")},
+                "<Cegadatok>\r\n  <Cim>"},
+        Failure{"TelefonszamMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Telefonszam>"); }, {Missing("Telefonszam")},
+                "<Cegadatok>"},
+        Failure{"VevoMissing10", "1.0.0.0", [](Doc& d) { d.Erase("<Vevo>"); }, {Missing("Vevo")},
+                "<Parameterek>\r\n  <SzamlaSzamok>"},
+        Failure{"KoAFAMissing20", "2.0.0.0", [](Doc& d) { d.Erase("<KoAFA>"); }, {Missing("KoAFA")},
+                "<Parameterek>\r\n  <SpecialisSzamlaszamok>"},
+        Failure{"RogzitokMissing1010", "1.0.1.0", [](Doc& d) { d.Erase("<Rogzitok>3"); }, {Missing("Rogzitok")},
+                "<Ellenorzes>"},
+        Failure{"SectionStartWithElementOnTheLine", "1.0.1.1",
+                [](Doc& d) {
+                  d.Set("<Cegadatok>", "  <Cegadatok><Nev>X</Nev>");
+                  d.Erase("<Nev>Árvíztűrő");
+                },
+                {Missing("Nev")}, "<Cegadatok>"},
+        Failure{"TruncatedInCegadatok", "1.0.1.1", [](Doc& d) { d.TruncateAt("<Irszam>"); }, {Missing("Irszam")},
+                "<Cegadatok>\r\n  <Cim>"},
+        Failure{"EmptyEncoding", "1.0.1.1",
+                [](Doc& d) { d.lines[0] = "<?xml version=\"1.0\" encoding=\"\"?>"; }, {}, "unchanged"},
+        Failure{"NoXMLAdatok", "1.0.1.1",
+                [](Doc& d) {
+                  d.Set("<XMLAdatok>", "  <XMLAdatok/>");
+                },
+                {}, nullptr},
+        Failure{"XMLAdatokOnOneLine", "1.0.1.1", [](Doc& d) { d.Set("<XMLAdatok>", "<XMLAdatok></XMLAdatok>"); }, {},
+                nullptr},
+        Failure{"EmptyFile", "1.0.1.1", [](Doc& d) { d.lines.clear(); }, {}, "unchanged"},
+        Failure{"BinaryGarbage", "1.0.1.1",
+                [](Doc& d) {
+                  std::string junk;
+                  for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 7919) % 256);
+                  d.utf8 = true;  // written as it is
+                  d.lines = {junk, junk.substr(100) + "<XMLAdatok>", junk};
+                },
+                {Missing("Verzio")}, "<XMLAdatok>"},
+        Failure{"FajlokWithoutEntries", "2.0.0.0",
+                [](Doc& d) {
+                  const size_t b = d.Find("<Fajl>"), e = d.Find("</Fajl>");
+                  d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
+                },
+                {}, "<Fajlok>\r\n  <Fajl>"},
+        Failure{"FajlNevMissing", "2.0.0.0", [](Doc& d) { d.Erase("<Nev>adat_1.xml"); }, {Missing("Nev")},
+                "<Fajlok>\r\n  <Fajl>\r\n    <Kod>1</Kod>"},
+        Failure{"FajlCountNotANumber", "2.0.0.0",
+                [](Doc& d) { d.Set("<Partnerek>3</Partnerek>", "        <Partnerek>3,5</Partnerek>"); }, {},
+                "<Fajlok>\r\n  <Fajl>\r\n    <Tartalom>\r\n    <Partnerek>3,5</Partnerek>"},
+        Failure{"FajlCountMissing", "2.0.0.0", [](Doc& d) { d.Erase("<FkTetelek>8</FkTetelek>"); }, {Missing("FkTetelek")},
+                "<Fajlok>\r\n  <Fajl>\r\n    <Tartalom>\r\n    <FkBizonylatok>7</FkBizonylatok>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeaderReader, MissingFileMessage) {
+  RecordingUserInterface ui;
+  ClearHeaderRecords();
+  XMLAdatokRec.Verzio = "kept";
+  EXPECT_FALSE(ReadXMLHeader(W("/nincs/ilyen/fájl.xml")));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(U(ui.messages[0].text),
+            "A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n/nincs/ilyen/fájl.xml");
+  EXPECT_EQ(U(ui.messages[0].caption), "Hiba");
+  EXPECT_EQ(XMLAdatokRec.Verzio, "kept");  // records untouched
+}
+
+TEST(HeaderReader, EncodingRules) {
+  struct Case {
+    const char* declaration;
+    const char* encoding;
+    bool converted;  // values decoded from UTF-8
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "UTF-8", true},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "UTF-8", true},
+      {"<?xml version='1.0' encoding='UTF-8'?>", "ENCODING='UTF-8'?>", false},  // single quotes: no usable name
+      {"<?xml version=\"1.0\" encoding=\"UTF-8?>", "UTF-8?>", false},           // no second quote
+      {"<?XML VERSION=\"1.0\" ENCODING=\"UTF-8\"?>", "1.0", false},             // "encoding" only in capitals
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>", "ISO-8859-2", false},
+  };
+  RecordingUserInterface ui;
+  TempDir dir;
+  for (const auto& c : cases) {
+    Doc d = MakeDoc("1.0.1.1", /*utf8=*/true);
+    d.lines[0] = c.declaration;
+    ASSERT_TRUE(Read(dir, d, ui)) << c.declaration;
+    EXPECT_EQ(XMLAdatokRec.XMLEncoding, c.encoding) << c.declaration;
+    EXPECT_EQ(CegAdatokRec.Nev, c.converted ? W("Árvíztűrő Kft.") : "Árvíztűrő Kft.") << c.declaration;
+  }
+}
+
+TEST(HeaderReader, ValueEdgeCases) {
+  RecordingUserInterface ui;
+  TempDir dir;
+  Doc d = MakeDoc("1.0.1.1", /*utf8=*/true);
+  d.Set("<Adoszam>", "    <Adoszam>12345678-2-41");        // end tag missing: empty, next line goes on
+  d.Set("<Penznem>", "    <Penznem>   </Penznem>");         // blanks only
+  d.Set("<Irszam>", "<Irszam>\xF5</Irszam>");                // Windows-1250 byte in a UTF-8 document
+  d.Set("<KozterJell>", "<KozterJell>a &lt;b&gt; &amp;#39;</KozterJell>");
+  d.Set("<Telefonszam>", "<Telefonszam>1</Telefonszam><Nev>x</Nev>");
+  ASSERT_TRUE(Read(dir, d, ui));
+  EXPECT_EQ(CegAdatokRec.Adoszam, "");
+  EXPECT_EQ(CegAdatokRec.KezdoDatum, "2017-01-01");
+  EXPECT_EQ(CegAdatokRec.Penznem, "");
+  EXPECT_EQ(CegAdatokRec.Irszam, "");
+  EXPECT_EQ(CegAdatokRec.KozterJell, "a <b&gt; '");
+  EXPECT_EQ(CegAdatokRec.Telefonszam, "1");
+  EXPECT_EQ(LastElementText, "<FkTetelek>800</FkTetelek>");  // the last element read
+}
+
+TEST(HeaderReader, ScanStopsAfterControlNumbers) {
+  RecordingUserInterface ui;
+  TempDir dir;
+  // Ellenorzes before Parameterek: Parameterek is never read.
+  Doc d = MakeDoc("1.0.1.1");
+  d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "<Parameterek>");
+  ASSERT_TRUE(Read(dir, d, ui));
+  EXPECT_TRUE(EllenorzesRec.Found);
+  EXPECT_FALSE(ParameterSzamlakRec.Found);
+  EXPECT_EQ(ParameterSzamlakRec.Vevo, "");
+
+  // A 1.0.x document without Ellenorzes is read to the end and still succeeds
+  // here (the header check rejects it).
+  d = MakeDoc("1.0.1.1");
+  d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "</Adatok>");
+  d.Erase("<Ellenorzes>");
+  ASSERT_TRUE(Read(dir, d, ui));
+  EXPECT_FALSE(EllenorzesRec.Found);
+  EXPECT_TRUE(ParameterSzamlakRec.Found);
+
+  // An unknown version reads no control numbers but the scan ends all the same.
+  d = MakeDoc("1.0.1.1");
+  d.Set("<Verzio>1.0.1.1", "<Verzio>1.0.2.0</Verzio>");
+  ASSERT_TRUE(Read(dir, d, ui));
+  EXPECT_TRUE(EllenorzesRec.Found);
+  EXPECT_EQ(EllenorzesRec.Naplok, "");
+}
+
+TEST(HeaderReader, Schema2WithoutTartalom) {
+  RecordingUserInterface ui;
+  TempDir dir;
+  Doc d = MakeDoc("2.0.0.0");
+  const size_t b = d.Find("<Tartalom>"), e = d.Find("</Tartalom>");
+  d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
+  ASSERT_TRUE(Read(dir, d, ui));
+  EXPECT_FALSE(EllenorzesRec.Found);
+  EXPECT_EQ(EllenorzesRec.FkTetelek, "");
+  EXPECT_EQ(FajlokRec.Items.size(), 1u);
+}
+
+TEST(HeaderReader, FajlokPaths) {
+  RecordingUserInterface ui;
+  TempDir dir;
+  const std::vector<std::string> counts = {"0", "0", "0", "0", "0", "0", "0", "0"};
+  Doc d = MakeDoc("2.0.0.0", /*utf8=*/true,
+                  {{"A", "adat_1.xml", counts}, {"", "sub/adat_2.xml", counts}, {"C", "sub\\adat_3.xml", counts},
+                   {"D", "hiányzó.xml", counts}});
+  ASSERT_TRUE(Read(dir, d, ui));
+  ASSERT_EQ(FajlokRec.Items.size(), 4u);
+  EXPECT_EQ(FajlokRec.Items[0].Path, dir.path() + "adat_1.xml");
+  EXPECT_EQ(FajlokRec.Items[1].Kod, "");
+  EXPECT_EQ(FajlokRec.Items[1].Path, dir.path() + "sub/adat_2.xml");
+  EXPECT_EQ(FajlokRec.Items[2].Nev, "sub\\adat_3.xml");  // as written
+  EXPECT_EQ(FajlokRec.Items[2].Path, dir.path() + "sub/adat_3.xml");
+  EXPECT_EQ(FajlokRec.Items[3].Path, dir.path() + W("hiányzó.xml"));  // missing files are listed all the same
+
+  // A document opened by a bare file name: the data files are relative to it too.
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  dir.Write("rel.xml", MakeDoc("2.0.0.0").Bytes());
+  const bool ok = ReadXMLHeader("rel.xml");
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(FajlokRec.Items[0].Path, "adat_1.xml");
+}
+
+TEST(HeaderReader, UnreadableVersionReachesTheCaller) {
+  RecordingUserInterface ui;
+  TempDir dir;
+  const int files = OpenFileCount();
+  for (const char* bad : {"1.0.x.1", "1..0", "abc"}) {
+    Doc d = MakeDoc("1.0.1.1");
+    d.Set("<Verzio>1.0.1.1", std::string("<Verzio>") + bad + "</Verzio>");
+    ui.Clear();
+    EXPECT_THROW(ReadXMLHeader(dir.Write("doc.xml", d.Bytes())), ConvertError) << bad;
+    EXPECT_FALSE(WaitShown());
+    EXPECT_EQ(OpenFileCount(), files);  // the file was closed
+  }
+}
