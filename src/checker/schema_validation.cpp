@@ -13,21 +13,15 @@
 #include <memory>
 
 #include "common/codepage.h"
+#include "common/fileutil.h"
 
 namespace varno::checker {
 
 namespace {
 
-// Paths inside the program are Windows-1250; the file system's names are UTF-8.
-std::string Native(std::string_view path) { return Cp1250ToUtf8(path); }
-
 // A text from libxml2 (UTF-8) or from the file system; kept as it is when it is
 // not UTF-8.
-std::string FromUtf8(std::string_view text) {
-  std::string out;
-  if (Utf8ToCp1250(text, out)) return out;
-  return std::string(text);
-}
+std::string FromUtf8(std::string_view text) { return PathFromNative(text); }
 
 bool HasScheme(std::string_view url, std::string_view* scheme = nullptr) {
   // scheme ":" with a scheme of two or more letters, digits, "+", "-", "."
@@ -285,8 +279,8 @@ std::string ResolvePageUrl(std::string_view url, std::string_view pageFolder) {
 }
 
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath) {
-  const std::string nativeDoc = Native(documentPath);
-  const std::string nativeSchema = Native(schemaPath);
+  const std::string nativeDoc = NativePath(documentPath);
+  const std::string nativeSchema = NativePath(schemaPath);
 
   xmlInitParser();
   QuietGuard quiet;

@@ -6,6 +6,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/fileutil.h"
 
 namespace varno::checker {
 
@@ -138,9 +139,9 @@ std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, s
 void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,
                std::string_view successMessage) {
   const std::string text = PageText(documentUrl, schemaUrl, successMessage);
-  const std::string native = Cp1250ToUtf8(pagePath);
+  const std::string native = NativePath(pagePath);
   auto fail = [&](int error) {
-    throw FileError(W("A fájl nem hozható létre: ") + pagePath + " (" + Utf8ToCp1250(std::strerror(error)) + ")");
+    throw FileError(W("A fájl nem hozható létre: ") + pagePath + " (" + PathFromNative(std::strerror(error)) + ")");
   };
   std::FILE* f = std::fopen(native.c_str(), "wb");
   if (f == nullptr) fail(errno);

@@ -8,6 +8,7 @@
 #include "checker/validator_page.h"
 #include "cli/command.h"
 #include "common/codepage.h"
+#include "common/fileutil.h"
 #include "common/program_path.h"
 
 namespace varno::cli {
@@ -16,13 +17,8 @@ namespace {
 constexpr const char* kUsage = "validate FILE [--schema XSD]";
 constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
-// A name from the command line (UTF-8) as the program holds paths (Windows-1250);
-// bytes that are not UTF-8 stay as they are.
-std::string PathArgument(const std::string& arg) {
-  std::string path;
-  if (Utf8ToCp1250(arg, path)) return path;
-  return arg;
-}
+// A name from the command line as the program holds paths (Windows-1250).
+std::string PathArgument(const std::string& arg) { return PathFromNative(arg); }
 
 int RunValidate(const std::vector<std::string>& args) {
   std::string file, schema;

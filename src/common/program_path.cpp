@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "common/codepage.h"
+#include "common/fileutil.h"
 
 namespace varno {
 
@@ -17,9 +17,7 @@ std::string ProgramFolder() {
   const size_t slash = buffer.rfind('/');
   if (slash == std::string::npos) return {};
   buffer.resize(slash + 1);
-  std::string folder;
-  if (Utf8ToCp1250(buffer, folder)) return folder;
-  return buffer;  // not UTF-8: keep the bytes as they are
+  return PathFromNative(buffer);
 }
 
 }  // namespace varno
