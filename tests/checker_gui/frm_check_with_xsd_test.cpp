@@ -40,13 +40,14 @@ std::string ReadFile(const QString& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const char* kSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
-<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
-  <xs:element name="Adatok">
-    <xs:complexType><xs:sequence><xs:element name="Kod" type="xs:int"/></xs:sequence></xs:complexType>
-  </xs:element>
-</xs:schema>
-)";
+// (No raw string literal here: moc does not read past one.)
+const char* kSchema =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "  <xs:element name=\"Adatok\">\n"
+    "    <xs:complexType><xs:sequence><xs:element name=\"Kod\" type=\"xs:int\"/></xs:sequence></xs:complexType>\n"
+    "  </xs:element>\n"
+    "</xs:schema>\n";
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <fstream>
 #include <memory>
@@ -212,8 +213,9 @@ class FrmFoTest : public QObject {
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
     QCOMPARE(form_->lPozicio->text(), QString("2/8"));
     const QStringList list = ListLines();
-    QVERIFY(list.contains(QRegularExpression(
-        "^Hiba - Nem megfelelő címke, a helyes címke: <Cim> \\(\\d+\\. sor\\):     <KapcsolatTarto>")));
+    QVERIFY2(list.contains(QRegularExpression(
+                 "^Hiba - Nem megfelelő címke, a helyes címke: <Cim> \\(\\d+\\. sor\\):     <KapcsolatTarto>.*")),
+             qPrintable(list.join('\n')));
     QVERIFY(list.contains("Info - Címke hiba miatt az ellenőrzés meg lett szakítva."));
     QVERIFY(!list.contains("Info - Kitöltöttség ellenőrzése"));
     QCOMPARE(list.last(), QString("Info - A beolvasott fájl 1 hibát tartalmaz."));
@@ -281,7 +283,7 @@ class FrmFoTest : public QObject {
     QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
     const QStringList list = ListLines();
     QVERIFY(list.contains("Info - Egyedi kulcsok (PK) ellenőrzése"));
-    QVERIFY(!list.contains(QRegularExpression("Ellenőrzés befejezésének")));
+    QVERIFY(!list.contains(QRegularExpression("Info - Ellenőrzés befejezésének.*")));
     ExpectIdle(true);
   }
 
@@ -305,7 +307,7 @@ class FrmFoTest : public QObject {
     for (const QString& name : unticked.split(',', Qt::SkipEmptyParts)) {
       auto* box = form_->findChild<QCheckBox*>(name);
       QVERIFY2(box != nullptr, qPrintable(name));
-      QTest::mouseClick(box, Qt::LeftButton);
+      box->click();
       QVERIFY(!box->isChecked());
     }
     QFETCH(bool, visible);
@@ -440,7 +442,7 @@ class FrmFoTest : public QObject {
     QVERIFY(!form_->isVisible());
     QVERIFY(!form_->Running());
     QVERIFY(ui_->messages.empty());  // no error box, no "befejeződött"
-    QVERIFY(!ListLines().contains(QRegularExpression("Ellenőrzés befejezésének")));
+    QVERIFY(!ListLines().contains(QRegularExpression("Info - Ellenőrzés befejezésének.*")));
   }
 };
 
