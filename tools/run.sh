@@ -11,9 +11,14 @@ fi
 OUT="$ROOT/build/run-output"
 mkdir -p "$OUT"
 SAMPLE="$ROOT/samples/minta_1011.xml"
+if [ ! -f "$SAMPLE" ]; then
+  # The generated samples are not in this checkout: use the small test document.
+  SAMPLE="$ROOT/tests/data/header/info_1011_cp1250_crlf.xml"
+fi
 echo "No display: running the command-line tool on $SAMPLE"
 "$BUILD/varno" --version
 if "$BUILD/varno" info "$SAMPLE" >"$OUT/info.txt"; then rc=0; else rc=$?; fi
+"$BUILD/varno" info "$SAMPLE" --json >"$OUT/info.json" 2>/dev/null || true
 cat "$OUT/info.txt"
-echo "Outputs are in $OUT"
+echo "Outputs are in $OUT (info.txt, info.json)"
 exit $rc

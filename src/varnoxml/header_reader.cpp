@@ -65,6 +65,19 @@ std::string DeclaredEncoding(std::string_view line) {
   return AsciiUpper(rest.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
+// Quick test whether a line can hold the XML declaration or the start tag of a
+// header section: some "<" followed by "?" or by the first letter of one of the
+// section names. Lines that fail it (table rows) need no further tests.
+bool MayHoldHeaderTag(std::string_view line) {
+  for (size_t p = line.find('<'); p != std::string_view::npos && p + 1 < line.size(); p = line.find('<', p + 1)) {
+    switch (line[p + 1]) {
+      case '?': case 'X': case 'C': case 'P': case 'E': case 'F': return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
 // Scope guard: the wait window is closed however the header read ends.
 struct WaitCloser {
   ~WaitCloser() { WaitClose(); }
@@ -103,6 +116,7 @@ bool ReadXMLHeader(const std::string& fileName) {
   bool xmlAdatokOk = false;
   while (context.NextLine()) {
     const std::string& line = context.Line;
+    if (!MayHoldHeaderTag(line)) continue;
     bool lastSection = false;
     if (ok && ContainsNoCaseAscii(line, "<?xml") && ContainsNoCaseAscii(line, "encoding")) {
       XMLAdatokRec.XMLEncoding = DeclaredEncoding(line);
@@ -246,8 +260,9 @@ bool ReadEllenorzes1000(THeaderContext& c) {
   r.Partnerek = Value(c, 3);
   r.FkBizonylatok = Value(c, 4);
   r.FkTetelek = Value(c, 5);
-  r.Rogzitok = "0";
-  r.AfaKulcsok = "0";
+  // assign(): GCC 12 gives a false -Wrestrict warning for = "0" here.
+  r.Rogzitok.assign(1, '0');
+  r.AfaKulcsok.assign(1, '0');
   return true;
 }
 
@@ -264,7 +279,7 @@ bool ReadEllenorzes1010(THeaderContext& c) {
   r.Rogzitok = Value(c, 4);
   r.FkBizonylatok = Value(c, 5);
   r.FkTetelek = Value(c, 6);
-  r.AfaKulcsok = "0";
+  r.AfaKulcsok.assign(1, '0');
   return true;
 }
 

@@ -95,14 +95,22 @@ bool ContainsNoCaseAscii(std::string_view text, std::string_view what) {
   if (what.empty()) return true;
   if (what.size() > text.size()) return false;
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  auto matchesAt = [&](size_t i) {
+    for (size_t k = 1; k < what.size(); ++k)
+      if (lower(text[i + k]) != what[k]) return false;
+    return true;
+  };
   const char first = what[0];
-  const char firstUpper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
-  for (size_t i = 0; i + what.size() <= text.size(); ++i) {
-    if (text[i] != first && text[i] != firstUpper) continue;
-    size_t k = 1;
-    while (k < what.size() && lower(text[i + k]) == what[k]) ++k;
-    if (k == what.size()) return true;
+  const size_t last = text.size() - what.size();
+  if (!(first >= 'a' && first <= 'z')) {
+    // A first character without case ("<"): jump from one occurrence to the next.
+    for (size_t i = text.find(first); i != std::string_view::npos && i <= last; i = text.find(first, i + 1))
+      if (matchesAt(i)) return true;
+    return false;
   }
+  const char firstUpper = static_cast<char>(first - 32);
+  for (size_t i = 0; i <= last; ++i)
+    if ((text[i] == first || text[i] == firstUpper) && matchesAt(i)) return true;
   return false;
 }
 
