@@ -108,7 +108,7 @@ bool TryStrToInt(std::string_view s, int32_t& value) {
   if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
     base = 16;
     ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+  } else if (i + 1 < s.size() && s[i] == '0' && s[i + 1] == 'x') {
     base = 16;
     i += 2;
   }

@@ -38,7 +38,8 @@ inline std::string ChooseStr(bool condition, std::string_view whenTrue, std::str
 
 // Integer syntax shared by the reader and the checker: optional leading blanks, an
 // optional sign, then decimal digits or a hexadecimal number introduced by "$",
-// "x", "X" or "0x"; nothing after it; the value fits a signed 32-bit integer.
+// "x", "X" or "0x" (lower-case x only after the 0; hex digits in either case);
+// nothing after it; the value fits a signed 32-bit integer.
 bool TryStrToInt(std::string_view text, int32_t& value);
 // Same; throws ConvertError "'<text>' is not a valid integer value".
 int32_t StrToInt(std::string_view text);

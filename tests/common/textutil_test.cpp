@@ -54,14 +54,17 @@ TEST(TextUtil, Versions) {
 TEST(TextUtil, IntegerSyntax) {
   const std::pair<const char*, int> good[] = {
       {"0", 0}, {"-12", -12}, {"+7", 7}, {"  42", 42}, {"$1F", 31}, {"x10", 16},
-      {"X10", 16}, {"0x1a", 26}, {"-0x10", -16}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+      {"X10", 16}, {"0x1a", 26}, {"0xFF", 255}, {"-0x10", -16}, {"-$80000000", -2147483647 - 1},
+      {"0012", 12}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
   };
   for (const auto& [in, v] : good) {
     int32_t out = -99;
     EXPECT_TRUE(TryStrToInt(in, out)) << in;
     EXPECT_EQ(out, v) << in;
   }
-  for (const char* bad : {"", " ", "12 ", "1.5", "abc", "2147483648", "-2147483649", "$", "0x", "1e3", "\t1"}) {
+  // "0X" is not one of the hexadecimal introducers: only "$", "x", "X" and "0x".
+  for (const char* bad : {"", " ", "12 ", "1.5", "abc", "2147483648", "-2147483649", "$", "0x", "1e3",
+                          "\t1", "0X1A", "$-1", "- 1", "0x-1"}) {
     int32_t out;
     EXPECT_FALSE(TryStrToInt(bad, out)) << bad;
   }

@@ -1,0 +1,177 @@
+// The check run: event list, error counter and the run driver.
+#include "checker/checker.h"
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "common/textutil.h"
+#include "common/version.h"
+
+namespace varno::checker {
+
+const char* const kRootLine =
+    "<Adatok xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
+
+namespace {
+
+constexpr const char* kCheckNames[kCheckCount] = {"structure", "tags", "notnull", "format",
+                                                  "maxlength", "pk",   "fk",      "control"};
+
+}  // namespace
+
+CheckSet CheckSet::All() {
+  CheckSet all;
+  all.ticked_.fill(true);
+  return all;
+}
+
+int CheckSet::Count() const {
+  int n = 0;
+  for (const bool t : ticked_) n += t ? 1 : 0;
+  return n;
+}
+
+const char* CheckName(Check check) { return kCheckNames[static_cast<int>(check)]; }
+
+bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad) {
+  checks = CheckSet{};
+  for (;;) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    bool known = false;
+    for (int i = 0; i < kCheckCount; ++i) {
+      if (name == kCheckNames[i]) {
+        checks.Set(static_cast<Check>(i), true);
+        known = true;
+      }
+    }
+    if (!known) {
+      bad = std::string(name);
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+std::string ErrorCountText(int count) { return std::to_string(count) + " hiba"; }
+
+Checker::Checker() { BuildTagRules(rules_); }
+
+std::string Checker::NowText() const { return nowText_ ? nowText_() : varno::NowText(false); }
+
+void Checker::ResetEvents() {
+  events_.clear();
+  if (observer_) observer_->EventsCleared();
+  errorCount_ = 0;
+  encoding_.clear();
+  ampFound_ = false;
+  ltFound_ = false;
+}
+
+void Checker::AppendEvent(std::string line) {
+  events_.push_back(std::move(line));
+  if (observer_) observer_->EventAppended(events_.back());
+}
+
+void Checker::AddInfo(const std::string& text, bool blankLineFirst) {
+  if (blankLineFirst) AppendEvent(std::string());
+  AppendEvent("Info - " + text);
+}
+
+std::string Checker::Decoded(std::string_view text) const {
+  if (Utf8()) return Utf8ToCp1250(text);
+  return std::string(text);
+}
+
+void Checker::AddError(int lineNumber, std::string_view lineText, const std::string& message) {
+  ++errorCount_;
+  std::string event = "Hiba - " + message;
+  if (lineNumber != 0) event += " (" + std::to_string(lineNumber) + ". sor)";
+  if (!lineText.empty()) {
+    const std::string text = Decoded(lineText);
+    if (!text.empty()) event += ": " + text;
+  }
+  AppendEvent(std::move(event));
+  if (observer_) observer_->ErrorCountChanged(errorCount_);
+}
+
+int32_t Checker::ReadInteger(std::string_view value, int lineNumber) const {
+  int32_t v;
+  if (TryStrToInt(value, v)) return v;
+  std::string shown = Decoded(value);
+  if (shown.empty()) shown = std::string(value);
+  throw ConvertError(W("Az ellenőrzés megszakadt: a(z) ") + std::to_string(lineNumber) +
+                     W(". sor értéke nem egész szám: '") + shown + "'");
+}
+
+bool Checker::RunChecks(const std::string& fileName, const std::string& pathText, const CheckSet& checks) {
+  outcome_ = RunOutcome::Stopped;
+  errorCount_ = 0;
+  if (observer_) observer_->ErrorCountChanged(0);
+  const int total = checks.Count();
+  if (observer_) observer_->ChecksPlanned(total);
+  if (total == 0) {
+    outcome_ = RunOutcome::NoCheckSelected;
+    ShowInfo(W("Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"));
+    return false;
+  }
+
+  if (observer_) observer_->LoadStarted();
+  try {
+    lines_.Load(fileName);
+  } catch (...) {
+    if (observer_) observer_->LoadFinished();
+    throw;
+  }
+  if (observer_) observer_->LoadFinished();
+  ProcessPendingEvents();
+
+  ResetEvents();
+  if (!CheckDeclaration()) {
+    outcome_ = RunOutcome::DeclarationRejected;
+    return true;
+  }
+  AddInfo(W("Ellenőrző program verziószáma: ") + ProgramVersion, false);
+  AddInfo(W("Ellenőrzött fájl: ") + pathText, false);
+  AddInfo(W("Ellenőrzés kezdetének időpontja: ") + NowText(), false);
+
+  int done = 0;
+  bool tagsOk = true;
+  for (int c = 0; c < kCheckCount; ++c) {
+    const Check check = static_cast<Check>(c);
+    if (!checks.Has(check)) continue;
+    // A tag error makes every later check meaningless: they are skipped.
+    if (!tagsOk && check != Check::Structure && check != Check::Tags) continue;
+    if (observer_) observer_->LinesPlanned(lines_.Count());
+    switch (check) {
+      case Check::Structure: CheckStructure(); break;
+      case Check::Tags: tagsOk = CheckTags(); break;
+      case Check::NotNull: CheckNotNull(); break;
+      case Check::Format: CheckFormat(); break;
+      case Check::MaxLength: CheckMaxLength(); break;
+      case Check::PK: CheckPK(); break;
+      case Check::FK: CheckFK(); break;
+      case Check::Control: CheckControlNumbers(); break;
+    }
+    ++done;
+    if (observer_) observer_->CheckDone(done, total);
+  }
+
+  AppendEvent(std::string());
+  if (ampFound_ && ltFound_)
+    AddInfo(W("A fájl tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
+  else if (ampFound_)
+    AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: <"), false);
+  else if (ltFound_)
+    AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: &"), false);
+  else
+    AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
+  AddInfo(W("Ellenőrzés befejezésének időpontja: ") + NowText(), true);
+  if (errorCount_ > 0) AddInfo("A beolvasott fájl " + std::to_string(errorCount_) + W(" hibát tartalmaz."), true);
+  outcome_ = RunOutcome::Completed;
+  return true;
+}
+
+}  // namespace varno::checker

@@ -1,0 +1,252 @@
+#pragma once
+// The checker engine: a document's lines checked one by one against the rule
+// table, every finding ("event") appended to an event list of Windows-1250 lines.
+//
+// A front end (the checker window, `varno check`) owns one Checker for its whole
+// life, ticks the checks, calls RunChecks and shows what the CheckObserver tells
+// it. Everything runs on the calling thread; while a check reads lines the engine
+// lets the front end process pending events (ProcessPendingEvents, throttled).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/document_lines.h"
+#include "checker/key_set.h"
+#include "checker/line_scan.h"
+#include "checker/tag_rules.h"
+#include "common/dialogs.h"
+
+namespace varno::checker {
+
+// The eight checks a run may tick, in the order a run performs them.
+enum class Check { Structure, Tags, NotNull, Format, MaxLength, PK, FK, Control };
+inline constexpr int kCheckCount = 8;
+
+class CheckSet {
+ public:
+  static CheckSet All();
+  bool Has(Check check) const { return ticked_[static_cast<size_t>(check)]; }
+  void Set(Check check, bool on) { ticked_[static_cast<size_t>(check)] = on; }
+  int Count() const;
+
+ private:
+  std::array<bool, kCheckCount> ticked_{};
+};
+
+// Command-line names of the checks: "structure", "tags", "notnull", "format",
+// "maxlength", "pk", "fk", "control".
+const char* CheckName(Check check);
+// "structure,format" -> those two ticked. False (and `bad` = the offending name)
+// for an unknown or empty name.
+bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad);
+
+// What a run tells the front end while it goes. Every method has an empty default.
+class CheckObserver {
+ public:
+  virtual ~CheckObserver() = default;
+  // The error counter changed (lHiba shows ErrorCountText(count), red when >= 1).
+  virtual void ErrorCountChanged(int count) { (void)count; }
+  // The event list was emptied / got one more line (Windows-1250).
+  virtual void EventsCleared() {}
+  virtual void EventAppended(const std::string& line) { (void)line; }
+  // The check bar: `total` parts with none done, label "0/total" ...
+  virtual void ChecksPlanned(int total) { (void)total; }
+  // ... and one part more after each check, label "done/total".
+  virtual void CheckDone(int done, int total) { (void)done, (void)total; }
+  // Loading the file: the window shows the hourglass cursor in between. Finished
+  // is called also when loading fails.
+  virtual void LoadStarted() {}
+  virtual void LoadFinished() {}
+  // The line bar: reset to `lines` parts at the start of each check ...
+  virtual void LinesPlanned(int lines) { (void)lines; }
+  // ... and one part more for every line a check reads. Called millions of
+  // times: keep it cheap (count, and repaint when events are processed).
+  virtual void LineStep() {}
+};
+
+// How the last RunChecks ended.
+enum class RunOutcome {
+  NotRun,
+  NoCheckSelected,      // nothing loaded, nothing listed
+  DeclarationRejected,  // the declaration check showed its error; the list is empty
+  Completed,            // every ticked check ran (a tag error skips the later ones)
+  Stopped,              // loading failed or a value that must be an integer was not
+};
+
+// "0 hiba", "12 hiba".
+std::string ErrorCountText(int count);
+
+// A value as the length check counts it: surrounding blanks and control
+// characters removed, then "&lt;", "&amp;", "&apos;", "&quot;", "&gt;", "&#39;"
+// and "&reg;" replaced, each throughout the text and in this order.
+std::string Unescape(std::string_view text);
+
+// The root start line that the tag check looks for.
+extern const char* const kRootLine;
+
+class Checker {
+ public:
+  Checker();  // builds the rule table
+
+  void SetObserver(CheckObserver* observer) { observer_ = observer; }
+  // Source of the "yyyy-mm-dd hh:mm:ss" time in the event list; local time by
+  // default. Tests fix it.
+  void SetClock(std::function<std::string()> nowText) { nowText_ = std::move(nowText); }
+
+  // One check run: loads `fileName` (native file name), runs the declaration
+  // check, then the ticked checks in their fixed order, and writes the closing
+  // lines. `pathText` is the path as shown in the event list (Windows-1250).
+  // Returns false only when no check is ticked (after ShowInfo). Throws
+  // varno::Error when the file cannot be read or a key or control value is not
+  // an integer: the run stops there, the event list keeps what was written.
+  bool RunChecks(const std::string& fileName, const std::string& pathText, const CheckSet& checks);
+  RunOutcome Outcome() const { return outcome_; }
+
+  // The event list of the last run, Windows-1250 lines without line breaks.
+  const std::vector<std::string>& Events() const { return events_; }
+  int ErrorCount() const { return errorCount_; }
+  const std::string& Encoding() const { return encoding_; }
+  bool AmpFound() const { return ampFound_; }
+  bool LtFound() const { return ltFound_; }
+
+  // --- The parts a run is made of; public so that each can be driven alone. ---
+
+  DocumentLines& Lines() { return lines_; }
+  const TTagRules& TagRules() const { return rules_; }
+  int LineIndex() const { return lineIndex_; }
+  int RuleIndex() const { return ruleIndex_; }
+  int RecordRuleIndex() const { return recordRuleIndex_; }
+  void SetEncoding(std::string encoding) { encoding_ = std::move(encoding); }
+  // Empties the event list and the counter, clears Encoding and the two flags.
+  void ResetEvents();
+
+  // "Info - " + text, after an empty line when `blankLineFirst`.
+  void AddInfo(const std::string& text, bool blankLineFirst);
+  // "Hiba - " + message [+ " (n. sor)"] [+ ": " + line text]; counts the error.
+  void AddError(int lineNumber, std::string_view lineText, const std::string& message);
+
+  bool CheckDeclaration();
+  void CheckStructure();
+  bool CheckTags();
+  void CheckNotNull();
+  void CheckFormat();
+  void CheckMaxLength();
+  void CheckPK();
+  void CheckFK();
+  void CheckControlNumbers();
+  TPrimaryKeys CollectKeys(std::string_view tableName);
+
+  // Walks the lines from the second against the rule table (see the .cpp). The
+  // actions get (row index, current line, current line number).
+  template <class OnOpen, class OnEmpty>
+  void RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
+    lineIndex_ = 1;
+    ruleIndex_ = 0;
+    Walk(onOpen, onEmpty, WalkMode::Check);
+  }
+
+ private:
+  enum class WalkMode { Check, Collect };
+
+  template <class OnOpen, class OnEmpty>
+  void Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode);
+
+  // One part more on the line bar, for every line a check reads.
+  void StepLine() {
+    if (observer_) observer_->LineStep();
+    // Pending events are let through every few lines: asking the clock for every
+    // one of millions of lines would cost more than checking them, and a few
+    // dozen lines take microseconds.
+    if ((++stepCount_ & (kEventStride - 1)) == 0) ProcessPendingEvents();
+  }
+  void AppendEvent(std::string line);
+  std::string NowText() const;
+  // The record element opened last ("Naplo", "Biz", ...).
+  const std::string& RecordName() const { return rules_[recordRuleIndex_].TagName; }
+  // Reads a key or control value; throws ConvertError naming the line and value.
+  int32_t ReadInteger(std::string_view value, int lineNumber) const;
+  // Text decoded from UTF-8 when Encoding is "UTF-8", else as read.
+  std::string Decoded(std::string_view text) const;
+  bool Utf8() const { return encoding_ == "UTF-8"; }
+  void CheckDateParts(std::string_view value, int lineNumber, std::string_view line, const std::string& name);
+  void CheckTimeParts(std::string_view value, int lineNumber, std::string_view line, const std::string& name);
+
+  DocumentLines lines_;
+  TTagRules rules_;
+  int lineIndex_ = 0;
+  int ruleIndex_ = 0;
+  int recordRuleIndex_ = 0;  // carried over between checks and runs
+
+  std::vector<std::string> events_;
+  int errorCount_ = 0;
+  std::string encoding_;
+  bool ampFound_ = false;
+  bool ltFound_ = false;
+  RunOutcome outcome_ = RunOutcome::NotRun;
+
+  static constexpr unsigned kEventStride = 32;  // a power of two
+  unsigned stepCount_ = 0;
+  CheckObserver* observer_ = nullptr;
+  std::function<std::string()> nowText_;
+
+  // Reused line buffers of the walks (no allocation per line).
+  std::string tagBuffer_;
+  std::string aheadBuffer_;
+  std::string scratch_;
+};
+
+template <class OnOpen, class OnEmpty>
+void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
+  const int count = lines_.Count();
+  const int last = rules_.LastRuleIndex;
+  while (lineIndex_ < count) {
+    std::string_view line = lines_[lineIndex_];
+    ++lineIndex_;
+    if (mode == WalkMode::Check) StepLine();
+    if (ruleIndex_ > last - 1) continue;
+    // The rows from RuleIndex on are tried in turn, each in its opening and then
+    // its empty-element form; the first that matches takes the line. Most lines
+    // match the first row tried, which is tested without building the tag.
+    int i = ruleIndex_;
+    bool open = TagIsPadded(line, rules_[i].OpenForm);
+    bool empty = !open && TagIsPadded(line, rules_[i].EmptyForm);
+    if (!open && !empty) {
+      const std::string_view tag = TagOfLine(line, tagBuffer_);
+      if (tag.empty()) continue;  // no row has the empty tag
+      for (++i; i <= last - 1; ++i) {
+        open = Same(tag, rules_[i].OpenForm);
+        empty = !open && Same(tag, rules_[i].EmptyForm);
+        if (open || empty) break;
+      }
+      if (!open && !empty) continue;  // the line is passed over
+    }
+    const TXMLCimkeRecord& row = rules_[i];
+    if (empty) {
+      onEmpty(i, line, lineIndex_);
+      ruleIndex_ = i + 1;
+      continue;
+    }
+    if (!row.OccursOnce) {
+      if (!row.Closing) {
+        recordRuleIndex_ = i;
+      } else {
+        // The closing row of a record: when the next line opens another record of
+        // the same kind, go back to the record's opening row; that line is then
+        // read again.
+        line = lines_[lineIndex_];
+        if (TagIsPadded(line, rules_[recordRuleIndex_].OpenForm)) {
+          ruleIndex_ = recordRuleIndex_;
+          continue;
+        }
+        if (mode == WalkMode::Collect) return;  // the end of the table's record group
+      }
+    }
+    onOpen(i, line, lineIndex_);
+    ruleIndex_ = i + 1;
+  }
+}
+
+}  // namespace varno::checker

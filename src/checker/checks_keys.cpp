@@ -1,0 +1,160 @@
+// The relation checks: primary keys, foreign keys and control numbers.
+#include <array>
+
+#include "checker/checker.h"
+#include "checker/line_scan.h"
+#include "common/codepage.h"
+
+namespace varno::checker {
+namespace {
+
+// The seven tables with keys and control numbers, in control-number order, with
+// their record elements.
+constexpr std::array<const char*, 7> kTables = {"Naplok",   "Idoszakok", "Szamlaszamok", "Partnerek",
+                                                "Rogzitok", "FkBizonylatok", "FkTetelek"};
+constexpr std::array<const char*, 7> kRecords = {"Naplo", "Idoszak", "Szamlaszam", "Partner", "Rogzito", "Biz", "Tet"};
+
+int TableIndex(std::string_view name) {
+  for (size_t t = 0; t < kTables.size(); ++t)
+    if (name == kTables[t]) return static_cast<int>(t);
+  return -1;
+}
+
+int RecordIndex(std::string_view name) {
+  for (size_t t = 0; t < kRecords.size(); ++t)
+    if (name == kRecords[t]) return static_cast<int>(t);
+  return -1;
+}
+
+}  // namespace
+
+void Checker::CheckPK() {
+  AddInfo(W("Egyedi kulcsok (PK) ellenőrzése"), true);
+  TPrimaryKeys keys;
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    const TXMLCimkeRecord& row = rules_[i];
+    if (!row.OccursOnce) {
+      // After the last record of a table the current line is the one after it:
+      // the next table collects its own keys.
+      const std::string& recordTag = rules_[recordRuleIndex_].OpenForm;
+      if (!Contains(TagOfLine(line, aheadBuffer_), recordTag)) keys.Clear();
+    }
+    if (row.Key != KeyRole::PK) return;
+    const std::string_view v = ValueOfLine(line);
+    if (v.empty()) {
+      AddError(n, line, W("Hiányos egyedi kulcs"));
+      return;
+    }
+    if (!keys.Insert(ReadInteger(v, n)))
+      AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
+  };
+  auto onEmpty = [](int, std::string_view, int) {};
+  RuleWalk(onOpen, onEmpty);
+}
+
+TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
+  TPrimaryKeys keys;
+  ruleIndex_ = FindSectionRule(rules_, tableName);
+  std::string open(1, '<');
+  open.append(tableName).push_back('>');
+  const int count = lines_.Count();
+  int start = -1;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view line = lines_[i];
+    if (TagIsPadded(line, open) && FindPair(line, '<', '/') == kNotFound) {
+      start = i;
+      break;
+    }
+  }
+  if (start < 0) return keys;
+  lineIndex_ = start;
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    if (rules_[i].Key != KeyRole::PK) return;
+    const std::string_view v = ValueOfLine(line);
+    if (!v.empty()) keys.Insert(ReadInteger(v, n));
+  };
+  auto onEmpty = [](int, std::string_view, int) {};
+  Walk(onOpen, onEmpty, WalkMode::Collect);
+  return keys;
+}
+
+void Checker::CheckFK() {
+  AddInfo(W("Idegen kulcsok (FK) ellenőrzése"), true);
+  // Collected in this order; held by control-number order.
+  std::array<TPrimaryKeys, 7> lists;
+  for (const char* table : {"Naplok", "Idoszakok", "FkBizonylatok", "Szamlaszamok", "Partnerek", "Rogzitok",
+                            "FkTetelek"})
+    lists[static_cast<size_t>(TableIndex(table))] = CollectKeys(table);
+  const TPrimaryKeys& naplok = lists[0];
+  const TPrimaryKeys& idoszakok = lists[1];
+
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    const TXMLCimkeRecord& row = rules_[i];
+    if (row.Key != KeyRole::FK) return;
+    const std::string_view v = ValueOfLine(line);
+    if (v.empty()) {
+      if (row.Mandatory) AddError(n, line, W("Hiányos idegen kulcs"));
+      return;
+    }
+    const int t = TableIndex(row.RefTable);
+    static const TPrimaryKeys kNone;
+    const TPrimaryKeys& list = t >= 0 ? lists[static_cast<size_t>(t)] : kNone;
+    if (list.Empty() || !list.Contains(ReadInteger(v, n)))
+      AddError(n, line, W("Nem létező egyedi azonosító (") + RecordName() + ")");
+  };
+  auto onEmpty = [&](int i, std::string_view line, int n) {
+    const std::string& name = rules_[i].TagName;
+    if (name == "Naplo" && !naplok.Empty())
+      AddError(n, line, W("Hiányos kitöltés, miközben létezik Napló azonosító"));
+    else if (name == "Idoszak" && !idoszakok.Empty())
+      AddError(n, line, W("Hiányos kitöltés, miközben létezik Időszak azonosító"));
+  };
+  RuleWalk(onOpen, onEmpty);
+}
+
+void Checker::CheckControlNumbers() {
+  AddInfo(W("A megadott ellenőrző számok ellenőrzése"), true);
+  std::array<int, 7> controlLine{};
+  std::array<int32_t, 7> control{};
+  std::array<int64_t, 7> records{};
+  bool inside = false;
+  bool counting = false;
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    const TXMLCimkeRecord& row = rules_[i];
+    if (row.TagName == "Ellenorzes" || inside) {
+      inside = true;
+      const std::string_view v = ValueOfLine(line);
+      const int t = TableIndex(row.TagName);
+      if (!v.empty() && t >= 0) {
+        controlLine[static_cast<size_t>(t)] = n;
+        control[static_cast<size_t>(t)] = ReadInteger(v, n);
+        if (t == 6) {  // FkTetelek: the last control number
+          inside = false;
+          counting = true;
+        }
+      }
+      for (const int32_t c : control) {
+        if (c < 0) {
+          AddError(n, line, W("Az ellenőrző számok nem lehetnek 0-nál kisebbek."));
+          break;
+        }
+      }
+    }
+    if (counting && row.Level == 3) {
+      const int r = RecordIndex(row.TagName);
+      if (r >= 0) ++records[static_cast<size_t>(r)];
+    }
+  };
+  auto onEmpty = [](int, std::string_view, int) {};
+  RuleWalk(onOpen, onEmpty);
+
+  for (size_t t = 0; t < kTables.size(); ++t) {
+    if (control[t] == records[t]) continue;
+    AddError(0, {},
+             W("A következő ellenőrző szám nem valós: <") + kTables[t] + "> (" + std::to_string(controlLine[t]) +
+                 W(". sor):  ellenőrző szám: ") + std::to_string(control[t]) + W(", valós rekordszám: ") +
+                 std::to_string(records[t]));
+  }
+}
+
+}  // namespace varno::checker

@@ -1,0 +1,196 @@
+// The checks that look at the shape of the lines: the XML declaration, one tag a
+// line, and the tags themselves in rule-table order.
+#include <algorithm>
+
+#include "checker/checker.h"
+#include "checker/line_scan.h"
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/textutil.h"
+
+namespace varno::checker {
+namespace {
+
+// ASCII-lowered copy.
+std::string Lowered(std::string_view text) { return AsciiLower(text); }
+
+bool ContainsNoCase(std::string_view text, std::string_view lowerNeedle) {
+  if (lowerNeedle.size() > text.size()) return false;
+  const auto it = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+  });
+  return it != text.end();
+}
+
+}  // namespace
+
+bool Checker::CheckDeclaration() {
+  const std::string tail = W("\r\nEzért a fájl ellenőrzése nem lehetséges!");
+  int number = 0;
+  std::string lower;
+  for (int i = 0; i < lines_.Count(); ++i) {
+    const std::string_view line = lines_[i];
+    if (ContainsNoCase(line, "<?xml")) {
+      number = i + 1;
+      lower = Lowered(line);
+      break;
+    }
+  }
+
+  // The encoding name: from the first "encoding" on, in upper case, between the
+  // first and the second double quote.
+  const size_t enc = lower.find("encoding");
+  if (enc != std::string::npos) {
+    const std::string upper = AsciiUpper(std::string_view(lower).substr(enc));
+    const size_t q1 = upper.find('"');
+    const size_t q2 = q1 == std::string::npos ? std::string::npos : upper.find('"', q1 + 1);
+    encoding_ = q2 == std::string::npos ? std::string() : upper.substr(q1 + 1, q2 - q1 - 1);
+  }
+
+  std::string message;
+  if (number == 0) {
+    message = W("A fájl nem tartalmazza az xml definiciót (<?xml) az értelmező számára.") + tail;
+  } else if (number != 1) {
+    message = W("A fájl nem az első sorban tartalmazza az xml definiciót (<?xml) az értelmező számára.") + tail;
+  } else if (lower.compare(0, 5, "<?xml") != 0) {
+    message = W("Az xml definició (<?xml) nem a sor elején kezdődik.\r\n\r\nHibás sor:\r\n") + lower + "\r\n\r\n" +
+              W("Feltételezhető hibák:") + "\r\n" + W("- a definició valóban nem a sor elején található,") + "\r\n" +
+              W("- a fájl UTF-8 kódolással készült, majd ettől eltérő kódolással szerkesztve, majd mentve lett.");
+  } else if (lower.find("version=") == std::string::npos) {
+    message = W("Nem lett definiálva az XML verziószáma az értelmező számára (version=\"1.0\").");
+  } else if (lower.find("version=\"1.0\"") == std::string::npos) {
+    message = W("Az 1.0-ásnál nagyobb verziójú XML nem olvasható be (version=\"1.0\").");
+  } else if (lower.find("encoding=") == std::string::npos) {
+    message = W("Nem lett definiálva az XML karakterkészletének kódolása az értelmező számára (pl.: encoding=\"UTF-8\").");
+  } else if (encoding_.empty()) {
+    message =
+        W("Hiányosan lett definiálva az XML karakterkészletének kódolása az értelmező számára (pl.: encoding=\"UTF-8\").");
+  }
+  if (message.empty()) return true;
+  ShowError(message);
+  return false;
+}
+
+void Checker::CheckStructure() {
+  AddInfo(W("Egyedi XML struktúra ellenőrzése"), true);
+  const std::string emptyLine = W("Az Adatexport XML nem tartalmazhat üres sorokat.");
+  const std::string oneTagPerLine = W("Az Adatexport XML-ben a cimkéket (TAG-eket) tagoltan, soronként kell megadni.");
+  const int count = lines_.Count();
+  lineIndex_ = 0;
+  while (lineIndex_ < count) {
+    const std::string_view line = lines_[lineIndex_];
+    ++lineIndex_;
+    const int n = lineIndex_;
+    StepLine();
+    // One pass: comment marks, blanks only, the first two "<" and the first "</".
+    bool comment = false;
+    bool spacesOnly = true;
+    size_t first = kNotFound, second = kNotFound, close = kNotFound;
+    const size_t size = line.size();
+    for (size_t i = 0; i < size; ++i) {
+      const char c = line[i];
+      if (c != ' ') spacesOnly = false;
+      if (c == '<') {
+        if (first == kNotFound)
+          first = i;
+        else if (second == kNotFound)
+          second = i;
+        if (i + 1 < size && line[i + 1] == '/' && close == kNotFound) close = i;
+        if (i + 3 < size && line[i + 1] == '!' && line[i + 2] == '-' && line[i + 3] == '-') comment = true;
+      } else if (c == '-' && i + 2 < size && line[i + 1] == '-' && line[i + 2] == '>') {
+        comment = true;
+      }
+    }
+    if (comment) continue;
+    if (spacesOnly) AddError(n, {}, emptyLine);
+    if (second == kNotFound) continue;
+    if (close == kNotFound || close < second || n == 1) AddError(n, line, oneTagPerLine);
+  }
+}
+
+bool Checker::CheckTags() {
+  AddInfo(W("Címkék ellenőrzése"), true);
+  bool result = true;
+  const int count = lines_.Count();
+  const int last = rules_.LastRuleIndex;
+
+  lineIndex_ = 1;
+  const std::string_view root(kRootLine);
+  while (lineIndex_ < count && TrimBlanks(lines_[lineIndex_]) != root) ++lineIndex_;
+  if (lineIndex_ >= count) {
+    lineIndex_ = count;
+    AddError(count, {}, W("Hiányzó cimke: ") + kRootLine + ".");
+  }
+  ++lineIndex_;
+  ruleIndex_ = 1;
+
+  // Skips the children of an optional container: on to the row after its closing
+  // row. False when the table has no closing row for it.
+  auto skipChildren = [&](int i) {
+    const std::string closing = "/" + rules_[i].TagName;
+    for (int j = i + 1; j <= last - 1; ++j) {
+      if (rules_[j].TagName == closing) {
+        ruleIndex_ = j + 1;
+        return true;
+      }
+    }
+    ruleIndex_ = 0;
+    return false;
+  };
+
+  while (lineIndex_ < count) {
+    std::string_view line = lines_[lineIndex_];
+    const std::string_view readLine = line;
+    ++lineIndex_;
+    const int n = lineIndex_;
+    StepLine();
+    if (ruleIndex_ > last - 1) continue;
+    // Each line must match the very row at RuleIndex. Only an optional container
+    // without a closing row (never the case in the table) lets the same line be
+    // compared with the following row.
+    for (int i = ruleIndex_; i <= last - 1; ++i) {
+      const TXMLCimkeRecord& row = rules_[i];
+      const bool optionalContainer = !row.Mandatory && !row.IsLeaf;
+      if (TagIsPadded(readLine, row.OpenForm)) {
+        if (!row.OccursOnce) {
+          if (!row.Closing) {
+            recordRuleIndex_ = i;
+          } else {
+            line = lines_[lineIndex_];
+            if (TagIsPadded(line, rules_[recordRuleIndex_].OpenForm)) {
+              ruleIndex_ = recordRuleIndex_;
+              break;
+            }
+          }
+        }
+        // An optional container opened and closed on one line has no children.
+        const size_t close = FindPair(line, '<', '/');
+        const std::string_view rest = close == kNotFound ? line : line.substr(close);
+        if (optionalContainer && rest.size() == row.TagName.size() + 3 && rest.substr(0, 2) == "</" &&
+            rest.substr(2, row.TagName.size()) == row.TagName && rest.back() == '>') {
+          if (skipChildren(i)) break;
+          continue;
+        }
+        ruleIndex_ = i + 1;
+        break;
+      }
+      if (TagIsPadded(readLine, row.EmptyForm)) {
+        if (optionalContainer) {
+          if (skipChildren(i)) break;
+          continue;
+        }
+        ruleIndex_ = i + 1;
+        break;
+      }
+      AddError(n, readLine, W("Nem megfelelő címke, a helyes címke: <") + row.TagName + ">");
+      AddInfo(W("Címke hiba miatt az ellenőrzés meg lett szakítva."), true);
+      AddInfo(W("Javítsa a címkével kapcsolatos hibát, majd ellenőrizze újra a fájlt!"), false);
+      lineIndex_ = count;
+      result = false;
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace varno::checker

@@ -1,0 +1,225 @@
+// The value checks: mandatory values, formats and text lengths.
+#include <cstring>
+
+#include "checker/checker.h"
+#include "checker/line_scan.h"
+#include "common/codepage.h"
+#include "common/textutil.h"
+
+namespace varno::checker {
+namespace {
+
+
+// Copy(text, start, count) with a 1-based start, clipped to the text.
+std::string_view Copy(std::string_view text, int start, int count) {
+  if (start < 1) start = 1;
+  if (count <= 0 || static_cast<size_t>(start) > text.size()) return {};
+  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+}
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool IsCalendarDate(int32_t y, int32_t m, int32_t d) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  return d <= kDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0);
+}
+
+// The entities a value may hold where it has an ampersand.
+constexpr const char* kEntities[] = {"&amp;", "&apos;", "&lt;", "&gt;", "&quot;", "&reg;"};
+
+}  // namespace
+
+std::string Unescape(std::string_view text) {
+  std::string s(TrimBlanks(text));
+  if (s.find('&') == std::string::npos) return s;
+  s = ReplaceAll(s, "&lt;", "<");
+  s = ReplaceAll(s, "&amp;", "&");
+  s = ReplaceAll(s, "&apos;", "'");
+  s = ReplaceAll(s, "&quot;", "\"");
+  s = ReplaceAll(s, "&gt;", ">");
+  s = ReplaceAll(s, "&#39;", "'");
+  s = ReplaceAll(s, "&reg;", "\xAE");
+  return s;
+}
+
+void Checker::CheckNotNull() {
+  AddInfo(W("Kitöltöttség ellenőrzése"), true);
+  auto check = [this](int i, std::string_view line, int n) {
+    const TXMLCimkeRecord& row = rules_[i];
+    if (!row.Mandatory || !row.IsLeaf) return;
+    // The line with every space removed (tabs stay) holds "<Name/>" or "></".
+    if (ContainsWithoutSpaces(line, row.EmptyForm) || ContainsWithoutSpaces(line, "></"))
+      AddError(n, line, W("Hiányos kitöltés: <") + row.TagName + ">");
+  };
+  RuleWalk(check, check);
+}
+
+void Checker::CheckDateParts(std::string_view v, int n, std::string_view line, const std::string& name) {
+  const int dash1 = NthCharPos('-', v, 1, NotFound::Checker);
+  const int dash2 = NthCharPos('-', v, 2, NotFound::Checker);
+  int32_t y = 0, m = 0, d = 0;
+  const bool yOk = TryStrToInt(Copy(v, 1, 4), y);
+  const bool mOk = TryStrToInt(Copy(v, dash1 + 1, 2), m);
+  const bool dOk = TryStrToInt(Copy(v, dash2 + 1, 2), d);
+  const std::string head = W("Hibás ") + name;
+  if (!yOk)
+    AddError(n, line, head + W(" (az évszám nem csak számokat tartalmaz)"));
+  else if (y < 1900)
+    AddError(n, line, head + W(" (az évszám nem lehet 1900-nál kisebb)"));
+  if (!mOk)
+    AddError(n, line, head + W(" (a hónap nem csak számokat tartalmaz)"));
+  else if (m < 1 || m > 12)
+    AddError(n, line, head + W(" (a hónap nem lehet 01-nél kisebb és 12-nél nagyobb)"));
+  if (!dOk)
+    AddError(n, line, head + W(" (a nap nem csak számokat tartalmaz)"));
+  else if (d < 1 || d > 31)
+    AddError(n, line, head + W(" (a nap nem lehet 01-nél kisebb és 31-nél nagyobb)"));
+  if (!yOk || !mOk || !dOk || !IsCalendarDate(y, m, d)) AddError(n, line, head + W(" (nem létező dátum)"));
+}
+
+void Checker::CheckTimeParts(std::string_view v, int n, std::string_view line, const std::string& name) {
+  const int t = NthCharPos('T', v, 1, NotFound::Checker);
+  const int hourMark = t > 0 ? t : NthCharPos(' ', v, 1, NotFound::Checker);
+  const int colon1 = NthCharPos(':', v, 1, NotFound::Checker);
+  const int colon2 = NthCharPos(':', v, 2, NotFound::Checker);
+  int32_t h = 0, mi = 0, s = 0;
+  const std::string head = W("Hibás ") + name;
+  if (!TryStrToInt(Copy(v, hourMark + 1, 2), h))
+    AddError(n, line, head + W(" (az óra nem csak számokat tartalmaz)"));
+  else if (h < 0 || h > 23)
+    AddError(n, line, head + W(" (az óra nem lehet 00-nál kisebb és 23-nál nagyobb)"));
+  if (!TryStrToInt(Copy(v, colon1 + 1, 2), mi))
+    AddError(n, line, head + W(" (a perc nem csak számokat tartalmaz)"));
+  else if (mi < 0 || mi > 59)
+    AddError(n, line, head + W(" (a perc nem lehet 00-nál kisebb és 59-nél nagyobb)"));
+  if (!TryStrToInt(Copy(v, colon2 + 1, 2), s))
+    AddError(n, line, head + W(" (a másodperc nem csak számokat tartalmaz)"));
+  else if (s < 0 || s > 59)
+    AddError(n, line, head + W(" (a másodperc nem lehet 00-nál kisebb és 59-nél nagyobb)"));
+}
+
+void Checker::CheckFormat() {
+  AddInfo(W("Formátum ellenőrzése"), true);
+  const std::string dateName = W("dátum");
+  const std::string timeName = W("időpont");
+  const std::string unitMnb = W("MNB alapegység");
+  const std::string unitMillio = W("millió");
+  const std::string special = W("Hibásan megadott speciális karakter ");
+
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    const std::string_view v = ValueOfLine(line);
+    if (v.empty()) return;
+    const TXMLCimkeRecord& row = rules_[i];
+
+    // Tally of the characters the test documents should hold; never reports.
+    if (!ltFound_ && (Contains(v, "&lt;") || Contains(v, '<'))) ltFound_ = true;
+    if (!ampFound_ && (Contains(v, "&amp;") || Contains(v, '&'))) ampFound_ = true;
+    if (!ampFound_ && (Contains(v, "&apos;") || Contains(v, '\''))) ampFound_ = true;
+
+    // Escapes: the first that applies. Only the first "&" is examined.
+    const size_t amp = FindChar(v, '&');
+    bool entityAtAmp = false;
+    if (amp != kNotFound) {
+      const std::string_view at = v.substr(amp);
+      for (const char* entity : kEntities)
+        if (at.substr(0, std::strlen(entity)) == entity) entityAtAmp = true;
+    }
+    if (amp != kNotFound && !entityAtAmp)
+      AddError(n, line, special + "(& -> &amp;)");
+    else if (Contains(v, '<'))
+      AddError(n, line, special + "(< -> &lt;)");
+    else if (Contains(v, '>'))
+      AddError(n, line, special + "(< -> &gt;)");
+    else if (Contains(v, '"'))
+      AddError(n, line, special + "(< -> &quot;)");
+    else if (Contains(v, '\xAE'))
+      AddError(n, line, special + "(< -> &reg;)");
+
+    // Type first, then the field.
+    switch (row.Kind) {
+      case ValueKind::Int: {
+        int32_t x;
+        if (!TryStrToInt(v, x)) AddError(n, line, W("Hibás szám formátum (integer)"));
+        return;
+      }
+      case ValueKind::Cur: {
+        std::string& text = scratch_;
+        text.assign(v);
+        for (char& c : text)
+          if (c == '.') c = ',';
+        double x;
+        if (!TryStrToFloat(text, x)) AddError(n, line, W("Hibás összeg formátum (numeric)"));
+        return;
+      }
+      case ValueKind::Date:
+        if (v.size() == 10 && NthCharPos('-', v, 1, NotFound::Checker) == 5 &&
+            NthCharPos('-', v, 2, NotFound::Checker) == 8)
+          CheckDateParts(v, n, line, dateName);
+        else
+          AddError(n, line, W("Hibás dátum formátum (date format: 2010-12-31)"));
+        return;
+      case ValueKind::DateTime:
+        if (v.size() == 19 && NthCharPos('-', v, 1, NotFound::Checker) == 5 &&
+            NthCharPos('-', v, 2, NotFound::Checker) == 8 &&
+            (NthCharPos(' ', v, 1, NotFound::Checker) == 11 || NthCharPos('T', v, 1, NotFound::Checker) == 11) &&
+            NthCharPos(':', v, 1, NotFound::Checker) == 14 && NthCharPos(':', v, 2, NotFound::Checker) == 17) {
+          CheckDateParts(v, n, line, timeName);
+          CheckTimeParts(v, n, line, timeName);
+        } else {
+          AddError(n, line, W("Hibás időpont formátum (datetime format: 2010-12-31 23:59:59)"));
+        }
+        return;
+      default:
+        break;
+    }
+    if (row.TagName == "Adoszam") {
+      if (!(v.size() == 13 && NthCharPos('-', v, 1, NotFound::Checker) == 9 &&
+            NthCharPos('-', v, 2, NotFound::Checker) == 11))
+        AddError(n, line, W("Hibás adószám formátum (format: 12345678-1-23)"));
+    } else if (row.TagName == "Penznem") {
+      if (v != "HUF" && v != "EUR" && v != "CHF" && v != "USD" && v != "GBP" && v != "JPY")
+        AddError(n, line, W("Hibás pénznem (a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY)"));
+    } else if (row.TagName == "PenzEgyseg") {
+      const std::string unit = Decoded(v);
+      if (unit != unitMnb && unit != "ezer" && unit != unitMillio)
+        AddError(n, line, W("Hibás pénzegység (a következők lehetnek: MNB alapegység, ezer, millió)"));
+    } else if (row.TagName == "Ajto") {
+      if (static_cast<unsigned char>(v.front()) <= 32 || static_cast<unsigned char>(v.back()) <= 32)
+        AddError(n, line,
+                 W("Hibásan megadott adat a cím szegmensben (az ajtó címke csak szám vagy üres tartalmú lehet)"));
+    }
+  };
+  auto onEmpty = [](int, std::string_view, int) {};
+  RuleWalk(onOpen, onEmpty);
+}
+
+void Checker::CheckMaxLength() {
+  AddInfo(W("Szöveges mezők hosszúságának ellenőrzése"), true);
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    const TXMLCimkeRecord& row = rules_[i];
+    if (row.Kind != ValueKind::Str) return;
+    const std::string_view v = ValueOfLine(line);
+    if (v.empty()) return;
+    size_t length;
+    bool plain = FindChar(v, '&') == kNotFound;
+    if (plain && Utf8()) {
+      for (const char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          plain = false;
+          break;
+        }
+    }
+    if (plain)
+      length = TrimBlanks(v).size();  // nothing to decode or replace
+    else
+      length = Unescape(Decoded(v)).size();
+    if (length > static_cast<size_t>(row.MaxLength))
+      AddError(n, line,
+               W("Megengedettnél hosszabb mező (max. hossz: ") + std::to_string(row.MaxLength) + W(" karakter)"));
+  };
+  auto onEmpty = [](int, std::string_view, int) {};
+  RuleWalk(onOpen, onEmpty);
+}
+
+}  // namespace varno::checker

@@ -1,0 +1,91 @@
+#include "checker/findings.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+
+namespace varno::checker {
+namespace {
+
+[[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
+  throw FileError(W("A fájl nem írható: ") + Utf8ToCp1250(fileName) + " (" + std::strerror(error) + ")");
+}
+
+}  // namespace
+
+void WriteFindingsFile(const std::string& fileName, const std::vector<std::string>& lines) {
+  const std::string temp = fileName + ".part~";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) ThrowWriteError(fileName, errno);
+  bool ok = true;
+  for (const auto& line : lines) {
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2) {
+      ok = false;
+      break;
+    }
+  }
+  int error = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    std::remove(temp.c_str());
+    ThrowWriteError(fileName, error);
+  }
+}
+
+bool HasDrivePart(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return true;
+  return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[1] == path[0] && path.size() > 2 &&
+         path[2] != path[0];
+}
+
+std::string ProposedExportName(std::string_view path, std::string_view stamp) {
+  std::string text;
+  size_t cut = 0;  // 1-based position before the name; 0 = from the start
+  if (HasDrivePart(path)) {
+    const size_t delim = path.find_last_of("\\/:");
+    text = std::string(path.substr(delim == std::string_view::npos ? 0 : delim + 1));
+  } else {
+    text = std::string(path);
+    for (char& c : text)
+      if (c == '\\') c = '/';
+    const size_t slash = text.rfind('/');
+    cut = slash == std::string::npos ? 0 : slash + 1;
+  }
+  // The text strictly between the cut position and the last ".".
+  const size_t dot = text.rfind('.');
+  std::string name;
+  if (dot != std::string::npos && dot > cut) name = text.substr(cut, dot - cut);
+  return name + "_" + std::string(stamp);
+}
+
+std::string WithTxtExtension(std::string_view chosen) {
+  const size_t dot = chosen.rfind('.');
+  const size_t delim = chosen.find_last_of("\\/:");
+  const bool hasExt = dot != std::string_view::npos && (delim == std::string_view::npos || dot > delim);
+  if (hasExt && chosen.substr(dot) == ".txt") return std::string(chosen);
+  return std::string(chosen) + ".txt";
+}
+
+std::string FileNotFoundText() { return W("A megadott elérési útvonalon nem található a megadott fájl."); }
+std::string CheckFinishedText() { return W("Az ellenőrzés befejeződött."); }
+std::string ExportCreateFailedText() { return W("A fájlt nem sikerült létrehozni."); }
+std::string ExportDoneText() { return W("Az exportálás sikeresen befejeződött."); }
+std::string ExportFailedText() { return W("Az exportálás nem sikerült."); }
+std::string ExportFilterText() { return W("Szöveges fájl (*.txt)|*.txt"); }
+std::string OpenFilterText() { return W("Extensible Markup Language fájl (*.xml)|*.xml"); }
+
+}  // namespace varno::checker

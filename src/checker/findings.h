@@ -1,0 +1,38 @@
+#pragma once
+// The findings file (the event list saved as text) and the file-name rules of
+// saving it, plus the texts the front ends show around a run.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varno::checker {
+
+// Writes the event lines: Windows-1250 as held, every line (the last included)
+// ended by CR LF, nothing else. Written to a temporary file beside the target
+// and renamed over it, so a failed write leaves no half-written file. Throws
+// FileError naming the file and the cause.
+void WriteFindingsFile(const std::string& fileName, const std::vector<std::string>& lines);
+
+// True when the path starts with a drive part: a drive letter and colon, or a
+// network share ("\\server\share").
+bool HasDrivePart(std::string_view path);
+
+// The name proposed for saving the findings of the document at `path`: its file
+// name without the last extension, "_" and `stamp` ("yyyymmdd_hhmmss"). No folder.
+// "C:\adat\minta.2012.xml" -> "minta.2012_<stamp>"; a path without any "." gives
+// "_<stamp>".
+std::string ProposedExportName(std::string_view path, std::string_view stamp);
+
+// The chosen name with ".txt" appended unless its extension is exactly ".txt".
+std::string WithTxtExtension(std::string_view chosen);
+
+// Texts of the front ends (Windows-1250).
+std::string FileNotFoundText();      // no file at the given path
+std::string CheckFinishedText();     // after a run that returned true
+std::string ExportCreateFailedText();  // writing the findings raised an error
+std::string ExportDoneText();        // the findings file exists afterwards
+std::string ExportFailedText();      // it does not
+std::string ExportFilterText();      // filter of the save dialog
+std::string OpenFilterText();        // filter of the open dialog
+
+}  // namespace varno::checker

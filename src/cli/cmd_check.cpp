@@ -1,0 +1,111 @@
+// varno check FILE [-o FINDINGS] [--checks LIST]: the line-by-line checker.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "checker/checker.h"
+#include "checker/findings.h"
+#include "cli/command.h"
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "common/terminal_ui.h"
+
+namespace varno::cli {
+namespace {
+
+constexpr const char* kUsage = "check FILE [-o FINDINGS] [--checks structure,tags,notnull,format,maxlength,pk,fk,control]";
+
+void PrintEvents(const std::vector<std::string>& events) {
+  for (const auto& line : events) {
+    const std::string text = Cp1250ToUtf8(line);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+  std::string file, output, list;
+  bool haveOutput = false, haveList = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "-o" || a == "--output") && i + 1 < args.size()) {
+      output = args[++i];
+      haveOutput = true;
+    } else if (a == "--checks" && i + 1 < args.size()) {
+      list = args[++i];
+      haveList = true;
+    } else if (a.rfind("--checks=", 0) == 0) {
+      list = a.substr(9);
+      haveList = true;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      std::fprintf(stderr, "varno check: unknown option '%s'\nusage: varno %s\n", a.c_str(), kUsage);
+      return kExitFailed;
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "varno check: one file at a time\nusage: varno %s\n", kUsage);
+      return kExitFailed;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: varno %s\n", kUsage);
+    return kExitFailed;
+  }
+  checker::CheckSet checks = checker::CheckSet::All();
+  if (haveList) {
+    std::string bad;
+    if (!checker::ParseCheckList(list, checks, bad)) {
+      std::fprintf(stderr, "varno check: unknown check '%s' (known: structure, tags, notnull, format, maxlength, pk, fk, control)\n",
+                   bad.c_str());
+      return kExitFailed;
+    }
+  }
+
+  TerminalUserInterface ui;
+  if (!FileExists(file)) {
+    ShowError(checker::FileNotFoundText());
+    return kExitFailed;
+  }
+  // The path as the event list shows it: the name as given, in Windows-1250.
+  std::string pathText;
+  if (!Utf8ToCp1250(file, pathText)) pathText = file;
+
+  checker::Checker checker;
+  std::string stopped;
+  try {
+    checker.RunChecks(file, pathText, checks);
+  } catch (const Error& e) {
+    stopped = e.what();
+  }
+  if (checker.Outcome() == checker::RunOutcome::DeclarationRejected) return kExitFailed;
+
+  if (haveOutput) {
+    try {
+      checker::WriteFindingsFile(output, checker.Events());
+    } catch (const Error& e) {
+      std::fprintf(stderr, "Hiba: %s\n", Cp1250ToUtf8(e.what()).c_str());
+      return kExitFailed;
+    }
+  } else {
+    PrintEvents(checker.Events());
+  }
+  if (!stopped.empty()) std::fprintf(stderr, "Hiba: %s\n", Cp1250ToUtf8(stopped).c_str());
+  std::fprintf(stderr, "%s\n", Cp1250ToUtf8(checker::ErrorCountText(checker.ErrorCount())).c_str());
+  if (!stopped.empty()) return kExitFailed;
+  return checker.ErrorCount() > 0 ? kExitWarnings : kExitOk;
+}
+
+}  // namespace
+
+VARNO_COMMAND("check", kUsage, RunCheck);
+
+}  // namespace varno::cli
