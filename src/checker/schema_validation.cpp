@@ -1,5 +1,6 @@
 #include "checker/schema_validation.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlIO.h>
@@ -122,6 +123,9 @@ struct ErrorCatcher {
   std::string warningMessage;
   std::string warningFile;
 
+  // The parser to stop at the first error (the page's parser stops there too).
+  xmlParserCtxtPtr stopParser = nullptr;
+
   void Take(const xmlError* e) {
     if (e == nullptr) return;
     if (e->level == XML_ERR_WARNING) {
@@ -135,6 +139,7 @@ struct ErrorCatcher {
     }
     if (e->level < XML_ERR_ERROR || haveError) return;
     haveError = true;
+    if (stopParser != nullptr) xmlStopParser(stopParser);
     code = e->code;
     line = e->line > 0 ? e->line : 0;
     column = e->domain == XML_FROM_PARSER || e->domain == XML_FROM_NAMESPACE ? (e->int2 > 0 ? e->int2 : 0) : 0;
@@ -278,7 +283,130 @@ std::string ResolvePageUrl(std::string_view url, std::string_view pageFolder) {
   return std::string(pageFolder) + std::string(url);
 }
 
-SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath) {
+namespace {
+
+// ---- the document, streamed through the validator (never held as a tree) ----
+
+enum class StreamResult { Valid, Invalid, NeedsEntities, Unusable };
+
+struct StreamState {
+  bool entityDeclared = false;
+  const std::function<void()>* progress = nullptr;
+  unsigned elements = 0;
+};
+
+// Elements between two progress calls.
+constexpr unsigned kProgressStride = 4096;
+
+// Only counts: the validator plugged in behind it gets the element itself.
+void OnStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                    const xmlChar**) {
+  auto* state = static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  if (++state->elements % kProgressStride == 0 && state->progress != nullptr && *state->progress) (*state->progress)();
+}
+
+// An entity declared by the document itself: the fast stream does not expand
+// entities, so such a document goes through the reader (below), which does.
+void OnEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  static_cast<StreamState*>(ctxt->_private)->entityDeclared = true;
+  xmlStopParser(ctxt);
+}
+
+void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId,
+                          const xmlChar*) {
+  OnEntityDecl(ctx, name, 0, publicId, systemId, nullptr);
+}
+
+// Where the validator is: the parser's current file and line.
+int StreamLocator(void* ctx, const char** file, unsigned long* line) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (file != nullptr) *file = ctxt->input != nullptr ? ctxt->input->filename : nullptr;
+  if (line != nullptr) *line = ctxt->input != nullptr ? static_cast<unsigned long>(ctxt->input->line) : 0;
+  return 0;
+}
+
+// SAX parse with the validator plugged in and no tree built: the fast way for
+// documents without entity declarations of their own.
+StreamResult ValidateStream(xmlSchemaPtr schema, const std::string& nativeDoc, ErrorCatcher& errors,
+                            const std::function<void()>& progress) {
+  std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> valid(xmlSchemaNewValidCtxt(schema),
+                                                                              &xmlSchemaFreeValidCtxt);
+  if (!valid) return StreamResult::Unusable;
+  xmlSetStructuredErrorFunc(&errors, CatchError);
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
+      xmlCreateURLParserCtxt(nativeDoc.c_str(), XML_PARSE_NONET), &xmlFreeParserCtxt);
+  if (!ctxt) return errors.haveError ? StreamResult::Invalid : StreamResult::Unusable;
+
+  // The SAX2 callbacks without the ones that build a tree; the validator adds
+  // its own element and text callbacks.
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  xmlSAXVersion(&sax, 2);
+  sax.startDocument = nullptr;
+  sax.endDocument = nullptr;
+  sax.startElementNs = OnStartElement;
+  sax.endElementNs = nullptr;
+  sax.startElement = nullptr;
+  sax.endElement = nullptr;
+  sax.characters = nullptr;
+  sax.ignorableWhitespace = nullptr;
+  sax.cdataBlock = nullptr;
+  sax.comment = nullptr;
+  sax.processingInstruction = nullptr;
+  sax.reference = nullptr;
+  sax.entityDecl = OnEntityDecl;
+  sax.unparsedEntityDecl = OnUnparsedEntityDecl;
+  std::memcpy(ctxt->sax, &sax, sizeof sax);
+  StreamState state;
+  state.progress = &progress;
+  ctxt->_private = &state;
+
+  xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(valid.get(), &ctxt->sax, &ctxt->userData);
+  if (plug == nullptr) return StreamResult::Unusable;
+  xmlSchemaValidateSetLocator(valid.get(), StreamLocator, ctxt.get());
+  xmlSchemaSetValidStructuredErrors(valid.get(), CatchError, &errors);
+  errors.stopParser = ctxt.get();
+  xmlParseDocument(ctxt.get());
+  errors.stopParser = nullptr;
+  xmlSchemaSAXUnplug(plug);
+  if (ctxt->myDoc != nullptr) {
+    xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+  }
+  if (state.entityDeclared && !errors.haveError) return StreamResult::NeedsEntities;
+  if (!errors.haveError && ctxt->wellFormed && xmlSchemaIsValid(valid.get()) == 1) return StreamResult::Valid;
+  return StreamResult::Invalid;
+}
+
+// The reader expands the document's own entities for the validator (it never
+// reads external ones: no entity substitution option, and the guarded loader).
+// True when valid.
+bool ValidateWithReader(xmlSchemaPtr schema, const std::string& nativeDoc, ErrorCatcher& errors,
+                        const std::function<void()>& progress) {
+  std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> valid(xmlSchemaNewValidCtxt(schema),
+                                                                              &xmlSchemaFreeValidCtxt);
+  std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
+      xmlReaderForFile(nativeDoc.c_str(), nullptr, XML_PARSE_NONET), &xmlFreeTextReader);
+  if (!valid || !reader) return false;
+  if (xmlTextReaderSchemaValidateCtxt(reader.get(), valid.get(), 0) != 0) return false;
+  // Parser errors reach the thread's structured handler (the reader's own
+  // handler cannot be used once the validator is plugged into its parser).
+  xmlSetStructuredErrorFunc(&errors, CatchError);
+  xmlSchemaSetValidStructuredErrors(valid.get(), CatchError, &errors);
+  int status;
+  unsigned nodes = 0;
+  while ((status = xmlTextReaderRead(reader.get())) == 1) {
+    if (errors.haveError) break;
+    if (++nodes % kProgressStride == 0 && progress) progress();
+  }
+  return !errors.haveError && status == 0 && xmlTextReaderIsValid(reader.get()) == 1;
+}
+
+}  // namespace
+
+SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
+                                 const std::function<void()>& progress) {
   const std::string nativeDoc = NativePath(documentPath);
   const std::string nativeSchema = NativePath(schemaPath);
 
@@ -320,42 +448,26 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
     return v;
   }
 
-  // The document, streamed through the validator: the whole file is never held
-  // as a tree.
+  // The document.
   {
     std::FILE* f = std::fopen(nativeDoc.c_str(), "rb");
     if (f == nullptr) return NotOpened(documentPath, errno, ValidationInput::DocumentUnusable);
     std::fclose(f);
   }
-  std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> valid(xmlSchemaNewValidCtxt(schema.get()),
-                                                                              &xmlSchemaFreeValidCtxt);
-  std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
-      xmlReaderForFile(nativeDoc.c_str(), nullptr, XML_PARSE_NONET), &xmlFreeTextReader);
-  if (!valid || !reader) return NotOpened(documentPath, errno != 0 ? errno : EIO, ValidationInput::DocumentUnusable);
-
   ErrorCatcher docErrors;
-  xmlResetLastError();
-  if (xmlTextReaderSchemaValidateCtxt(reader.get(), valid.get(), 0) != 0) {
-    SchemaVerdict v;
-    v.input = ValidationInput::SchemaUnusable;
-    v.errorCode = XML_SCHEMAV_INTERNAL;
-    v.reason = W("A séma nem használható: ") + schemaPath;
-    v.url = schemaPath;
-    return v;
-  }
-  // Parser errors reach the thread's structured handler (the reader's own
-  // handler cannot be used once the validator is plugged into its parser).
-  xmlSetStructuredErrorFunc(&docErrors, CatchError);
-  xmlSchemaSetValidStructuredErrors(valid.get(), CatchError, &docErrors);
-
-  int status;
-  while ((status = xmlTextReaderRead(reader.get())) == 1) {
-    if (docErrors.haveError) break;
-  }
   SchemaVerdict v;
-  if (!docErrors.haveError && status == 0 && xmlTextReaderIsValid(reader.get()) == 1) {
+  const StreamResult streamed = ValidateStream(schema.get(), nativeDoc, docErrors, progress);
+  if (streamed == StreamResult::Unusable) return NotOpened(documentPath, EIO, ValidationInput::DocumentUnusable);
+  if (streamed == StreamResult::Valid) {
     v.valid = true;
     return v;
+  }
+  if (streamed == StreamResult::NeedsEntities) {
+    docErrors = ErrorCatcher();
+    if (ValidateWithReader(schema.get(), nativeDoc, docErrors, progress)) {
+      v.valid = true;
+      return v;
+    }
   }
   FillFromCatcher(docErrors, nativeDoc, v);
   if (v.reason.empty()) v.reason = W("A dokumentum nem felel meg a sémának.");

@@ -48,7 +48,10 @@ struct SchemaVerdict {
 // or one whose namespace the document uses); both are file paths. Stops at the
 // first error, as the page's parser does. Never throws for bad input: a missing
 // or unreadable file, a broken schema and a malformed document are all verdicts.
-SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath);
+// `progress`, when given, is called every few thousand elements of the document
+// (a window lets its events through there).
+SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
+                                 const std::function<void()>& progress = {});
 
 // A URL of the page taken the way the browser takes it: relative to the page's
 // folder (pageFolder ends with "/"), an absolute path as it is, a "file://" URL

@@ -165,6 +165,22 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   EXPECT_EQ(lines[6], "URL: " + Cp1250ToUtf8(docPath));
 }
 
+TEST(SchemaValidation, ProgressOnLongDocuments) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  std::string doc = "<Adatok><Nev>a</Nev>\n";
+  for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
+  doc += "</Adatok>\n";
+  WriteBytes(dir.path() / "d.xml", doc);
+  // The same document with an entity of its own goes the other way through libxml2.
+  WriteBytes(dir.path() / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
+  for (const char* name : {"d.xml", "e.xml"}) {
+    int calls = 0;
+    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", [&] { ++calls; }).valid) << name;
+    EXPECT_GE(calls, 2) << name;
+  }
+}
+
 TEST(SchemaValidation, FirstErrorOnly) {
   TempDir dir;
   WriteBytes(dir.path() / "s.xsd", kSchema);
@@ -255,6 +271,14 @@ TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
              "<Adatok><Nev>&ceg;</Nev><Kod>1</Kod></Adatok>\n");
   const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
+  // The entity's text is what the validator sees.
+  WriteBytes(dir.path() / "e.xml",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod \"x1\">]>\n"
+             "<Adatok><Nev>a</Nev>\n<Kod>&kod;</Kod></Adatok>\n");
+  const SchemaVerdict e = ValidateWithSchema(dir / "e.xml", dir / "s.xsd");
+  EXPECT_FALSE(e.valid);
+  EXPECT_EQ(e.line, 4);
+  EXPECT_NE(e.reason.find("'x1'"), std::string::npos) << e.reason;
 }
 
 TEST(SchemaValidation, SchemaIncludesAreRead) {

@@ -215,6 +215,30 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(form_->eXML->text(), Path("masik.xml"));
   }
 
+  void eventsGoThroughWhileValidating() {
+    SetWaitStepInterval(0);
+    QFile::remove(Path("1010_Sema.xsd"));
+    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    WriteFile(Path("nagy.xml"), probe_test::JoinLines(probe_test::CleanDocumentLines(3000)));
+    Open(Path("nagy.xml"));
+    int passes = 0;
+    bool blocked = true;
+    ui_->onEvents = [&] {
+      ++passes;
+      blocked = blocked && form_->Validating() && !form_->btnOk->isEnabled() && !form_->btnCancel->isEnabled();
+      form_->reject();  // Esc: not while validating
+      form_->close();
+    };
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    ui_->onEvents = nullptr;
+    QVERIFY(passes >= 2);
+    QVERIFY(blocked);
+    QVERIFY(form_->isVisible());
+    QVERIFY(!form_->Validating());
+    QVERIFY(form_->btnOk->isEnabled());
+    QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
+  }
+
   void cleanDocumentMatchesTheShippedSchema() {
     // The shipped schema and the checker's own idea of a clean document agree.
     QFile::remove(Path("1010_Sema.xsd"));

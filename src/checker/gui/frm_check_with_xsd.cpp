@@ -1,6 +1,7 @@
 #include "checker/gui/frm_check_with_xsd.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,6 +179,7 @@ void TfrmCheckWithXSD::spdOpenXMLClick() {
 }
 
 void TfrmCheckWithXSD::btnOkClick() {
+  if (validating_) return;
   RunGuarded([&] {
     const std::string success = SchemaSuccessMessage();
     std::string schemaUrl = ToUrl(ToCp1250(eXSD->text()));
@@ -190,8 +192,22 @@ void TfrmCheckWithXSD::btnOkClick() {
     const std::string folder = ExtractFilePath(PagePath);
     SchemaVerdict verdict;
     {
+      // A large document takes a while: the window repaints meanwhile, and its
+      // buttons wait until the verdict is in.
       WaitCursor cursor;
-      verdict = ValidateWithSchema(ResolvePageUrl(documentUrl, folder), ResolvePageUrl(schemaUrl, folder));
+      validating_ = true;
+      btnOk->setEnabled(false);
+      btnCancel->setEnabled(false);
+      struct Done {
+        TfrmCheckWithXSD* w;
+        ~Done() {
+          w->validating_ = false;
+          w->btnOk->setEnabled(true);
+          w->btnCancel->setEnabled(true);
+        }
+      } done{this};
+      verdict = ValidateWithSchema(ResolvePageUrl(documentUrl, folder), ResolvePageUrl(schemaUrl, folder),
+                                   [] { ProcessPendingEvents(); });
     }
     ShowInfo(verdict.Text(success));
   });
@@ -203,7 +219,16 @@ void TfrmCheckWithXSD::FormClose() {
   if (!PagePath.empty()) std::remove(NativePath(PagePath).c_str());
 }
 
+void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {
+  if (validating_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
 void TfrmCheckWithXSD::done(int result) {
+  if (validating_) return;  // Esc while validating
   FormClose();
   QDialog::done(result);
 }

@@ -57,14 +57,19 @@ class TfrmCheckWithXSD : public QDialog {
  public:
   // F12 in eXSD or eXML; true when handled.
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
+  // True while a document is being validated (the window lets its events
+  // through meanwhile, but does not close).
+  bool Validating() const { return validating_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
 
  private:
   bool OpenDialog(QLineEdit* edit, const std::string& filter);
   KeyPreview* keyPreview_ = nullptr;
+  bool validating_ = false;
 };
 
 }  // namespace varno::checker
