@@ -43,6 +43,9 @@ struct RunAborted : std::exception {
 // keeps the list cheap to fill while it still grows visibly.
 constexpr qint64 kFlushInterval = 50;
 
+// Updates of the line bar per check, at most.
+constexpr int kLineBarSteps = 1000;
+
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
@@ -412,6 +415,7 @@ void TfrmFo::ChecksPlanned(int total) {
 }
 
 void TfrmFo::CheckDone(int done, int total) {
+  RzProgressBar2->setValue(lineBarValue_ < lineBarParts_ ? lineBarValue_ : lineBarParts_);
   RzProgressBar1->setValue(done);
   lPozicio->setText(QStringLiteral("%1/%2").arg(done).arg(total));
   FlushEvents();
@@ -434,12 +438,17 @@ void TfrmFo::LoadFinished() {
 void TfrmFo::LinesPlanned(int lines) {
   lineBarParts_ = lines;
   lineBarValue_ = 0;
+  // The bar is told only when it moves visibly: asking it for every one of
+  // millions of lines costs more than the check itself.
+  lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
+  lineBarNext_ = lineBarStride_;
   SetBar(RzProgressBar2, lines);
 }
 
 void TfrmFo::LineStep() {
   if (closeRequested_) throw RunAborted();
-  ++lineBarValue_;
+  if (++lineBarValue_ < lineBarNext_) return;
+  lineBarNext_ = lineBarValue_ + lineBarStride_;
   RzProgressBar2->setValue(lineBarValue_ < lineBarParts_ ? lineBarValue_ : lineBarParts_);
   if (!pendingEvents_.isEmpty() && sinceFlush_.elapsed() >= kFlushInterval) FlushEvents();
 }

@@ -118,6 +118,8 @@ class TfrmFo : public QWidget, private CheckObserver {
   QElapsedTimer sinceFlush_;
   int lineBarValue_ = 0;
   int lineBarParts_ = 0;
+  int lineBarStride_ = 1;
+  int lineBarNext_ = 1;
 };
 
 }  // namespace varno::checker
