@@ -57,7 +57,7 @@ bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad) {
 
 std::string ErrorCountText(int count) { return std::to_string(count) + " hiba"; }
 
-Checker::Checker() { BuildTagRules(rules_); }
+Checker::Checker() { checker::BuildTagRules(rules_); }
 
 std::string Checker::NowText() const { return nowText_ ? nowText_() : varno::NowText(false); }
 
@@ -106,7 +106,17 @@ int32_t Checker::ReadInteger(std::string_view value, int lineNumber) const {
                      W(". sor értéke nem egész szám: '") + shown + "'");
 }
 
-bool Checker::RunChecks(const std::string& fileName, const std::string& pathText, const CheckSet& checks) {
+bool NeedsTagCheckWarning(const CheckSet& checks) {
+  return !checks.Has(Check::Tags) && (checks.Has(Check::NotNull) || checks.Has(Check::Format) ||
+                                      checks.Has(Check::MaxLength) || checks.Has(Check::PK) || checks.Has(Check::FK));
+}
+
+void Checker::BuildTagRules() {
+  checker::BuildTagRules(rules_);
+  trace_.valid = false;
+}
+
+bool Checker::RunChecks(const std::string& path, const CheckSet& checks) {
   outcome_ = RunOutcome::Stopped;
   errorCount_ = 0;
   if (observer_) observer_->ErrorCountChanged(0);
@@ -120,7 +130,7 @@ bool Checker::RunChecks(const std::string& fileName, const std::string& pathText
 
   if (observer_) observer_->LoadStarted();
   try {
-    lines_.Load(fileName);
+    lines_.Load(path);
   } catch (...) {
     if (observer_) observer_->LoadFinished();
     throw;
@@ -134,7 +144,7 @@ bool Checker::RunChecks(const std::string& fileName, const std::string& pathText
     return true;
   }
   AddInfo(W("Ellenőrző program verziószáma: ") + ProgramVersion, false);
-  AddInfo(W("Ellenőrzött fájl: ") + pathText, false);
+  AddInfo(W("Ellenőrzött fájl: ") + path, false);
   AddInfo(W("Ellenőrzés kezdetének időpontja: ") + NowText(), false);
 
   int done = 0;
@@ -169,7 +179,7 @@ bool Checker::RunChecks(const std::string& fileName, const std::string& pathText
   else
     AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
   AddInfo(W("Ellenőrzés befejezésének időpontja: ") + NowText(), true);
-  if (errorCount_ > 0) AddInfo("A beolvasott fájl " + std::to_string(errorCount_) + W(" hibát tartalmaz."), true);
+  if (errorCount_ > 0) AddInfo(W("A beolvasott fájl ") + std::to_string(errorCount_) + W(" hibát tartalmaz."), true);
   outcome_ = RunOutcome::Completed;
   return true;
 }

@@ -79,6 +79,11 @@ enum class RunOutcome {
 // "0 hiba", "12 hiba".
 std::string ErrorCountText(int count);
 
+// Whether the red warning about checks that depend on the tag check is shown:
+// the tag check is not ticked and one of the mandatory value, format, length,
+// primary and foreign key checks is.
+bool NeedsTagCheckWarning(const CheckSet& checks);
+
 // A value as the length check counts it: surrounding blanks and control
 // characters removed, then "&lt;", "&amp;", "&apos;", "&quot;", "&gt;", "&#39;"
 // and "&reg;" replaced, each throughout the text and in this order.
@@ -96,13 +101,13 @@ class Checker {
   // default. Tests fix it.
   void SetClock(std::function<std::string()> nowText) { nowText_ = std::move(nowText); }
 
-  // One check run: loads `fileName` (native file name), runs the declaration
-  // check, then the ticked checks in their fixed order, and writes the closing
-  // lines. `pathText` is the path as shown in the event list (Windows-1250).
-  // Returns false only when no check is ticked (after ShowInfo). Throws
-  // varno::Error when the file cannot be read or a key or control value is not
-  // an integer: the run stops there, the event list keeps what was written.
-  bool RunChecks(const std::string& fileName, const std::string& pathText, const CheckSet& checks);
+  // One check run: loads the file at `path` (Windows-1250, as shown in the
+  // event list), runs the declaration check, then the ticked checks in their
+  // fixed order, and writes the closing lines. Returns false only when no check
+  // is ticked (after ShowInfo). Throws varno::Error when the file cannot be read
+  // or a key or control value is not an integer: the run stops there, the event
+  // list keeps what was written.
+  bool RunChecks(const std::string& path, const CheckSet& checks);
   RunOutcome Outcome() const { return outcome_; }
 
   // The event list of the last run, Windows-1250 lines without line breaks.
@@ -116,6 +121,9 @@ class Checker {
 
   DocumentLines& Lines() { return lines_; }
   const TTagRules& TagRules() const { return rules_; }
+  // Builds the rule table again (the window does it each time it is shown; the
+  // contents are always the same).
+  void BuildTagRules();
   int LineIndex() const { return lineIndex_; }
   int RuleIndex() const { return ruleIndex_; }
   int RecordRuleIndex() const { return recordRuleIndex_; }
@@ -142,11 +150,7 @@ class Checker {
   // Walks the lines from the second against the rule table (see the .cpp). The
   // actions get (row index, current line, current line number).
   template <class OnOpen, class OnEmpty>
-  void RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
-    lineIndex_ = 1;
-    ruleIndex_ = 0;
-    Walk(onOpen, onEmpty, WalkMode::Check);
-  }
+  void RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty);
 
  private:
   enum class WalkMode { Check, Collect };
@@ -192,6 +196,22 @@ class Checker {
   CheckObserver* observer_ = nullptr;
   std::function<std::string()> nowText_;
 
+  // What the last complete check walk did with each line: the row matched in
+  // its opening form (the row index), in its empty-element form (kTraceEmpty +
+  // index), a record's closing line followed by another record (kTraceLoop), or
+  // nothing (kTracePassed). One byte a line.
+  static constexpr uint8_t kTraceEmpty = 128;
+  static constexpr uint8_t kTraceLoop = 0xFE;
+  static constexpr uint8_t kTracePassed = 0xFF;
+  static_assert(TTagRules::kCapacity <= kTraceEmpty - 2, "row indexes must fit the trace codes");
+  struct WalkTrace {
+    bool valid = false;
+    uint64_t generation = 0;
+    int startRecord = 0;
+    int endLineIndex = 0, endRuleIndex = 0, endRecord = 0;
+    std::vector<uint8_t> codes;
+  } trace_;
+
   // Reused line buffers of the walks (no allocation per line).
   std::string tagBuffer_;
   std::string aheadBuffer_;
@@ -202,7 +222,11 @@ template <class OnOpen, class OnEmpty>
 void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
   const int count = lines_.Count();
   const int last = rules_.LastRuleIndex;
+  // A check walk notes what it did with every line, so that the next check can
+  // replay it (see RuleWalk).
+  uint8_t* const codes = mode == WalkMode::Check ? trace_.codes.data() : nullptr;
   while (lineIndex_ < count) {
+    const int index = lineIndex_;
     std::string_view line = lines_[lineIndex_];
     ++lineIndex_;
     if (mode == WalkMode::Check) StepLine();
@@ -211,8 +235,8 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
     // its empty-element form; the first that matches takes the line. Most lines
     // match the first row tried, which is tested without building the tag.
     int i = ruleIndex_;
-    bool open = TagIsPadded(line, rules_[i].OpenForm);
-    bool empty = !open && TagIsPadded(line, rules_[i].EmptyForm);
+    bool open = TagIsPadded(line, rules_[i].OpenPad);
+    bool empty = !open && TagIsPadded(line, rules_[i].EmptyPad);
     if (!open && !empty) {
       const std::string_view tag = TagOfLine(line, tagBuffer_);
       if (tag.empty()) continue;  // no row has the empty tag
@@ -225,6 +249,7 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
     }
     const TXMLCimkeRecord& row = rules_[i];
     if (empty) {
+      if (codes) codes[index] = static_cast<uint8_t>(kTraceEmpty + i);
       onEmpty(i, line, lineIndex_);
       ruleIndex_ = i + 1;
       continue;
@@ -237,16 +262,64 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
         // the same kind, go back to the record's opening row; that line is then
         // read again.
         line = lines_[lineIndex_];
-        if (TagIsPadded(line, rules_[recordRuleIndex_].OpenForm)) {
+        if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
+          if (codes) codes[index] = kTraceLoop;
           ruleIndex_ = recordRuleIndex_;
           continue;
         }
         if (mode == WalkMode::Collect) return;  // the end of the table's record group
       }
     }
+    if (codes) codes[index] = static_cast<uint8_t>(i);
     onOpen(i, line, lineIndex_);
     ruleIndex_ = i + 1;
   }
+}
+
+template <class OnOpen, class OnEmpty>
+void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
+  lineIndex_ = 1;
+  ruleIndex_ = 0;
+  const int count = lines_.Count();
+  // The walk depends only on the lines and on the record row opened last before
+  // it, never on what the checks do: a walk already made from the same start is
+  // replayed from its notes, with the same actions in the same order.
+  if (trace_.valid && trace_.generation == lines_.Generation() && trace_.startRecord == recordRuleIndex_) {
+    const uint8_t* const codes = trace_.codes.data();
+    for (int index = 1; index < count; ++index) {
+      lineIndex_ = index + 1;
+      StepLine();
+      const uint8_t code = codes[index];
+      if (code == kTracePassed || code == kTraceLoop) continue;
+      if (code >= kTraceEmpty) {
+        onEmpty(code - kTraceEmpty, lines_[index], lineIndex_);
+        continue;
+      }
+      const int i = code;
+      const TXMLCimkeRecord& row = rules_[i];
+      std::string_view line = lines_[index];
+      if (!row.OccursOnce) {
+        if (!row.Closing)
+          recordRuleIndex_ = i;
+        else
+          line = lines_[lineIndex_];  // the line after the record's last closing line
+      }
+      onOpen(i, line, lineIndex_);
+    }
+    lineIndex_ = trace_.endLineIndex;
+    ruleIndex_ = trace_.endRuleIndex;
+    recordRuleIndex_ = trace_.endRecord;
+    return;
+  }
+  trace_.valid = false;
+  trace_.codes.assign(static_cast<size_t>(count > 0 ? count : 0), kTracePassed);
+  trace_.generation = lines_.Generation();
+  trace_.startRecord = recordRuleIndex_;
+  Walk(onOpen, onEmpty, WalkMode::Check);
+  trace_.endLineIndex = lineIndex_;
+  trace_.endRuleIndex = ruleIndex_;
+  trace_.endRecord = recordRuleIndex_;
+  trace_.valid = true;
 }
 
 }  // namespace varno::checker

@@ -40,7 +40,7 @@ void Checker::CheckPK() {
       if (!Contains(TagOfLine(line, aheadBuffer_), recordTag)) keys.Clear();
     }
     if (row.Key != KeyRole::PK) return;
-    const std::string_view v = ValueOfLine(line);
+    const std::string_view v = ValueOfLinePadded(line);
     if (v.empty()) {
       AddError(n, line, W("Hiányos egyedi kulcs"));
       return;
@@ -55,8 +55,10 @@ void Checker::CheckPK() {
 TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
   TPrimaryKeys keys;
   ruleIndex_ = FindSectionRule(rules_, tableName);
-  std::string open(1, '<');
-  open.append(tableName).push_back('>');
+  std::string tag(1, '<');
+  tag.append(tableName).push_back('>');
+  PaddedForm open;
+  open.Assign(tag);
   const int count = lines_.Count();
   int start = -1;
   for (int i = 0; i < count; ++i) {
@@ -70,7 +72,7 @@ TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
   lineIndex_ = start;
   auto onOpen = [&](int i, std::string_view line, int n) {
     if (rules_[i].Key != KeyRole::PK) return;
-    const std::string_view v = ValueOfLine(line);
+    const std::string_view v = ValueOfLinePadded(line);
     if (!v.empty()) keys.Insert(ReadInteger(v, n));
   };
   auto onEmpty = [](int, std::string_view, int) {};
@@ -91,7 +93,7 @@ void Checker::CheckFK() {
   auto onOpen = [&](int i, std::string_view line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
     if (row.Key != KeyRole::FK) return;
-    const std::string_view v = ValueOfLine(line);
+    const std::string_view v = ValueOfLinePadded(line);
     if (v.empty()) {
       if (row.Mandatory) AddError(n, line, W("Hiányos idegen kulcs"));
       return;
@@ -119,12 +121,22 @@ void Checker::CheckControlNumbers() {
   std::array<int64_t, 7> records{};
   bool inside = false;
   bool counting = false;
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // Per row: the table its name names (-1 none), the table whose records a
+  // level-3 row of that name counts (-1 none), and whether it is Ellenorzes.
+  std::array<int8_t, TTagRules::kCapacity> tableOf{}, recordOf{};
+  std::array<bool, TTagRules::kCapacity> ellenorzes{};
+  for (int i = 0; i < rules_.Count; ++i) {
     const TXMLCimkeRecord& row = rules_[i];
-    if (row.TagName == "Ellenorzes" || inside) {
+    tableOf[static_cast<size_t>(i)] = static_cast<int8_t>(TableIndex(row.TagName));
+    recordOf[static_cast<size_t>(i)] = static_cast<int8_t>(row.Level == 3 ? RecordIndex(row.TagName) : -1);
+    ellenorzes[static_cast<size_t>(i)] = row.TagName == "Ellenorzes";
+  }
+  auto onOpen = [&](int i, std::string_view line, int n) {
+    const size_t r = static_cast<size_t>(i);
+    if (ellenorzes[r] || inside) {
       inside = true;
-      const std::string_view v = ValueOfLine(line);
-      const int t = TableIndex(row.TagName);
+      const std::string_view v = ValueOfLinePadded(line);
+      const int t = tableOf[r];
       if (!v.empty() && t >= 0) {
         controlLine[static_cast<size_t>(t)] = n;
         control[static_cast<size_t>(t)] = ReadInteger(v, n);
@@ -140,10 +152,7 @@ void Checker::CheckControlNumbers() {
         }
       }
     }
-    if (counting && row.Level == 3) {
-      const int r = RecordIndex(row.TagName);
-      if (r >= 0) ++records[static_cast<size_t>(r)];
-    }
+    if (counting && recordOf[r] >= 0) ++records[static_cast<size_t>(recordOf[r])];
   };
   auto onEmpty = [](int, std::string_view, int) {};
   RuleWalk(onOpen, onEmpty);

@@ -2,6 +2,10 @@
 // line, and the tags themselves in rule-table order.
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "checker/checker.h"
 #include "checker/line_scan.h"
 #include "common/codepage.h"
@@ -10,6 +14,53 @@
 
 namespace varno::checker {
 namespace {
+
+// What the structure check needs to know of a line.
+struct LineMarks {
+  bool comment = false;     // holds "<!--" or "-->"
+  bool spacesOnly = true;   // nothing but spaces (or nothing)
+  size_t first = kNotFound;   // the first "<"
+  size_t second = kNotFound;  // the second "<"
+  size_t close = kNotFound;   // the first "</"
+};
+
+void MarkLess(std::string_view line, size_t k, LineMarks& marks) {
+  const size_t size = line.size();
+  if (marks.first == kNotFound)
+    marks.first = k;
+  else if (marks.second == kNotFound)
+    marks.second = k;
+  if (marks.close == kNotFound && k + 1 < size && line[k + 1] == '/') marks.close = k;
+  if (k + 3 < size && line[k + 1] == '!' && line[k + 2] == '-' && line[k + 3] == '-') marks.comment = true;
+}
+
+void MarkDash(std::string_view line, size_t k, LineMarks& marks) {
+  if (k + 2 < line.size() && line[k + 1] == '-' && line[k + 2] == '>') marks.comment = true;
+}
+
+// One pass over a document line (see kLinePadding), 16 characters at a time.
+void ScanLine(std::string_view line, LineMarks& marks) {
+  const size_t size = line.size();
+#if defined(__SSE2__)
+  const char* p = line.data();
+  for (size_t i = 0; i < size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned valid = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1u;
+    const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    if (~space & valid) marks.spacesOnly = false;
+    unsigned less = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')))) & valid;
+    unsigned dash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')))) & valid;
+    for (; less; less &= less - 1) MarkLess(line, i + static_cast<size_t>(__builtin_ctz(less)), marks);
+    for (; dash; dash &= dash - 1) MarkDash(line, i + static_cast<size_t>(__builtin_ctz(dash)), marks);
+  }
+#else
+  for (size_t i = 0; i < size; ++i) {
+    if (line[i] != ' ') marks.spacesOnly = false;
+    if (line[i] == '<') MarkLess(line, i, marks);
+    if (line[i] == '-') MarkDash(line, i, marks);
+  }
+#endif
+}
 
 // ASCII-lowered copy.
 std::string Lowered(std::string_view text) { return AsciiLower(text); }
@@ -82,26 +133,11 @@ void Checker::CheckStructure() {
     ++lineIndex_;
     const int n = lineIndex_;
     StepLine();
-    // One pass: comment marks, blanks only, the first two "<" and the first "</".
-    bool comment = false;
-    bool spacesOnly = true;
-    size_t first = kNotFound, second = kNotFound, close = kNotFound;
-    const size_t size = line.size();
-    for (size_t i = 0; i < size; ++i) {
-      const char c = line[i];
-      if (c != ' ') spacesOnly = false;
-      if (c == '<') {
-        if (first == kNotFound)
-          first = i;
-        else if (second == kNotFound)
-          second = i;
-        if (i + 1 < size && line[i + 1] == '/' && close == kNotFound) close = i;
-        if (i + 3 < size && line[i + 1] == '!' && line[i + 2] == '-' && line[i + 3] == '-') comment = true;
-      } else if (c == '-' && i + 2 < size && line[i + 1] == '-' && line[i + 2] == '>') {
-        comment = true;
-      }
-    }
-    if (comment) continue;
+    LineMarks marks;
+    ScanLine(line, marks);
+    if (marks.comment) continue;
+    const bool spacesOnly = marks.spacesOnly;
+    const size_t second = marks.second, close = marks.close;
     if (spacesOnly) AddError(n, {}, emptyLine);
     if (second == kNotFound) continue;
     if (close == kNotFound || close < second || n == 1) AddError(n, line, oneTagPerLine);
@@ -151,30 +187,32 @@ bool Checker::CheckTags() {
     for (int i = ruleIndex_; i <= last - 1; ++i) {
       const TXMLCimkeRecord& row = rules_[i];
       const bool optionalContainer = !row.Mandatory && !row.IsLeaf;
-      if (TagIsPadded(readLine, row.OpenForm)) {
+      if (TagIsPadded(readLine, row.OpenPad)) {
         if (!row.OccursOnce) {
           if (!row.Closing) {
             recordRuleIndex_ = i;
           } else {
             line = lines_[lineIndex_];
-            if (TagIsPadded(line, rules_[recordRuleIndex_].OpenForm)) {
+            if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
               ruleIndex_ = recordRuleIndex_;
               break;
             }
           }
         }
         // An optional container opened and closed on one line has no children.
-        const size_t close = FindPair(line, '<', '/');
-        const std::string_view rest = close == kNotFound ? line : line.substr(close);
-        if (optionalContainer && rest.size() == row.TagName.size() + 3 && rest.substr(0, 2) == "</" &&
-            rest.substr(2, row.TagName.size()) == row.TagName && rest.back() == '>') {
-          if (skipChildren(i)) break;
-          continue;
+        if (optionalContainer) {
+          const size_t close = FindPairPadded(line, '<', '/');
+          const std::string_view rest = close == kNotFound ? line : line.substr(close);
+          if (rest.size() == row.TagName.size() + 3 && rest.substr(0, 2) == "</" &&
+              rest.substr(2, row.TagName.size()) == row.TagName && rest.back() == '>') {
+            if (skipChildren(i)) break;
+            continue;
+          }
         }
         ruleIndex_ = i + 1;
         break;
       }
-      if (TagIsPadded(readLine, row.EmptyForm)) {
+      if (TagIsPadded(readLine, row.EmptyPad)) {
         if (optionalContainer) {
           if (skipChildren(i)) break;
           continue;

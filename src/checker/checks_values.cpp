@@ -1,4 +1,5 @@
 // The value checks: mandatory values, formats and text lengths.
+#include <array>
 #include <cstring>
 
 #include "checker/checker.h"
@@ -28,6 +29,19 @@ bool IsCalendarDate(int32_t y, int32_t m, int32_t d) {
 // The entities a value may hold where it has an ampersand.
 constexpr const char* kEntities[] = {"&amp;", "&apos;", "&lt;", "&gt;", "&quot;", "&reg;"};
 
+// The characters the format check looks for in a value, one bit each.
+enum : unsigned { kAmp = 1, kLess = 2, kGreater = 4, kQuote = 8, kApos = 16, kRegistered = 32 };
+constexpr auto kSpecial = [] {
+  std::array<unsigned char, 256> table{};
+  table['&'] = kAmp;
+  table['<'] = kLess;
+  table['>'] = kGreater;
+  table['"'] = kQuote;
+  table['\''] = kApos;
+  table[0xAE] = kRegistered;  // the registered sign in Windows-1250
+  return table;
+}();
+
 }  // namespace
 
 std::string Unescape(std::string_view text) {
@@ -48,9 +62,29 @@ void Checker::CheckNotNull() {
   auto check = [this](int i, std::string_view line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
     if (!row.Mandatory || !row.IsLeaf) return;
-    // The line with every space removed (tabs stay) holds "<Name/>" or "></".
-    if (ContainsWithoutSpaces(line, row.EmptyForm) || ContainsWithoutSpaces(line, "></"))
-      AddError(n, line, W("Hiányos kitöltés: <") + row.TagName + ">");
+    // The line with every space removed (tabs stay) holds "></" or "<Name/>".
+    const size_t size = line.size();
+    auto skipSpaces = [&](size_t j) {
+      while (j < size && line[j] == ' ') ++j;
+      return j;
+    };
+    bool incomplete = false;
+    for (size_t k = FindCharPadded(line, '>'); k != kNotFound && !incomplete; k = FindCharPadded(line, '>', k + 1)) {
+      size_t j = skipSpaces(k + 1);
+      if (j < size && line[j] == '<') {
+        j = skipSpaces(j + 1);
+        incomplete = j < size && line[j] == '/';
+      }
+    }
+    // "<Name/>" needs a "/" that is followed by ">".
+    for (size_t k = FindCharPadded(line, '/'); k != kNotFound && !incomplete; k = FindCharPadded(line, '/', k + 1)) {
+      const size_t j = skipSpaces(k + 1);
+      if (j < size && line[j] == '>') {
+        incomplete = ContainsWithoutSpaces(line, row.EmptyForm);
+        break;
+      }
+    }
+    if (incomplete) AddError(n, line, W("Hiányos kitöltés: <") + row.TagName + ">");
   };
   RuleWalk(check, check);
 }
@@ -62,20 +96,20 @@ void Checker::CheckDateParts(std::string_view v, int n, std::string_view line, c
   const bool yOk = TryStrToInt(Copy(v, 1, 4), y);
   const bool mOk = TryStrToInt(Copy(v, dash1 + 1, 2), m);
   const bool dOk = TryStrToInt(Copy(v, dash2 + 1, 2), d);
-  const std::string head = W("Hibás ") + name;
+  auto fail = [&](const char* text) { AddError(n, line, W("Hibás ") + name + W(text)); };
   if (!yOk)
-    AddError(n, line, head + W(" (az évszám nem csak számokat tartalmaz)"));
+    fail(" (az évszám nem csak számokat tartalmaz)");
   else if (y < 1900)
-    AddError(n, line, head + W(" (az évszám nem lehet 1900-nál kisebb)"));
+    fail(" (az évszám nem lehet 1900-nál kisebb)");
   if (!mOk)
-    AddError(n, line, head + W(" (a hónap nem csak számokat tartalmaz)"));
+    fail(" (a hónap nem csak számokat tartalmaz)");
   else if (m < 1 || m > 12)
-    AddError(n, line, head + W(" (a hónap nem lehet 01-nél kisebb és 12-nél nagyobb)"));
+    fail(" (a hónap nem lehet 01-nél kisebb és 12-nél nagyobb)");
   if (!dOk)
-    AddError(n, line, head + W(" (a nap nem csak számokat tartalmaz)"));
+    fail(" (a nap nem csak számokat tartalmaz)");
   else if (d < 1 || d > 31)
-    AddError(n, line, head + W(" (a nap nem lehet 01-nél kisebb és 31-nél nagyobb)"));
-  if (!yOk || !mOk || !dOk || !IsCalendarDate(y, m, d)) AddError(n, line, head + W(" (nem létező dátum)"));
+    fail(" (a nap nem lehet 01-nél kisebb és 31-nél nagyobb)");
+  if (!yOk || !mOk || !dOk || !IsCalendarDate(y, m, d)) fail(" (nem létező dátum)");
 }
 
 void Checker::CheckTimeParts(std::string_view v, int n, std::string_view line, const std::string& name) {
@@ -84,19 +118,19 @@ void Checker::CheckTimeParts(std::string_view v, int n, std::string_view line, c
   const int colon1 = NthCharPos(':', v, 1, NotFound::Checker);
   const int colon2 = NthCharPos(':', v, 2, NotFound::Checker);
   int32_t h = 0, mi = 0, s = 0;
-  const std::string head = W("Hibás ") + name;
+  auto fail = [&](const char* text) { AddError(n, line, W("Hibás ") + name + W(text)); };
   if (!TryStrToInt(Copy(v, hourMark + 1, 2), h))
-    AddError(n, line, head + W(" (az óra nem csak számokat tartalmaz)"));
+    fail(" (az óra nem csak számokat tartalmaz)");
   else if (h < 0 || h > 23)
-    AddError(n, line, head + W(" (az óra nem lehet 00-nál kisebb és 23-nál nagyobb)"));
+    fail(" (az óra nem lehet 00-nál kisebb és 23-nál nagyobb)");
   if (!TryStrToInt(Copy(v, colon1 + 1, 2), mi))
-    AddError(n, line, head + W(" (a perc nem csak számokat tartalmaz)"));
+    fail(" (a perc nem csak számokat tartalmaz)");
   else if (mi < 0 || mi > 59)
-    AddError(n, line, head + W(" (a perc nem lehet 00-nál kisebb és 59-nél nagyobb)"));
+    fail(" (a perc nem lehet 00-nál kisebb és 59-nél nagyobb)");
   if (!TryStrToInt(Copy(v, colon2 + 1, 2), s))
-    AddError(n, line, head + W(" (a másodperc nem csak számokat tartalmaz)"));
+    fail(" (a másodperc nem csak számokat tartalmaz)");
   else if (s < 0 || s > 59)
-    AddError(n, line, head + W(" (a másodperc nem lehet 00-nál kisebb és 59-nél nagyobb)"));
+    fail(" (a másodperc nem lehet 00-nál kisebb és 59-nél nagyobb)");
 }
 
 void Checker::CheckFormat() {
@@ -108,32 +142,37 @@ void Checker::CheckFormat() {
   const std::string special = W("Hibásan megadott speciális karakter ");
 
   auto onOpen = [&](int i, std::string_view line, int n) {
-    const std::string_view v = ValueOfLine(line);
+    const std::string_view v = ValueOfLinePadded(line);
     if (v.empty()) return;
     const TXMLCimkeRecord& row = rules_[i];
 
+    // Which of the special characters the value holds, in one pass.
+    unsigned has = 0;
+    for (const char c : v) has |= kSpecial[static_cast<unsigned char>(c)];
+
     // Tally of the characters the test documents should hold; never reports.
-    if (!ltFound_ && (Contains(v, "&lt;") || Contains(v, '<'))) ltFound_ = true;
-    if (!ampFound_ && (Contains(v, "&amp;") || Contains(v, '&'))) ampFound_ = true;
-    if (!ampFound_ && (Contains(v, "&apos;") || Contains(v, '\''))) ampFound_ = true;
+    // (Every entity holds an "&", so a value without one holds none.)
+    if (!ltFound_ && ((has & kLess) || ((has & kAmp) && Contains(v, "&lt;")))) ltFound_ = true;
+    if (!ampFound_ && (has & kAmp)) ampFound_ = true;
+    if (!ampFound_ && ((has & kApos) || ((has & kAmp) && Contains(v, "&apos;")))) ampFound_ = true;
 
     // Escapes: the first that applies. Only the first "&" is examined.
-    const size_t amp = FindChar(v, '&');
-    bool entityAtAmp = false;
-    if (amp != kNotFound) {
-      const std::string_view at = v.substr(amp);
+    bool badAmp = false;
+    if (has & kAmp) {
+      const std::string_view at = v.substr(FindChar(v, '&'));
+      badAmp = true;
       for (const char* entity : kEntities)
-        if (at.substr(0, std::strlen(entity)) == entity) entityAtAmp = true;
+        if (at.substr(0, std::strlen(entity)) == entity) badAmp = false;
     }
-    if (amp != kNotFound && !entityAtAmp)
+    if (badAmp)
       AddError(n, line, special + "(& -> &amp;)");
-    else if (Contains(v, '<'))
+    else if (has & kLess)
       AddError(n, line, special + "(< -> &lt;)");
-    else if (Contains(v, '>'))
+    else if (has & kGreater)
       AddError(n, line, special + "(< -> &gt;)");
-    else if (Contains(v, '"'))
+    else if (has & kQuote)
       AddError(n, line, special + "(< -> &quot;)");
-    else if (Contains(v, '\xAE'))
+    else if (has & kRegistered)
       AddError(n, line, special + "(< -> &reg;)");
 
     // Type first, then the field.
@@ -199,21 +238,19 @@ void Checker::CheckMaxLength() {
   auto onOpen = [&](int i, std::string_view line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
     if (row.Kind != ValueKind::Str) return;
-    const std::string_view v = ValueOfLine(line);
+    const std::string_view v = ValueOfLinePadded(line);
     if (v.empty()) return;
-    size_t length;
-    bool plain = FindChar(v, '&') == kNotFound;
-    if (plain && Utf8()) {
-      for (const char c : v)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-          plain = false;
-          break;
-        }
+    std::string_view text = v;
+    if (Utf8()) {
+      bool ascii = true;
+      for (const char c : v) ascii &= static_cast<unsigned char>(c) < 0x80;
+      if (!ascii) {
+        Utf8ToCp1250(v, scratch_);  // empty when not well-formed
+        text = scratch_;
+      }
     }
-    if (plain)
-      length = TrimBlanks(v).size();  // nothing to decode or replace
-    else
-      length = Unescape(Decoded(v)).size();
+    // Entities count as one character each; without any, only the trim counts.
+    const size_t length = FindChar(text, '&') == kNotFound ? TrimBlanks(text).size() : Unescape(text).size();
     if (length > static_cast<size_t>(row.MaxLength))
       AddError(n, line,
                W("Megengedettnél hosszabb mező (max. hossz: ") + std::to_string(row.MaxLength) + W(" karakter)"));

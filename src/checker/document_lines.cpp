@@ -17,15 +17,14 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/fileutil.h"
 
 namespace varno::checker {
 namespace {
 
-[[noreturn]] void ThrowReadError(const std::string& fileName, int error) {
-  // The file name as the user gave it, then the system's reason.
-  std::string name;
-  if (!Utf8ToCp1250(fileName, name)) name = fileName;
-  throw FileError(W("A fájl nem olvasható: ") + name + " (" + std::strerror(error) + ")");
+[[noreturn]] void ThrowReadError(const std::string& path, int error) {
+  // The path as the user gave it, then the system's reason.
+  throw FileError(W("A fájl nem olvasható: ") + path + " (" + PathFromNative(std::strerror(error)) + ")");
 }
 
 struct FdCloser {
@@ -124,6 +123,7 @@ void DocumentLines::Block::Release() {
 }
 
 void DocumentLines::Clear() {
+  ++generation_;
   data_ = Block();
   offsets_ = Block();
   offsets32_ = nullptr;
@@ -135,7 +135,7 @@ void DocumentLines::Clear() {
 
 void DocumentLines::Load(const std::string& fileName) {
   Clear();
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowReadError(fileName, errno);
   FdCloser closer{fd};
   struct stat st {};

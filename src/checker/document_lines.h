@@ -19,9 +19,10 @@ class DocumentLines {
  public:
   static constexpr size_t kMaxLineLength = 4096;
 
-  // Reads the whole file; replaces the previous contents. Throws FileError when
-  // the file cannot be read (the text names the file and the cause).
-  void Load(const std::string& fileName);
+  // Reads the whole file at `path` (Windows-1250, as every path in the program);
+  // replaces the previous contents. Throws FileError when the file cannot be
+  // read (the text names the file and the cause).
+  void Load(const std::string& path);
   // Takes the given bytes as the file's contents (used by tests).
   void Assign(std::string_view bytes);
   void Clear();
@@ -44,6 +45,8 @@ class DocumentLines {
   }
   // Bytes of the file.
   uint64_t Size() const { return size_; }
+  // Changes whenever the contents are replaced.
+  uint64_t Generation() const { return generation_; }
 
  private:
   uint64_t Offset(int index) const {
@@ -73,6 +76,7 @@ class DocumentLines {
   };
 
   Block data_;
+  uint64_t generation_ = 0;
   uint64_t size_ = 0;
   int count_ = 0;
   // count_ + 1 entries: the start of every line, then the end of the file. 32-bit

@@ -7,21 +7,24 @@
 #include <cstring>
 
 #include "common/codepage.h"
+#include "common/dialogs.h"
 #include "common/errors.h"
+#include "common/fileutil.h"
 
 namespace varno::checker {
 namespace {
 
-[[noreturn]] void ThrowWriteError(const std::string& fileName, int error) {
-  throw FileError(W("A fájl nem írható: ") + Utf8ToCp1250(fileName) + " (" + std::strerror(error) + ")");
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+  throw FileError(W("A fájl nem írható: ") + path + " (" + PathFromNative(std::strerror(error)) + ")");
 }
 
 }  // namespace
 
-void WriteFindingsFile(const std::string& fileName, const std::vector<std::string>& lines) {
+void WriteFindingsFile(const std::string& path, const std::vector<std::string>& lines) {
+  const std::string fileName = NativePath(path);
   const std::string temp = fileName + ".part~";
   FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) ThrowWriteError(fileName, errno);
+  if (!f) ThrowWriteError(path, errno);
   bool ok = true;
   for (const auto& line : lines) {
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2) {
@@ -40,7 +43,7 @@ void WriteFindingsFile(const std::string& fileName, const std::vector<std::strin
   }
   if (!ok) {
     std::remove(temp.c_str());
-    ThrowWriteError(fileName, error);
+    ThrowWriteError(path, error);
   }
 }
 
@@ -78,6 +81,28 @@ std::string WithTxtExtension(std::string_view chosen) {
   const bool hasExt = dot != std::string_view::npos && (delim == std::string_view::npos || dot > delim);
   if (hasExt && chosen.substr(dot) == ".txt") return std::string(chosen);
   return std::string(chosen) + ".txt";
+}
+
+bool ExportEvents(const std::string& documentPath, const std::vector<std::string>& events, std::string_view stamp) {
+  UserInterface* ui = CurrentUserInterface();
+  std::string chosen;
+  FileDialogRequest request;
+  request.filter = ExportFilterText();
+  request.initialFile = ProposedExportName(documentPath, stamp);  // no folder is proposed
+  if (!ui || !ui->SaveFileDialog(request, chosen) || chosen.empty()) return false;
+  const std::string path = WithTxtExtension(chosen);
+  try {
+    WriteFindingsFile(path, events);
+  } catch (const Error&) {
+    ShowInfo(ExportCreateFailedText());
+    return false;
+  }
+  if (FileExists(path)) {
+    ShowInfo(ExportDoneText());
+    return true;
+  }
+  ShowInfo(ExportFailedText());
+  return false;
 }
 
 std::string FileNotFoundText() { return W("A megadott elérési útvonalon nem található a megadott fájl."); }

@@ -7,11 +7,20 @@
 
 namespace varno::checker {
 
-// Writes the event lines: Windows-1250 as held, every line (the last included)
-// ended by CR LF, nothing else. Written to a temporary file beside the target
-// and renamed over it, so a failed write leaves no half-written file. Throws
-// FileError naming the file and the cause.
-void WriteFindingsFile(const std::string& fileName, const std::vector<std::string>& lines);
+// Writes the event lines to `path` (Windows-1250, as every path in the
+// program): Windows-1250 as held, every line (the last included) ended by CR LF,
+// nothing else. Written to a temporary file beside the target and renamed over
+// it, so a failed write leaves no half-written file. Throws FileError naming
+// the file and the cause.
+void WriteFindingsFile(const std::string& path, const std::vector<std::string>& lines);
+
+// The export button: proposes ProposedExportName(documentPath, stamp) in the
+// save dialog (through the installed UserInterface), adds ".txt" when needed,
+// writes the events and tells the outcome with ShowInfo ("A fájlt nem sikerült
+// létrehozni.", "Az exportálás sikeresen befejeződött." or "Az exportálás nem
+// sikerült."). Nothing happens when the user cancels. True when the file was
+// written. `stamp` is the local time as "yyyymmdd_hhmmss" (NowText(true)).
+bool ExportEvents(const std::string& documentPath, const std::vector<std::string>& events, std::string_view stamp);
 
 // True when the path starts with a drive part: a drive letter and colon, or a
 // network share ("\\server\share").

@@ -3,6 +3,7 @@
 // plain loop beats the library's vectorised searches, whose setup costs more
 // than such a line.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -91,6 +92,71 @@ inline size_t SkipIndentPadded(std::string_view line) {
 #endif
 }
 
+// A tag form, also held in a zero-padded block for comparing 16 characters at
+// once (forms of up to 32 characters; longer ones are compared as text).
+struct PaddedForm {
+  alignas(16) char bytes[32] = {};
+  std::string text;
+  void Assign(std::string_view form) {
+    text = std::string(form);
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = i < form.size() ? form[i] : '\0';
+  }
+};
+
+// Index of the first `c` at or after `from` in a document line; kNotFound when
+// there is none.
+inline size_t FindCharPadded(std::string_view line, char c, size_t from = 0) {
+#if defined(__SSE2__)
+  const size_t n = line.size();
+  const char* p = line.data();
+  const __m128i needle = _mm_set1_epi8(c);
+  for (size_t i = from; i < n; i += 16) {
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), needle)));
+    if (mask) {
+      const size_t k = i + static_cast<size_t>(__builtin_ctz(mask));
+      return k < n ? k : kNotFound;
+    }
+  }
+  return kNotFound;
+#else
+  return FindChar(line, c, from);
+#endif
+}
+
+// Index of the first `a` directly followed by `b` at or after `from` in a
+// document line; kNotFound when there is none.
+inline size_t FindPairPadded(std::string_view line, char a, char b, size_t from = 0) {
+#if defined(__SSE2__)
+  const size_t n = line.size();
+  const char* p = line.data();
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  for (size_t i = from; i < n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, va), _mm_cmpeq_epi8(next, vb))));
+    if (mask) {
+      const size_t k = i + static_cast<size_t>(__builtin_ctz(mask));
+      return k + 1 < n ? k : kNotFound;
+    }
+  }
+  return kNotFound;
+#else
+  return FindPair(line, a, b, from);
+#endif
+}
+
+// ValueOfLine for a document line.
+inline std::string_view ValueOfLinePadded(std::string_view line) {
+  const size_t open = FindCharPadded(line, '>');
+  if (open == kNotFound) return {};
+  const size_t close = FindPairPadded(line, '<', '/', open + 1);
+  if (close == kNotFound) return {};
+  return line.substr(open + 1, close - open - 1);
+}
+
 // TagIs for a document line (see kLinePadding).
 inline bool TagIsPadded(std::string_view line, std::string_view form) {
   if (line.empty()) return false;
@@ -105,6 +171,35 @@ inline bool TagIsPadded(std::string_view line, std::string_view form) {
   const char c = line[i + k];
   if (c != ' ' && c != '\t') return false;
   return TagIs(line.substr(i + k), form.substr(k));
+}
+
+// Same, with the form in a padded block.
+inline bool TagIsPadded(std::string_view line, const PaddedForm& form) {
+#if defined(__SSE2__)
+  const size_t m = form.text.size();
+  if (line.empty() || m > 32) return TagIsPadded(line, std::string_view(form.text));
+  const size_t n = line.size();
+  const size_t i = SkipIndentPadded(line);
+  const char* p = line.data() + i;
+  unsigned eq = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(form.bytes)))));
+  if (m > 16)
+    eq |= static_cast<unsigned>(_mm_movemask_epi8(
+              _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(form.bytes + 16)))))
+          << 16;
+  const unsigned need = m >= 32 ? 0xFFFFFFFFu : (1u << m) - 1u;
+  const unsigned miss = ~eq & need;
+  if (miss == 0) return i + m <= n;
+  const size_t k = static_cast<size_t>(__builtin_ctz(miss));
+  if (i + k >= n) return false;
+  const char c = p[k];
+  if (c != ' ' && c != '\t') return false;
+  return TagIs(line.substr(i + k), std::string_view(form.text).substr(k));
+#else
+  return TagIsPadded(line, std::string_view(form.text));
+#endif
 }
 
 // Whether `text` with every space removed contains `part` (which holds no space).

@@ -21,6 +21,8 @@ void AddTagRule(TTagRules& rules, int32_t ordinal, int32_t level, bool mandatory
   row.TagName = std::string(tagName);
   row.OpenForm = "<" + row.TagName + ">";
   row.EmptyForm = "<" + row.TagName + "/>";
+  row.OpenPad.Assign(row.OpenForm);
+  row.EmptyPad.Assign(row.EmptyForm);
   row.Kind = valueType == "str"        ? ValueKind::Str
              : valueType == "int"      ? ValueKind::Int
              : valueType == "cur"      ? ValueKind::Cur

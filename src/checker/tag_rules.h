@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "checker/line_scan.h"
+
 namespace varno::checker {
 
 enum class ValueKind : uint8_t { None, Str, Int, Cur, Date, DateTime };
@@ -28,6 +30,8 @@ struct TXMLCimkeRecord {
   // Derived when the row is written, for matching and dispatch.
   std::string OpenForm;   // "<" + TagName + ">"
   std::string EmptyForm;  // "<" + TagName + "/>"
+  PaddedForm OpenPad;     // the same two, padded for fast comparison
+  PaddedForm EmptyPad;
   ValueKind Kind = ValueKind::None;
   KeyRole Key = KeyRole::None;
   bool Closing = false;   // TagName begins with "/"

@@ -1,6 +1,4 @@
 // varno check FILE [-o FINDINGS] [--checks LIST]: the line-by-line checker.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/errors.h"
+#include "common/fileutil.h"
 #include "common/terminal_ui.h"
 
 namespace varno::cli {
@@ -25,11 +24,6 @@ void PrintEvents(const std::vector<std::string>& events) {
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 int RunCheck(const std::vector<std::string>& args) {
@@ -71,34 +65,34 @@ int RunCheck(const std::vector<std::string>& args) {
   }
 
   TerminalUserInterface ui;
-  if (!FileExists(file)) {
+  // Paths are Windows-1250 inside the program, as the window's path field.
+  const std::string path = PathFromNative(file);
+  if (!FileExists(path)) {
     ShowError(checker::FileNotFoundText());
     return kExitFailed;
   }
-  // The path as the event list shows it: the name as given, in Windows-1250.
-  std::string pathText;
-  if (!Utf8ToCp1250(file, pathText)) pathText = file;
 
   checker::Checker checker;
-  std::string stopped;
+  std::string stopped;  // the cause when the run stopped
   try {
-    checker.RunChecks(file, pathText, checks);
+    checker.RunChecks(path, checks);
   } catch (const Error& e) {
     stopped = e.what();
   }
+  // A rejected declaration has shown its message; there is nothing to list.
   if (checker.Outcome() == checker::RunOutcome::DeclarationRejected) return kExitFailed;
 
   if (haveOutput) {
     try {
-      checker::WriteFindingsFile(output, checker.Events());
+      checker::WriteFindingsFile(PathFromNative(output), checker.Events());
     } catch (const Error& e) {
-      std::fprintf(stderr, "Hiba: %s\n", Cp1250ToUtf8(e.what()).c_str());
+      ShowError(e.what());
       return kExitFailed;
     }
   } else {
     PrintEvents(checker.Events());
   }
-  if (!stopped.empty()) std::fprintf(stderr, "Hiba: %s\n", Cp1250ToUtf8(stopped).c_str());
+  if (!stopped.empty()) ShowError(stopped);
   std::fprintf(stderr, "%s\n", Cp1250ToUtf8(checker::ErrorCountText(checker.ErrorCount())).c_str());
   if (!stopped.empty()) return kExitFailed;
   return checker.ErrorCount() > 0 ? kExitWarnings : kExitOk;

@@ -1,0 +1,99 @@
+#include "checker/findings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "common/recording_ui.h"
+
+using namespace varno::checker;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FindingsFile, LinesEndedByCrLfAsHeld) {
+  const std::string path = testing::TempDir() + "varno_findings_" + std::to_string(getpid()) + ".txt";
+  const std::vector<std::string> lines = {"Info - " + varno::W("Ellenőrzött fájl: a.xml"), "", "Hiba - x"};
+  WriteFindingsFile(path, lines);
+  EXPECT_EQ(ReadAll(path), "Info - Ellen\xF5rz\xF6tt f\xE1jl: a.xml\r\n\r\nHiba - x\r\n");
+  WriteFindingsFile(path, {});  // replaces the file
+  EXPECT_EQ(ReadAll(path), "");
+  std::remove(path.c_str());
+}
+
+TEST(FindingsFile, AFailedWriteLeavesNoFileAndNamesIt) {
+  const std::string path = testing::TempDir() + "varno_nincs_ilyen_mappa/x.txt";
+  try {
+    WriteFindingsFile(path, {"a"});
+    FAIL();
+  } catch (const varno::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos);
+  }
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_NE(access((path + ".part~").c_str(), F_OK), 0);
+}
+
+TEST(FindingsFile, ProposedNameAndExtension) {
+  const std::pair<const char*, const char*> names[] = {
+      {"C:\\adat\\minta.2012.xml", "minta.2012_20240506_070809"},
+      {"c:minta.xml", "minta_20240506_070809"},
+      {"\\\\szerver\\megosztas\\kesz.xml", "kesz_20240506_070809"},
+      {"/home/ellenor/minta.2012.xml", "minta.2012_20240506_070809"},
+      {"adat\\minta.xml", "minta_20240506_070809"},
+      {"/home/ellenor/minta", "_20240506_070809"},
+      {"/home/a.b/minta", "_20240506_070809"},
+      {"minta.xml", "minta_20240506_070809"},
+      {"", "_20240506_070809"},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(ProposedExportName(path, "20240506_070809"), name) << path;
+
+  const std::pair<const char*, const char*> extensions[] = {
+      {"jelentes.txt", "jelentes.txt"},     {"jelentes.TXT", "jelentes.TXT.txt"},
+      {"jelentes", "jelentes.txt"},         {"/a.txt/jelentes", "/a.txt/jelentes.txt"},
+      {"jelentes.txt.bak", "jelentes.txt.bak.txt"},
+  };
+  for (const auto& [chosen, saved] : extensions) EXPECT_EQ(WithTxtExtension(chosen), saved) << chosen;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
+  varno::RecordingUserInterface ui;
+  const std::string dir = testing::TempDir() + "varno_export_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::vector<std::string> events = {"Info - a", "", "Hiba - b"};
+
+  ui.fileAnswers = {dir + "/jelentes.TXT"};
+  EXPECT_TRUE(ExportEvents("/home/ellenor/minta.2012.xml", events, "20240506_070809"));
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_EQ(ui.fileRequests[0].initialFile, "minta.2012_20240506_070809");
+  EXPECT_EQ(ui.fileRequests[0].filter, varno::W("Szöveges fájl (*.txt)|*.txt"));
+  EXPECT_EQ(ui.fileRequests[0].initialDir, "");
+  EXPECT_EQ(ReadAll(dir + "/jelentes.TXT.txt"), "Info - a\r\n\r\nHiba - b\r\n");
+  EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"Az exportálás sikeresen befejeződött."});
+
+  ui.Clear();
+  ui.fileAnswers = {""};  // cancelled
+  EXPECT_FALSE(ExportEvents("a.xml", events, "x"));
+  EXPECT_TRUE(ui.messages.empty());
+
+  ui.fileAnswers = {dir + "/nincs/jelentes.txt"};
+  EXPECT_FALSE(ExportEvents("a.xml", events, "x"));
+  EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"A fájlt nem sikerült létrehozni."});
+
+  std::remove((dir + "/jelentes.TXT.txt").c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace

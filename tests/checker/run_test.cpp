@@ -1,0 +1,369 @@
+// Whole runs: the event list layout, progress, stops and hostile files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "common/errors.h"
+#include "test_document.h"
+
+using namespace varno;
+using namespace varno::checker;
+using namespace varno::checker::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The three lines a run begins with.
+Lines Header(const std::string& path) {
+  return {"Info - Ellenőrző program verziószáma: 1.2.3.4", "Info - Ellenőrzött fájl: " + path,
+          "Info - Ellenőrzés kezdetének időpontja: 2024-05-06 07:08:09"};
+}
+const char* const kNoSpecial = "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <";
+const char* const kEnd = "Info - Ellenőrzés befejezésének időpontja: 2024-05-06 07:08:09";
+const char* const kTitles[] = {"Egyedi XML struktúra ellenőrzése",
+                               "Címkék ellenőrzése",
+                               "Kitöltöttség ellenőrzése",
+                               "Formátum ellenőrzése",
+                               "Szöveges mezők hosszúságának ellenőrzése",
+                               "Egyedi kulcsok (PK) ellenőrzése",
+                               "Idegen kulcsok (FK) ellenőrzése",
+                               "A megadott ellenőrző számok ellenőrzése"};
+
+// Records what the run tells the window.
+struct Recorder : CheckObserver {
+  std::vector<std::string> calls;
+  std::vector<std::string> appended;
+  long lineSteps = 0;
+  void ErrorCountChanged(int n) override { calls.push_back("errors " + std::to_string(n)); }
+  void EventsCleared() override { calls.push_back("cleared"); }
+  void EventAppended(const std::string& line) override { appended.push_back(line); }
+  void ChecksPlanned(int total) override { calls.push_back("0/" + std::to_string(total)); }
+  void CheckDone(int done, int total) override {
+    calls.push_back(std::to_string(done) + "/" + std::to_string(total) + " after " + std::to_string(lineSteps));
+  }
+  void LoadStarted() override { calls.push_back("load"); }
+  void LoadFinished() override { calls.push_back("loaded"); }
+  void LinesPlanned(int lines) override { calls.push_back("lines " + std::to_string(lines)); }
+  void LineStep() override { ++lineSteps; }
+};
+
+class Run : public CheckerTest {};
+
+TEST_F(Run, CleanDocumentWithEveryCheck) {
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  const TestDoc doc = CleanDocument();
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
+  Lines expected = Header(path);
+  for (const char* title : kTitles) {
+    expected.push_back("");
+    expected.push_back(std::string("Info - ") + title);
+  }
+  expected.insert(expected.end(), {"", kNoSpecial, "", kEnd});
+  EXPECT_EQ(Events(), expected);
+  EXPECT_EQ(checker.ErrorCount(), 0);
+  EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(recorder.appended, checker.Events());
+
+  // Progress: eight checks; the line bar set to the line count before each one.
+  const int n = static_cast<int>(doc.lines.size());
+  const std::string lines = "lines " + std::to_string(n);
+  ASSERT_GE(recorder.calls.size(), 5u);
+  EXPECT_EQ((Lines(recorder.calls.begin(), recorder.calls.begin() + 5)),
+            (Lines{"errors 0", "0/8", "load", "loaded", "cleared"}));
+  Lines progress(recorder.calls.begin() + 5, recorder.calls.end());
+  // Lines read: structure all, tags all but the declaration and the root line,
+  // the six walks all but the first; the key check walks once more without the bar.
+  const long counts[] = {n, n - 2, n - 1, n - 1, n - 1, n - 1, n - 1, n - 1};
+  Lines expectedProgress;
+  long steps = 0;
+  for (int k = 0; k < 8; ++k) {
+    steps += counts[k];
+    expectedProgress.push_back(lines);
+    expectedProgress.push_back(std::to_string(k + 1) + "/8 after " + std::to_string(steps));
+  }
+  EXPECT_EQ(progress, expectedProgress);
+}
+
+TEST_F(Run, OnlyTheStructureCheck) {
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  TestDoc doc = CleanDocument();
+  doc.Set("<Nev>Vegyes</Nev>", "<Nev>A &amp; B &lt; C</Nev>");  // only the format check tallies these
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes(), Only({Check::Structure})));
+  Lines expected = Header(path);
+  expected.insert(expected.end(), {"", "Info - Egyedi XML struktúra ellenőrzése", "", kNoSpecial, "", kEnd});
+  EXPECT_EQ(Events(), expected);
+  EXPECT_EQ(recorder.calls[1], "0/1");
+  EXPECT_EQ(recorder.calls.back().substr(0, 4), "1/1 ");
+}
+
+TEST_F(Run, SpecialCharacterLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"A &amp; B &lt; C", "Info - A fájl tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"},
+      {"A &amp; B", "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: <"},
+      {"A &lt; B", "Info - A fájl tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"},
+      {"A<B", "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: &"},
+      {"A B", kNoSpecial},
+  };
+  for (const auto& [value, line] : cases) {
+    TestDoc doc = CleanDocument();
+    doc.Set("<Nev>Vegyes</Nev>", std::string("<Nev>") + value + "</Nev>");
+    CheckerTest::Run(doc.Bytes(), Only({Check::Format}));
+    const Lines events = Events();
+    const auto special = std::find_if(events.begin(), events.end(),
+                                      [](const std::string& e) { return e.rfind("Info - A fájl ", 0) == 0; });
+    ASSERT_NE(special, events.end());
+    EXPECT_EQ(*special, line) << value;
+    EXPECT_EQ(special[-1], "");
+  }
+}
+
+TEST_F(Run, TagErrorSkipsTheLaterChecksButNotTheClosingLines) {
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  TestDoc doc = CleanDocument();
+  const int at = doc.Index("<Nev>Vegyes</Nev>");
+  doc.Set(at, "<nev>Vegyes</nev>");
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
+  Lines expected = Header(path);
+  expected.insert(expected.end(),
+                  {"", "Info - Egyedi XML struktúra ellenőrzése", "", "Info - Címkék ellenőrzése",
+                   "Hiba - Nem megfelelő címke, a helyes címke: <Nev> (" + std::to_string(at + 1) +
+                       ". sor): " + doc.lines[static_cast<size_t>(at)],
+                   "", "Info - Címke hiba miatt az ellenőrzés meg lett szakítva.",
+                   "Info - Javítsa a címkével kapcsolatos hibát, majd ellenőrizze újra a fájlt!", "", kNoSpecial, "",
+                   kEnd, "", "Info - A beolvasott fájl 1 hibát tartalmaz."});
+  EXPECT_EQ(Events(), expected);
+  EXPECT_EQ(recorder.calls.back().substr(0, 4), "2/8 ");  // the bar stops at 2
+}
+
+TEST_F(Run, NoCheckTickedLoadsNothing) {
+  Write("nincs");
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  EXPECT_FALSE(checker.RunChecks(path + ".nincs", CheckSet()));
+  EXPECT_EQ(checker.Outcome(), RunOutcome::NoCheckSelected);
+  ASSERT_EQ(ui.TextsUtf8(), Lines{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
+  EXPECT_EQ(ui.messages[0].kind, MessageKind::Info);
+  EXPECT_EQ(recorder.calls, (Lines{"errors 0", "0/0"}));
+}
+
+TEST_F(Run, RejectedDeclarationLeavesAnEmptyList) {
+  TestDoc doc = CleanDocument();
+  doc.lines[0] = "<?xml version=\"1.1\" encoding=\"UTF-8\"?>";
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
+  EXPECT_EQ(checker.Outcome(), RunOutcome::DeclarationRejected);
+  EXPECT_TRUE(checker.Events().empty());
+  EXPECT_EQ(ui.TextsUtf8(), Lines{"Az 1.0-ásnál nagyobb verziójú XML nem olvasható be (version=\"1.0\")."});
+}
+
+TEST_F(Run, AValueThatMustBeAnIntegerStopsTheRun) {
+  TestDoc doc = CleanDocument();
+  doc.Set("<Kod>1</Kod>", "<Kod>egy</Kod>");
+  EXPECT_THROW(CheckerTest::Run(doc.Bytes()), varno::Error);
+  EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
+  // Up to the primary key check, whose title is the last line: no closing lines.
+  const Lines events = Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "Info - Egyedi kulcsok (PK) ellenőrzése");
+  EXPECT_EQ(checker.ErrorCount(), 1);  // the format check's integer message
+  EXPECT_TRUE(ui.messages.empty());    // the front end shows the error
+}
+
+TEST_F(Run, UnreadableFileStopsTheRun) {
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  EXPECT_THROW(checker.RunChecks(path + ".nincs", CheckSet::All()), varno::FileError);
+  EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
+  EXPECT_EQ(recorder.calls.back(), "loaded");  // the cursor is restored
+}
+
+TEST_F(Run, ErrorLinesOfUtf8DocumentsAreDecoded) {
+  TestDoc doc = CleanDocument();
+  const int good = doc.Index("<Nev>Vegyes</Nev>");
+  doc.Set(good, "<Nev>Árvíztűrő tükörfúrógép kft</Nev>");  // 29 characters
+  const int bad = doc.Index("<Nev>Január</Nev>");
+  doc.Set(bad, "<Nev>\xC3\xC3" + std::string(25, 'x') + "</Nev>");  // not UTF-8: no line text
+  CheckerTest::Run(doc.Bytes(), Only({Check::MaxLength}));
+  const std::string expected = "Hiba - Megengedettnél hosszabb mező (max. hossz: 20 karakter) (" +
+                               std::to_string(good + 1) + ". sor): " + doc.lines[static_cast<size_t>(good)];
+  EXPECT_EQ(Errors(), Lines{expected});
+  // In a Windows-1250 document the line is shown as read; an undecodable UTF-8
+  // line text is left out of the event line.
+  doc.Set(bad, "<Nev>Január</Nev>");
+  CheckerTest::Run(doc.Cp1250Bytes(), Only({Check::MaxLength}));
+  EXPECT_EQ(Errors(), Lines{expected});
+  doc.Set(bad, "<Nev>\xC3\xC3" + std::string(25, 'x') + "</Nev>");
+  doc.Set(good, "<Nev>Vegyes</Nev>");
+  CheckerTest::Run(doc.Bytes(), Only({Check::Format}));
+  EXPECT_EQ(Errors(), Lines{});
+  doc.Set(bad, "<Nev>\xC3\xC3&</Nev>");
+  CheckerTest::Run(doc.Bytes(), Only({Check::Format}));
+  EXPECT_EQ(Errors(), Lines{"Hiba - Hibásan megadott speciális karakter (& -> &amp;) (" + std::to_string(bad + 1) +
+                            ". sor)"});
+}
+
+TEST_F(Run, EveryCheckGivesTheSameLinesAloneAsInAFullRun) {
+  // The walks of a full run replay the first walk's notes; each check alone
+  // walks for itself. A document with faults for every check must give the same
+  // lines both ways.
+  TestDoc doc = CleanDocument();
+  doc.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
+  doc.Set("<Datum>2023-01-10</Datum>", "<Datum>2023-02-30</Datum>");
+  doc.Set("<TKod>P1</TKod>", "<TKod>P1<b</TKod>");
+  doc.Set("<Kod>911</Kod>", "<Kod>311</Kod>");
+  doc.Set("<Tartozik>311</Tartozik>", "<Tartozik>312</Tartozik>");
+  doc.Set("<Osszeg>1000.50</Osszeg>", "<Osszeg></Osszeg>");
+  doc.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek>4</FkTetelek>");
+  doc.Set("<Naplo>1</Naplo>", "<Naplo/>");
+  const std::string bytes = doc.Bytes();
+  CheckerTest::Run(bytes);
+  const Lines all = Events();
+  EXPECT_GT(checker.ErrorCount(), 8);
+  Lines pieced = Header(path);
+  for (int c = 0; c < kCheckCount; ++c) {
+    Checker alone;
+    alone.SetClock([] { return std::string(kNow); });
+    Write(bytes);
+    alone.RunChecks(path, Only({static_cast<Check>(c)}));
+    const auto& events = alone.Events();
+    // Between the three header lines and the closing lines.
+    size_t end = events.size() - 4;
+    if (alone.ErrorCount() > 0) end -= 2;
+    for (size_t i = 3; i < end; ++i) pieced.push_back(Cp1250ToUtf8(events[i]));
+  }
+  const size_t closing = 4 + 2;
+  ASSERT_GT(all.size(), closing);
+  EXPECT_EQ(Lines(all.begin(), all.end() - static_cast<long>(closing)), pieced);
+}
+
+TEST_F(Run, TheLastOpenedRecordCarriesOverToTheNextRun) {
+  EXPECT_EQ(checker.RecordRuleIndex(), 0);
+  CheckerTest::Run(CleanDocument().Bytes());
+  EXPECT_EQ(checker.TagRules()[checker.RecordRuleIndex()].TagName, "Tet");
+  TestDoc header = CleanDocument();
+  header.lines.resize(static_cast<size_t>(header.Index("</Ellenorzes>") + 1));
+  CheckerTest::Run(header.Bytes(), Only({Check::NotNull}));
+  EXPECT_EQ(checker.TagRules()[checker.RecordRuleIndex()].TagName, "Tet");
+}
+
+TEST_F(Run, GeneratedLookingDocumentInWindows1250WithLfBreaks) {
+  TestDoc doc = CleanDocument();
+  std::string bytes = doc.Cp1250Bytes();
+  std::string lf;
+  for (const char c : bytes)
+    if (c != '\r') lf += c;
+  EXPECT_TRUE(CheckerTest::Run(lf));
+  EXPECT_EQ(checker.ErrorCount(), 0) << testing::PrintToString(Events());
+  EXPECT_EQ(checker.Encoding(), "WINDOWS-1250");
+}
+
+// ---------------------------------------------------------------- hostile files
+
+class Hostile : public CheckerTest {};
+
+TEST_F(Hostile, EmptyFileAndOnlyTheDeclaration) {
+  EXPECT_TRUE(CheckerTest::Run(""));
+  EXPECT_EQ(checker.Outcome(), RunOutcome::DeclarationRejected);
+
+  ui.Clear();
+  EXPECT_TRUE(CheckerTest::Run("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
+  EXPECT_EQ(Errors(), (Lines{"Hiba - Hiányzó cimke: " + std::string(kRoot) + ". (1. sor)"}));
+}
+
+TEST_F(Hostile, OneHugeLine) {
+  std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kRoot) + "<XMLAdatok>";
+  bytes += std::string(20u << 20, '<');  // 20 MB on the root line
+  EXPECT_TRUE(CheckerTest::Run(bytes));
+  EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
+  // Seen are 4096 characters of it: the root line is not found whole.
+  const Lines errors = Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1], "Hiba - Hiányzó cimke: " + std::string(kRoot) + ". (2. sor)");
+  EXPECT_EQ(errors[0].substr(0, 30), "Hiba - Az Adatexport XML-ben a");
+  EXPECT_TRUE(CheckerTest::Run(std::string(20u << 20, 'x')));  // no declaration at all
+  EXPECT_EQ(checker.Outcome(), RunOutcome::DeclarationRejected);
+}
+
+TEST_F(Hostile, BinaryFiles) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 4; ++round) {
+    std::string bytes(1u << 20, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    if (round % 2) bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kRoot) + "\n" + bytes;
+    try {
+      CheckerTest::Run(bytes);
+    } catch (const varno::Error&) {
+      // A key that is not an integer may stop the run: a clear error, not a crash.
+    }
+    EXPECT_NE(checker.Outcome(), RunOutcome::NotRun);
+  }
+}
+
+TEST_F(Hostile, HundredThousandNestedOrRepeatedTags) {
+  // Nested: a record opened again and again, never closed.
+  TestDoc doc = CleanDocument();
+  const int at = doc.Index("<Naplo>");
+  doc.lines.insert(doc.lines.begin() + at, 100000, "<Naplo>");
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
+  EXPECT_EQ(checker.ErrorCount(), 1);  // the tag check stops at the second <Naplo>
+
+  // Repeated: a hundred thousand journal records with the same key.
+  doc = CleanDocument();
+  const int first = doc.Index("<Naplo>");
+  std::vector<std::string> repeated;
+  for (int i = 0; i < 100000; ++i) repeated.insert(repeated.end(), doc.lines.begin() + first, doc.lines.begin() + first + 4);
+  doc.lines.insert(doc.lines.begin() + first, repeated.begin(), repeated.end());
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
+  // Every repeat of journal key 1, and the journal control number.
+  EXPECT_EQ(checker.ErrorCount(), 100000 + 1);
+  EXPECT_EQ(Errors().back(), "Hiba - A következő ellenőrző szám nem valós: <Naplok> (" +
+                                 std::to_string(doc.Number("<Naplok>1</Naplok>")) +
+                                 ". sor):  ellenőrző szám: 1, valós rekordszám: 100001");
+}
+
+TEST_F(Hostile, InvalidUtf8Everywhere) {
+  TestDoc doc = CleanDocument();
+  for (std::string& line : doc.lines)
+    if (line.find("<Nev>") != std::string::npos) line.insert(line.find('>') + 1, "\xFF\xFE\xC3");
+  EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
+  EXPECT_EQ(checker.ErrorCount(), 0);  // the names decode to nothing and count 0
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TagCheckWarning, ShownWhenLaterChecksRunWithoutTheTagCheck) {
+  const std::pair<CheckSet, bool> cases[] = {
+      {CheckSet::All(), false},
+      {Only({Check::NotNull}), true},
+      {Only({Check::FK, Check::Structure}), true},
+      {Only({Check::Structure, Check::Control}), false},  // these two do not count
+      {Only({Check::Tags, Check::PK}), false},
+      {CheckSet(), false},
+  };
+  for (const auto& [checks, shown] : cases) EXPECT_EQ(NeedsTagCheckWarning(checks), shown);
+  CheckSet all = CheckSet::All();
+  all.Set(Check::Tags, false);
+  EXPECT_TRUE(NeedsTagCheckWarning(all));
+}
+
+TEST(CheckList, NamesOfTheCommandLine) {
+  CheckSet checks;
+  std::string bad;
+  ASSERT_TRUE(ParseCheckList("structure,tags,notnull,format,maxlength,pk,fk,control", checks, bad));
+  EXPECT_EQ(checks.Count(), 8);
+  ASSERT_TRUE(ParseCheckList("fk,pk", checks, bad));
+  EXPECT_TRUE(checks.Has(Check::FK) && checks.Has(Check::PK) && checks.Count() == 2);
+  EXPECT_FALSE(ParseCheckList("pk,,fk", checks, bad));
+  EXPECT_EQ(bad, "");
+  EXPECT_FALSE(ParseCheckList("PK", checks, bad));
+  EXPECT_EQ(bad, "PK");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// `varno check`: output, findings file and exit codes, by running the program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class CheckCommand : public ::testing::Test {
+ protected:
+  std::string dir = testing::TempDir() + "varno_cli_check_" + std::to_string(getpid()) + "/";
+  void SetUp() override { ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0); }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+    return dir + name;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  Result Varno(const std::string& args) {
+    const std::string cmd = std::string(VARNO_PROGRAM) + " " + args + " >'" + dir + "out' 2>'" + dir + "err'";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir + "out"), Read(dir + "err")};
+  }
+  static std::string Document(const std::string& control = "0") {
+    std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                    "<Adatok xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\r\n"
+                    "<Ellenorzes>\r\n";
+    for (const char* t : {"Naplok", "Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "FkBizonylatok"})
+      d += std::string("<") + t + ">0</" + t + ">\r\n";
+    return d + "<FkTetelek>" + control + "</FkTetelek>\r\n</Ellenorzes>\r\n</Adatok>\r\n";
+  }
+};
+
+TEST_F(CheckCommand, EventListOnStdoutAndTheTotalLastOnStderr) {
+  const std::string file = Write("a.xml", Document());
+  Result r = Varno("check '" + file + "' --checks control");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Info - Ellenőrzött fájl: " + file + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nInfo - A megadott ellenőrző számok ellenőrzése\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Egyedi XML"), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_EQ(r.err, "0 hiba\n");
+
+  Write("b.xml", Document("2"));
+  r = Varno("check '" + dir + "b.xml' --checks=control,structure");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("Hiba - A következő ellenőrző szám nem valós: <FkTetelek> (10. sor):  ellenőrző szám: 2, "
+                       "valós rekordszám: 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Info - Egyedi XML struktúra ellenőrzése"), std::string::npos);
+  EXPECT_EQ(r.err, "1 hiba\n");
+}
+
+TEST_F(CheckCommand, FindingsFileInsteadOfStdout) {
+  Write("b.xml", Document("2"));
+  const Result r = Varno("check '" + dir + "b.xml' --checks control -o '" + dir + "f.txt'");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string findings = Read(dir + "f.txt");
+  EXPECT_EQ(findings.rfind("Info - Ellen\xF5rz\xF5 program verzi\xF3sz\xE1ma: ", 0), 0u);  // Windows-1250
+  EXPECT_EQ(findings.substr(findings.size() - 2), "\r\n");
+  EXPECT_NE(findings.find("\r\n\r\nInfo - A beolvasott f\xE1jl 1 hib\xE1t tartalmaz.\r\n"), std::string::npos);
+  EXPECT_EQ(findings.find("\n\n"), std::string::npos);  // every break is CR LF
+}
+
+TEST_F(CheckCommand, CouldNotBeChecked) {
+  // Missing file.
+  Result r = Varno("check '" + dir + "nincs.xml'");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("A megadott elérési útvonalon nem található a megadott fájl."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  // Declaration rejected: its message, nothing else.
+  Write("d.xml", "<Adatok>\r\n");
+  r = Varno("check '" + dir + "d.xml'");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("A fájl nem tartalmazza az xml definiciót (<?xml) az értelmező számára.\nEzért a fájl "
+                       "ellenőrzése nem lehetséges!"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  // A control number that is not an integer stops the run: the lines so far,
+  // then the cause.
+  Write("e.xml", Document("sok"));
+  r = Varno("check '" + dir + "e.xml' --checks control");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("Info - A megadott ellenőrző számok ellenőrzése\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("befejezésének"), std::string::npos);
+  EXPECT_NE(r.err.find("'sok'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("10. sor"), std::string::npos) << r.err;
+  // Usage errors.
+  EXPECT_EQ(Varno("check").code, 2);
+  EXPECT_EQ(Varno("check '" + dir + "e.xml' --checks keys").code, 2);
+  EXPECT_EQ(Varno("check '" + dir + "e.xml' --checks ''").code, 2);
+  EXPECT_EQ(Varno("check '" + dir + "e.xml' --bogus").code, 2);
+}
+
+}  // namespace
