@@ -77,19 +77,24 @@ std::string Cp1250ToUtf8(std::string_view text) {
 }
 
 bool Utf8ToCp1250(std::string_view text, std::string& out) {
-  out.clear();
-  out.reserve(text.size());
   // Reverse table built once: code points of the upper half are all below 0x2200.
   static const std::array<unsigned char, 0x2200> reverse = [] {
     std::array<unsigned char, 0x2200> r{};
     for (int i = 0; i < 128; ++i) r[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
     return r;
   }();
+  // The result is never longer than the input: written in place, cut at the end.
   const size_t n = text.size();
+  out.resize(n);
+  char* w = out.data();
+  auto fail = [&out] {
+    out.clear();
+    return false;
+  };
   for (size_t i = 0; i < n;) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *w++ = static_cast<char>(c);
       ++i;
       continue;
     }
@@ -102,25 +107,19 @@ bool Utf8ToCp1250(std::string_view text, std::string& out) {
       cp = c & 0x0F;
       len = 3;
     } else {
-      out.clear();
-      return false;
+      return fail();
     }
-    if (i + len > n) {
-      out.clear();
-      return false;
-    }
+    if (i + len > n) return fail();
     for (size_t k = 1; k < len; ++k) {
       const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        out.clear();
-        return false;
-      }
+      if ((cc & 0xC0) != 0x80) return fail();
       cp = (cp << 6) | (cc & 0x3F);
     }
     i += len;
     const unsigned char b = cp < reverse.size() ? reverse[cp] : 0;
-    out += b ? static_cast<char>(b) : '?';
+    *w++ = b ? static_cast<char>(b) : '?';
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return true;
 }
 

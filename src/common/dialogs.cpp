@@ -11,6 +11,9 @@ namespace {
 UserInterface* g_ui = nullptr;
 bool g_waitShown = false;
 WaitState g_wait;
+// The percentage the caption shows after a step; -1 when the caption shows
+// something else. Spares formatting the caption on every step of a long phase.
+int g_captionPercent = -1;
 int g_stepIntervalMs = 40;
 std::chrono::steady_clock::time_point g_lastEvents{};
 
@@ -52,9 +55,13 @@ void WaitShow(const std::string& message, const std::string& caption, int steps,
     // A new window's bar starts at 0 of 100, like any fresh progress bar: a step
     // in message mode before any progress phase then counts against 100.
     g_wait.maximum = 100;
+    g_captionPercent = -1;
     if (g_ui) g_ui->WaitOpen();
   }
-  if (!caption.empty()) g_wait.caption = caption;
+  if (!caption.empty()) {
+    g_wait.caption = caption;
+    g_captionPercent = -1;
+  }
   g_wait.message = message;
   if (steps != 0) {
     if (reset) g_wait.position = 0;
@@ -75,10 +82,14 @@ void WaitStep() {
   const int percent = g_wait.maximum > 0 ? static_cast<int>(static_cast<long long>(g_wait.position) * 100 / g_wait.maximum) : 0;
   // The caption text changes at most a hundred times per phase; the bar moves every
   // step but is only redrawn together with the event pass.
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Feldolgozva: %d%%", percent);
-  const bool captionChanged = g_wait.caption != buf;
-  if (captionChanged) g_wait.caption = buf;
+  bool captionChanged = false;
+  if (percent != g_captionPercent) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Feldolgozva: %d%%", percent);
+    captionChanged = g_wait.caption != buf;
+    if (captionChanged) g_wait.caption = buf;
+    g_captionPercent = percent;
+  }
   const bool eventsDue = !Throttled();
   if (g_ui && (captionChanged || eventsDue)) g_ui->WaitUpdate(g_wait);
   if (g_ui && eventsDue) g_ui->ProcessEvents();

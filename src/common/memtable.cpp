@@ -65,7 +65,9 @@ struct MemTable::Column {
   uint64_t Store(std::string_view v) {
     if (v.empty()) return 0;
     if (used + v.size() > kChunkSize) {
-      chunks.push_back(std::make_unique<char[]>(kChunkSize));
+      // A value longer than a chunk gets a chunk of its own size; it fills it.
+      // The pages of a chunk are touched only as they are used.
+      chunks.push_back(std::make_unique_for_overwrite<char[]>(std::max<size_t>(kChunkSize, v.size())));
       used = 0;
     }
     char* dst = chunks.back().get() + used;
@@ -214,6 +216,40 @@ int MemTable::CompareRows(const Index& index, int a, int b) const {
   return 0;
 }
 
+// Orders by one or two Integer fields through packed 64-bit keys: a null sorts
+// first (key 0 of a one-field index); the row number breaks ties, so the order is
+// stable. False when the index does not qualify (other types, more fields, or a
+// null in a two-field key); the generic sort then does the work.
+bool MemTable::SortByPackedKeys(const Index& index) const {
+  const auto& fl = index.fields;
+  if (fl.empty() || fl.size() > 2) return false;
+  for (int f : fl)
+    if (columns_[static_cast<size_t>(f)]->type != FieldType::Integer) return false;
+  const Column& c1 = *columns_[static_cast<size_t>(fl[0])];
+  const Column* c2 = fl.size() == 2 ? columns_[static_cast<size_t>(fl[1])].get() : nullptr;
+  const size_t n = static_cast<size_t>(committedRows_);
+  auto biased = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u); };
+  struct Keyed {
+    uint64_t key;
+    int row;
+  };
+  std::vector<Keyed> keyed(n);
+  for (size_t r = 0; r < n; ++r) {
+    uint64_t key;
+    if (c2) {
+      if (c1.isNull[r] || c2->isNull[r]) return false;
+      key = (biased(c1.ints[r]) << 32) | biased(c2->ints[r]);
+    } else {
+      key = c1.isNull[r] ? 0 : biased(c1.ints[r]) + 1;
+    }
+    keyed[r] = {key, static_cast<int>(r)};
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; });
+  for (size_t p = 0; p < n; ++p) index.order[p] = keyed[p].row;
+  return true;
+}
+
 void MemTable::EnsureOrder(const Index& index) const {
   if (!index.dirty && static_cast<int>(index.order.size()) == committedRows_) return;
   index.order.resize(static_cast<size_t>(committedRows_));
@@ -221,7 +257,7 @@ void MemTable::EnsureOrder(const Index& index) const {
   bool sorted = true;
   for (int r = 1; r < committedRows_ && sorted; ++r)
     if (CompareRows(index, r - 1, r) > 0) sorted = false;
-  if (!sorted) {
+  if (!sorted && !SortByPackedKeys(index)) {
     std::stable_sort(index.order.begin(), index.order.end(),
                      [&](int a, int b) { return CompareRows(index, a, b) < 0; });
   }

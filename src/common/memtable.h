@@ -153,6 +153,7 @@ class MemTable {
   void RowsChanged();              // rows added/removed
   const Index* ActiveIndex() const;
   void EnsureOrder(const Index& index) const;
+  bool SortByPackedKeys(const Index& index) const;
   void EnsureInverse() const;
   int CompareRows(const Index& index, int a, int b) const;
 

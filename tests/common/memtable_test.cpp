@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 #include "common/codepage.h"
@@ -65,6 +66,25 @@ TEST(MemTable, FieldTypesStoreAsDeclared) {
   EXPECT_THROW(t.FieldByName("NOPE"), Error);
 }
 
+TEST(MemTable, TextsLongerThanAStorageChunk) {
+  MemTable t("t");
+  t.AddField({"S", FieldType::String, 3 << 20});
+  const std::string big(3 << 20, 'b'), cut((3 << 20) + 5, 'c');
+  for (const std::string* v : {&big, &cut}) {
+    t.Append();
+    t.FieldSetString(0, "small");
+    t.Post();
+    t.Append();
+    t.FieldSetString(0, *v);
+    t.Post();
+  }
+  ASSERT_EQ(t.RecordCount(), 4);
+  EXPECT_EQ(t.GetString(0, 0), "small");
+  EXPECT_EQ(t.GetString(1, 0), big);
+  EXPECT_EQ(t.GetString(2, 0), "small");
+  EXPECT_EQ(t.GetString(3, 0), cut.substr(0, 3 << 20));
+}
+
 TEST(MemTable, IntegerFieldRoundsAmountsHalfToEven) {
   MemTable t("afa");
   t.AddField({"MERTEK", FieldType::Integer});
@@ -98,6 +118,69 @@ TEST(MemTable, ActiveIndexOrdersRowsStably) {
   EXPECT_EQ(Column(t, 1), (std::vector<int>{1, 3, 5, 9}));
   EXPECT_EQ(t.RowAt(0), 2);
   EXPECT_EQ(t.PositionOf(2), 0);
+}
+
+TEST(MemTable, LargeOrdersAreStableWithNullsFirst) {
+  // Integer keys over the whole range, many duplicates, nulls in places: every
+  // index order equals a stable sort of the insertion order by the key, nulls
+  // first, whichever way the table sorts internally.
+  MemTable t("t");
+  t.AddField({"A", FieldType::Integer});
+  t.AddField({"B", FieldType::Integer});
+  t.AddField({"S", FieldType::String, 4});
+  t.AddIndex("idxA", {"A"});
+  t.AddIndex("idxA_B", {"A", "B"});
+  t.AddIndex("idxS", {"S"});
+  std::mt19937 rng(11);
+  const int32_t pool[] = {INT32_MIN, -7, -1, 0, 1, 7, INT32_MAX};
+  struct R {
+    bool aNull, bNull;
+    int32_t a, b;
+    std::string s;
+  };
+  std::vector<R> rows;
+  for (int i = 0; i < 3000; ++i) {
+    R r{rng() % 10 == 0, i >= 2000 && rng() % 10 == 0, pool[rng() % 7], pool[rng() % 7],
+        std::string(1, static_cast<char>('a' + rng() % 5))};
+    rows.push_back(r);
+    t.Append();
+    if (!r.aNull) t.FieldSetInteger(0, r.a);
+    if (!r.bNull) t.FieldSetInteger(1, r.b);
+    t.FieldSetString(2, r.s);
+    t.Post();
+  }
+  auto expect = [&](const char* index, auto less) {
+    std::vector<int> want(rows.size());
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<int>(i);
+    std::stable_sort(want.begin(), want.end(), [&](int x, int y) { return less(rows[x], rows[y]); });
+    t.SetActiveIndex(index);
+    std::vector<int> got;
+    for (int p = 0; p < t.RecordCount(); ++p) got.push_back(t.RowAt(p));
+    EXPECT_EQ(got, want) << index;
+  };
+  auto lessA = [](const R& x, const R& y) {
+    if (x.aNull != y.aNull) return x.aNull;
+    return !x.aNull && x.a < y.a;
+  };
+  auto lessAB = [&](const R& x, const R& y) {
+    if (lessA(x, y) || lessA(y, x)) return lessA(x, y);
+    if (x.bNull != y.bNull) return x.bNull;
+    return !x.bNull && x.b < y.b;
+  };
+  expect("idxA", lessA);
+  expect("idxA_B", lessAB);  // nulls in B: the general sort
+  expect("idxS", [](const R& x, const R& y) { return x.s < y.s; });
+  // Without nulls in the two-field key.
+  t.SetActiveIndex("");
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].bNull || rows[i].aNull) {
+      t.SetInteger(static_cast<int>(i), 0, 3);
+      t.SetInteger(static_cast<int>(i), 1, 3);
+      rows[i].aNull = rows[i].bNull = false;
+      rows[i].a = rows[i].b = 3;
+    }
+  expect("idxA_B", lessAB);
+  expect("idxA", lessA);
 }
 
 TEST(MemTable, CursorEditingAndCancel) {

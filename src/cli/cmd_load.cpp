@@ -1,0 +1,172 @@
+// varno load FILE [--json] [--dump-tables DIR]: the header check of `varno info`,
+// then the viewer's load step: the tables of the document are loaded, their
+// record counts shown and checked against the control numbers.
+//
+// Exit code: 0 loaded without warnings, 1 loaded with count warnings, 2 failed.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/header_json.h"
+#include "cli/json_writer.h"
+#include "cli/table_csv.h"
+#include "common/codepage.h"
+#include "common/error_handling.h"
+#include "common/fileutil.h"
+#include "common/terminal_ui.h"
+#include "varnoxml/header_reader.h"
+#include "varnoxml/ledger_tables.h"
+#include "varnoxml/load_step.h"
+#include "varnoxml/verify.h"
+
+namespace varno::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: varno load FILE [--json] [--dump-tables DIR]\n";
+
+// The captions of the data page's rows, without their accelerators.
+const char* RowCaption(const std::string& labelName) {
+  if (labelName == "lNaplokFk") return "Naplók:";
+  if (labelName == "lBizonylatokFk") return "Bizonylatok:";
+  if (labelName == "lTetelekFk") return "Tételek:";
+  if (labelName == "lSzamlaszamok") return "Számlaszámok:";
+  if (labelName == "lPartnerek") return "Partnerek:";
+  if (labelName == "lIdoszakok") return "Időszakok:";
+  if (labelName == "lRogzitok") return "Rögzitők:";
+  return "ÁFA kulcsok:";
+}
+
+// Creates `dir` and its parents as needed; false with errno set when it fails.
+bool MakeDirs(const std::string& dir) {
+  std::string path;
+  size_t pos = 0;
+  while (pos <= dir.size()) {
+    const size_t slash = dir.find('/', pos);
+    const size_t end = slash == std::string::npos ? dir.size() : slash;
+    path = dir.substr(0, end);
+    if (!path.empty() && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+// Writes every table of the loaded version as DIR/<table>.csv. False (after an
+// error message) when a file cannot be written.
+bool DumpTables(const std::string& schemaVersion, const std::string& dir) {
+  const LedgerDataModule* module = DataModuleForVersion(schemaVersion);
+  if (!module) return false;
+  if (!MakeDirs(dir)) {
+    ShowError(W("A mappa nem hozható létre: ") + PathFromNative(dir) + " (" + std::strerror(errno) + ")");
+    return false;
+  }
+  return RunGuarded([&] {
+    for (const MemTable* t : module->Tables()) WriteTableCsv(*t, dir + "/" + t->Name() + ".csv");
+  });
+}
+
+int RunLoad(const std::vector<std::string>& args) {
+  bool json = false;
+  std::string file, dumpDir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--dump-tables") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        std::fprintf(stderr, "varno load: --dump-tables needs a folder\n%s", kUsage);
+        return kExitFailed;
+      }
+      dumpDir = args[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "varno load: unknown option '%s'\n%s", a.c_str(), kUsage);
+      return kExitFailed;
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "%s", kUsage);
+      return kExitFailed;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "%s", kUsage);
+    return kExitFailed;
+  }
+
+  CollectingTerminalUserInterface ui;
+  CreateLedgerDataModules();
+  const std::string path = PathFromNative(file);
+
+  // The header check, as `varno info` does it.
+  HeaderCheckResult check;
+  check.status = HeaderCheck::HeaderMissing;
+  RunGuarded([&] { check = VerifyXMLHeader(path); });
+  const size_t headerMessages = ui.messages.size();
+
+  // The load step. A control number that is not a whole number ends it through
+  // the general error handling (the wait window is closed, the text shown).
+  bool loadRan = false;
+  TLoadTablesResult load;
+  if (check.ok()) {
+    loadRan = true;
+    RunGuarded([&] { load = LoadTables(path); });
+  }
+  bool dumped = true;
+  if (load.Ok && !dumpDir.empty()) dumped = DumpTables(load.SchemaVersion, dumpDir);
+
+  const int code = !load.Ok || !dumped ? kExitFailed : load.Warnings.empty() ? kExitOk : kExitWarnings;
+
+  if (json) {
+    JsonWriter out;
+    out.BeginObject();
+    out.Member("ok", check.ok());
+    WriteMessages(out, {ui.messages.begin(), ui.messages.begin() + static_cast<long>(headerMessages)});
+    WriteHeaderRecords(out);
+    out.Key("load");
+    if (!loadRan) {
+      out.Null();
+    } else {
+      out.BeginObject();
+      out.Member("ok", load.Ok);
+      out.MemberCp1250("error_location", load.ErrorLocation);
+      WriteMessages(out, {ui.messages.begin() + static_cast<long>(headerMessages), ui.messages.end()});
+      out.Key("counts").BeginObject();
+      for (const auto& t : load.Tables)
+        if (t.Visible) out.Member(t.TableName, t.Count);
+      out.EndObject();
+      out.Key("warnings").BeginArray();
+      for (const auto& w : load.Warnings) out.Cp1250(w);
+      out.EndArray();
+      out.EndObject();
+    }
+    out.EndObject();
+    std::printf("%s\n", out.str().c_str());
+  } else if (load.Ok) {
+    std::printf("Fájl: %s\n", file.c_str());
+    std::printf("Séma verzió: %s\n", Cp1250ToUtf8(load.SchemaVersion).c_str());
+    for (const auto& t : load.Tables) {
+      if (!t.Visible) continue;
+      std::printf("  %s %s (%s)\n", RowCaption(t.LabelName), Cp1250ToUtf8(t.CountText).c_str(),
+                  t.TableName.c_str());
+    }
+  }
+  FreeLedgerDataModules();
+  return code;
+}
+
+}  // namespace
+
+VARNO_COMMAND("load", "load FILE [--json] [--dump-tables DIR]", RunLoad);
+
+}  // namespace varno::cli

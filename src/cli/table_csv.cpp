@@ -1,0 +1,118 @@
+#include "cli/table_csv.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "common/fileutil.h"
+#include "common/textutil.h"
+
+namespace varno::cli {
+
+namespace {
+
+void AppendCell(std::string& out, std::string_view utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(utf8);
+    return;
+  }
+  out += '"';
+  for (char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendAmount(std::string& out, double v) {
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.4f", v);
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) {
+    out += "0";
+    return;
+  }
+  while (n > 0 && buf[n - 1] == '0') --n;
+  if (n > 0 && buf[n - 1] == '.') --n;
+  std::string_view s(buf, static_cast<size_t>(n));
+  if (s == "-0") s = "0";
+  out.append(s);
+}
+
+void AppendDate(std::string& out, double serial, bool withTime) {
+  int y, m, d;
+  DecodeDate(serial, y, m, d);
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  if (withTime) {
+    int hh, nn, ss;
+    DecodeTime(serial, hh, nn, ss);
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02d:%02d:%02d", hh, nn, ss);
+  }
+  out.append(buf, static_cast<size_t>(n));
+}
+
+[[noreturn]] void Fail(const std::string& path, int err) {
+  throw FileError(W("A fájl nem írható: ") + PathFromNative(path) + " (" + std::strerror(err) + ")");
+}
+
+}  // namespace
+
+void WriteTableCsv(const MemTable& table, const std::string& path) {
+  const std::string temp = path + ".tmp";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) Fail(path, errno);
+  std::string buf;
+  buf.reserve(1 << 20);
+  auto flush = [&](bool force) {
+    if (!force && buf.size() < (1u << 20)) return;
+    if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) {
+      const int err = errno;
+      std::fclose(f);
+      std::remove(temp.c_str());
+      Fail(path, err);
+    }
+    buf.clear();
+  };
+  const int fields = table.FieldCount();
+  for (int c = 0; c < fields; ++c) {
+    if (c) buf += ',';
+    AppendCell(buf, table.Field(c).name);
+  }
+  buf += '\n';
+  std::string utf8;
+  for (int pos = 0; pos < table.RecordCount(); ++pos) {
+    const int row = table.RowAt(pos);
+    for (int c = 0; c < fields; ++c) {
+      if (c) buf += ',';
+      if (table.IsNull(row, c)) continue;
+      switch (table.Field(c).type) {
+        case FieldType::Integer: buf += std::to_string(table.GetInteger(row, c)); break;
+        case FieldType::String:
+          utf8 = Cp1250ToUtf8(table.GetString(row, c));
+          AppendCell(buf, utf8);
+          break;
+        case FieldType::Currency: AppendAmount(buf, table.GetFloat(row, c)); break;
+        case FieldType::Date: AppendDate(buf, table.GetFloat(row, c), false); break;
+        case FieldType::DateTime: AppendDate(buf, table.GetFloat(row, c), true); break;
+      }
+    }
+    buf += '\n';
+    flush(false);
+  }
+  flush(true);
+  if (std::fclose(f) != 0) {
+    const int err = errno;
+    std::remove(temp.c_str());
+    Fail(path, err);
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    std::remove(temp.c_str());
+    Fail(path, err);
+  }
+}
+
+}  // namespace varno::cli

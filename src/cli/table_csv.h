@@ -1,0 +1,19 @@
+#pragma once
+// A table as a CSV file, for `varno load --dump-tables`.
+#include <string>
+
+#include "common/memtable.h"
+
+namespace varno::cli {
+
+// Writes `table` to `path` (a file-system path, UTF-8): a header row of the field names,
+// then the rows in the order of the active index, fields separated by ",", lines
+// ended by LF. Texts are converted to UTF-8; a null field is an empty cell;
+// Integer in decimal; Currency with up to four decimals and "." as the point;
+// Date as YYYY-MM-DD; DateTime as YYYY-MM-DD HH:MM:SS. A cell holding a comma, a
+// double quote, CR or LF is quoted, its quotes doubled. The file is written under
+// a temporary name and renamed when complete. Throws FileError when it cannot be
+// written (no partial file is left under `path`).
+void WriteTableCsv(const MemTable& table, const std::string& path);
+
+}  // namespace varno::cli

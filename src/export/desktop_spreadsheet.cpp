@@ -1,0 +1,202 @@
+#include "export/desktop_spreadsheet.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "export/safe_file.h"
+
+extern char** environ;
+
+namespace varno {
+namespace {
+
+// Openers still running when we stopped waiting for them; reaped later so that
+// they do not stay behind as zombies.
+std::vector<pid_t>& Unreaped() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void ReapFinished() {
+  auto& pids = Unreaped();
+  for (size_t i = 0; i < pids.size();) {
+    int status;
+    const pid_t r = ::waitpid(pids[i], &status, WNOHANG);
+    if (r == pids[i] || (r < 0 && errno == ECHILD)) {
+      pids.erase(pids.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Starts `program` with one argument, no shell involved: the argument reaches the
+// program as it is, whatever characters it holds. The child gets its own session
+// (it outlives a closed terminal), no input, and default signal handling.
+pid_t Spawn(const std::string& program, const std::string& argument) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+  const char* env = std::getenv("PATH");
+  const std::string path = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = path.substr(start, end - start);
+    // An empty entry would mean the current folder: never look there.
+    if (!dir.empty() && dir.front() == '/') {
+      const std::string candidate = dir + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+class DesktopSpreadsheet : public SpreadsheetApplication {
+ public:
+  DesktopSpreadsheet(std::string opener, int waitMilliseconds)
+      : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds) {}
+
+  bool Alive() const { return alive_; }
+
+  int WorkbooksCount() override {
+    Check();
+    return static_cast<int>(workbooks_.size());
+  }
+
+  std::string Version() override {
+    Check();
+    return kDesktopSpreadsheetVersion;
+  }
+
+  void WorkbooksOpen(const std::string& fileName, int updateLinks, bool readOnly) override {
+    (void)updateLinks;
+    (void)readOnly;  // the desktop program decides; it opens files for editing
+    Check();
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(NativePath(fileName), ec).string();
+    if (ec) throw AutomationError("Cannot make the path absolute");
+    const pid_t pid = Spawn(opener_, full);
+    if (pid < 0) throw AutomationError("Cannot start the opener");
+    // Most openers hand the file over and end at once; some wait for the program.
+    // Wait a few seconds for a failure, then let it run.
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+      int status;
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+          throw AutomationError("The opener could not open the workbook");
+        break;
+      }
+      if (r < 0) break;  // reaped elsewhere: nothing to learn
+      timespec now;
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+      if (elapsed >= waitMilliseconds_) {
+        Unreaped().push_back(pid);
+        break;
+      }
+      ProcessPendingEvents();
+      ::usleep(10000);
+    }
+    workbooks_.push_back(fileName);
+    active_ = static_cast<int>(workbooks_.size()) - 1;
+  }
+
+  void WorkbookActivate(const std::string& name) override {
+    Check();
+    const std::string wanted = UpperCase(name);
+    for (size_t i = 0; i < workbooks_.size(); ++i) {
+      if (UpperCase(ExtractFileName(workbooks_[i])) == wanted) {
+        active_ = static_cast<int>(i);
+        return;
+      }
+    }
+    throw AutomationError("No such workbook");
+  }
+
+  void ActiveWorkbookClose() override {
+    Check();
+    if (active_ < 0) throw AutomationError("No active workbook");
+    workbooks_.erase(workbooks_.begin() + active_);
+    active_ = workbooks_.empty() ? -1 : static_cast<int>(workbooks_.size()) - 1;
+  }
+
+  void SetVisible(bool) override { Check(); }
+  void SetDisplayAlerts(bool) override { Check(); }
+
+  void Quit() override {
+    Check();
+    alive_ = false;
+    workbooks_.clear();
+    active_ = -1;
+  }
+
+ private:
+  void Check() {
+    ReapFinished();
+    if (!alive_) throw AutomationError("The application has quit");
+  }
+
+  std::string opener_;
+  int waitMilliseconds_;
+  bool alive_ = true;
+  std::vector<std::string> workbooks_;  // Windows-1250 paths as opened
+  int active_ = -1;
+};
+
+DesktopAutomation::DesktopAutomation(std::string opener, int waitMilliseconds)
+    : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds) {}
+
+DesktopAutomation::~DesktopAutomation() { ReapFinished(); }
+
+std::shared_ptr<SpreadsheetApplication> DesktopAutomation::GetActiveObject(const std::string& className) {
+  if (className != "Excel.Application") throw AutomationError("Invalid class string");
+  if (!running_ || !running_->Alive()) throw AutomationError("Operation unavailable");
+  return running_;
+}
+
+std::shared_ptr<SpreadsheetApplication> DesktopAutomation::CreateObject(const std::string& className) {
+  if (className != "Excel.Application") throw AutomationError("Invalid class string");
+  const std::string program = FindProgram(opener_);
+  if (program.empty()) throw AutomationError("No program to open workbooks with");
+  running_ = std::make_shared<DesktopSpreadsheet>(program, waitMilliseconds_);
+  return running_;
+}
+
+}  // namespace varno

@@ -1,0 +1,170 @@
+#include "export/export_workbook.h"
+
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "varnoxml/header_reader.h"
+
+namespace varno {
+namespace {
+
+int g_testXlsRows = 0;
+int g_testOtherRows = 0;
+
+// One column of the item sheets.
+struct Column {
+  int field;
+  FieldType type;
+};
+
+void WriteHeaderSheet(TXlsxSeged& seged) {
+  WorkbookWriter& book = seged.Book();
+  const int s = book.AddSheet(W("Adatlap"));
+  book.SetColumnWidth(s, 0, 30);
+  book.SetColumnWidth(s, 1, 80);
+  book.SetColumnWidth(s, 2, 10);
+  const std::string& version = XMLAdatokRec.Verzio;
+  struct Line {
+    int row;  // 1-based, as the sheet shows it
+    const char* label;
+    std::string value;
+    bool bold;
+  };
+  const Line lines[] = {
+      {1, "XML adatok", "", true},
+      {2, "Séma verzió:", version, false},
+      {3, "Létrehozás időpontja:", XMLAdatokRec.Letrehozva, false},
+      {4, "Létrehozó program neve:", XMLAdatokRec.ProgramNev, false},
+      {5, "Verzió száma:", XMLAdatokRec.ProgramVerzio, false},
+      {7, "Cégadatok", "", true},
+      {8, "Cégnév:", CegAdatokRec.Nev, false},
+      {9, "Adószám:", CegAdatokRec.Adoszam, false},
+      {10, "Könyvelési év kezdete:", CegAdatokRec.KezdoDatum, false},
+      {11, "Könyvelési év vége:", CegAdatokRec.VegsoDatum, false},
+      {12, "Könyvelési pénznem:", CegAdatokRec.Penznem, false},
+      {13, "Könyvelési pénz egység:", CegAdatokRec.PenzEgyseg, false},
+      {14, "Cím:", CegAdatokRec.Cim, false},
+      {15, "Kapcsolat tartó:", CegAdatokRec.KapcsolatTarto, false},
+      {16, "Telefonszám:", CegAdatokRec.Telefonszam, false},
+      {19, "Állomány adatok", "", true},
+      {20, "Rögzitők:", version == "1.0.0.0" ? std::string("-") : EllenorzesRec.Rogzitok, false},
+      {21, "Időszakok:", EllenorzesRec.Idoszakok, false},
+      {22, "ÁFA kulcsok:", version == "2.0.0.0" ? EllenorzesRec.AfaKulcsok : std::string("-"), false},
+      {23, "Partnerek:", EllenorzesRec.Partnerek, false},
+      {24, "Számlaszámok:", EllenorzesRec.Szamlaszamok, false},
+      {25, "Naplók:", EllenorzesRec.Naplok, false},
+      {26, "Bizonylatok:", EllenorzesRec.FkBizonylatok, false},
+      {27, "Tételek:", EllenorzesRec.FkTetelek, false},
+  };
+  for (const Line& l : lines) {
+    book.WriteText(s, l.row - 1, 0, W(l.label), l.bold);
+    if (!l.bold) book.WriteText(s, l.row - 1, 1, l.value);
+  }
+}
+
+}  // namespace
+
+void SetRowsPerSheetForTesting(int xlsRows, int otherRows) {
+  g_testXlsRows = xlsRows;
+  g_testOtherRows = otherRows;
+}
+
+TXlsxSeged::TXlsxSeged(const std::string& kind, const std::string& path)
+    : xls_(kind == "xls"),
+      book_(CreateWorkbookWriter(xls_ ? WorkbookKind::Xls : WorkbookKind::Xlsx, path)) {}
+
+int TXlsxSeged::AddSheet(const std::string& name) {
+  try {
+    return book_->AddSheet(name);
+  } catch (const Error&) {
+    return -1;
+  }
+}
+
+int ColumnWidthFor(const FieldDef& field) {
+  int width = 0;
+  switch (field.type) {
+    case FieldType::Integer: width = 9; break;
+    case FieldType::Currency: width = 15; break;
+    case FieldType::Date: width = 12; break;
+    case FieldType::DateTime: width = 18; break;
+    case FieldType::String: width = field.size + 1; break;
+  }
+  // The heading is the label (the name when there is none); Windows-1250, one
+  // byte a character.
+  const int label = static_cast<int>((field.displayLabel.empty() ? field.name : field.displayLabel).size());
+  if (label > width) return label;
+  if (width >= 255) return 50;
+  return width > 0 ? width : 0;
+}
+
+int WriteWorkbook(MemTable& table, const std::string& path, const std::string& kind, bool showProgress,
+                  int rowCount) {
+  const int n = rowCount != 0 ? rowCount : table.RecordCount();
+  TXlsxSeged seged(kind, path);
+  int limit = seged.Xls() ? kXlsRowsPerSheet : kXlsxRowsPerSheet;
+  if (seged.Xls() && g_testXlsRows > 0) limit = g_testXlsRows;
+  if (!seged.Xls() && g_testOtherRows > 0) limit = g_testOtherRows;
+  WorkbookWriter& book = seged.Book();
+
+  WriteHeaderSheet(seged);
+
+  // Visible fields in field order; each takes a column.
+  std::vector<Column> columns;
+  for (int f = 0; f < table.FieldCount(); ++f) {
+    if (table.Field(f).visible) columns.push_back({f, table.Field(f).type});
+  }
+
+  const int sheets = n / limit + (n % limit > 0 ? 1 : 0);
+  int result = 0;
+  for (int i = 1; i <= sheets; ++i) {
+    if (showProgress) {
+      if (sheets == 1) {
+        WaitShow(W("Exportálás folyamatban"), "", n, true);
+      } else {
+        WaitShow(W("Exportálás folyamatban (") + std::to_string(sheets) + "/" + std::to_string(i) + ")", "", n,
+                 false);
+      }
+    }
+    const int k = seged.AddSheet(W("Fk_tételek_") + std::to_string(i));
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const FieldDef& def = table.Field(columns[c].field);
+      book.WriteText(k, 0, static_cast<int>(c), table.DisplayName(columns[c].field), true);
+      const int width = ColumnWidthFor(def);
+      if (width > 0) book.SetColumnWidth(k, static_cast<int>(c), width);
+    }
+    if (i == 1) table.First();
+    const int last = i * limit;  // rows of this sheet: positions up to here
+    int r = 1;
+    while (!table.Eof() && table.RecNo() <= last) {
+      const int row = table.CurrentRow();
+      for (size_t c = 0; c < columns.size(); ++c) {
+        const int f = columns[c].field;
+        if (table.IsNull(row, f)) continue;
+        const int col = static_cast<int>(c);
+        switch (columns[c].type) {
+          case FieldType::Integer: book.WriteNumber(k, r, col, table.GetInteger(row, f)); break;
+          case FieldType::Currency: book.WriteNumber(k, r, col, table.GetFloat(row, f)); break;
+          case FieldType::Date:
+          case FieldType::DateTime: {
+            const double serial = table.GetFloat(row, f);
+            if (serial > 0) book.WriteDate(k, r, col, serial);
+            break;
+          }
+          case FieldType::String: book.WriteText(k, r, col, table.GetString(row, f)); break;
+        }
+      }
+      ++r;
+      table.Next();
+      if (WaitShown()) WaitStep();
+    }
+    result = i;
+  }
+  if (showProgress) WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", 0, true);
+  book.Save();
+  return result;
+}
+
+}  // namespace varno

@@ -1,0 +1,321 @@
+#include "export/mem_to_xls.h"
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "export/excel_automation.h"
+#include "export/export_workbook.h"
+
+namespace varno {
+
+std::unique_ptr<TDM_MemToXLS> DM_MemToXLS;
+
+void CreateMemToXLS() { DM_MemToXLS = std::make_unique<TDM_MemToXLS>(); }
+void FreeMemToXLS() { DM_MemToXLS.reset(); }
+
+namespace {
+
+constexpr auto I = FieldType::Integer;
+constexpr auto S = FieldType::String;
+constexpr auto C = FieldType::Currency;
+constexpr auto D = FieldType::Date;
+constexpr auto DT = FieldType::DateTime;
+
+struct FieldSpec {
+  const char* name;
+  FieldType type;
+  int size;
+  const char* label;  // UTF-8
+  bool visible;
+};
+
+// Grid display widths set on these fields; the others keep the default.
+int DisplayWidth(const std::string& field, bool v1000) {
+  if (field == "GEDATUM" || field == "TELJDATUM" || field == "FIZHATARIDO" || field == "PARTNER_AZO") return 12;
+  if (field == "OSSZEG" || field == "DEVOSSZEG" || field == "AFAALAP") return 15;
+  if (field == "PARTNER") return v1000 ? 12 : 0;
+  if (field == "PARTNER_NEV") return 50;
+  if (field == "ROGZITVE") return 25;
+  return 0;
+}
+
+std::unique_ptr<MemTable> NewFlatTable(const char* name, std::initializer_list<FieldSpec> fields, bool v1000) {
+  auto t = std::make_unique<MemTable>(name);
+  for (const FieldSpec& f : fields)
+    t->AddField(FieldDef(f.name, f.type, f.size, W(f.label), f.visible, DisplayWidth(f.name, v1000)));
+  t->AddIndex("idxBIZID", {"BIZID"});
+  t->AddIndex("idxTETID", {"TETID"});
+  t->SetActiveIndex("idxBIZID");
+  return t;
+}
+
+std::unique_ptr<MemTable> New1000() {
+  return NewFlatTable(
+      "MemTable_1000",
+      {
+          {"BIZID", I, 0, "Bizonylat azo.", true},
+          {"NAPLO", I, 0, "Napló azo.", true},
+          {"NAPLO_NEV", S, 20, "Napló", true},
+          {"BIZSZAM", S, 50, "Bizonylatszám", true},
+          {"GEDATUM", D, 0, "GE dátum", true},
+          {"IDOSZAK", I, 0, "Időszak azo.", true},
+          {"IDOSZAK_NEV", S, 20, "Időszak", true},
+          {"TETID", I, 0, "Tétel azo.", true},
+          {"SZOVEG", S, 50, "Szöveg", true},
+          {"TARTOZIK", I, 0, "Tartozik számla", true},
+          {"TARTOZIK_NEV", S, 50, "Tartozik megnevezés", true},
+          {"KOVETEL", I, 0, "Követel számla", true},
+          {"KOVETEL_NEV", S, 50, "Követel megnevezés", true},
+          {"OSSZEG", C, 0, "Összeg", true},
+          {"DEVOSSZEG", C, 0, "Dev. összeg", true},
+          {"DEVNEM", S, 5, "Devizanem", true},
+          {"AFAALAP", C, 0, "ÁFA alap", true},
+          {"AFAKULCS", S, 10, "ÁFA kulcs", true},
+          {"PARTNER", I, 0, "Partner azo.", true},
+          {"PARTNER_NEV", S, 255, "Partner megnevezés", true},
+          {"PUAZO", S, 20, "Pénzügyi azonosító", true},
+          {"TELJDATUM", D, 0, "Telj. dátum", true},
+          {"FIZHATARIDO", D, 0, "Fiz. határidő", true},
+          {"SZT", S, 1, "Sztornózott tétel", true},
+          {"SZTTETID", I, 0, "Sztornó tétel azo.", true},
+          {"ROGZITO", S, 20, "Rögzítő", true},
+          {"ROGZITVE", DT, 0, "Rögzítve", true},
+          {"KOVETEL_IDEGENNEV", S, 40, "Követel számla idegen megnevezése", true},
+          {"KOVETEL_IDEGENKOD", I, 0, "Követel számla idegen azonosítója", true},
+          {"TARTOZIK_IDEGENNEV", S, 40, "Tartozik számla idegen megnevezése", true},
+          {"TARTOZIK_IDEGENKOD", I, 0, "Tartozik számla idegen azonosítója", true},
+      },
+      true);
+}
+
+std::unique_ptr<MemTable> New1010() {
+  return NewFlatTable(
+      "MemTable_1010",
+      {
+          {"BIZID", I, 0, "Bizonylat azo.", true},
+          {"NAPLO", I, 0, "Napló azo.", true},
+          {"NAPLO_NEV", S, 20, "Napló", true},
+          {"BIZSZAM", S, 50, "Bizonylatszám", true},
+          {"GEDATUM", D, 0, "GE dátum", true},
+          {"IDOSZAK", I, 0, "Időszak azo.", true},
+          {"IDOSZAK_NEV", S, 20, "Időszak", true},
+          {"TETID", I, 0, "Tétel azo.", true},
+          {"SZOVEG", S, 50, "Szöveg", true},
+          {"TARTOZIK", I, 0, "Tartozik azo.", false},
+          {"TARTOZIK_AZO", S, 10, "Tartozik számla", true},
+          {"TARTOZIK_NEV", S, 50, "Tartozik megnevezés", true},
+          {"KOVETEL", I, 0, "Követel azo.", false},
+          {"KOVETEL_AZO", S, 10, "Követel számla", true},
+          {"KOVETEL_NEV", S, 50, "Követel megnevezés", true},
+          {"OSSZEG", C, 0, "Összeg", true},
+          {"DEVOSSZEG", C, 0, "Dev. összeg", true},
+          {"DEVNEM", S, 5, "Devizanem", true},
+          {"AFAALAP", C, 0, "ÁFA alap", true},
+          {"AFAKULCS", S, 10, "ÁFA kulcs", true},
+          {"PARTNER", I, 0, "Partner azo.", false},
+          {"PARTNER_AZO", S, 10, "Partnerkód", true},
+          {"PARTNER_NEV", S, 255, "Partner megnevezés", true},
+          {"PUAZO", S, 50, "Pénzügyi azonosító", true},
+          {"TELJDATUM", D, 0, "Telj. dátum", true},
+          {"FIZHATARIDO", D, 0, "Fiz. határidő", true},
+          {"SZT", S, 1, "Sztornózott tétel", true},
+          {"SZTTETID", I, 0, "Sztornó tétel azo.", true},
+          {"ROGZITO", I, 0, "Rögzítő azo.", false},
+          {"ROGZITO_AZO", S, 10, "Rögzítőkód", true},
+          {"ROGZITO_NEV", S, 50, "Rögzítő", true},
+          {"ROGZITVE", DT, 0, "Rögzítve", true},
+          {"KOVETEL_INEV", S, 50, "Követel számla idegen megnevezése", true},
+          {"KOVETEL_ITKOD", S, 10, "Követel számla idegen azonosítója", true},
+          {"TARTOZIK_INEV", S, 50, "Tartozik számla idegen megnevezése", true},
+          {"TARTOZIK_ITKOD", S, 10, "Tartozik számla idegen azonosítója", true},
+      },
+      false);
+}
+
+std::unique_ptr<MemTable> New2000() {
+  return NewFlatTable(
+      "MemTable_2000",
+      {
+          {"BIZID", I, 0, "Bizonylat azo.", true},
+          {"BIZAZO", S, 20, "Bizonylat azo. (átadó rendszerben)", true},
+          {"NAPLO", I, 0, "Napló azo.", true},
+          {"NAPLO_NEV", S, 20, "Napló", true},
+          {"BIZSZAM", S, 50, "Bizonylatszám", true},
+          {"GEDATUM", D, 0, "GE dátum", true},
+          {"IDOSZAK", I, 0, "Időszak azo.", true},
+          {"IDOSZAK_NEV", S, 20, "Időszak", true},
+          {"TETID", I, 0, "Tétel azo.", true},
+          {"TETAZO", S, 20, "Tétel azo. (átadó rendszerben)", true},
+          {"SZOVEG", S, 50, "Szöveg", true},
+          {"TARTOZIK", I, 0, "Tartozik azo.", false},
+          {"TARTOZIK_AZO", S, 10, "Tartozik számla", true},
+          {"TARTOZIK_NEV", S, 50, "Tartozik megnevezés", true},
+          {"KOVETEL", I, 0, "Követel azo.", false},
+          {"KOVETEL_AZO", S, 10, "Követel számla", true},
+          {"KOVETEL_NEV", S, 50, "Követel megnevezés", true},
+          {"OSSZEG", C, 0, "Összeg", true},
+          {"DEVOSSZEG", C, 0, "Dev. összeg", true},
+          {"DEVNEM", S, 5, "Devizanem", true},
+          {"AFAALAP", C, 0, "ÁFA alap", true},
+          {"AFAKULCS", I, 0, "ÁFA kulcs azo.", false},
+          {"AFAKULCS_NEV", S, 10, "ÁFA kulcs", true},
+          {"AFAKULCS_MERTEK", I, 0, "ÁFA kulcs mértéke", true},
+          {"PARTNER", I, 0, "Partner azo.", false},
+          {"PARTNER_AZO", S, 10, "Partnerkód", true},
+          {"PARTNER_NEV", S, 255, "Partner megnevezés", true},
+          {"PUAZO", S, 20, "Pénzügyi azonosító", true},
+          {"TELJDATUM", D, 0, "Telj. dátum", true},
+          {"FIZHATARIDO", D, 0, "Fiz. határidő", true},
+          {"SZT", S, 1, "Sztornózott tétel", true},
+          {"SZTTETID", I, 0, "Sztornó tétel azo.", true},
+          {"ROGZITO", I, 0, "Rögzítő azo.", false},
+          {"ROGZITO_AZO", S, 10, "Rögzítőkód", true},
+          {"ROGZITO_NEV", S, 50, "Rögzítő", true},
+          {"ROGZITVE", DT, 0, "Rögzítve", true},
+          {"KOVETEL_INEV", S, 50, "Követel számla idegen megnevezése", true},
+          {"KOVETEL_ITKOD", S, 10, "Követel számla idegen azonosítója", true},
+          {"TARTOZIK_INEV", S, 50, "Tartozik számla idegen megnevezése", true},
+          {"TARTOZIK_ITKOD", S, 10, "Tartozik számla idegen azonosítója", true},
+      },
+      false);
+}
+
+// One lookup: a table found by its key index, and the fields it fills.
+struct Transfer {
+  int from;  // field of the lookup table
+  int to;    // field of the flat table
+  FieldType type;
+};
+
+struct Lookup {
+  const MemTable* table = nullptr;
+  std::string index;
+  int key = -1;  // key field of the flat table
+  std::vector<Transfer> transfers;
+
+  // `pairs`: lookup field, flat field.
+  Lookup(const MemTable* t, const char* indexName, const MemTable& flat, const char* keyField,
+         std::initializer_list<std::pair<const char*, const char*>> pairs)
+      : table(t), index(indexName), key(flat.FieldByName(keyField)) {
+    for (const auto& [from, to] : pairs) {
+      const int f = t->FieldByName(from);
+      transfers.push_back({f, flat.FieldByName(to), t->Field(f).type});
+    }
+  }
+
+  // Looks the row's key up (an empty key reads 0) and, when found, copies the
+  // fields: integers as integers (empty arrives as 0), texts cut to the target's
+  // width, dates as dates. A miss leaves the row as it is.
+  void Apply(MemTable& flat, int row) const {
+    const int found = table->FindKey(index, {flat.GetInteger(row, key)});
+    if (found < 0) return;
+    for (const Transfer& t : transfers) {
+      switch (t.type) {
+        case FieldType::Integer: flat.SetInteger(row, t.to, table->GetInteger(found, t.from)); break;
+        case FieldType::String:
+          if (table->IsNull(found, t.from)) flat.SetNull(row, t.to);
+          else flat.SetString(row, t.to, table->GetString(found, t.from));
+          break;
+        default:
+          if (table->IsNull(found, t.from)) flat.SetNull(row, t.to);
+          else flat.SetDateTime(row, t.to, table->GetFloat(found, t.from));
+          break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TDM_MemToXLS::TDM_MemToXLS()
+    : t1000_(New1000()),
+      t1010_(New1010()),
+      t2000_(New2000()),
+      MemTable_1000(t1000_.get()),
+      MemTable_1010(t1010_.get()),
+      MemTable_2000(t2000_.get()),
+      dsMemTable{"dsMemTable", MemTable_1000} {}
+
+MemTable* TDM_MemToXLS::TableForVersion(const std::string& v) const {
+  if (v == "1.0.0.0") return MemTable_1000;
+  if (v == "1.0.1.0" || v == "1.0.1.1") return MemTable_1010;
+  if (v == "2.0.0.0") return MemTable_2000;
+  return nullptr;
+}
+
+bool TDM_MemToXLS::JoinLedgerItems(const std::string& schemaVersion) {
+  MemTable* t = TableForVersion(schemaVersion);
+  if (t == nullptr) return true;
+  LedgerDataModule* d = DataModuleForVersion(schemaVersion);
+  if (d == nullptr) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
+  const bool v1000 = schemaVersion == "1.0.0.0";
+  const bool v2000 = schemaVersion == "2.0.0.0";
+  const std::string message = W("A főkönyvi tételek és a kapcsolodó táblák illesztése");
+
+  WaitShow(message, "", 0, true);
+  t->LoadFrom(*d->tblFkTet);
+  WaitShow(message, "", t->RecordCount(), true);
+
+  // In the binding order: the journal and period keys come from the document.
+  std::vector<Lookup> lookups;
+  using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
+  auto add = [&](const MemTable* table, const char* index, const char* key, Pairs pairs) {
+    lookups.emplace_back(table, index, *t, key, pairs);
+  };
+  if (v2000) {
+    add(d->tblFkBiz, "idxBIZID", "BIZID",
+        {{"BIZAZO", "BIZAZO"}, {"NAPLO", "NAPLO"}, {"BIZSZAM", "BIZSZAM"}, {"DATUM", "GEDATUM"}, {"IDOSZAK", "IDOSZAK"}});
+  } else {
+    add(d->tblFkBiz, "idxBIZID", "BIZID",
+        {{"NAPLO", "NAPLO"}, {"BIZSZAM", "BIZSZAM"}, {"DATUM", "GEDATUM"}, {"IDOSZAK", "IDOSZAK"}});
+  }
+  add(d->tblFkNaplo, "idxKOD", "NAPLO", {{"NEV", "NAPLO_NEV"}});
+  add(d->tblIdoszak, "idxKOD", "IDOSZAK", {{"NEV", "IDOSZAK_NEV"}});
+  if (v1000) {
+    add(d->tblSzamlaszam, "idxKOD", "TARTOZIK",
+        {{"NEV", "TARTOZIK_NEV"}, {"IDEGENKOD", "TARTOZIK_IDEGENKOD"}, {"IDEGENNEV", "TARTOZIK_IDEGENNEV"}});
+    add(d->tblSzamlaszam, "idxKOD", "KOVETEL",
+        {{"NEV", "KOVETEL_NEV"}, {"IDEGENKOD", "KOVETEL_IDEGENKOD"}, {"IDEGENNEV", "KOVETEL_IDEGENNEV"}});
+    add(d->tblPartner, "idxKOD", "PARTNER", {{"NEV", "PARTNER_NEV"}});
+  } else {
+    add(d->tblSzamlaszam, "idxKOD", "TARTOZIK",
+        {{"TKOD", "TARTOZIK_AZO"}, {"NEV", "TARTOZIK_NEV"}, {"ITKOD", "TARTOZIK_ITKOD"}, {"INEV", "TARTOZIK_INEV"}});
+    add(d->tblSzamlaszam, "idxKOD", "KOVETEL",
+        {{"TKOD", "KOVETEL_AZO"}, {"NEV", "KOVETEL_NEV"}, {"ITKOD", "KOVETEL_ITKOD"}, {"INEV", "KOVETEL_INEV"}});
+    if (v2000) add(d->tblAfaKulcs, "idxKOD", "AFAKULCS", {{"NEV", "AFAKULCS_NEV"}, {"MERTEK", "AFAKULCS_MERTEK"}});
+    add(d->tblPartner, "idxKOD", "PARTNER", {{"TKOD", "PARTNER_AZO"}, {"NEV", "PARTNER_NEV"}});
+    add(d->tblRogzito, "idxKOD", "ROGZITO", {{"TKOD", "ROGZITO_AZO"}, {"NEV", "ROGZITO_NEV"}});
+  }
+
+  for (t->First(); !t->Eof(); t->Next()) {
+    const int row = t->CurrentRow();
+    for (const Lookup& l : lookups) l.Apply(*t, row);
+    WaitStep();
+  }
+  WaitClose();
+  return true;
+}
+
+bool TDM_MemToXLS::ExportLedgerItems(const std::string& schemaVersion, const std::string& path,
+                                     const std::string& kind, bool openAfterExport) {
+  int sheets = 0;
+  if (MemTable* table = TableForVersion(schemaVersion)) {
+    WaitShow(W("Főkönyvi tételek exportálása a megadott munkafüzetbe"), "", table->RecordCount(), true);
+    sheets = WriteWorkbook(*table, path, kind, true, 0);
+    WaitClose();
+  }
+  if (sheets > 0 && openAfterExport) {
+    try {
+      ShowWorkbook(path);
+    } catch (const AutomationError& e) {
+      // An error of the spreadsheet program that the opening does not handle
+      // itself: shown, but the workbook is written and the export succeeded.
+      WaitClose();
+      ShowError(e.what());
+    }
+    if (FileBlockVersion(ExcelVersion) && FileBlockChanged) SetFileBlock(ExcelVersion, false);
+  }
+  return sheets > 0;
+}
+
+}  // namespace varno

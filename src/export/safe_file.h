@@ -1,0 +1,73 @@
+#pragma once
+// Writing a file so that it appears at its path only when it was written whole.
+#include <cstdio>
+#include <string>
+
+#include "common/fileutil.h"
+
+namespace varno {
+
+// Hungarian text for a failed file operation, e.g. "nincs elég hely a lemezen".
+std::string FileErrorReason(int errnoValue);
+
+// The text of a FileError about writing `target` (Windows-1250):
+// "A fájl mentése nem sikerült: <target> (<reason>)".
+std::string WriteErrorText(const std::string& target, const std::string& reason);
+[[noreturn]] void ThrowWriteError(const std::string& target, const std::string& reason);
+[[noreturn]] void ThrowWriteError(const std::string& target, int errnoValue);
+
+// A new version of a file, written beside it and put in place in one step.
+//
+// The content goes to a hidden temporary file in the target's folder. Commit()
+// flushes it to the disk and renames it over the target; until then the target
+// stays as it was. Destroying the object without Commit() removes the temporary
+// file. So a failed write never leaves a partial file and never damages the file
+// that was there. A symbolic link as target is followed: the file it points to is
+// replaced and the link stays.
+class ReplacingFile {
+ public:
+  enum PathForm { kCoreText, kNativePath };
+
+  // `target` is Windows-1250 (kCoreText) or already in the file system's form
+  // (kNativePath). Throws FileError (naming the target) when the target is a folder
+  // or another kind of non-regular file, or when no temporary file can be created
+  // in its folder (missing folder, no write permission, ...).
+  explicit ReplacingFile(const std::string& target, PathForm form = kCoreText);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  const std::string& Target() const { return target_; }     // as given
+  const std::string& TempPath() const { return tempPath_; } // native
+  const std::string& Folder() const { return folder_; }     // native, of the final file
+
+  // The temporary file as a stdio stream for writing (created on the first call;
+  // it owns the descriptor from then on). Write errors are checked by Commit().
+  FILE* Stream();
+
+  // Someone else writes the temporary file by its name (TempPath()); our own
+  // descriptor is closed so that it does not get in the way.
+  void WrittenByName();
+
+  // Flushes and syncs the temporary file, gives it the permissions of the old file
+  // (or the default ones for a new file) and renames it over the target.
+  // Throws FileError naming the target; the old file is then kept.
+  void Commit();
+
+ private:
+  void Discard() noexcept;
+
+  std::string target_;
+  std::string finalPath_;  // native; the symbolic link's destination when the target is one
+  std::string folder_;
+  std::string tempPath_;
+  int fd_ = -1;
+  FILE* stream_ = nullptr;
+  bool byName_ = false;
+  bool done_ = false;
+  bool hadOld_ = false;
+  unsigned oldMode_ = 0;
+  unsigned oldUid_ = 0, oldGid_ = 0;
+};
+
+}  // namespace varno

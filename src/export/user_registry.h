@@ -1,0 +1,34 @@
+#pragma once
+// The current user's registry values, kept in a settings file in the style of an
+// exported registry file:
+//
+//   [SOFTWARE\Microsoft\Office\14.0\Excel\Security\FileBlock]
+//   "XL2Worksheets"=dword:00000000
+//
+// The file is $XDG_CONFIG_HOME/varno/registry.ini, or ~/.config/varno/registry.ini
+// when XDG_CONFIG_HOME is not set to an absolute path. Keys and value names compare
+// without regard to letter case, as in the registry; other lines are kept as they
+// are. Every change rewrites the file beside itself and renames it into place.
+#include <string>
+
+#include "export/excel_automation.h"
+
+namespace varno {
+
+class UserRegistryFile : public UserRegistry {
+ public:
+  // `path` (native): the settings file; empty chooses the per-user default.
+  explicit UserRegistryFile(std::string path = {});
+
+  bool OpenKey(const std::string& key) override;
+  std::optional<uint32_t> ReadInteger(const std::string& key, const std::string& name) override;
+  bool WriteInteger(const std::string& key, const std::string& name, uint32_t value) override;
+
+  // The file used (native path), resolved at each call when chosen by default.
+  std::string Path() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace varno

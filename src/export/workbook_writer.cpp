@@ -1,0 +1,41 @@
+#include "export/workbook_writer.h"
+
+#include <cmath>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "export/workbook_writer_impl.h"
+
+namespace varno {
+
+DateFormat DateFormatOf(double serial) {
+  const double whole = std::floor(serial);
+  const bool hasTime = serial != whole;
+  if (!hasTime) return DateFormat::Date;
+  return whole == 0 ? DateFormat::Time : DateFormat::DateTime;
+}
+
+void CheckFinite(double value) {
+  if (!std::isfinite(value)) throw Error(W("Érvénytelen számérték egy cellában."));
+}
+
+void CheckSheetName(std::string_view name, const std::vector<std::string>& existing) {
+  const std::string shown(name);
+  if (name.empty()) throw Error(W("Üres munkalapnév."));
+  if (name.size() > static_cast<size_t>(kMaxSheetNameLength))
+    throw Error(W("Túl hosszú munkalapnév (legfeljebb 31 karakter): ") + shown);
+  if (name.find_first_of("[]:*?/\\") != std::string_view::npos)
+    throw Error(W("Tiltott karakter a munkalapnévben: ") + shown);
+  if (name.front() == '\'' || name.back() == '\'')
+    throw Error(W("A munkalapnév nem kezdődhet és nem végződhet aposztróffal: ") + shown);
+  const std::string upper = UpperCase(name);
+  for (const std::string& other : existing) {
+    if (UpperCase(other) == upper) throw Error(W("Már van ilyen nevű munkalap: ") + shown);
+  }
+}
+
+std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path) {
+  return kind == WorkbookKind::Xls ? NewXlsWriter(path) : NewXlsxWriter(path);
+}
+
+}  // namespace varno

@@ -1,0 +1,833 @@
+// The .xls form: a BIFF8 workbook stream ("Workbook") inside an OLE2 compound
+// file written with libgsf.
+//
+// The workbook globals must come before the sheets in the stream, and they hold
+// the shared string table, which is complete only when every cell has been
+// written. So each sheet's cell table (ROW, cell and DBCELL records, in blocks of
+// 32 rows as Excel writes them) goes to a temporary file as the rows come; Save()
+// then writes the globals with the string table and copies each sheet behind them,
+// knowing every stream offset that the BOUNDSHEET, INDEX and EXTSST records need.
+#include <fcntl.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "export/safe_file.h"
+#include "export/workbook_writer_impl.h"
+#include "export/xls_records.h"
+
+namespace varno {
+namespace {
+
+using namespace biff;
+
+// Unicode of every Windows-1250 byte, computed once.
+const char16_t* UnicodeTable() {
+  static const auto table = [] {
+    std::vector<char16_t> t(256);
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<char16_t>(Cp1250ToUnicode(static_cast<unsigned char>(c)));
+    return t;
+  }();
+  return table.data();
+}
+
+// True when every character of the Windows-1250 text is U+00FF or below, so that
+// BIFF8's compressed (8-bit) string form holds it.
+bool FitsCompressed(std::string_view text, const char16_t* uni) {
+  for (unsigned char c : text) {
+    if (uni[c] > 0xFF) return false;
+  }
+  return true;
+}
+
+// Shared strings: each distinct text once, in order of first use.
+class StringPool {
+ public:
+  uint32_t Intern(std::string_view s) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const uint64_t h = std::hash<std::string_view>{}(s);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+      const uint32_t v = slots_[i];
+      if (v == 0) {
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        offsets_.push_back(bytes_.size());
+        hashes_.push_back(static_cast<uint32_t>(h));
+        slots_[i] = static_cast<uint32_t>(++count_);
+        return static_cast<uint32_t>(count_ - 1);
+      }
+      if (hashes_[v - 1] == static_cast<uint32_t>(h) && At(v - 1) == s) return v - 1;
+    }
+  }
+  size_t Count() const { return count_; }
+  std::string_view At(size_t i) const {
+    return {bytes_.data() + offsets_[i], static_cast<size_t>(offsets_[i + 1] - offsets_[i])};
+  }
+
+ private:
+  void Grow() {
+    std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < count_; ++k) {
+      const uint64_t h = std::hash<std::string_view>{}(At(k));
+      size_t i = static_cast<size_t>(h) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = static_cast<uint32_t>(k + 1);
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<char> bytes_;
+  std::vector<uint64_t> offsets_{0};
+  std::vector<uint32_t> hashes_;
+  std::vector<uint32_t> slots_;
+  size_t count_ = 0;
+};
+
+// Bytes kept in memory up to a limit, then in an unnamed temporary file in the
+// target's folder (it disappears with the process, whatever happens).
+class SpillBuffer {
+ public:
+  SpillBuffer(const std::string* folder, const std::string* target) : folder_(folder), target_(target) {}
+  SpillBuffer(SpillBuffer&& o) noexcept
+      : folder_(o.folder_), target_(o.target_), buf_(std::move(o.buf_)), fd_(o.fd_), onDisk_(o.onDisk_) {
+    o.fd_ = -1;
+  }
+  SpillBuffer& operator=(SpillBuffer&&) = delete;
+  ~SpillBuffer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void Append(const uint8_t* p, size_t n) {
+    if (buf_.size() + n > kLimit) Flush();
+    buf_.insert(buf_.end(), p, p + n);
+  }
+  uint64_t Size() const { return onDisk_ + buf_.size(); }
+
+  // Hands the whole content to `sink` in pieces.
+  template <typename Sink>
+  void CopyTo(Sink&& sink) {
+    if (onDisk_ > 0) {
+      std::vector<uint8_t> chunk(1 << 20);
+      uint64_t pos = 0;
+      while (pos < onDisk_) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), onDisk_ - pos));
+        const ssize_t got = ::pread(fd_, chunk.data(), want, static_cast<off_t>(pos));
+        if (got <= 0) ThrowWriteError(*target_, got < 0 ? errno : EIO);
+        sink(chunk.data(), static_cast<size_t>(got));
+        pos += static_cast<uint64_t>(got);
+      }
+    }
+    if (!buf_.empty()) sink(buf_.data(), buf_.size());
+  }
+
+ private:
+  static constexpr size_t kLimit = 256 * 1024;
+
+  void Flush() {
+    if (buf_.empty()) return;
+    if (fd_ < 0) Open();
+    const uint8_t* p = buf_.data();
+    size_t left = buf_.size();
+    while (left > 0) {
+      const ssize_t n = ::pwrite(fd_, p, left, static_cast<off_t>(onDisk_));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowWriteError(*target_, errno);
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+      onDisk_ += static_cast<uint64_t>(n);
+    }
+    buf_.clear();
+  }
+
+  void Open() {
+    fd_ = ::open(folder_->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    // A file system without unnamed files: a named one, removed at once.
+    std::string pattern = *folder_ + "/.varno-xls.XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) ThrowWriteError(*target_, errno);
+    ::unlink(pattern.c_str());
+  }
+
+  const std::string* folder_;
+  const std::string* target_;
+  std::vector<uint8_t> buf_;
+  int fd_ = -1;
+  uint64_t onDisk_ = 0;
+};
+
+// The RK form of a number (4 bytes instead of 8), when it holds the value exactly.
+bool ToRk(double v, uint32_t& rk) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if ((bits & 0x3FFFFFFFFull) == 0) {  // the upper 30 bits of the double say it all
+    rk = static_cast<uint32_t>(bits >> 32);
+    return true;
+  }
+  constexpr double kMin = -536870912.0, kMax = 536870911.0;  // 30-bit signed integers
+  if (v >= kMin && v <= kMax && std::trunc(v) == v) {
+    rk = (static_cast<uint32_t>(static_cast<int32_t>(v)) << 2) | 2u;
+    return true;
+  }
+  const double h = std::nearbyint(v * 100.0);
+  if (h >= kMin && h <= kMax && h / 100.0 == v) {
+    rk = (static_cast<uint32_t>(static_cast<int32_t>(h)) << 2) | 3u;
+    return true;
+  }
+  return false;
+}
+
+enum class CellType : uint8_t { Number, Text, Blank };
+
+struct Cell {
+  uint16_t col;
+  uint16_t xf;
+  CellType type;
+  uint32_t sst;
+  double number;
+};
+
+struct Sheet {
+  std::string name;             // Windows-1250
+  std::vector<double> widths;   // characters per column; < 0: not set
+  int rowMin = -1, rowMax = -1, colMin = kXlsMaxColumns, colMax = -1;
+  // The row being filled.
+  int row = -1;
+  std::vector<Cell> cells;
+  // The 32-row block being filled: its ROW records and cell records.
+  int block = -1;
+  std::vector<uint8_t> blockRows;
+  std::vector<uint8_t> blockCells;
+  std::vector<uint16_t> firstCellOffsets;  // of each row's first cell in blockCells
+  // The sheet's cell table so far, and where its DBCELL records lie in it.
+  SpillBuffer table;
+  std::vector<uint64_t> dbcells;
+
+  Sheet(std::string n, const std::string* folder, const std::string* target)
+      : name(std::move(n)), table(folder, target) {}
+};
+
+class XlsWriter final : public WorkbookWriter {
+ public:
+  explicit XlsWriter(const std::string& path) : file_(path), folder_(file_.Folder()), target_(path) {}
+
+  int AddSheet(std::string_view name) override {
+    Usable();
+    CheckSheetName(name, names_);
+    names_.emplace_back(name);
+    sheets_.emplace_back(std::string(name), &folder_, &target_);
+    return static_cast<int>(sheets_.size()) - 1;
+  }
+
+  void SetColumnWidth(int sheet, int column, double characters) override {
+    Sheet& s = SheetAt(sheet);
+    CheckColumn(column);
+    CheckFinite(characters);
+    if (s.widths.size() <= static_cast<size_t>(column)) s.widths.resize(static_cast<size_t>(column) + 1, -1.0);
+    s.widths[static_cast<size_t>(column)] = characters;
+  }
+
+  void WriteNumber(int sheet, int row, int column, double value) override {
+    CheckFinite(value);
+    Put(sheet, row, column, Cell{0, kXfGeneral, CellType::Number, 0, value});
+  }
+
+  void WriteDate(int sheet, int row, int column, double serial) override {
+    CheckFinite(serial);
+    uint16_t xf = kXfDate;
+    switch (DateFormatOf(serial)) {
+      case DateFormat::Date: xf = kXfDate; break;
+      case DateFormat::Time: xf = kXfTime; break;
+      case DateFormat::DateTime: xf = kXfDateTime; break;
+    }
+    Put(sheet, row, column, Cell{0, xf, CellType::Number, 0, serial});
+  }
+
+  void WriteText(int sheet, int row, int column, std::string_view text, bool bold) override {
+    if (text.size() > static_cast<size_t>(kMaxCellTextLength))
+      throw Error(W("Túl hosszú szöveg egy cellában (legfeljebb 32767 karakter)."));
+    const uint16_t xf = bold ? kXfBold : kXfGeneral;
+    if (text.empty()) {
+      if (bold) Put(sheet, row, column, Cell{0, xf, CellType::Blank, 0, 0});
+      else Position(sheet, row, column);  // checked like any other write
+      return;
+    }
+    Sheet& s = Position(sheet, row, column);
+    s.cells.push_back(Cell{static_cast<uint16_t>(column), xf, CellType::Text, strings_.Intern(text), 0});
+  }
+
+  void Save() override;
+
+  int SheetCount() const override { return static_cast<int>(sheets_.size()); }
+
+ private:
+  void Usable() const {
+    if (closed_) throw Error(W("A munkafüzet már le van zárva."));
+  }
+
+  Sheet& SheetAt(int sheet) {
+    Usable();
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size()))
+      throw Error(W("Nincs ilyen munkalap: ") + std::to_string(sheet));
+    return sheets_[static_cast<size_t>(sheet)];
+  }
+
+  static void CheckColumn(int column) {
+    if (column < 0 || column >= kXlsMaxColumns)
+      throw Error(W("Az oszlop kívül esik a munkalapon: ") + std::to_string(column + 1));
+  }
+
+  // The sheet, positioned on `row`: a new row closes the previous one.
+  Sheet& Position(int sheet, int row, int column) {
+    Sheet& s = SheetAt(sheet);
+    CheckColumn(column);
+    if (row < 0 || row >= kXlsMaxRows)
+      throw Error(W("A sor kívül esik a munkalapon: ") + std::to_string(static_cast<long long>(row) + 1));
+    if (row != s.row) {
+      if (row < s.row) throw Error(W("A sorokat növekvő sorrendben kell írni (") + std::to_string(row + 1) + ").");
+      EndRow(s);
+      if (row / kRowsPerBlock != s.block) {
+        EndBlock(s);
+        s.block = row / kRowsPerBlock;
+      }
+      s.row = row;
+    }
+    return s;
+  }
+
+  void Put(int sheet, int row, int column, Cell cell) {
+    Sheet& s = Position(sheet, row, column);
+    cell.col = static_cast<uint16_t>(column);
+    s.cells.push_back(cell);
+  }
+
+  void EndRow(Sheet& s);
+  void EndBlock(Sheet& s);
+  std::vector<uint8_t> Globals(const std::vector<uint64_t>& sheetSizes);
+  std::vector<uint8_t> SheetHead(size_t index, const Sheet& s, uint64_t start);
+  std::vector<uint8_t> SheetTail(size_t index);
+
+  ReplacingFile file_;
+  std::string folder_;
+  std::string target_;
+  std::vector<Sheet> sheets_;
+  std::vector<std::string> names_;
+  StringPool strings_;
+  uint32_t stringRefs_ = 0;  // LABELSST cells written
+  bool closed_ = false;
+};
+
+void XlsWriter::EndRow(Sheet& s) {
+  if (s.cells.empty()) return;
+  auto& cells = s.cells;
+  // Cells in column order; of two writes to one cell the later one stays.
+  std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.col < b.col; });
+  size_t kept = 0;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i + 1 < cells.size() && cells[i + 1].col == cells[i].col) continue;
+    cells[kept++] = cells[i];
+  }
+  cells.resize(kept);
+
+  const uint16_t rw = static_cast<uint16_t>(s.row);
+  s.firstCellOffsets.push_back(static_cast<uint16_t>(s.blockCells.size()));
+  Rec row(s.blockRows, kRow);
+  row.U16(rw);
+  row.U16(cells.front().col);
+  row.U16(static_cast<uint16_t>(cells.back().col + 1));
+  row.U16(kRowHeight);
+  row.U16(0);
+  row.U16(0);
+  row.U32(kRowFlags);
+  row.End();
+
+  for (const Cell& c : cells) {
+    switch (c.type) {
+      case CellType::Text: {
+        Rec r(s.blockCells, kLabelSst);
+        r.U16(rw); r.U16(c.col); r.U16(c.xf); r.U32(c.sst);
+        r.End();
+        ++stringRefs_;
+        break;
+      }
+      case CellType::Blank: {
+        Rec r(s.blockCells, kBlank);
+        r.U16(rw); r.U16(c.col); r.U16(c.xf);
+        r.End();
+        break;
+      }
+      case CellType::Number: {
+        uint32_t rk;
+        if (ToRk(c.number, rk)) {
+          Rec r(s.blockCells, kRk);
+          r.U16(rw); r.U16(c.col); r.U16(c.xf); r.U32(rk);
+          r.End();
+        } else {
+          Rec r(s.blockCells, kNumber);
+          r.U16(rw); r.U16(c.col); r.U16(c.xf); r.F64(c.number);
+          r.End();
+        }
+        break;
+      }
+    }
+  }
+  if (s.rowMin < 0) s.rowMin = s.row;
+  s.rowMax = s.row;
+  s.colMin = std::min<int>(s.colMin, cells.front().col);
+  s.colMax = std::max<int>(s.colMax, cells.back().col);
+  cells.clear();
+}
+
+// Writes the block: its ROW records, its cells, then the DBCELL record that
+// points back at them.
+void XlsWriter::EndBlock(Sheet& s) {
+  const size_t rows = s.firstCellOffsets.size();
+  if (rows == 0) return;
+  s.table.Append(s.blockRows.data(), s.blockRows.size());
+  s.table.Append(s.blockCells.data(), s.blockCells.size());
+  s.dbcells.push_back(s.table.Size());
+  std::vector<uint8_t> db;
+  Rec r(db, kDbCell);
+  r.U32(static_cast<uint32_t>(s.blockRows.size() + s.blockCells.size()));
+  // First offset: from the end of the first ROW record to the first cell; then
+  // from each row's first cell to the next row's.
+  r.U16(static_cast<uint16_t>((rows - 1) * kRowRecordSize + s.firstCellOffsets[0]));
+  for (size_t i = 1; i < rows; ++i) r.U16(static_cast<uint16_t>(s.firstCellOffsets[i] - s.firstCellOffsets[i - 1]));
+  r.End();
+  s.table.Append(db.data(), db.size());
+  s.blockRows.clear();
+  s.blockCells.clear();
+  s.firstCellOffsets.clear();
+}
+
+// A BIFF8 string: the character count (8 or 16 bits), the option byte, then the
+// characters in the compressed form when they all fit it, else in UTF-16.
+void PutString(Rec& r, std::string_view text, bool shortCount, const char16_t* uni) {
+  const bool wide = !FitsCompressed(text, uni);
+  if (shortCount) r.U8(static_cast<uint8_t>(text.size()));
+  else r.U16(static_cast<uint16_t>(text.size()));
+  r.U8(wide ? 1 : 0);
+  for (unsigned char c : text) {
+    if (wide) r.U16(uni[c]);
+    else r.U8(static_cast<uint8_t>(uni[c]));
+  }
+}
+
+std::vector<uint8_t> XlsWriter::Globals(const std::vector<uint64_t>& sheetSizes) {
+  const char16_t* uni = UnicodeTable();
+  std::vector<uint8_t> g;
+  g.reserve(4096);
+  auto simple16 = [&g](uint16_t id, uint16_t value) {
+    Rec r(g, id);
+    r.U16(value);
+    r.End();
+  };
+
+  WriteBof(g, kBofGlobals);
+  simple16(kInterfaceHdr, kCodepageUtf16);
+  { Rec r(g, kMms); r.U16(0); r.End(); }
+  { Rec r(g, kInterfaceEnd); r.End(); }
+  {
+    // User name: none; the record is space-padded to its fixed size.
+    Rec r(g, kWriteAccess);
+    r.U16(0);
+    r.U8(0);
+    for (int i = 3; i < kWriteAccessSize; ++i) r.U8(' ');
+    r.End();
+  }
+  simple16(kCodepage, kCodepageUtf16);
+  simple16(kDsf, 0);
+  {
+    Rec r(g, kTabId);
+    for (size_t i = 0; i < sheets_.size(); ++i) r.U16(static_cast<uint16_t>(i + 1));
+    r.End();
+  }
+  simple16(kFnGroupCount, 14);
+  simple16(kWindowProtect, 0);
+  simple16(kProtect, 0);
+  simple16(kPassword, 0);
+  simple16(kProt4Rev, 0);
+  simple16(kProt4RevPass, 0);
+  simple16(kBackup, 0);
+  simple16(kHideObj, 0);
+  {
+    Rec r(g, kWindow1);
+    r.U16(0x01E0); r.U16(0x005A); r.U16(0x3FCF); r.U16(0x2A4E);  // position and size, twips
+    r.U16(0x0038);  // horizontal and vertical scroll bars, sheet tabs
+    r.U16(0);       // active sheet
+    r.U16(0);       // first visible tab
+    r.U16(1);       // selected sheets
+    r.U16(0x0258);  // tab bar width, per mille
+    r.End();
+  }
+  simple16(kDateMode, 0);  // the 1900 date system
+  simple16(kPrecision, 1);
+  simple16(kRefreshAll, 0);
+  simple16(kBookBool, 0);
+
+  // Fonts 0-3 (Excel's four standard fonts), then 5 in bold: there is no font 4.
+  for (int i = 0; i < 5; ++i) {
+    const bool bold = i == 4;
+    Rec r(g, kFont);
+    r.U16(200);                    // 10 pt, in twentieths of a point
+    r.U16(bold ? 0x0001 : 0x0000); // bit 0 marks bold for readers of the older layout
+    r.U16(0x7FFF);                 // automatic colour
+    r.U16(bold ? 700 : 400);
+    r.U16(0);                      // no super- or subscript
+    r.U8(0);                       // no underline
+    r.U8(2);                       // swiss family
+    r.U8(0);                       // ANSI character set
+    r.U8(0);
+    PutString(r, "Arial", true, uni);
+    r.End();
+  }
+
+  // 15 style XFs (Normal, then the 14 that Excel always writes), then the cell XFs.
+  auto xf = [&g](uint16_t font, uint16_t format, bool style, uint8_t used) {
+    Rec r(g, kXf);
+    r.U16(font);
+    r.U16(format);
+    r.U16(style ? 0xFFF5 : 0x0001);  // locked; a style has no parent, a cell has Normal
+    r.U8(0x20);                      // general horizontal, bottom vertical alignment
+    r.U8(0);                         // no rotation
+    r.U8(0);                         // no indent
+    r.U8(used);                      // attributes that differ from the parent style
+    r.U32(0);                        // no borders
+    r.U32(0);
+    r.U16(0x20C0);                   // pattern colours: window foreground and background
+    r.End();
+  };
+  xf(0, 0, true, 0x00);
+  for (int i = 1; i <= 14; ++i) xf(i <= 2 ? 1 : (i <= 4 ? 2 : 0), 0, true, 0xF4);
+  xf(0, 0, false, 0x00);                                                 // 15 General
+  xf(kFontBold, 0, false, kUsedFont);                                    // 16 bold
+  xf(0, static_cast<uint16_t>(DateFormat::Date), false, kUsedFormat);    // 17
+  xf(0, static_cast<uint16_t>(DateFormat::DateTime), false, kUsedFormat);  // 18
+  xf(0, static_cast<uint16_t>(DateFormat::Time), false, kUsedFormat);    // 19
+  {
+    Rec r(g, kStyle);
+    r.U16(0x8000);  // built-in style on XF 0
+    r.U8(0);        // Normal
+    r.U8(0xFF);
+    r.End();
+  }
+  simple16(kUsesElfs, 0);
+
+  std::vector<size_t> plyPos;
+  for (const Sheet& s : sheets_) {
+    Rec r(g, kBoundSheet);
+    plyPos.push_back(g.size());
+    r.U32(0);  // stream offset of the sheet's BOF, filled in below
+    r.U8(0);   // visible
+    r.U8(0);   // worksheet
+    PutString(r, s.name, true, uni);
+    r.End();
+  }
+  {
+    Rec r(g, kCountry);
+    r.U16(1);
+    r.U16(36);  // Hungary
+    r.End();
+  }
+
+  // Shared strings, split over CONTINUE records. A string's header goes together
+  // with its first character; a string that goes on in the next record continues
+  // with an option byte; UTF-16 characters are never cut in two.
+  const size_t unique = strings_.Count();
+  const size_t perBucket = std::clamp<size_t>((unique + 127) / 128, 8, 0xFFFF);
+  struct Bucket { uint32_t pos; uint16_t offset; };
+  std::vector<Bucket> buckets;
+  {
+    size_t recStart = g.size();
+    PutU16(g, kSst);
+    PutU16(g, 0);
+    PutU32(g, stringRefs_);
+    PutU32(g, static_cast<uint32_t>(unique));
+    size_t used = 8;
+    auto close = [&] { PatchU16(g, recStart + 2, static_cast<uint16_t>(used)); };
+    auto next = [&] {
+      close();
+      recStart = g.size();
+      PutU16(g, kContinue);
+      PutU16(g, 0);
+      used = 0;
+    };
+    for (size_t i = 0; i < unique; ++i) {
+      const std::string_view text = strings_.At(i);
+      const bool wide = !FitsCompressed(text, uni);
+      const size_t charSize = wide ? 2 : 1;
+      const size_t atom = 3 + (text.empty() ? 0 : charSize);
+      if (used + atom > kMaxRecordData) next();
+      if (i % perBucket == 0 && buckets.size() < kMaxExtSstBuckets)
+        buckets.push_back(Bucket{static_cast<uint32_t>(g.size()), static_cast<uint16_t>(g.size() - recStart)});
+      PutU16(g, static_cast<uint16_t>(text.size()));
+      g.push_back(wide ? 1 : 0);
+      used += 3;
+      size_t k = 0;
+      while (k < text.size()) {
+        const size_t room = (kMaxRecordData - used) / charSize;
+        if (room == 0) {
+          next();
+          g.push_back(wide ? 1 : 0);
+          used = 1;
+          continue;
+        }
+        const size_t n = std::min(room, text.size() - k);
+        for (size_t j = k; j < k + n; ++j) {
+          const char16_t u = uni[static_cast<unsigned char>(text[j])];
+          if (wide) PutU16(g, u);
+          else g.push_back(static_cast<uint8_t>(u));
+        }
+        used += n * charSize;
+        k += n;
+      }
+    }
+    close();
+  }
+  {
+    Rec r(g, kExtSst);
+    r.U16(static_cast<uint16_t>(perBucket));
+    for (const Bucket& b : buckets) {
+      r.U32(b.pos);
+      r.U16(b.offset);
+      r.U16(0);
+    }
+    r.End();
+  }
+  { Rec r(g, kEof); r.End(); }
+
+  uint64_t pos = g.size();
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    if (pos > 0xFFFFFFFFull) ThrowWriteError(target_, W("a munkafüzet túl nagy az .xls formához"));
+    PatchU32(g, plyPos[i], static_cast<uint32_t>(pos));
+    pos += sheetSizes[i];
+  }
+  return g;
+}
+
+std::vector<uint8_t> XlsWriter::SheetHead(size_t index, const Sheet& s, uint64_t start) {
+  (void)index;
+  std::vector<uint8_t> h;
+  WriteBof(h, kBofWorksheet);
+  // INDEX: the rows in use, where DEFCOLWIDTH is and where each DBCELL is. Its
+  // size depends only on the number of blocks, so the offsets can be computed
+  // before it is written.
+  const size_t indexSize = 4 + 16 + 4 * s.dbcells.size();
+  std::vector<uint8_t> rest;
+  auto simple16 = [&rest](uint16_t id, uint16_t value) {
+    Rec r(rest, id);
+    r.U16(value);
+    r.End();
+  };
+  simple16(kCalcMode, 1);     // automatic
+  simple16(kCalcCount, 100);
+  simple16(kRefMode, 1);      // A1 references
+  simple16(kIteration, 0);
+  { Rec r(rest, kDelta); r.F64(0.001); r.End(); }
+  simple16(kSaveRecalc, 1);
+  simple16(kPrintHeaders, 0);
+  simple16(kPrintGridLines, 0);
+  simple16(kGridSet, 1);
+  { Rec r(rest, kGuts); r.U32(0); r.U32(0); r.End(); }
+  { Rec r(rest, kDefaultRowHeight); r.U16(0); r.U16(kRowHeight); r.End(); }
+  simple16(kWsBool, 0x04C1);
+  { Rec r(rest, kHeader); r.End(); }  // no page header or footer
+  { Rec r(rest, kFooter); r.End(); }
+  simple16(kHCenter, 0);
+  simple16(kVCenter, 0);
+  {
+    Rec r(rest, kSetup);
+    r.U16(9);       // A4
+    r.U16(100);     // scale
+    r.U16(1);       // first page number
+    r.U16(1);       // fit to width
+    r.U16(1);       // fit to height
+    r.U16(0x0044);  // portrait not set by the user; no printer data
+    r.U16(0x012C);  // 300 dpi
+    r.U16(0x012C);
+    r.F64(0.5);     // header margin, inches
+    r.F64(0.5);     // footer margin
+    r.U16(1);       // copies
+    r.End();
+  }
+  const uint64_t defColWidthPos = start + h.size() + indexSize + rest.size();
+  simple16(kDefColWidth, 8);
+  // Column widths in 1/256 of a character; neighbouring equal widths share a record.
+  for (size_t c = 0; c < s.widths.size();) {
+    if (s.widths[c] < 0) {
+      ++c;
+      continue;
+    }
+    size_t last = c;
+    while (last + 1 < s.widths.size() && s.widths[last + 1] == s.widths[c]) ++last;
+    const double units = std::clamp(std::round(s.widths[c] * 256.0), 0.0, 65535.0);
+    Rec r(rest, kColInfo);
+    r.U16(static_cast<uint16_t>(c));
+    r.U16(static_cast<uint16_t>(last));
+    r.U16(static_cast<uint16_t>(units));
+    r.U16(kXfGeneral);
+    r.U16(0x0002);  // width set by the user
+    r.U16(0);
+    r.End();
+    c = last + 1;
+  }
+  const bool empty = s.rowMin < 0;
+  {
+    Rec r(rest, kDimensions);
+    r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMin));
+    r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMax + 1));
+    r.U16(empty ? 0 : static_cast<uint16_t>(s.colMin));
+    r.U16(empty ? 0 : static_cast<uint16_t>(s.colMax + 1));
+    r.U16(0);
+    r.End();
+  }
+  const uint64_t tableStart = start + h.size() + indexSize + rest.size();
+  {
+    Rec r(h, kIndex);
+    r.U32(0);
+    r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMin));
+    r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMax + 1));
+    r.U32(static_cast<uint32_t>(defColWidthPos));
+    for (uint64_t db : s.dbcells) r.U32(static_cast<uint32_t>(tableStart + db));
+    r.End();
+  }
+  h.insert(h.end(), rest.begin(), rest.end());
+  return h;
+}
+
+std::vector<uint8_t> XlsWriter::SheetTail(size_t index) {
+  std::vector<uint8_t> t;
+  {
+    Rec r(t, kWindow2);
+    // Grid lines, headings, zeros, default grid colour, outline symbols; the
+    // first sheet is the selected and shown one.
+    r.U16(index == 0 ? 0x06B6 : 0x00B6);
+    r.U16(0);     // first visible row
+    r.U16(0);     // first visible column
+    r.U16(0x40);  // grid colour: automatic
+    r.U16(0);
+    r.U16(0);     // page break preview zoom: default
+    r.U16(0);     // normal zoom: default
+    r.U32(0);
+    r.End();
+  }
+  { Rec r(t, kEof); r.End(); }
+  return t;
+}
+
+// libgsf objects of one save. Closing order matters: the stream, then the
+// compound file, then the file output. If anything failed on the way, an error is
+// set on the file output first, so that nothing more is written and libgsf lets go
+// of everything properly.
+struct GsfSave {
+  GsfOutput* sink = nullptr;
+  GsfOutfile* ole = nullptr;
+  GsfOutput* stream = nullptr;
+  bool closed = false;
+
+  ~GsfSave() {
+    if (!closed) {
+      if (sink != nullptr && gsf_output_error(sink) == nullptr) gsf_output_set_error(sink, 0, "abandoned");
+      Close();
+    }
+    if (stream != nullptr) g_object_unref(stream);
+    if (ole != nullptr) g_object_unref(ole);
+    if (sink != nullptr) g_object_unref(sink);
+  }
+
+  // True when every close succeeded.
+  bool Close() {
+    closed = true;
+    bool ok = true;
+    if (stream != nullptr && !gsf_output_is_closed(stream)) ok = gsf_output_close(stream) && ok;
+    if (ole != nullptr && !gsf_output_is_closed(GSF_OUTPUT(ole))) ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    if (sink != nullptr && !gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+    return ok;
+  }
+
+  // The first error libgsf recorded, as the reason of a FileError; empty when none.
+  // A failed write of the file output carries the system's error number.
+  std::string Error() const {
+    for (GsfOutput* o : {sink, ole ? GSF_OUTPUT(ole) : nullptr, stream}) {
+      if (o == nullptr) continue;
+      const GError* e = gsf_output_error(o);
+      if (e == nullptr) continue;
+      if (o == sink && e->code > 0) return FileErrorReason(e->code);
+      return e->message != nullptr && *e->message ? Utf8ToCp1250(e->message) : W("írási hiba");
+    }
+    return {};
+  }
+};
+
+void XlsWriter::Save() {
+  Usable();
+  if (sheets_.empty()) AddSheet(W("Munka1"));  // a workbook has at least one sheet
+  closed_ = true;
+  for (Sheet& s : sheets_) {
+    EndRow(s);
+    EndBlock(s);
+  }
+  // Sizes first (the head's size does not depend on where the sheet starts).
+  std::vector<uint64_t> sizes;
+  for (size_t i = 0; i < sheets_.size(); ++i)
+    sizes.push_back(SheetHead(i, sheets_[i], 0).size() + sheets_[i].table.Size() + SheetTail(i).size());
+  const std::vector<uint8_t> globals = Globals(sizes);
+
+  static std::once_flag gsfReady;
+  std::call_once(gsfReady, [] { gsf_init(); });
+
+  GsfSave gsf;
+  gsf.sink = gsf_output_stdio_new_FILE(file_.TempPath().c_str(), file_.Stream(), TRUE);
+  if (gsf.sink == nullptr) ThrowWriteError(target_, ENOMEM);
+  gsf.ole = gsf_outfile_msole_new(gsf.sink);  // 512-byte sectors
+  if (gsf.ole == nullptr) ThrowWriteError(target_, W("az OLE2 fájl nem hozható létre"));
+  gsf.stream = gsf_outfile_new_child(gsf.ole, "Workbook", FALSE);
+  if (gsf.stream == nullptr) ThrowWriteError(target_, W("az OLE2 fájl nem hozható létre"));
+
+  auto write = [&](const uint8_t* p, size_t n) {
+    if (!gsf_output_write(gsf.stream, n, p)) {
+      const std::string why = gsf.Error();
+      ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);
+    }
+  };
+  write(globals.data(), globals.size());
+  uint64_t pos = globals.size();
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    const std::vector<uint8_t> head = SheetHead(i, sheets_[i], pos);
+    write(head.data(), head.size());
+    sheets_[i].table.CopyTo(write);
+    const std::vector<uint8_t> tail = SheetTail(i);
+    write(tail.data(), tail.size());
+    pos += sizes[i];
+  }
+  // libgsf reports a failed disk write only when the compound file is closed, and
+  // then only on the file output.
+  const bool ok = gsf.Close();
+  const std::string why = gsf.Error();
+  if (!ok || !why.empty()) ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);
+  file_.Commit();
+}
+
+}  // namespace
+
+std::unique_ptr<WorkbookWriter> NewXlsWriter(const std::string& path) {
+  return std::make_unique<XlsWriter>(path);
+}
+
+}  // namespace varno

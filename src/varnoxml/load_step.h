@@ -1,0 +1,45 @@
+#pragma once
+// The viewer's load step without its widgets: loads the tables of a document
+// whose header has been read, counts their rows and checks the counts against the
+// control numbers. The viewer's window renders the result on its data page; the
+// command-line tool prints it.
+#include <string>
+#include <vector>
+
+namespace varno {
+
+// One row of the data page: a ledger table with its record count.
+struct TLoadedTable {
+  std::string LabelName;    // count label of the page: "lNaplokFk", "lBizonylatokFk", ...
+  std::string TableName;    // "tblFkNaplo", ...
+  std::string ControlName;  // control number it is checked against: "Naplok", ...
+  bool Visible = false;     // the schema version has this table (its row is shown)
+  int Count = 0;            // record count; 0 for a table the version lacks
+  std::string CountText;    // "1 234 rekord" (Windows-1250); empty for a hidden row
+};
+
+struct TLoadTablesResult {
+  bool Ok = false;
+  std::string SchemaVersion;
+  // The eight rows in the order of the page and of the count check: journals,
+  // documents, items, accounts, partners, periods, recorders, VAT rates. Filled
+  // when the load succeeded.
+  std::vector<TLoadedTable> Tables;
+  // The count-check warnings in order (each was shown with ShowWarning).
+  std::vector<std::string> Warnings;
+  // ErrorLocation after a failed load (empty when the failure named no place).
+  std::string ErrorLocation;
+};
+
+// Runs the load step on the document at `path` (Windows-1250), whose header
+// VerifyXMLHeader / ReadXMLHeader has read: empties ErrorLocation, opens the wait
+// window with "Az XML tartalmának a beolvasása", runs LoadXMLTables, then on
+// success counts the rows of the version's tables and shows one ShowWarning per
+// count that differs from its control number (the load still succeeds); on
+// failure shows "Hiba az XML beolvasása során..." with ErrorLocation when it
+// names a place. Closes the wait window on every path, also when LoadXMLTables
+// throws (a control number that is not a whole number: ConvertError, which is
+// passed on to the caller's general error handling).
+TLoadTablesResult LoadTables(const std::string& path);
+
+}  // namespace varno

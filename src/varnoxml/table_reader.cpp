@@ -1,0 +1,324 @@
+#include "varnoxml/table_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "common/textutil.h"
+#include "varnoxml/header_reader.h"
+
+namespace varno {
+
+bool TLoadContext::NextLine() {
+  std::string_view view;
+  const bool got = File.ReadLine(view);
+  Line = view;
+  return got;
+}
+
+MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table) {
+  switch (table) {
+    case TLedgerTable::FkNaplo: return module.tblFkNaplo;
+    case TLedgerTable::Idoszak: return module.tblIdoszak;
+    case TLedgerTable::Szamlaszam: return module.tblSzamlaszam;
+    case TLedgerTable::Partner: return module.tblPartner;
+    case TLedgerTable::Rogzito: return module.tblRogzito;
+    case TLedgerTable::AfaKulcs: return module.tblAfaKulcs;
+    case TLedgerTable::FkBiz: return module.tblFkBiz;
+    case TLedgerTable::FkTet: return module.tblFkTet;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// ---- The element lists of the section loaders.
+
+constexpr TElementDef kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
+
+constexpr TElementDef kSzamlaszam1000[] = {
+    {"Kod", "int", true}, {"Nev", "str", true}, {"IdegenKod", "int", false}, {"IdegenNev", "str", false}};
+
+constexpr TElementDef kSzamlaszam1010[] = {{"Kod", "int", true},
+                                            {"TKod", "str", false},
+                                            {"Nev", "str", true},
+                                            {"ITKod", "str", false},
+                                            {"INev", "str", false}};
+
+constexpr TElementDef kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
+
+constexpr TElementDef kAfaKulcs[] = {
+    {"Kod", "int", true}, {"Nev", "str", true}, {"Mertek", "cur", true}, {"Leiras", "str", false}};
+
+constexpr TElementDef kBiz1000[] = {{"BizID", "int", true},
+                                     {"Naplo", "int", false},
+                                     {"BizSzam", "str", true},
+                                     {"Datum", "dat", true},
+                                     {"Idoszak", "int", false}};
+
+constexpr TElementDef kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
+                                     {"BizSzam", "str", true}, {"Datum", "dat", true},    {"Idoszak", "int", false}};
+
+constexpr TElementDef kTet1000[] = {
+    {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
+    {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
+    {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
+    {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
+    {"Rogzito", "str", true},     {"Rogzitve", "dat", true}};
+
+constexpr TElementDef kTet1010[] = {
+    {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
+    {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
+    {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
+    {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
+    {"Rogzito", "int", true},     {"Rogzitve", "dat", true}};
+
+constexpr TElementDef kTet2000[] = {
+    {"BizID", "int", true},       {"TetID", "int", true},      {"TetAzo", "str", false},   {"Szoveg", "str", true},
+    {"Tartozik", "int", true},    {"Kovetel", "int", true},    {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false},
+    {"DevNem", "str", false},     {"AfaAlap", "cur", false},   {"AfaKulcs", "int", false}, {"Partner", "int", false},
+    {"PuAzo", "str", false},      {"TeljDatum", "dat", false}, {"FizHatarido", "dat", false}, {"Szt", "str", false},
+    {"SztTetID", "int", false},   {"Rogzito", "int", true},    {"Rogzitve", "dat", true}};
+
+constexpr unsigned F1000 = 1u << static_cast<int>(SchemaFamily::V1000);
+constexpr unsigned F1010 = 1u << static_cast<int>(SchemaFamily::V1010);
+constexpr unsigned F2000 = 1u << static_cast<int>(SchemaFamily::V2000);
+constexpr unsigned F10x = F1000 | F1010;
+
+using T = TLedgerTable;
+
+const TSectionLoader kLoaders[] = {
+    {"Naplok", F10x, T::FkNaplo, "Naplók betöltése", csNaplok, "Naplo", kKodNev},
+    {"FkNaplok", F2000, T::FkNaplo, "Naplók betöltése", csNaplok, "Naplo", kKodNev},
+    {"Idoszakok", F10x | F2000, T::Idoszak, "Időszakok betöltése", csIdoszakok, "Idoszak", kKodNev},
+    {"Szamlaszamok", F1000, T::Szamlaszam, "Számlaszámok betöltése", csSzamlaszamok, "Szamlaszam", kSzamlaszam1000},
+    {"Szamlaszamok", F1010 | F2000, T::Szamlaszam, "Számlaszámok betöltése", csSzamlaszamok, "Szamlaszam",
+     kSzamlaszam1010},
+    {"Partnerek", F1000, T::Partner, "Partnerek betöltése", csPartnerek, "Partner", kKodNev},
+    {"Partnerek", F1010 | F2000, T::Partner, "Partnerek betöltése", csPartnerek, "Partner", kKodTKodNev},
+    {"Rogzitok", F1010 | F2000, T::Rogzito, "Rögzítők betöltése", csRogzitok, "Rogzito", kKodTKodNev},
+    {"AfaKulcsok", F2000, T::AfaKulcs, "ÁFA kulcsok betöltése", csAfaKulcsok, "AfaKulcs", kAfaKulcs},
+    {"FkBizonylatok", F10x, T::FkBiz, "Főkönyvi bizonylatok betöltése", csFkBizonylatok, "Biz", kBiz1000},
+    {"FkBizonylatok", F2000, T::FkBiz, "Főkönyvi bizonylatok betöltése", csFkBizonylatok, "Biz", kBiz2000},
+    {"FkTetelek", F1000, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet1000},
+    {"FkTetelek", F1010, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet1010},
+    {"FkTetelek", F2000, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet2000},
+};
+
+char TypeOf(const std::string& typeCode) {
+  if (typeCode == "int") return 'i';
+  if (typeCode == "str") return 's';
+  if (typeCode == "cur") return 'c';
+  if (typeCode == "dat") return 'd';
+  throw Error("Unknown element type code '" + typeCode + "'");
+}
+
+// Where the element stands on its line: `first` is the offset of the first
+// "<" + name (npos when the line lacks it). `firstMarkup` tells that it begins at
+// the first "<" of the line, the usual layout: then no end tag of the name can
+// begin before the last character of the start tag, so the end tag is searched
+// from there instead of from the start of the line.
+struct TElementPlace {
+  size_t first = std::string_view::npos;
+  bool firstMarkup = false;
+};
+
+TElementPlace FindElement(std::string_view line, const TagPattern& tag) {
+  const size_t lt = line.find('<');
+  if (lt != std::string_view::npos && line.substr(lt).starts_with(tag.open)) return {lt, true};
+  return {line.find(tag.open), false};
+}
+
+// The line holds "<" + name + "/>" somewhere; it cannot stand before the first
+// "<" + name.
+bool HasSelfClosing(std::string_view line, const TagPattern& tag, size_t first) {
+  const size_t after = first + tag.open.size();
+  if (after + 1 < line.size() && line[after] == '/' && line[after + 1] == '>') return true;
+  return line.find(tag.selfClosing, first + 1) != std::string_view::npos;
+}
+
+// The value as cut: from the character after the start tag up to the first end
+// tag of the name on the line; empty when there is none or it stands before.
+std::string_view CutValue(std::string_view line, const TagPattern& tag, TElementPlace place) {
+  const size_t start = place.first + tag.open.size() + 1;
+  if (start > line.size()) return {};
+  const size_t end = line.find(tag.endTag, place.firstMarkup ? start - 1 : 0);
+  if (end == std::string_view::npos || end < start) return {};
+  return line.substr(start, end - start);
+}
+
+// Fails the current row: the pending row is dropped.
+bool FailRow(MemTable& table) {
+  table.Cancel();
+  return false;
+}
+
+}  // namespace
+
+std::span<const TSectionLoader> SectionLoaders() { return kLoaders; }
+
+const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
+  const unsigned bit = 1u << static_cast<int>(family);
+  for (const auto& l : kLoaders)
+    if (section == l.Section && (l.Families & bit) != 0) return &l;
+  return nullptr;
+}
+
+void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
+  context.Elements.clear();
+  context.Elements.reserve(defs.size());
+  for (const auto& s : defs) {
+    TRowElement e;
+    e.TagName = s.TagName;
+    e.TypeCode = s.TypeCode;
+    e.Required = s.Required;
+    e.Tag = TagPattern(e.TagName);
+    e.Type = TypeOf(e.TypeCode);
+    // The field of the same name in capitals; looked up once per section rather
+    // than once per value.
+    if (context.Table) e.Field = context.Table->FieldByName(UpperCase(e.TagName));
+    context.Elements.push_back(std::move(e));
+  }
+}
+
+bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context) {
+  WaitShow(W(loader.WaitTextUtf8), "", context.Counts[static_cast<size_t>(loader.Count)], true);
+  context.Table = &table;
+  // Room for the announced rows, so a million rows are not copied on growth. The
+  // count is only a hint from the document: no more is reserved than the rest of
+  // the file could hold.
+  const int64_t announced = std::min<int64_t>(context.Counts[static_cast<size_t>(loader.Count)], context.FileBytes / 64);
+  if (announced > 0) table.Reserve(static_cast<int>(std::min<int64_t>(table.RecordCount() + announced, INT32_MAX)));
+  ErrorLocation = std::string("<") + loader.Section + ">";
+  SetRowElements(context, loader.Elements);
+  return ReadTableSection(std::string("<") + loader.RowTag + ">", context);
+}
+
+std::string RequiredValueMessage(const std::string& tagName) {
+  return W("A következő TAG: <") + tagName + W("> nem tartalmaz értéket.") + "\r\n" + W("Ezzen verziójú séma (") +
+         XMLAdatokRec.Verzio + W(") esetén az értéket meg kell adni!");
+}
+
+bool ReadTableSection(const std::string& rowTag, TLoadContext& context) {
+  bool result = false;
+  ErrorLocation += "\r\n  ...\r\n  ";
+  ErrorLocation += rowTag;
+  context.NextLine();
+  while (Contains(context.Line, rowTag)) {
+    result = ReadTableRow(context);
+    context.NextLine();  // the row's end tag, not tested
+    if (!result) {
+      ErrorLocation += "\r\n    ";
+      ErrorLocation += LastElementText;
+      break;
+    }
+    WaitStep();
+    context.NextLine();
+  }
+  if (context.Table) context.Table->First();
+  return result;
+}
+
+bool ReadTableRow(TLoadContext& context) {
+  MemTable& table = *context.Table;
+  const bool utf8 = XMLAdatokRec.XMLEncoding == "UTF-8";
+  table.Append();
+  for (const TRowElement& e : context.Elements) {
+    context.NextLine();
+    const std::string_view line = context.Line;
+    const TElementPlace place = FindElement(line, e.Tag);
+    if (place.first == std::string_view::npos) {
+      WaitClose();
+      ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");
+      return FailRow(table);
+    }
+    if (HasSelfClosing(line, e.Tag, place.first)) {
+      if (e.Required) {
+        WaitClose();
+        ShowError(RequiredValueMessage(e.TagName));
+        LastElementText = e.Tag.selfClosing;
+        return FailRow(table);
+      }
+      continue;  // the field stays null
+    }
+    const std::string_view value = CutValue(line, e.Tag, place);
+    LastElementText.assign(e.Tag.startTag).append(value).append(e.Tag.endTag);
+    if (value.empty()) {
+      if (e.Required) {
+        WaitClose();
+        ShowError(RequiredValueMessage(e.TagName));
+        return FailRow(table);
+      }
+      continue;
+    }
+    try {
+      switch (e.Type) {
+        case 'i': {
+          int32_t v;
+          if (!TryStrToInt(value, v)) return FailRow(table);
+          table.FieldSetInteger(e.Field, v);
+          break;
+        }
+        case 'c': {
+          int64_t tenThousandths;
+          if (!TryParseAmount4(value, tenThousandths)) return FailRow(table);
+          // Stored as an amount with four decimals; an integer field (MERTEK)
+          // rounds it again to a whole number, halves to even.
+          table.FieldSetFloat(e.Field, static_cast<double>(tenThousandths) / 10000.0);
+          break;
+        }
+        case 's': {
+          DecodeXMLText(value, context.DecodeBuffer);
+          std::string_view text = context.DecodeBuffer;
+          if (utf8) {
+            bool ascii = true;
+            for (char c : text)
+              if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+              }
+            if (!ascii) {
+              Utf8ToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
+              text = context.ConvertBuffer;
+            }
+          }
+          table.FieldSetString(e.Field, text);  // cut to the field's size
+          break;
+        }
+        default: {
+          double serial;
+          if (!TryParseDocumentDateTime(value, context.DateSettings, serial)) return FailRow(table);
+          table.FieldSetDateTime(e.Field, serial);  // a date field keeps the date only
+          break;
+        }
+      }
+    } catch (const ConvertError&) {
+      // A value the field cannot hold (an amount too large for MERTEK).
+      return FailRow(table);
+    }
+  }
+  table.Post();
+  return true;
+}
+
+bool FillMissingTKod(MemTable& table, const std::string& sourceField) {
+  try {
+    const int tkod = table.FieldByName("TKOD");
+    const int source = table.FieldByName(sourceField);
+    for (table.First(); !table.Eof(); table.Next()) {
+      if (table.FieldIsNull(tkod) || table.FieldAsString(tkod).empty()) {
+        table.Edit();
+        table.FieldSetString(tkod, table.FieldAsText(source));
+        table.Post();
+      }
+    }
+    table.First();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace varno

@@ -1,0 +1,123 @@
+#pragma once
+// The table sections reader: reads one table section of a document into one
+// ledger table, row element by row element, each child element into the field of
+// the same name in capitals, converted by the element's type. It reads on from
+// the open file of the table load and shares the line scanner, ErrorLocation and
+// LastElementText with the header reader.
+//
+// Reading is strict about position: every child element of a row is looked for on
+// its own line, in the order of the section's element list. A missing element, or
+// an empty value where one is required, ends the section with a message; a value
+// that cannot be converted ends it without one.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/memtable.h"
+#include "varnoxml/ledger_tables.h"
+#include "varnoxml/line_reader.h"
+#include "varnoxml/line_scan.h"
+#include "varnoxml/value_parse.h"
+
+namespace varno {
+
+// One expected child element of a row.
+struct TRowElement {
+  std::string TagName;   // without angle brackets
+  std::string TypeCode;  // "int", "str", "cur" or "dat"
+  bool Required = false;
+
+  // Prepared when the element list is set for a table.
+  TagPattern Tag;
+  char Type = 's';  // 'i', 's', 'c', 'd'
+  int Field = -1;   // field of the context's Table named TagName in capitals
+};
+
+// The eight row counts, in this order.
+enum TCountSlot : int {
+  csIdoszakok,
+  csSzamlaszamok,
+  csPartnerek,
+  csRogzitok,
+  csAfaKulcsok,
+  csNaplok,
+  csFkBizonylatok,
+  csFkTetelek,
+};
+inline constexpr int kCountSlots = 8;
+
+// The state of one table load, shared by all readers of that load.
+struct TLoadContext {
+  LineReader File;
+  std::string_view Line;  // the current line; valid until the next NextLine
+  MemTable* Table = nullptr;
+  std::vector<TRowElement> Elements;
+  std::array<int32_t, kCountSlots> Counts{};  // progress maxima of the sections
+  TDateSettings DateSettings;
+  int64_t FileBytes = 0;  // size of the open file (bounds the room reserved for rows)
+
+  // Reads the next line into Line (empty at the end of the file); false at the end.
+  bool NextLine();
+
+  // Working buffers of the row reader, reused for every value.
+  std::string DecodeBuffer;
+  std::string ConvertBuffer;
+};
+
+// The tables a section can be read into.
+enum class TLedgerTable { FkNaplo, Idoszak, Szamlaszam, Partner, Rogzito, AfaKulcs, FkBiz, FkTet };
+MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table);
+
+// One member of the family of section loaders: which section, for which schema
+// families, into which table, with which wait text, progress count, row tag and
+// element list.
+struct TElementDef {
+  const char* TagName;
+  const char* TypeCode;
+  bool Required;
+};
+
+struct TSectionLoader {
+  const char* Section;      // section element name: "FkTetelek" (start tag "<FkTetelek>")
+  unsigned Families;        // bit (1 << SchemaFamily) of each family that has it
+  TLedgerTable Table;
+  const char* WaitTextUtf8;  // "Főkönyvi tételek betöltése"
+  TCountSlot Count;
+  const char* RowTag;       // row element name: "Tet"
+  std::span<const TElementDef> Elements;
+};
+
+// The fourteen section loaders.
+std::span<const TSectionLoader> SectionLoaders();
+// The loader of a section for a schema family; null when the family has none.
+const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
+
+// Runs a section loader: WaitShow with its wait text and count (reset), the
+// context's Table := `table`, ErrorLocation := the section's start tag, the
+// context's Elements := the loader's list; then ReadTableSection with its row tag.
+bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context);
+
+// Sets the context's Elements to `defs`, prepared for the context's Table.
+void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs);
+
+// Reads every row of the current section; `rowTag` is the row element's start
+// tag ("<Tet>"). Leaves in the context's Line the first line after the last row
+// that holds no row tag (normally the section's end tag). False when a row failed
+// or the section had no row; ErrorLocation then ends with the row tag and the
+// last element.
+bool ReadTableSection(const std::string& rowTag, TLoadContext& context);
+
+// Reads one row element into a new row of the context's Table.
+bool ReadTableRow(TLoadContext& context);
+
+// Fills every null or empty TKOD of `table` with the text of `sourceField`; false
+// (no message) when a step fails.
+bool FillMissingTKod(MemTable& table, const std::string& sourceField);
+
+// The required-value message for an element.
+std::string RequiredValueMessage(const std::string& tagName);
+
+}  // namespace varno

@@ -1,0 +1,178 @@
+#pragma once
+// The main window of varnoview: a four-page wizard that leads from choosing a
+// Varno XML file, through verifying its header and showing the company data, to
+// loading the ledger tables, building the flat item table and exporting it.
+//
+// Stage is the progress of the work on the current file: 0 nothing verified,
+// 1 header verified, 2 tables loaded, 3 flat item table built (and after every
+// export). The forward button performs the work of the current page, or only
+// moves on when that work is already done; any edit of the file path starts over.
+#include <QLabel>
+#include <functional>
+#include <string>
+
+#include "viewer/base_forms.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace varno {
+class MemTable;
+}
+
+namespace varno::viewer {
+
+class ItemExportModule;
+class TXML_frmMemTableRecords;
+
+// A caption whose accelerator only moves the focus to its control (a QLabel
+// buddy that is a button would be clicked).
+class FocusLabel : public QLabel {
+  Q_OBJECT
+ public:
+  FocusLabel(const QString& text, QWidget* buddy, QWidget* parent);
+
+ protected:
+  bool event(QEvent* e) override;
+};
+
+// The application title, also the start of the main window's caption.
+QString ApplicationTitle();
+
+class TXML_frmLoading : public T_frm1 {
+  Q_OBJECT
+ public:
+  // `exporter` is the export data module (not owned); it must outlive the window.
+  explicit TXML_frmLoading(ItemExportModule* exporter, QWidget* parent = nullptr);
+  ~TXML_frmLoading() override;
+
+  enum Page { kTallozas = 0, kAltalanos = 1, kAllomanyok = 2, kExportalas = 3 };
+
+  int Stage = 0;
+  int CurrentPage() const;
+  QString Format() const { return format_; }
+
+  // Called with every record browser once it is up (tests look at it and close it).
+  std::function<void(TXML_frmMemTableRecords&)> onBrowserShown;
+  // Called with the about box once it is up.
+  std::function<void(QDialog&)> onAboutShown;
+
+  // ---- Controls (names as the window binds them).
+  QStackedWidget* pgFields1 = nullptr;
+  QWidget* tshTallozas = nullptr;
+  QWidget* tshAltalanos = nullptr;
+  QWidget* tshAllomanyok = nullptr;
+  QWidget* tshExportalas = nullptr;
+
+  QPushButton* btnNevjegy = nullptr;
+  QPushButton* btnVissza = nullptr;
+  QPushButton* btnOk = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+  // Page 0
+  QLabel* lLeiras = nullptr;
+  QLabel* lFilePath1 = nullptr;
+  QLineEdit* eFilePath1 = nullptr;
+  QPushButton* btnPathBrowse1 = nullptr;
+  QGroupBox* gbXMLAdatok = nullptr;
+  QLabel* lXMLVerzio = nullptr;
+  QLabel* lLetrehozva = nullptr;
+  QLabel* lProgramNev = nullptr;
+  QLabel* lProgramVerzio = nullptr;
+
+  // Page 1
+  QGroupBox* gbCegadatok = nullptr;
+  QLabel* lCegNev = nullptr;
+  QLabel* lAdoszam = nullptr;
+  QLabel* lCegEvKezdo = nullptr;
+  QLabel* lCegEvVegso = nullptr;
+  QLabel* lPenzNem = nullptr;
+  QLabel* lPenzEgyseg = nullptr;
+  QLabel* lCim1 = nullptr;
+  QLabel* lCim2 = nullptr;
+  QLabel* lKapcsolatTarto = nullptr;
+  QLabel* lTelefonszam = nullptr;
+
+  // Page 2: one row per ledger table: "..." button, caption, count label.
+  struct CountRow {
+    QPushButton* button = nullptr;
+    QLabel* caption = nullptr;
+    QLabel* count = nullptr;
+    void SetVisible(bool visible);
+    bool IsVisible() const;
+  };
+  QGroupBox* gbFokonyv = nullptr;
+  QGroupBox* gbKapcsolodo = nullptr;
+  QGroupBox* gbKeszlet = nullptr;
+  QGroupBox* gbTargyi = nullptr;
+  QCheckBox* chkFokonyv = nullptr;
+  QCheckBox* chkKeszlet = nullptr;
+  QCheckBox* chkTargyi = nullptr;
+  CountRow rowNaplok, rowBizonylatok, rowTetelek, rowSzamlaszamok, rowPartnerek, rowIdoszakok, rowRogzitok, rowAfak;
+  QPushButton *btnReszletekFkNaplo = nullptr, *btnReszletekFkBiz = nullptr, *btnReszletekFkTet = nullptr,
+              *btnReszletekSz = nullptr, *btnReszletekPa = nullptr, *btnReszletekId = nullptr,
+              *btnReszletekRo = nullptr, *btnReszletekAk = nullptr;
+  QLabel *lNaplokFk = nullptr, *lBizonylatokFk = nullptr, *lTetelekFk = nullptr, *lSzamlaszamok = nullptr,
+         *lPartnerek = nullptr, *lIdoszakok = nullptr, *lRogzitok = nullptr, *lAfak = nullptr;
+
+  // Page 3
+  QPushButton* btnFokonyviTetelek = nullptr;
+  QLabel* lFilePath2 = nullptr;
+  QLineEdit* eFilePath2 = nullptr;
+  QPushButton* btnPathBrowse2 = nullptr;
+  QCheckBox* chkOpenXLS = nullptr;
+  QRadioButton* RExcel97 = nullptr;
+  QRadioButton* RExcel2010 = nullptr;
+
+  // ---- Handlers (each runs inside the general error handling).
+  void btnOkClick();
+  void btnVisszaClick();
+  void btnCancelClick();
+  void btnNevjegyClick();
+  void btnPathBrowse1Click();
+  void btnPathBrowse2Click();
+  void RExcel97Click();
+  void RExcel2010Click();
+  void chkFokonyvClick();
+
+  // Refreshes the button bar; with reset the state of the current file is dropped.
+  void UpdateButtons(bool reset = false);
+
+ protected:
+  bool FormKeyPreview(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery + FormClose
+  void showEvent(QShowEvent* event) override;    // FormShow
+
+ private:
+  void BuildPage0();
+  void BuildPage1();
+  void BuildPage2();
+  void BuildPage3();
+  void BuildButtonBar(QWidget* bar);
+  CountRow MakeCountRow(QWidget* parent, const QString& caption);
+
+  void ShowPage(int page);
+  void Page0Step();
+  void Page1Step();
+  void Page2Step();
+  void Page3Step();
+  bool LoadTables(const std::string& path);
+  void ShowHeaderData(const std::string& cim1, const std::string& cim2);
+  void SetRowVisibility(const std::string& schemaVersion);
+  void ReplaceExportExtension(const std::string& extension);
+  void ShowTable(const QString& caption, MemTable* table);
+  void OpenLedgerTable(const QString& caption, const char* dataSourceName);
+
+  // Runs a handler inside the general error handling.
+  void Guarded(const std::function<void()>& handler);
+
+  ItemExportModule* exporter_;
+  QString format_ = QStringLiteral("xlsx");
+  bool closed_ = false;
+};
+
+}  // namespace varno::viewer

@@ -1,0 +1,58 @@
+#pragma once
+// The about box: who made the program, the program version, the maker's contacts.
+#include <QLabel>
+#include <functional>
+
+#include "viewer/base_forms.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace varno::viewer {
+
+// The maker's web address in the about box: green, blue under the pointer; it
+// moves 1 pixel right and up while pressed and opens the address when released.
+class WebAddressLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit WebAddressLabel(QWidget* parent = nullptr);
+
+ signals:
+  void Released();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+class TfrmNevjegy : public T_frm1 {
+  Q_OBJECT
+ public:
+  explicit TfrmNevjegy(QWidget* parent = nullptr);
+
+  // How an address is opened; by default through the desktop. Tests replace it.
+  static std::function<void(const QString&)>& UrlOpener();
+
+  QLabel* lVerzio = nullptr;
+  WebAddressLabel* Label51 = nullptr;
+  QLineEdit* eEmail = nullptr;
+  QPushButton* btnCancel = nullptr;
+  QLabel* lMakerName = nullptr;
+  QLabel* lAbout = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;  // FormShow
+
+ private:
+  void Label51MouseUp();
+};
+
+// The text at the top of the box, built from the maker's name.
+QString AboutText(const QString& makerName);
+
+}  // namespace varno::viewer

@@ -1,0 +1,47 @@
+#pragma once
+// Small widgets the varnoview windows share: the white panel with a flat rounded
+// border, the 3-pixel gradient strip between panels, and value labels.
+#include <QFrame>
+#include <QLabel>
+
+namespace varno::viewer {
+
+// White panel with a flat, rounded, one-pixel border.
+class RoundPanel : public QFrame {
+  Q_OBJECT
+ public:
+  explicit RoundPanel(QWidget* parent = nullptr, bool white = true);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool white_;
+};
+
+// Horizontal gradient separator strip, 3 pixels high.
+class GradientStrip : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GradientStrip(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Colours of the windows.
+inline constexpr QRgb kMaroon = 0x800000;
+inline constexpr QRgb kNavy = 0x000080;
+inline constexpr QRgb kGreen = 0x008000;
+inline constexpr QRgb kBlue = 0x0000FF;
+inline constexpr QRgb kSkyBlue = 0xA6CAF0;  // background of the path edits
+
+// A label whose text is shown exactly as given: no accelerator, no rich text.
+QLabel* ValueLabel(QWidget* parent, QRgb colour = kNavy);
+// A field caption (black); with a buddy, its "&" marks the accelerator.
+QLabel* CaptionLabel(const QString& text, QWidget* parent, QWidget* buddy = nullptr);
+void SetTextColour(QWidget* w, QRgb colour);
+// Only the caption colour of a container (its children keep theirs).
+void SetCaptionColour(QWidget* w, QRgb colour);
+
+}  // namespace varno::viewer

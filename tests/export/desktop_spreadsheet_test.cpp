@@ -1,0 +1,110 @@
+#include "export/desktop_spreadsheet.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/codepage.h"
+#include "common/recording_ui.h"
+#include "export_test_support.h"
+
+using namespace varno;
+using namespace varno::test;
+
+namespace {
+
+class DesktopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    ExcelApp.reset();
+    ExcelVersion.clear();
+    FileBlockChanged = false;
+  }
+  void TearDown() override {
+    SetAutomation(nullptr);
+    ExcelApp.reset();
+  }
+  // An opener that records its arguments, one per line, and exits with `code`.
+  std::string Opener(int code, const std::string& extra = "") {
+    const std::string script = dir / "opener";
+    WriteAll(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (dir / "args") + "'\n" +
+                         extra + "exit " + std::to_string(code) + "\n");
+    ::chmod(script.c_str(), 0755);
+    return script;
+  }
+  TempDir dir;
+  RecordingUserInterface ui;
+};
+
+// The path reaches the opener as one argument, character for character: no shell
+// sees it.
+TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
+  std::filesystem::create_directory(dir / "-a b");
+  const std::string book = dir / "-a b/$(touch pwned); 'x' \"y\" `z` *.xlsx";
+  WriteAll(book, "wb");
+  DesktopAutomation desktop(Opener(0));
+  SetAutomation(&desktop);
+  EXPECT_TRUE(ShowWorkbook(book));
+  EXPECT_EQ(ReadAll(dir / "args"), book + "\n");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ExcelVersion, kDesktopSpreadsheetVersion);
+  EXPECT_FALSE(std::filesystem::exists(dir / "varno/registry.ini"));
+  // A second export goes to the same application object.
+  const auto first = ExcelApp;
+  EXPECT_TRUE(ShowWorkbook(book));
+  EXPECT_EQ(ExcelApp, first);
+  EXPECT_EQ(ExcelApp->WorkbooksCount(), 2);
+}
+
+TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
+  DesktopAutomation desktop(dir / "missing-opener");
+  SetAutomation(&desktop);
+  WriteAll(dir / "b.xls", "x");
+  EXPECT_FALSE(ShowWorkbook(dir / "b.xls"));
+  EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
+                                                      "Nem sikerült létrehozni a munkafüzet objektumot."}));
+}
+
+TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
+  DesktopAutomation desktop(Opener(4));
+  SetAutomation(&desktop);
+  WriteAll(dir / "b.xls", "x");
+  EXPECT_FALSE(ShowWorkbook(dir / "b.xls"));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ExcelApp->WorkbooksCount(), 0);
+}
+
+// An opener that stays (it waits for the program) is not waited for beyond the
+// limit; the workbook counts as opened.
+TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
+  DesktopAutomation desktop(Opener(0, "sleep 5\n"), 200);
+  SetAutomation(&desktop);
+  WriteAll(dir / "b.xls", "x");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ShowWorkbook(dir / "b.xls"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_GT(ui.eventPasses, 0) << "the windows repaint while waiting";
+}
+
+TEST(FindProgram, LooksOnlyInAbsolutePathEntries) {
+  TempDir dir;
+  const std::string prog = dir / "prog";
+  WriteAll(prog, "#!/bin/sh\n");
+  ::chmod(prog.c_str(), 0755);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ::setenv("PATH", ("relative::" + dir.path()).c_str(), 1);
+  EXPECT_EQ(FindProgram("prog"), prog);
+  EXPECT_EQ(FindProgram("nothere"), "");
+  EXPECT_EQ(FindProgram(prog), prog);
+  ::setenv("PATH", saved.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include "export/excel_automation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "common/codepage.h"
+#include "common/recording_ui.h"
+#include "export/safe_file.h"
+#include "export/user_registry.h"
+#include "export_test_support.h"
+#include "fake_excel.h"
+
+using namespace varno;
+using namespace varno::test;
+
+namespace {
+
+class ExcelAutomationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    SetAutomation(&excel);
+    SetUserRegistry(nullptr);
+    ExcelApp.reset();
+    ExcelVersion.clear();
+    FileBlockChanged = false;
+    book = dir / "Fkt export.xlsx";
+    WriteAll(book, "workbook");
+  }
+  void TearDown() override {
+    SetAutomation(nullptr);
+    ExcelApp.reset();
+    ExcelVersion.clear();
+    FileBlockChanged = false;
+  }
+
+  std::string RegistryFile() const { return dir / "varno/registry.ini"; }
+  // XL2Worksheets of a version, as the registry file holds it.
+  std::optional<uint32_t> Block(const std::string& version) {
+    return UserRegistryFile().ReadInteger(FileBlockKey(version), "XL2Worksheets");
+  }
+  // The Excel step of an export, as the export driver runs it.
+  bool ExcelStep(const std::string& path) {
+    const bool shown = ShowWorkbook(path);
+    if (FileBlockVersion(ExcelVersion) && FileBlockChanged) SetFileBlock(ExcelVersion, false);
+    return shown;
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> texts;
+    for (const auto& m : ui.messages) {
+      EXPECT_EQ(m.kind, MessageKind::Error);
+      EXPECT_EQ(Cp1250ToUtf8(m.caption), "Hiba");
+      texts.push_back(Cp1250ToUtf8(m.text));
+    }
+    return texts;
+  }
+
+  TempDir dir;
+  RecordingUserInterface ui;
+  FakeAutomation excel;
+  std::string book;
+};
+
+TEST_F(ExcelAutomationTest, NoExcelInstalled) {
+  excel.installed = false;
+  EXPECT_FALSE(ExcelStep(book));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
+                                                "Nem sikerült létrehozni a munkafüzet objektumot."}));
+  EXPECT_EQ(ui.WaitMessagesUtf8(), std::vector<std::string>{"Munkafüzet megnyitása"});
+  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(std::filesystem::exists(RegistryFile())) << "the registry is not touched";
+  EXPECT_EQ(ExcelVersion, "");
+  EXPECT_FALSE(ExcelApp);
+}
+
+struct BlockCase {
+  const char* version;
+  std::optional<uint32_t> before;
+  std::optional<uint32_t> whileOpening;  // nullopt: the registry is never touched
+  std::optional<uint32_t> after;
+};
+
+class FileBlockSequence : public ExcelAutomationTest, public testing::WithParamInterface<BlockCase> {};
+
+TEST_P(FileBlockSequence, AroundTheOpening) {
+  const BlockCase& c = GetParam();
+  excel.version = c.version;
+  if (c.before) {
+    ASSERT_TRUE(UserRegistryFile().WriteInteger(FileBlockKey(c.version), "XL2Worksheets", *c.before));
+  }
+  const bool existed = std::filesystem::exists(RegistryFile());
+  const std::string contentBefore = existed ? ReadAll(RegistryFile()) : "";
+  std::optional<uint32_t> seen;
+  excel.setup = [&](FakeExcel& app) { app.onOpen = [&] { seen = Block(c.version); }; };
+
+  EXPECT_TRUE(ExcelStep(book));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ExcelVersion, c.version);
+  EXPECT_TRUE(excel.running->visible);
+  EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
+                                                 "Open " + book + " 3 false", "Activate Fkt export.xlsx",
+                                                 "Visible true"}));
+  if (c.whileOpening) {
+    EXPECT_EQ(seen, c.whileOpening);
+    EXPECT_EQ(Block(c.version), c.after);
+  } else {
+    EXPECT_EQ(std::filesystem::exists(RegistryFile()), existed);
+    if (existed) {
+      EXPECT_EQ(ReadAll(RegistryFile()), contentBefore);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FileBlockSequence,
+    testing::Values(BlockCase{"14.0", std::nullopt, 0u, 2u},  // absent, 0 while opening, 2 after
+                    BlockCase{"15.0", std::nullopt, 0u, 2u},
+                    BlockCase{"15.0", 0u, 0u, 0u},             // 0 before: stays 0
+                    BlockCase{"14.0", 1u, 0u, 2u},
+                    BlockCase{"16.0", std::nullopt, std::nullopt, std::nullopt},  // never touched
+                    BlockCase{"16.0", 1u, std::nullopt, std::nullopt},
+                    BlockCase{"12.0", std::nullopt, std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<BlockCase>& info) {
+      std::string name = std::string("v") + info.param.version + "_before_" +
+                         (info.param.before ? std::to_string(*info.param.before) : "none");
+      for (char& ch : name) ch = ch == '.' ? '_' : ch;
+      return name;
+    });
+
+TEST_F(ExcelAutomationTest, SecondExportOpensInTheRunningExcel) {
+  ASSERT_TRUE(ExcelStep(book));
+  const std::string second = dir / "masodik.xls";
+  WriteAll(second, "x");
+  excel.log.clear();
+  ASSERT_TRUE(ExcelStep(second));
+  EXPECT_EQ(excel.created, 1);
+  EXPECT_EQ(excel.log, (std::vector<std::string>{"Count", "GetActiveObject Excel.Application", "Version",
+                                                 "Open " + second + " 3 false", "Activate masodik.xls",
+                                                 "Visible true"}));
+  EXPECT_EQ(excel.running->workbooks, (std::vector<std::string>{"Fkt export.xlsx", "masodik.xls"}));
+}
+
+TEST_F(ExcelAutomationTest, ANewExcelWhenTheHeldOneHasNoWorkbookOrNoLongerAnswers) {
+  ASSERT_TRUE(ExcelStep(book));
+  excel.running->workbooks.clear();  // the user closed every workbook, Excel runs on
+  ASSERT_TRUE(ExcelStep(book));
+  EXPECT_EQ(excel.created, 2);
+  excel.running->dead = true;  // the user closed Excel
+  excel.log.clear();
+  ASSERT_TRUE(ExcelStep(book));
+  EXPECT_EQ(excel.created, 3);
+  EXPECT_EQ(excel.log.front(), "Count");
+  EXPECT_EQ(excel.log[1], "CreateObject Excel.Application");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ExcelAutomationTest, WorkbookRemovedBeforeOpening) {
+  const std::string gone = dir / "eltunt.xlsx";
+  EXPECT_FALSE(ExcelStep(gone));
+  EXPECT_EQ(Errors(), std::vector<std::string>{"A megadott munkafüzet nem található az adott útvonalon.\r\n\r\n"
+                                               "Útvonal:\r\n" + gone});
+  // The close that follows finds no such workbook and changes nothing.
+  EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
+                                                 "Activate eltunt.xlsx"}));
+  EXPECT_TRUE(ExcelApp);
+  EXPECT_FALSE(WaitShown());
+  EXPECT_EQ(Block("14.0"), 2u) << "the driver puts the block back";
+}
+
+// Excel opened the workbook but reported an error: it is closed again and, with
+// no workbook left, Excel quits and the block goes back (the driver then puts it
+// back once more).
+TEST_F(ExcelAutomationTest, FailedOpeningClosesTheWorkbookAndQuitsExcel) {
+  excel.setup = [](FakeExcel& app) { app.openThenFail = true; };
+  EXPECT_FALSE(ExcelStep(book));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
+                                                 "Open " + book + " 3 false", "Activate Fkt export.xlsx", "Close",
+                                                 "Count", "DisplayAlerts false", "Quit"}));
+  EXPECT_FALSE(ExcelApp);
+  EXPECT_EQ(Block("14.0"), 2u);
+  EXPECT_TRUE(FileBlockChanged) << "putting the block back does not reset the flag";
+}
+
+TEST_F(ExcelAutomationTest, RefusedOpeningOrActivationIsSilent) {
+  excel.setup = [](FakeExcel& app) { app.refuseOpen = true; };
+  EXPECT_FALSE(ExcelStep(book));
+  EXPECT_EQ(excel.log.back(), "Activate Fkt export.xlsx") << "the close finds nothing to close";
+  excel.setup = [](FakeExcel& app) { app.refuseActivate = true; };
+  ExcelApp.reset();
+  excel.log.clear();
+  EXPECT_FALSE(ExcelStep(book));
+  EXPECT_EQ(excel.log.back(), "Activate Fkt export.xlsx") << "Excel stays as it was: no close, not shown";
+  EXPECT_FALSE(excel.running->visible);
+  EXPECT_EQ(excel.running->workbooks.size(), 1u);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ExcelAutomationTest, KeyThatCannotBeCreated) {
+  WriteAll(dir / "file", "");
+  ::setenv("XDG_CONFIG_HOME", (dir / "file").c_str(), 1);  // the settings folder cannot exist
+  EXPECT_TRUE(ExcelStep(book));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"A munkalap blokkolást nem sikerült feloldani.",
+                                                "A munkalap blokkolást nem sikerült feloldani."}))
+      << "once when lifting, once when putting back";
+  EXPECT_TRUE(FileBlockChanged);
+}
+
+TEST_F(ExcelAutomationTest, SetFileBlockResultAndValues) {
+  const std::string key = FileBlockKey("14.0");
+  EXPECT_EQ(key, "SOFTWARE\\Microsoft\\Office\\14.0\\Excel\\Security\\FileBlock");
+  EXPECT_TRUE(SetFileBlock("14.0", true)) << "absent: must be put back";
+  EXPECT_EQ(Block("14.0"), 0u);
+  EXPECT_FALSE(SetFileBlock("14.0", true)) << "already 0: nothing to put back";
+  EXPECT_FALSE(SetFileBlock("14.0", false));
+  EXPECT_EQ(Block("14.0"), 2u);
+  EXPECT_TRUE(SetFileBlock("14.0", false));
+  EXPECT_EQ(Block("14.0"), 2u);
+  EXPECT_EQ(Block("15.0"), std::nullopt) << "versions are separate keys";
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(UserRegistryFile, KeepsOtherContentAndIgnoresLetterCase) {
+  TempDir dir;
+  const std::string path = dir / "registry.ini";
+  WriteAll(path, "; mine\n[Other\\Key]\n\"XL2Worksheets\"=dword:00000007\nfoo=bar\n"
+                 "[software\\microsoft\\office\\14.0\\excel\\security\\fileblock]\n\"xl2worksheets\"=dword:0000000A\n");
+  UserRegistryFile reg(path);
+  const std::string key = FileBlockKey("14.0");
+  EXPECT_TRUE(reg.OpenKey(key));
+  EXPECT_EQ(reg.ReadInteger(key, "XL2Worksheets"), 10u);
+  EXPECT_TRUE(reg.WriteInteger(key, "XL2Worksheets", 0));
+  EXPECT_TRUE(reg.WriteInteger("New\\Key", "V", 0xFFFFFFFFu));
+  EXPECT_EQ(ReadAll(path), "; mine\n[Other\\Key]\n\"XL2Worksheets\"=dword:00000007\nfoo=bar\n"
+                           "[software\\microsoft\\office\\14.0\\excel\\security\\fileblock]\n"
+                           "\"XL2Worksheets\"=dword:00000000\n[New\\Key]\n\"V\"=dword:ffffffff\n");
+  EXPECT_EQ(reg.ReadInteger("Other\\Key", "XL2Worksheets"), 7u);
+  EXPECT_EQ(reg.ReadInteger("Other\\Key", "foo"), std::nullopt) << "not an integer";
+  EXPECT_EQ(reg.ReadInteger("Missing", "V"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers of the export tests: temporary folders, running programs without a
+// shell, and reading written workbooks back with an independent reader.
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace varno::test {
+
+// A fresh folder under the build tree, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs a program (argv[0] is looked up on PATH), returns its exit status (-1 when
+// it could not be run) and what it wrote to stdout; stderr goes to `err`.
+int Run(const std::vector<std::string>& argv, std::string* out = nullptr, std::string* err = nullptr);
+
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& content);
+std::vector<std::string> ListDir(const std::string& path);  // names, sorted, without . and ..
+
+// One cell as the reader saw it.
+struct DumpCell {
+  char type = '?';      // n number, d date, s text, b blank
+  std::string text;     // UTF-8, for s
+  double number = 0;    // for n and d
+  int format = -1;      // built-in number format id
+  bool bold = false;
+};
+
+struct WorkbookDump {
+  std::vector<std::string> sheets;                                 // UTF-8, in order
+  std::map<std::pair<int, int>, double> widths;                    // (sheet, column)
+  std::map<std::tuple<int, int, int>, DumpCell> cells;             // (sheet, row, column)
+  const DumpCell* Cell(int sheet, int row, int column) const;
+  int CellCount(int sheet) const;
+};
+
+// Reads the file with openpyxl (.xlsx) or xlrd (.xls) through /usr/bin/python3.
+// Fails the current test (and returns an empty dump) when the reader fails.
+WorkbookDump DumpWorkbook(const std::string& path);
+
+// The structural check of an .xls file; returns "" when it passed, else the problems.
+std::string CheckBiff(const std::string& path);
+
+}  // namespace varno::test

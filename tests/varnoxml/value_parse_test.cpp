@@ -1,0 +1,106 @@
+#include "varnoxml/value_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "common/textutil.h"
+
+using namespace varno;
+
+TEST(ValueParse, AmountsRoundHalfToEvenAtTheFourthDecimal) {
+  const std::pair<const char*, int64_t> good[] = {
+      {"1234.5", 12345000},       {"1234,5", 12345000},     {"-1E3", -10000000},        {"1,5E3", 15000000},
+      {"1.5e-2", 150},            {" 7 ", 70000},           {"+0", 0},                  {"5,", 50000},
+      {",5", 5000},               {"0.00005", 0},           {"0.00015", 2},             {"0.00025", 2},
+      {"0.000250001", 3},         {"-12.34565", -123456},   {"-12.34575", -123458},     {"0.00004999", 0},
+      {"123456.123456", 1234561235}, {"1e-400", 0},         {"0e999999", 0},            {"00012.30", 123000},
+      {"922337203685477.5807", std::numeric_limits<int64_t>::max()},
+      {"-922337203685477.5808", std::numeric_limits<int64_t>::min()},
+  };
+  for (const auto& [in, want] : good) {
+    int64_t got = -1;
+    EXPECT_TRUE(TryParseAmount4(in, got)) << in;
+    EXPECT_EQ(got, want) << in;
+  }
+  // Thousands separators, two decimal points (also "1.234,50", which reads as
+  // 1,234,50), tabs, signs without digits, a bare exponent, an amount beyond the
+  // range of four-decimal amounts.
+  for (const char* bad : {"", " ", "1 234,50", "1.234,50", "1,2,3", "\t1", "1\t", "-", ".", "1e", "e5", "1e+",
+                          "12a", "0x10", "$10", "922337203685477.5808", "1e400", "--1", "1,5E3,1"}) {
+    int64_t got;
+    EXPECT_FALSE(TryParseAmount4(bad, got)) << bad;
+  }
+}
+
+TEST(ValueParse, AmountSyntaxAgreesWithTheSharedDecimalSyntax) {
+  // Whatever the shared decimal syntax accepts ("." read as ","), the amount
+  // reader accepts, and the other way round, within the amount range.
+  for (const char* s : {"1", "-1,5", "1.5", " 2,25 ", "1e3", "1E-3", ",5", "5,", "1,,5", "1 5", "+", "e", "1e",
+                        "1.2.3", "0,0001", "-,5E+2", "12345678901234"}) {
+    double d;
+    int64_t a;
+    EXPECT_EQ(TryStrToFloat(ReplaceAll(s, ".", ","), d), TryParseAmount4(s, a)) << s;
+  }
+}
+
+TEST(ValueParse, DocumentDatesAndDateTimes) {
+  const TDateSettings settings;
+  struct Case {
+    const char* in;
+    bool ok;
+    const char* shown;  // as a date-time in display form
+  };
+  const Case cases[] = {
+      {"2010-12-31", true, "2010.12.31 00:00:00"},
+      {"2010-12-31T10:20:30", true, "2010.12.31 10:20:30"},
+      {"2010-12-31 23:59:59", true, "2010.12.31 23:59:59"},
+      {"2010.12.31", true, "2010.12.31 00:00:00"},
+      {" 2010-01-05 ", true, "2010.01.05 00:00:00"},
+      {"2010-13-01", false, ""},
+      {"2010-02-30", false, ""},
+      {"31-12-2010", false, ""},
+      {"2010-12-31X10:20:30", false, ""},
+      {"2010-12-31T25:00:00", false, ""},
+      {"2010/12/31", false, ""},
+      {"2010-12-31T10:20:30+01:00", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    double serial = 0;
+    EXPECT_EQ(TryParseDocumentDateTime(c.in, settings, serial), c.ok) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(FormatDisplayDateTime(serial), c.shown) << c.in;
+    }
+  }
+  // A long value (beyond the short working buffer) is read the same way.
+  double serial;
+  EXPECT_TRUE(TryParseDocumentDateTime(std::string(100, ' ') + "2010-12-31", settings, serial));
+  EXPECT_EQ(FormatDisplayDate(serial), "2010.12.31");
+  // Whatever the text, the result is that of IsoDateTimeToDisplay followed by
+  // the display-form reading (the document forms are read by a shorter way).
+  std::mt19937 rng(5);
+  const std::string alphabet = "0123456789-T :.";
+  std::vector<std::string> texts = {"2024-02-29", "2023-02-29", "2010-12-31T23:59:59", "2010-12-31 24:00:00",
+                                    "2010-12-31T10:20", "0000-01-01", "9999-12-31T00:00:00", "2010-1-31"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = i % 2 ? "2010-12-31T10:20:30" : "2010-12-31";
+    for (int k = 0; k < 2; ++k) t[rng() % t.size()] = alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+  }
+  for (const auto& t : texts) {
+    double fast = -1, general = -1;
+    const bool ok = TryParseDisplayDateTime(IsoDateTimeToDisplay(t), general);
+    EXPECT_EQ(TryParseDocumentDateTime(t, settings, fast), ok) << t;
+    if (ok) {
+      EXPECT_EQ(fast, general) << t;
+    }
+  }
+  // The settings' separators are the ones recognised.
+  TDateSettings slash = settings;
+  slash.DateSeparator = '/';
+  EXPECT_TRUE(TryParseDocumentDateTime("2010/12/31", slash, serial));
+  EXPECT_FALSE(TryParseDocumentDateTime("2010.12.31", slash, serial));
+}

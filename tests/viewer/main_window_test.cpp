@@ -1,0 +1,786 @@
+// The main window driven through the whole path for one document of each schema
+// family: verify, load, join, browse, search, export, overwrite question, clear,
+// close question; plus the failures of each page.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QProcess>
+#include <QTimer>
+#include <set>
+
+#include "common/codepage.h"
+#include "common/memtable.h"
+#include "common/recording_ui.h"
+#include "common/version.h"
+#include "doc_builder.h"
+#include "item_export_fixture.h"
+#include "varnoxml/header_reader.h"
+#include "varnoxml/ledger_tables.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
+#include "export/excel_automation.h"
+#include "export/mem_to_xls.h"
+#include "viewer/main_window.h"
+#include "viewer/memtoxls_module.h"
+#include "viewer/nevjegy.h"
+#include "viewer/record_browser.h"
+
+using namespace varno;
+using namespace varno::viewer;
+using varno::test::DocBuilder;
+using varno::test::DocSpec;
+
+namespace {
+
+QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+
+QStringList Texts(const RecordingUserInterface& ui) {
+  QStringList out;
+  for (const auto& t : ui.TextsUtf8()) out << QString::fromStdString(t);
+  return out;
+}
+
+struct Buttons {
+  QString vissza;
+  bool visszaEnabled;
+  QString ok;
+};
+
+void CheckButtons(TXML_frmLoading& w, int page, const Buttons& b) {
+  QCOMPARE(w.CurrentPage(), page);
+  QCOMPARE(w.btnVissza->text(), b.vissza);
+  QCOMPARE(w.btnVissza->isEnabled(), b.visszaEnabled);
+  QCOMPARE(w.btnOk->text(), b.ok);
+  QCOMPARE(w.btnVissza->icon().isNull(), page == 0);
+}
+
+
+// The spreadsheet program, as far as the export asks for it: records what it opens.
+struct RecordingSpreadsheet : varno::SpreadsheetApplication {
+  QStringList* opened;
+  explicit RecordingSpreadsheet(QStringList* o) : opened(o) {}
+  int WorkbooksCount() override { return 0; }
+  std::string Version() override { return "16.0"; }
+  void WorkbooksOpen(const std::string& fileName, int, bool) override { *opened << U(fileName); }
+  void WorkbookActivate(const std::string&) override {}
+  void ActiveWorkbookClose() override {}
+  void SetVisible(bool) override {}
+  void SetDisplayAlerts(bool) override {}
+  void Quit() override {}
+};
+struct RecordingAutomation : varno::Automation {
+  QStringList opened;
+  std::shared_ptr<varno::SpreadsheetApplication> GetActiveObject(const std::string&) override {
+    throw varno::AutomationError("none running");
+  }
+  std::shared_ptr<varno::SpreadsheetApplication> CreateObject(const std::string&) override {
+    return std::make_shared<RecordingSpreadsheet>(&opened);
+  }
+};
+
+// The workbook as an independent reader sees it: sheet names and, per sheet, the
+// number of rows that hold a value.
+struct WorkbookFacts {
+  QStringList sheets;
+  QMap<int, int> rows;
+  QStringList cells;  // "sheet row col value"
+};
+WorkbookFacts ReadWorkbook(const QString& path) {
+  QProcess p;
+  p.start("/usr/bin/python3", {QStringLiteral(VARNO_SOURCE_DIR "/tests/export/workbook_dump.py"), path});
+  p.waitForFinished(120000);
+  WorkbookFacts facts;
+  std::map<int, std::set<int>> rows;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList f = line.split('\t');
+    if (f[0] == "sheet") facts.sheets << f[2];
+    if (f[0] == "cell" && f[4] != "b") {
+      rows[f[1].toInt()].insert(f[2].toInt());
+      facts.cells << f[1] + " " + f[2] + " " + f[3] + " " + f[5];
+    }
+  }
+  for (const auto& [sheet, r] : rows) facts.rows[sheet] = int(r.size());
+  return facts;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+  }
+
+  void startState() {
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Varno XML megjelenítő és exportáló  v.") + U(ProgramVersion));
+    QCOMPARE(w.width(), 632);
+    QCOMPARE(w.Stage, 0);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+    QCOMPARE(w.btnNevjegy->text(), QStringLiteral("&Névjegy"));
+    QCOMPARE(w.btnCancel->text(), QStringLiteral("&Bezár"));
+    QCOMPARE(QApplication::focusWidget(), w.eFilePath1);
+    QCOMPARE(w.eFilePath1->toolTip(), QStringLiteral("Tallózás  (F12)"));
+    QCOMPARE(w.btnPathBrowse1->toolTip(), QStringLiteral("Tallózás"));
+    QVERIFY(XML_DM_1000 && XML_DM_1010 && XML_DM_2000);
+    QVERIFY(w.chkOpenXLS->isChecked());
+    QVERIFY(w.RExcel2010->isChecked());
+    QVERIFY(w.chkFokonyv->isChecked());
+    QVERIFY(!w.chkKeszlet->isEnabled() && !w.chkKeszlet->isChecked());
+    QVERIFY(!w.chkTargyi->isEnabled() && !w.chkTargyi->isChecked());
+    // Enter in the path edit presses no button.
+    QTest::keyClick(w.eFilePath1, Qt::Key_Return);
+    QVERIFY(ui.messages.empty());
+    // Closing before anything is loaded does not ask; Esc presses "&Bezár".
+    QTest::keyClick(w.eFilePath1, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QVERIFY(ui.messages.empty());
+    QVERIFY(!XML_DM_1000);
+  }
+
+  // The whole path, one document per schema family.
+  void wholePath_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("rogzitok");
+    QTest::addColumn<bool>("afak");
+    QTest::newRow("1.0.0.0") << "1.0.0.0" << false << false;
+    QTest::newRow("1.0.1.1") << "1.0.1.1" << true << false;
+    QTest::newRow("2.0.0.0") << "2.0.0.0" << true << true;
+  }
+  void wholePath() {
+    QFETCH(QString, version);
+    QFETCH(bool, rogzitok);
+    QFETCH(bool, afak);
+    DocSpec spec;
+    spec.version = version.toStdString();
+    spec.documents = 2;
+    spec.itemsPerDocument = 3;
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "ceg.2017.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Page 0: verify.
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 1);
+    CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
+    QCOMPARE(w.lXMLVerzio->text(), version);
+    QCOMPARE(w.lLetrehozva->text(), QStringLiteral("2017.10.13 08:30:00"));
+    QCOMPARE(w.lProgramNev->text(), QStringLiteral("Főkönyv Pro"));
+    QCOMPARE(w.lProgramVerzio->text(), QStringLiteral("3.2.1"));
+    QCOMPARE(w.lCegNev->text(), QStringLiteral("Árvíztűrő & Társa Kft."));
+    QCOMPARE(w.lAdoszam->text(), QStringLiteral("12345678-2-41"));
+    QCOMPARE(w.lCegEvKezdo->text(), QStringLiteral("2017-01-01"));
+    QCOMPARE(w.lCegEvVegso->text(), QStringLiteral("2017-12-31"));
+    QCOMPARE(w.lPenzNem->text(), QStringLiteral("HUF"));
+    QCOMPARE(w.lPenzEgyseg->text(), QStringLiteral("MNB alapegység"));
+    QCOMPARE(w.lCim1->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+    QCOMPARE(w.lCim2->text(), QStringLiteral("Fő utca 3"));
+    QCOMPARE(U(CegAdatokRec.Cim), QStringLiteral("Magyarország 6720 Szeged, Fő utca 3"));
+    QCOMPARE(w.lKapcsolatTarto->text(), QStringLiteral("Kovács Éva"));
+    QCOMPARE(w.lTelefonszam->text(), QStringLiteral("+36 62 123 456"));
+
+    // Back to page 0 and forward again: no second reading.
+    w.btnVissza->click();
+    CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
+    const size_t waitEvents = ui.wait.size();
+    w.btnOk->click();
+    CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
+    QCOMPARE(ui.wait.size(), waitEvents);
+
+    // Page 1: load, then the join at once: page 3.
+    ui.Clear();
+    w.btnOk->click();
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(exporter.joins, QStringList{version});
+    CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xlsx");
+    QCOMPARE(QString::fromStdString(ui.WaitMessagesUtf8().front()), QStringLiteral("Az XML tartalmának a beolvasása"));
+    QVERIFY(!WaitShown());
+
+    // Page 2 seen by going back: counts, row visibility, "&Tovább".
+    w.btnVissza->click();
+    CheckButtons(w, 2, {"&Vissza", true, "&Tovább"});
+    QCOMPARE(w.lNaplokFk->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(w.lBizonylatokFk->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("6 rekord"));
+    QCOMPARE(w.lTetelekFk->property("tag").toInt(), 6);
+    QCOMPARE(w.lSzamlaszamok->text(), QStringLiteral("3 rekord"));
+    QCOMPARE(w.lPartnerek->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(w.lIdoszakok->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(w.rowRogzitok.IsVisible(), rogzitok);
+    QCOMPARE(w.rowAfak.IsVisible(), afak);
+    QVERIFY(w.rowNaplok.IsVisible() && w.rowTetelek.IsVisible() && w.rowIdoszakok.IsVisible());
+    if (rogzitok) QCOMPARE(w.lRogzitok->text(), QStringLiteral("2 rekord"));
+    if (afak) QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
+
+    // A row caption's accelerator only moves the focus to its "..." button.
+    QString browserTitle;
+    w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
+      browserTitle = b.windowTitle();
+      b.close();
+    };
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Z, Qt::AltModifier);
+    QCOMPARE(w.focusWidget(), w.btnReszletekFkBiz);
+    QVERIFY(browserTitle.isEmpty());
+
+    // Browse the items and search them.
+    int browserRows = -1;
+    QString position;
+    w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
+      browserTitle = b.windowTitle();
+      browserRows = b.Total();
+      b.cbxColumns->setCurrentIndex(1);  // TETID
+      b.eValue->setText("5");
+      b.btnSzures->click();
+      QTest::keyClick(b.DBGrid1, Qt::Key_Down);
+      position = b.pnlPosition->text();
+      QTest::keyClick(b.eValue, Qt::Key_Escape);
+    };
+    w.btnReszletekFkTet->click();
+    QCOMPARE(browserTitle, QStringLiteral("Tételek"));
+    QCOMPARE(browserRows, 6);
+    QCOMPARE(position, QStringLiteral("6 / 6"));
+    browserTitle.clear();
+    w.btnReszletekRo->click();  // nothing for 1.0.0.0
+    QCOMPARE(browserTitle, rogzitok ? QStringLiteral("Rögzítők") : QString());
+    browserTitle.clear();
+    w.btnReszletekAk->click();
+    QCOMPARE(browserTitle, afak ? QStringLiteral("ÁFA kulcsok") : QString());
+
+    // Forward from page 2 does not join again.
+    w.btnOk->click();
+    CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
+    QCOMPARE(exporter.joins.size(), 1);
+
+    // The flat item table in the browser.
+    browserTitle.clear();
+    w.btnFokonyviTetelek->click();
+    QCOMPARE(browserTitle, QStringLiteral("Főkönyvi állomány"));
+    QCOMPARE(browserRows, 6);
+
+    // Export, then again with the overwrite question: No writes nothing, Yes does.
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
+    QCOMPARE(exporter.exports.size(), 1);
+    QCOMPARE(exporter.exports[0], version + "|" + dir_->path() + "/ceg.2017.xlsx|xlsx|1");
+    ui.Clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"});
+    QCOMPARE(exporter.exports.size(), 1);
+    QCOMPARE(w.focusWidget(), w.eFilePath2);
+    ui.Clear();
+    ui.confirmAnswers = {true};
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
+                                     "Az exportálás befejeződött."}));
+    QCOMPARE(exporter.exports.size(), 2);
+    ui.Clear();
+    w.RExcel97->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xls");
+    w.chkOpenXLS->setChecked(false);
+    w.btnOk->click();  // a new file: no question
+    QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
+    QCOMPARE(exporter.exports.back(), version + "|" + dir_->path() + "/ceg.2017.xls|xls|0");
+    QCOMPARE(w.Stage, 3);
+
+    // Closing from Stage 3 asks; No keeps the window.
+    ui.Clear();
+    w.close();
+    QVERIFY(w.isVisible());
+    QCOMPARE(Texts(ui), QStringList{"Biztosan kilép?"});
+    w.btnCancel->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(ui.messages.size(), size_t(2));
+    QVERIFY(XML_DM_1000 != nullptr);
+
+    // Clear on page 0: asks from Stage 2 on; No keeps everything, Yes resets.
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.btnVissza->click();
+    CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
+    ui.Clear();
+    w.btnVissza->click();
+    QCOMPARE(Texts(ui), QStringList{"Biztosan kiüríti a beolvasott állományt?"});
+    QCOMPARE(w.Stage, 3);
+    ui.confirmAnswers = {true};
+    w.btnVissza->click();
+    QCOMPARE(w.Stage, 0);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+    QVERIFY(w.lXMLVerzio->text().isEmpty() && w.lLetrehozva->text().isEmpty() && w.lProgramNev->text().isEmpty() &&
+            w.lProgramVerzio->text().isEmpty());
+    QVERIFY(w.eFilePath2->text().isEmpty());
+    QCOMPARE(w.eFilePath1->text(), xml);
+
+    // Now closing does not ask.
+    ui.Clear();
+    w.close();
+    QVERIFY(!w.isVisible());
+    QVERIFY(ui.messages.empty());
+  }
+
+  // The real export data module: join, the flat item table in the browser, and
+  // the workbook read back by an independent reader.
+  void exportThroughTheExportModule_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("xls");
+    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << false;
+    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << true;
+    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << false;
+  }
+  void exportThroughTheExportModule() {
+    QFETCH(QString, version);
+    QFETCH(bool, xls);
+    DocSpec spec;
+    spec.version = version.toStdString();
+    spec.documents = 4;
+    spec.itemsPerDocument = 3;
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "ceg.xml");
+    RecordingUserInterface ui;
+    RecordingAutomation automation;
+    varno::SetAutomation(&automation);
+    MemToXlsExportModule exporter;
+    TXML_frmLoading w(&exporter);
+    varno::CreateMemToXLS();
+    w.show();
+    if (xls) w.RExcel97->setChecked(true);
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 3);
+    const QString out = dir_->path() + (xls ? "/ceg.xls" : "/ceg.xlsx");
+    QCOMPARE(w.eFilePath2->text(), out);
+
+    int rows = -1;
+    QStringList titles;
+    w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
+      rows = b.Total();
+      for (int c = 0; c < b.DBGrid1->model()->columnCount(); ++c)
+        titles << b.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+      b.close();
+    };
+    w.btnFokonyviTetelek->click();
+    QCOMPARE(rows, 12);
+    QCOMPARE(titles.value(0), QStringLiteral("Bizonylat azo."));
+    QVERIFY(titles.contains(QStringLiteral("Napló")) && titles.contains(QStringLiteral("Partner megnevezés")));
+
+    ui.Clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
+    QCOMPARE(automation.opened, QStringList{out});
+    const WorkbookFacts facts = ReadWorkbook(out);
+    QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
+    QCOMPARE(facts.rows.value(1), 13);  // heading row and the twelve items
+    QVERIFY2(facts.cells.join("|").contains("Árvíztűrő & Társa Kft."), qPrintable(facts.cells.join("|")));
+
+    // Again: the overwrite question; with the box cleared nothing is opened.
+    ui.Clear();
+    ui.confirmAnswers = {true};
+    w.chkOpenXLS->setChecked(false);
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
+                                     "Az exportálás befejeződött."}));
+    QCOMPARE(automation.opened.size(), 1);
+    varno::SetAutomation(nullptr);
+    w.Stage = 0;
+    w.close();
+    varno::FreeMemToXLS();
+  }
+
+  // Page-0 failures: the message, the page, Stage and the focus.
+  void verifyFailures_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("missing file") << 0 << QStringList{"A fájl nem található a megadott elérési útvonalon!"} << 0;
+    QTest::newRow("no XMLAdatok") << 1 << QStringList{"A megadott fájl nem tartalmazza az XMLAdatok TAG-et."} << 0;
+    QTest::newRow("no Cegadatok")
+        << 2
+        << QStringList{"Az XML fájl nem tartalmazza a <Cegadatok> szegmenst, vagy nem az üzenetben találhatóként van írva."}
+        << 0;
+    QTest::newRow("1.0.1.1 without Ellenorzes")
+        << 3
+        << QStringList{"Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva."}
+        << 0;
+  }
+  void verifyFailures() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, messages);
+    QFETCH(int, stage);
+    QString path = dir_->path() + "/nincs.xml";
+    if (kind == 1) {
+      QFile f(dir_->path() + "/ures.xml");
+      f.open(QIODevice::WriteOnly);
+      f.write("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<Adatok>\r\n</Adatok>\r\n");
+      path = f.fileName();
+    } else if (kind >= 2) {
+      DocSpec spec;
+      spec.withCegadatok = kind != 2;
+      spec.withEllenorzes = kind != 3;
+      path = DocBuilder(spec).Write(dir_->path(), "hibas.xml");
+    }
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eFilePath1->setText(path);
+    w.btnPathBrowse1->setFocus();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), messages);
+    QCOMPARE(w.Stage, stage);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+    if (kind == 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
+  }
+
+  void version2000WithoutControlNumbersIsAcceptedThenFailsToLoad() {
+    // A 2.0.0.0 main document without its Tartalom section passes the check;
+    // the load stops on the empty control numbers: the general error handling
+    // shows the conversion error, the wait window is closed, Stage stays 1.
+    DocSpec spec;
+    spec.version = "2.0.0.0";
+    const QString path = DocBuilder(spec).Write(dir_->path(), "v2.xml");
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray bytes = f.readAll();
+    f.close();
+    const int from = bytes.indexOf("    <Tartalom>");
+    const int to = bytes.indexOf("</Tartalom>", from) + int(strlen("</Tartalom>\r\n"));
+    bytes.remove(from, to - from);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    f.close();
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(path);
+    w.btnOk->click();
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 1);
+    w.btnOk->click();
+    QCOMPARE(ui.messages.size(), size_t(1));
+    QCOMPARE(ui.messages[0].kind, MessageKind::Error);
+    QVERIFY(!WaitShown());
+    QCOMPARE(w.Stage, 1);
+    CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
+    QVERIFY(exporter.joins.isEmpty());
+  }
+
+  void versionThatCannotBeComparedIsShownByTheGeneralHandling() {
+    DocSpec spec;
+    spec.version = "1.x.0.0";
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "rossz.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QCOMPARE(ui.messages.size(), size_t(1));
+    QCOMPARE(ui.messages[0].kind, MessageKind::Error);
+    QVERIFY(U(ui.messages[0].text).contains("x"));
+    QVERIFY(!WaitShown());
+    QCOMPARE(w.Stage, 0);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+  }
+
+  void editingThePathResets() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.Stage, 3);
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.btnVissza->click();
+    QTest::keyClicks(w.eFilePath1, "x");
+    QCOMPARE(w.Stage, 0);
+    CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+    QVERIFY(w.lXMLVerzio->text().isEmpty());
+    QVERIFY(w.eFilePath2->text().isEmpty());
+    QVERIFY(ui.messages.empty());
+  }
+
+  void countMismatchWarnsAndGoesOn() {
+    DocSpec spec;
+    spec.itemControl = "7";
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "elter.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentPage(), 3);
+  }
+
+  void thousandsInCounts() {
+    DocSpec spec;
+    spec.documents = 500;
+    spec.itemsPerDocument = 2;
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "ezer.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("1 000 rekord"));
+    QCOMPARE(w.lBizonylatokFk->text(), QStringLiteral("500 rekord"));
+  }
+
+  void joinFailureStaysOnPage2() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    exporter.joinResult = false;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
+    QCOMPARE(w.Stage, 2);
+    CheckButtons(w, 2, {"&Vissza", true, "Egyesíté&s"});
+    // Again from page 2, now it works.
+    exporter.joinResult = true;
+    w.btnOk->click();
+    QCOMPARE(w.Stage, 3);
+    CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
+    // Forward from page 1 at Stage 3: straight to page 3, no join.
+    w.btnVissza->click();
+    w.btnVissza->click();
+    CheckButtons(w, 1, {"&Vissza", true, "&Tovább"});
+    w.btnOk->click();
+    CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
+    QCOMPARE(exporter.joins.size(), 2);
+  }
+
+  void exportFailures() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    ui.Clear();
+    // Empty path.
+    w.eFilePath2->clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."});
+    QCOMPARE(w.focusWidget(), w.eFilePath2);
+    QVERIFY(exporter.exports.isEmpty());
+    // The export reports false.
+    ui.Clear();
+    exporter.exportResult = false;
+    w.eFilePath2->setText(dir_->path() + "/ki.xlsx");
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"Hiba az exportálás közben!"});
+    QCOMPARE(w.Stage, 3);
+  }
+
+  void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
+    // An export to a folder that cannot be written throws from the export module.
+    struct Throwing : FakeItemExport {
+      bool ExportLedgerItems(const std::string&, const std::string&, const std::string&, bool) override {
+        WaitShow("x", "", 10, true);
+        throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
+      }
+    } exporter;
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    ui.Clear();
+    w.btnOk->click();
+    QCOMPARE(Texts(ui), QStringList{"A fájl nem írható: /nincs/ki.xlsx"});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Error);
+    QVERIFY(!WaitShown());
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentPage(), 3);
+  }
+
+  void browseDialogs() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "adat.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // F12 in the path edit opens the dialog; a relative text gives no start file.
+    w.eFilePath1->setText("relativ.xml");
+    w.eFilePath1->setFocus();
+    ui.fileAnswers = {Utf8ToCp1250(xml.toStdString())};
+    QTest::keyClick(w.eFilePath1, Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(ui.fileRequests.size(), size_t(1));
+    QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Extensible Markup Language fájl (*.xml)|*.xml"));
+    QVERIFY(ui.fileRequests[0].initialFile.empty());
+    QCOMPARE(w.eFilePath1->text(), xml);
+    // Cancel keeps the path; an absolute path is the start file.
+    w.btnPathBrowse1->click();
+    QCOMPARE(U(ui.fileRequests[1].initialFile), xml);
+    QCOMPARE(w.eFilePath1->text(), xml);
+
+    // Load, then the save dialog of page 3.
+    w.RExcel97->setChecked(true);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+    w.RExcel2010->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xlsx");
+    w.RExcel97->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+    w.RExcel2010->click();
+
+    struct Case {
+      QString chosen;
+      QString result;
+    } cases[] = {{dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
+                 {dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
+                 {dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX.xlsx"},
+                 {dir_->path() + "/ki.xls", dir_->path() + "/ki.xls.xlsx"}};
+    for (const Case& c : cases) {
+      ui.fileRequests.clear();
+      const QString before = w.eFilePath2->text();
+      ui.fileAnswers = {Utf8ToCp1250(c.chosen.toStdString())};
+      w.eFilePath2->setFocus();
+      QTest::keyClick(w.eFilePath2, Qt::Key_F12);
+      QCOMPARE(ui.fileRequests.size(), size_t(1));
+      QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls"));
+      QCOMPARE(U(ui.fileRequests[0].initialFile), before);
+      QCOMPARE(U(ui.fileRequests[0].initialDir), dir_->path() + "/");
+      QCOMPARE(w.eFilePath2->text(), c.result);
+    }
+    // A relative export path: the dialog starts in the XML file's folder.
+    w.eFilePath2->setText("ki.xlsx");
+    ui.fileRequests.clear();
+    w.btnPathBrowse2->click();
+    QVERIFY(ui.fileRequests[0].initialFile.empty());
+    QCOMPARE(U(ui.fileRequests[0].initialDir), dir_->path() + "/");
+    QCOMPARE(w.eFilePath2->text(), QStringLiteral("ki.xlsx"));
+  }
+
+  void proposedPathWithoutExtension() {
+    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "adat");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.RExcel97->setChecked(true);
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    w.btnOk->click();
+    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+  }
+
+  void rowsFollowTheVersionWithinOneRun() {
+    DocSpec old;
+    old.version = "1.0.0.0";
+    DocSpec v2;
+    v2.version = "2.0.0.0";
+    const QString a = DocBuilder(old).Write(dir_->path(), "regi.xml");
+    QTemporaryDir other;
+    const QString b = DocBuilder(v2).Write(other.path(), "uj.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(a);
+    w.btnOk->click();
+    w.btnOk->click();
+    QVERIFY(!w.rowRogzitok.IsVisible() && !w.rowAfak.IsVisible());
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.btnVissza->click();
+    w.eFilePath1->setText(b);
+    w.btnOk->click();
+    w.btnOk->click();
+    QVERIFY(w.rowRogzitok.IsVisible() && w.rowAfak.IsVisible());
+    QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
+  }
+
+  void addressAndAmpersand() {
+    DocSpec spec;
+    spec.companyName = "Kovács & Fia Bt.";
+    spec.telepules = "Szeged,";
+    const QString xml = DocBuilder(spec).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QCOMPARE(w.lCegNev->text(), QStringLiteral("Kovács & Fia Bt."));
+    QCOMPARE(w.lCegNev->textFormat(), Qt::PlainText);
+    QVERIFY(w.lCegNev->buddy() == nullptr);  // no accelerator: "&" is shown as it is
+    QCOMPARE(w.lCim1->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+  }
+
+  void fokonyvCannotBeCleared() {
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    w.chkFokonyv->click();
+    QVERIFY(w.chkFokonyv->isChecked());
+  }
+
+  void aboutBoxFromTheButton() {
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter);
+    w.show();
+    QString version;
+    w.onAboutShown = [&](QDialog& box) {
+      version = box.findChild<QLabel*>() ? static_cast<TfrmNevjegy&>(box).lVerzio->text() : QString();
+      static_cast<TfrmNevjegy&>(box).btnCancel->click();
+    };
+    w.btnNevjegy->click();
+    QVERIFY(w.windowTitle().endsWith(version));
+    QCOMPARE(version, U(ProgramVersion));
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
