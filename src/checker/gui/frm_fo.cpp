@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -244,14 +242,10 @@ void TfrmFo::FormShow() {
   SetBar(RzProgressBar1, 0);
   SetBar(RzProgressBar2, 0);
   btnExport->setEnabled(false);
-  // The rule table: the engine builds it when it is created.
+  engine_.BuildTagRules();
 }
 
-void TfrmFo::chkNotNullClick() {
-  const bool later = chkNotNull->isChecked() || chkFormat->isChecked() || chkMaxLength->isChecked() ||
-                     chkPK->isChecked() || chkFK->isChecked();
-  lHibaUzenet->setVisible(!chkCimke->isChecked() && later);
-}
+void TfrmFo::chkNotNullClick() { lHibaUzenet->setVisible(NeedsTagCheckWarning(TickedChecks())); }
 
 bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -305,8 +299,8 @@ CheckSet TfrmFo::TickedChecks() const {
 
 void TfrmFo::btnCheckClick() {
   if (running_) return;
-  const QString path = eFilePath1->text();
-  if (!QFileInfo(path).isFile()) {
+  const std::string path = ToCp1250(eFilePath1->text());
+  if (!FileExists(path)) {
     ShowError(FileNotFoundText());
     eFilePath1->setFocus();
     return;
@@ -320,7 +314,7 @@ void TfrmFo::btnCheckClick() {
   bool aborted = false;
   RunGuarded([&] {
     try {
-      const bool done = engine_.RunChecks(path.toStdString(), ToCp1250(path), TickedChecks());
+      const bool done = engine_.RunChecks(path, TickedChecks());
       FlushEvents();
       if (done) ShowInfo(CheckFinishedText());
     } catch (const RunAborted&) {
@@ -344,23 +338,7 @@ void TfrmFo::btnCheckClick() {
 }
 
 void TfrmFo::btnExportClick() {
-  RunGuarded([&] {
-    const std::string path = ToCp1250(eFilePath1->text());
-    FileDialogRequest request;
-    request.filter = ExportFilterText();
-    request.initialFile = ProposedExportName(path, NowText(true));
-    std::string chosen;
-    UserInterface* ui = CurrentUserInterface();
-    if (ui == nullptr || !ui->SaveFileDialog(request, chosen)) return;
-    chosen = WithTxtExtension(chosen);
-    try {
-      WriteFindingsFile(NativePath(chosen), engine_.Events());
-    } catch (const Error&) {
-      ShowInfo(ExportCreateFailedText());
-      return;
-    }
-    ShowInfo(FileExists(chosen) ? ExportDoneText() : ExportFailedText());
-  });
+  RunGuarded([&] { ExportEvents(ToCp1250(eFilePath1->text()), engine_.Events(), NowText(true)); });
 }
 
 void TfrmFo::btnExitClick() { close(); }
