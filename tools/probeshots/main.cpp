@@ -1,6 +1,6 @@
 // varnoprobe-shots DOCUMENT OUTDIR: drives the real varnoprobe windows through
 // one document and saves pictures of the main window (before and after a check
-// run, with the warning label), of the schema window (opened with Ctrl+D) and of
+// run, with the warning label, at its smallest size), of the schema window (opened with Ctrl+D) and of
 // every message box on the way. While the run goes on it notes, every 100 ms,
 // how far the bars are and how many events are listed, and prints the longest
 // time the window went without processing its events. Run it under Xvfb:
@@ -99,6 +99,11 @@ int main(int argc, char** argv) {
 
     w.chkCimke->setChecked(false);
     Save(&w, QStringLiteral("probe_main_warning"));
+    // The smallest size the window can be given, warning shown.
+    const QSize size = w.size();
+    w.resize(w.minimumSize());
+    Save(&w, QStringLiteral("probe_main_minimum"));
+    w.resize(size);
     w.chkCimke->setChecked(true);
 
     // The schema window, opened with Ctrl+D as the user opens it.
