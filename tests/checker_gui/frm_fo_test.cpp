@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +20,7 @@
 
 #include "checker/findings.h"
 #include "checker/gui/frm_check_with_xsd.h"
+#include "checker/gui/event_list.h"
 #include "checker/gui/frm_fo.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
@@ -67,7 +67,7 @@ class FrmFoTest : public QObject {
     return path;
   }
 
-  QStringList ListLines() const { return form_->mHibaLista->toPlainText().split(QLatin1Char('\n')); }
+  QStringList ListLines() const { return form_->mHibaLista->Lines(); }
 
   QStringList UiTexts() const {
     QStringList texts;
@@ -121,7 +121,6 @@ class FrmFoTest : public QObject {
     QVERIFY(form_->lHibaUzenet->isHidden());
     QCOMPARE(form_->lPozicio->text(), QString("0/0"));
     QCOMPARE(form_->lHiba->text(), QString("0 hiba"));
-    QVERIFY(form_->mHibaLista->isReadOnly());
     QCOMPARE(form_->mHibaLista->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form_->mHibaLista->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form_->btnCheck->toolTip(), QString("Ellenőrzés  (F9)"));
@@ -237,7 +236,7 @@ class FrmFoTest : public QObject {
              QString("A fájl nem az első sorban tartalmazza az xml definiciót (<?xml) az értelmező számára.\r\n"
                      "Ezért a fájl ellenőrzése nem lehetséges!"));
     QCOMPARE(U(ui_->messages[1].text), QString("Az ellenőrzés befejeződött."));
-    QVERIFY(form_->mHibaLista->toPlainText().isEmpty());
+    QCOMPARE(form_->mHibaLista->LineCount(), 0);
     ExpectIdle(false);
   }
 

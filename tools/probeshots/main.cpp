@@ -14,13 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
 #include "checker/gui/application.h"
+#include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/frm_fo.h"
 #include "common/qt/qt_ui.h"
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (++ticks % 10 == 0 && w.Running())
       std::fprintf(stderr, "%6lld ms  checks %s  lines %d/%d  events %d\n", static_cast<long long>(clock.elapsed()),
                    qPrintable(w.lPozicio->text()), w.RzProgressBar2->value(), w.RzProgressBar2->maximum(),
-                   w.mHibaLista->blockCount());
+                   w.mHibaLista->LineCount());
   });
 
   QTimer::singleShot(200, [&] {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     heartbeat.stop();
     std::fprintf(stderr, "run: %lld ms, longest time without events: %lld ms, %d event lines\n",
                  static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap),
-                 w.mHibaLista->blockCount());
+                 w.mHibaLista->LineCount());
     Save(&w, QStringLiteral("probe_main_after_run"));
 
     w.chkCimke->setChecked(false);

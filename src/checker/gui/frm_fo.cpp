@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -16,6 +15,7 @@
 #include <exception>
 
 #include "checker/findings.h"
+#include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/probe_style.h"
 #include "common/codepage.h"
@@ -37,8 +37,7 @@ struct RunAborted : std::exception {
   const char* what() const noexcept override { return "run aborted"; }
 };
 
-// Event lines reach the list in batches: one append per this many milliseconds
-// keeps the list cheap to fill while it still grows visibly.
+// New event lines are shown in batches, at most this many milliseconds apart.
 constexpr qint64 kFlushInterval = 50;
 
 // Updates of the line bar per check, at most.
@@ -55,6 +54,7 @@ TfrmFo::TfrmFo(QWidget* parent) : QWidget(parent) {
   resize(kWidth, kHeight);
   setMinimumSize(kMinWidth, kMinHeight);
   engine_.SetObserver(this);
+  mHibaLista->Attach(&engine_.Events());
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     return FormKeyDown(target, key, modifiers);
   });
@@ -63,6 +63,7 @@ TfrmFo::TfrmFo(QWidget* parent) : QWidget(parent) {
 
 TfrmFo::~TfrmFo() {
   engine_.SetObserver(nullptr);
+  mHibaLista->Attach(nullptr);
   if (cursorOverridden_) QApplication::restoreOverrideCursor();
 }
 
@@ -169,13 +170,8 @@ void TfrmFo::BuildLayout() {
   listHead->addWidget(Label2);
   listHead->addStretch(1);
   listHead->addWidget(lHiba);
-  mHibaLista = new QPlainTextEdit(this);
+  mHibaLista = new EventListView(this);
   mHibaLista->setObjectName(QStringLiteral("mHibaLista"));
-  mHibaLista->setReadOnly(true);
-  mHibaLista->setLineWrapMode(QPlainTextEdit::NoWrap);
-  mHibaLista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  mHibaLista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  mHibaLista->setUndoRedoEnabled(false);
   QFont listFont = mHibaLista->font();
   listFont.setBold(false);
   mHibaLista->setFont(listFont);
@@ -364,21 +360,16 @@ void TfrmFo::ShowErrorCount(int count) {
 
 void TfrmFo::ErrorCountChanged(int count) { ShowErrorCount(count); }
 
-void TfrmFo::EventsCleared() {
-  pendingEvents_.clear();
-  mHibaLista->clear();
-}
+void TfrmFo::EventsCleared() { mHibaLista->Clear(); }
 
 void TfrmFo::EventAppended(const std::string& line) {
-  pendingEvents_.append(FromCp1250(line));
+  (void)line;  // the list shows the engine's own lines
   if (sinceFlush_.elapsed() >= kFlushInterval) FlushEvents();
 }
 
 void TfrmFo::FlushEvents() {
   sinceFlush_.restart();
-  if (pendingEvents_.isEmpty()) return;
-  mHibaLista->appendPlainText(pendingEvents_.join(QLatin1Char('\n')));
-  pendingEvents_.clear();
+  mHibaLista->Sync();
 }
 
 void TfrmFo::SetBar(QProgressBar* bar, int parts) {
@@ -428,7 +419,9 @@ void TfrmFo::LineStep() {
   if (++lineBarValue_ < lineBarNext_) return;
   lineBarNext_ = lineBarValue_ + lineBarStride_;
   RzProgressBar2->setValue(lineBarValue_ < lineBarParts_ ? lineBarValue_ : lineBarParts_);
-  if (!pendingEvents_.isEmpty() && sinceFlush_.elapsed() >= kFlushInterval) FlushEvents();
+  if (mHibaLista->LineCount() != static_cast<int>(engine_.Events().size()) &&
+      sinceFlush_.elapsed() >= kFlushInterval)
+    FlushEvents();
 }
 
 }  // namespace varno::checker

@@ -3,7 +3,6 @@
 // run them, read the events, save them to a text file. Ctrl+D opens the schema
 // validation window.
 #include <QElapsedTimer>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -14,13 +13,13 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace varno::checker {
 
+class EventListView;
 class KeyPreview;
 class TfrmCheckWithXSD;
 
@@ -65,7 +64,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   QProgressBar* RzProgressBar2;
   QLabel* Label2;
   QLabel* lHiba;
-  QPlainTextEdit* mHibaLista;
+  EventListView* mHibaLista;
   QPushButton* btnCheck;
   QPushButton* btnExport;
   QPushButton* btnExit;
@@ -113,8 +112,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool closeRequested_ = false;
   bool cursorOverridden_ = false;
   bool centred_ = false;
-  // Event lines not yet in mHibaLista: appended in batches while a run goes on.
-  QStringList pendingEvents_;
+  // The list shows new event lines in batches while a run goes on.
   QElapsedTimer sinceFlush_;
   int lineBarValue_ = 0;
   int lineBarParts_ = 0;
