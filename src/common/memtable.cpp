@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "common/codepage.h"
+#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/textutil.h"
 
@@ -44,6 +45,14 @@ struct MemTable::Column {
       case FieldType::Integer: ints.push_back(0); break;
       case FieldType::String: strs.push_back(0); break;
       default: reals.push_back(0); break;
+    }
+  }
+  void FillNull(size_t n) {
+    isNull.assign(n, 1);
+    switch (type) {
+      case FieldType::Integer: ints.assign(n, 0); break;
+      case FieldType::String: strs.assign(n, 0); break;
+      default: reals.assign(n, 0); break;
     }
   }
   void PopBack() {
@@ -682,14 +691,17 @@ void MemTable::LoadFrom(const MemTable& source) {
   Reserve(n);
   std::vector<int> map(fields_.size(), -1);
   for (size_t f = 0; f < fields_.size(); ++f) map[f] = source.FieldIndex(fields_[f].name);
-  for (auto& c : columns_)
-    for (int i = 0; i < n; ++i) c->PushNull();
+  for (auto& c : columns_) {
+    c->FillNull(static_cast<size_t>(n));
+    ProcessPendingEvents();
+  }
   rows_ = committedRows_ = n;
   for (size_t f = 0; f < fields_.size(); ++f) {
     if (map[f] < 0) continue;
     Column& dst = *columns_[f];
     const Column& src = *source.columns_[static_cast<size_t>(map[f])];
     for (int pos = 0; pos < n; ++pos) {
+      if ((pos & 0xFFF) == 0) ProcessPendingEvents();  // a big copy keeps the windows painting
       const size_t sr = static_cast<size_t>(source.RowAt(pos));
       const size_t dr = static_cast<size_t>(pos);
       if (src.isNull[sr]) continue;

@@ -346,7 +346,7 @@ bool TryParseDisplayDateTime(std::string_view text, double& serial) {
 std::string FormatDisplayDate(double serial) {
   int y, m, d;
   DecodeDate(serial, y, m, d);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y, m, d);
   return buf;
 }
@@ -354,7 +354,7 @@ std::string FormatDisplayDate(double serial) {
 std::string FormatDisplayDateTime(double serial) {
   int h, n, s;
   DecodeTime(serial, h, n, s);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", h, n, s);
   return FormatDisplayDate(serial) + buf;
 }

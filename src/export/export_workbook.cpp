@@ -77,7 +77,8 @@ TXlsxSeged::TXlsxSeged(const std::string& kind, const std::string& path)
 
 int TXlsxSeged::AddSheet(const std::string& name) {
   try {
-    return book_->AddSheet(name);
+    // A sheet name keeps at most 31 characters.
+    return book_->AddSheet(name.substr(0, kMaxSheetNameLength));
   } catch (const Error&) {
     return -1;
   }

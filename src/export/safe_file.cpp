@@ -86,6 +86,8 @@ ReplacingFile::ReplacingFile(const std::string& target, PathForm form) : target_
   if (::stat(finalPath_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) ThrowWriteError(target_, EISDIR);
     if (!S_ISREG(st.st_mode)) ThrowWriteError(target_, W("nem közönséges fájl"));
+    // A write-protected file is not replaced behind its protection.
+    if (::access(finalPath_.c_str(), W_OK) != 0) ThrowWriteError(target_, errno);
     hadOld_ = true;
     oldMode_ = st.st_mode & 07777;
     oldUid_ = st.st_uid;

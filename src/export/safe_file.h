@@ -30,8 +30,9 @@ class ReplacingFile {
 
   // `target` is Windows-1250 (kCoreText) or already in the file system's form
   // (kNativePath). Throws FileError (naming the target) when the target is a folder
-  // or another kind of non-regular file, or when no temporary file can be created
-  // in its folder (missing folder, no write permission, ...).
+  // or another kind of non-regular file, when an existing target is write-protected,
+  // or when no temporary file can be created in its folder (missing folder, no write
+  // permission, ...).
   explicit ReplacingFile(const std::string& target, PathForm form = kCoreText);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;

@@ -76,6 +76,7 @@ constexpr uint16_t kBofWorksheet = 0x0010;
 constexpr uint16_t kCodepageUtf16 = 1200;
 constexpr int kWriteAccessSize = 112;
 constexpr size_t kMaxRecordData = 8224;
+constexpr uint64_t kMinStreamSize = 4096;  // smaller streams are stored as small blocks
 constexpr size_t kMaxExtSstBuckets = 128;
 constexpr int kRowsPerBlock = 32;
 constexpr size_t kRowRecordSize = 20;  // header included

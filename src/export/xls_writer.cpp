@@ -214,7 +214,7 @@ struct Sheet {
   int block = -1;
   std::vector<uint8_t> blockRows;
   std::vector<uint8_t> blockCells;
-  std::vector<uint16_t> firstCellOffsets;  // of each row's first cell in blockCells
+  std::vector<uint32_t> firstCellOffsets;  // of each row's first cell in blockCells
   // The sheet's cell table so far, and where its DBCELL records lie in it.
   SpillBuffer table;
   std::vector<uint64_t> dbcells;
@@ -346,7 +346,7 @@ void XlsWriter::EndRow(Sheet& s) {
   cells.resize(kept);
 
   const uint16_t rw = static_cast<uint16_t>(s.row);
-  s.firstCellOffsets.push_back(static_cast<uint16_t>(s.blockCells.size()));
+  s.firstCellOffsets.push_back(static_cast<uint32_t>(s.blockCells.size()));
   Rec row(s.blockRows, kRow);
   row.U16(rw);
   row.U16(cells.front().col);
@@ -815,6 +815,12 @@ void XlsWriter::Save() {
     const std::vector<uint8_t> tail = SheetTail(i);
     write(tail.data(), tail.size());
     pos += sizes[i];
+  }
+  // A stream under 4,096 bytes would go to the compound file's small-block area,
+  // where Excel does not look for the workbook: pad it with zeros after the last EOF.
+  if (pos < kMinStreamSize) {
+    const std::vector<uint8_t> zeros(kMinStreamSize - pos, 0);
+    write(zeros.data(), zeros.size());
   }
   // libgsf reports a failed disk write only when the compound file is closed, and
   // then only on the file output.

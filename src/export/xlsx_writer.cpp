@@ -3,12 +3,16 @@
 // stays flat however many rows there are.
 #include <xlsxwriter.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/dialogs.h"
 #include "common/errors.h"
 #include "export/safe_file.h"
 #include "export/workbook_writer_impl.h"
@@ -145,9 +149,22 @@ class XlsxWriter final : public WorkbookWriter {
       lxw_workbook_free(workbook);
       ThrowWriteError(file_.Target(), writeError);
     }
-    errno = 0;
-    const lxw_error result = workbook_close(workbook);
-    const int closeErrno = errno;
+    // Packing a big workbook takes a while and happens inside one library call;
+    // run it beside the event loop so the windows keep painting meanwhile.
+    lxw_error result = LXW_NO_ERROR;
+    int closeErrno = 0;
+    std::atomic<bool> done{false};
+    std::thread packer([&] {
+      errno = 0;
+      result = workbook_close(workbook);
+      closeErrno = errno;
+      done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+      ProcessPendingEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    packer.join();
     if (result != LXW_NO_ERROR) {
       const bool fileProblem = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
                                result == LXW_ERROR_READING_TMPFILE || result == LXW_ERROR_ZIP_FILE_OPERATION ||

@@ -26,10 +26,12 @@ def fail(msg):
 def records(data):
     pos = 0
     while pos + 4 <= len(data):
+        if not any(data[pos:]):
+            return  # zero padding after the last record
         rid, size = struct.unpack_from("<HH", data, pos)
         yield pos, rid, data[pos + 4:pos + 4 + size]
         pos += 4 + size
-    if pos != len(data):
+    if pos != len(data) and any(data[pos:]):
         fail("stream ends inside a record header at %d" % pos)
 
 
@@ -93,6 +95,8 @@ def main():
     raw = open(sys.argv[1], "rb").read()
     doc = xlrd.compdoc.CompDoc(raw, logfile=open("/dev/null", "w"))
     stream = bytes(doc.get_named_stream("Workbook"))
+    if len(stream) < 4096:
+        fail("Workbook stream of %d bytes: under 4096 it lies in the small-block area" % len(stream))
     recs = list(records(stream))
     by_pos = {pos: k for k, (pos, _, _) in enumerate(recs)}
     for pos, rid, data in recs:

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "common/codepage.h"
 #include "common/errors.h"
@@ -247,35 +248,54 @@ TEST_P(WriterTest, MissingFolderAndFolderAsTarget) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"folder." + std::string(GetParam().ext)});
 }
 
-TEST_P(WriterTest, UnwritableFolder) {
-  const std::string folder = dir / "ro";
-  std::filesystem::create_directory(folder);
-  const std::string target = folder + "/book." + GetParam().ext;
-  WriteAll(target, "old");
-  ::chmod(target.c_str(), 0666);
-  ::chmod(folder.c_str(), 0555);
-  // Root writes anywhere: the check then runs as an ordinary user in a child.
+// Runs `body` as an ordinary user (root writes anywhere) in a child process and
+// returns its exit code.
+int AsOrdinaryUser(const std::function<int()>& body) {
   const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    try {
-      auto w = CreateWorkbookWriter(GetParam().kind, target);
-      w->Save();
-      ::_exit(1);
-    } catch (const FileError& e) {
-      const bool named = std::string(e.what()).find(target) != std::string::npos;
-      ::_exit(named ? 0 : 2);
-    } catch (...) {
-      ::_exit(4);
-    }
+    ::_exit(body());
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: path not named, 3: could not drop root";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 0 when writing `target` fails with a FileError naming it.
+int RefusedWithItsName(WorkbookKind kind, const std::string& target) {
+  try {
+    auto w = CreateWorkbookWriter(kind, target);
+    w->Save();
+    return 1;
+  } catch (const FileError& e) {
+    return std::string(e.what()).find(target) != std::string::npos ? 0 : 2;
+  } catch (...) {
+    return 4;
+  }
+}
+
+TEST_P(WriterTest, UnwritableFolderOrWriteProtectedFile) {
+  const std::string ext = GetParam().ext;
+  const std::string folder = dir / "ro";
+  std::filesystem::create_directory(folder);
+  const std::string target = folder + "/book." + ext;
+  WriteAll(target, "old");
+  ::chmod(target.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  EXPECT_EQ(AsOrdinaryUser([&] { return RefusedWithItsName(GetParam().kind, target); }), 0)
+      << "1: no error, 2: path not named, 3: could not drop root";
   EXPECT_EQ(ReadAll(target), "old");
-  EXPECT_EQ(ListDir(folder), std::vector<std::string>{"book." + std::string(GetParam().ext)});
+  EXPECT_EQ(ListDir(folder), std::vector<std::string>{"book." + ext});
+
+  const std::string open = dir / "rw";
+  std::filesystem::create_directory(open);
+  ::chmod(open.c_str(), 0777);
+  const std::string protectedFile = open + "/book." + ext;
+  WriteAll(protectedFile, "old");
+  ::chmod(protectedFile.c_str(), 0444);
+  EXPECT_EQ(AsOrdinaryUser([&] { return RefusedWithItsName(GetParam().kind, protectedFile); }), 0);
+  EXPECT_EQ(ReadAll(protectedFile), "old");
+  EXPECT_EQ(ListDir(open), std::vector<std::string>{"book." + ext});
 }
 
 // A write that fails half-way (the disk fills up): simulated with a file size
@@ -366,6 +386,24 @@ TEST(XlsWriter, SharedStringsSplitOverContinueRecords) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->text, Cp1250ToUtf8(texts[static_cast<size_t>(i)]));
   }
+}
+
+// A row block of 32 full-width rows holds more than 64 KiB of cells: the DBCELL
+// offsets must still point at each row's first cell.
+TEST(XlsWriter, WideRowBlocks) {
+  TempDir dir;
+  const std::string path = dir / "wide.xls";
+  {
+    auto w = CreateWorkbookWriter(WorkbookKind::Xls, path);
+    w->AddSheet("wide");
+    for (int r = 0; r < 40; ++r)
+      for (int c = 0; c < kXlsMaxColumns; ++c) w->WriteNumber(0, r, c, r + c / 1000.0 + 0.0001);
+    w->Save();
+  }
+  EXPECT_EQ(CheckBiff(path), "");
+  const WorkbookDump d = DumpWorkbook(path);
+  ASSERT_NE(d.Cell(0, 39, 255), nullptr);
+  EXPECT_EQ(d.Cell(0, 39, 255)->number, 39 + 255 / 1000.0 + 0.0001);
 }
 
 // A full .xls sheet: 65,536 rows, 2,048 row blocks, an INDEX record near its

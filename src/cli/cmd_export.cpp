@@ -1,0 +1,102 @@
+// varno export FILE -o OUT [--open] [--force]: the viewer's whole pipeline without
+// windows - header check, table load with the count check, join, and the export of
+// the flat item table to OUT (".xls" gives the Excel 97-2003 form, anything else
+// Excel 2007), optionally opened in the desktop's spreadsheet program.
+//
+// Exit code: 0 exported, 1 exported with count warnings, 2 failed (also when OUT
+// exists and --force is not given).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/error_handling.h"
+#include "common/fileutil.h"
+#include "common/terminal_ui.h"
+#include "export/mem_to_xls.h"
+#include "varnoxml/ledger_tables.h"
+#include "varnoxml/load_step.h"
+#include "varnoxml/verify.h"
+
+namespace varno::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: varno export FILE -o OUT [--open] [--force]\n";
+
+bool EndsWithXls(const std::string& path) {
+  if (path.size() < 4) return false;
+  return AsciiLower(path.substr(path.size() - 4)) == ".xls";
+}
+
+int RunExport(const std::vector<std::string>& args) {
+  std::string file, out;
+  bool open = false, force = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        std::fprintf(stderr, "varno export: %s needs a file name\n%s", a.c_str(), kUsage);
+        return kExitFailed;
+      }
+      out = args[++i];
+    } else if (a == "--open") {
+      open = true;
+    } else if (a == "--force") {
+      force = true;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "varno export: unknown option '%s'\n%s", a.c_str(), kUsage);
+      return kExitFailed;
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "%s", kUsage);
+      return kExitFailed;
+    }
+  }
+  if (file.empty() || out.empty()) {
+    std::fprintf(stderr, "%s", kUsage);
+    return kExitFailed;
+  }
+
+  TerminalUserInterface ui(force);
+  const std::string path = PathFromNative(file);
+  const std::string target = PathFromNative(out);
+  const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
+  // Asked before any work, as the export page asks before it exports; without
+  // --force the answer is No.
+  if (FileExists(target) &&
+      !AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+    std::fprintf(stderr, "varno export: %s exists; --force overwrites it\n", out.c_str());
+    return kExitFailed;
+  }
+
+  CreateLedgerDataModules();
+  CreateMemToXLS();
+  int code = kExitFailed;
+  HeaderCheckResult check;
+  check.status = HeaderCheck::HeaderMissing;
+  TLoadTablesResult load;
+  bool exported = false;
+  if (RunGuarded([&] { check = VerifyXMLHeader(path); }) && check.ok() &&
+      RunGuarded([&] { load = LoadTables(path); }) && load.Ok &&
+      RunGuarded([&] { DM_MemToXLS->JoinLedgerItems(load.SchemaVersion); }) &&
+      RunGuarded([&] { exported = DM_MemToXLS->ExportLedgerItems(load.SchemaVersion, target, kind, open); })) {
+    if (exported) {
+      ShowInfo(W("Az exportálás befejeződött."));
+      code = load.Warnings.empty() ? kExitOk : kExitWarnings;
+    } else {
+      ShowError(W("Hiba az exportálás közben!"));
+    }
+  }
+  FreeMemToXLS();
+  FreeLedgerDataModules();
+  return code;
+}
+
+}  // namespace
+
+VARNO_COMMAND("export", "export FILE -o OUT [--open] [--force]", RunExport);
+
+}  // namespace varno::cli
