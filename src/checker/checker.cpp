@@ -128,15 +128,16 @@ bool Checker::RunChecks(const std::string& path, const CheckSet& checks) {
     return false;
   }
 
+  // The window shows the hourglass while the file loads, also when it fails.
   if (observer_) observer_->LoadStarted();
   try {
     lines_.Load(path);
+    ProcessPendingEvents();
   } catch (...) {
     if (observer_) observer_->LoadFinished();
     throw;
   }
   if (observer_) observer_->LoadFinished();
-  ProcessPendingEvents();
 
   ResetEvents();
   if (!CheckDeclaration()) {

@@ -128,6 +128,9 @@ class Checker {
   int RuleIndex() const { return ruleIndex_; }
   int RecordRuleIndex() const { return recordRuleIndex_; }
   void SetEncoding(std::string encoding) { encoding_ = std::move(encoding); }
+  // Whether later walks of a run replay the notes of the first (on by default;
+  // off only to compare both ways in tests).
+  void UseWalkNotes(bool on) { useNotes_ = on; }
   // Empties the event list and the counter, clears Encoding and the two flags.
   void ResetEvents();
 
@@ -147,8 +150,14 @@ class Checker {
   void CheckControlNumbers();
   TPrimaryKeys CollectKeys(std::string_view tableName);
 
-  // Walks the lines from the second against the rule table (see the .cpp). The
-  // actions get (row index, current line, current line number).
+  // Pairs the lines, from the second on, with the rule table: each line is
+  // tried against the rows from RuleIndex on and moves the position past the
+  // row it matches; a line that matches no row is passed over; after a record's
+  // closing row the walk goes back to the record's opening row when the next
+  // line opens another record of the same kind. `onOpen` is called for a row
+  // matched in its opening form, `onEmpty` for one in its empty-element form,
+  // each with (row index, current line, current line number). After a record's
+  // last closing row the current line is the line after it.
   template <class OnOpen, class OnEmpty>
   void RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty);
 
@@ -170,6 +179,9 @@ class Checker {
   std::string NowText() const;
   // The record element opened last ("Naplo", "Biz", ...).
   const std::string& RecordName() const { return rules_[recordRuleIndex_].TagName; }
+  // CollectKeys from the notes of the last check walk, when they tell what the
+  // collection walk would do; false when they cannot.
+  bool CollectFromTrace(int start, int section, TPrimaryKeys& keys);
   // Reads a key or control value; throws ConvertError naming the line and value.
   int32_t ReadInteger(std::string_view value, int lineNumber) const;
   // Text decoded from UTF-8 when Encoding is "UTF-8", else as read.
@@ -191,7 +203,7 @@ class Checker {
   bool ltFound_ = false;
   RunOutcome outcome_ = RunOutcome::NotRun;
 
-  static constexpr unsigned kEventStride = 32;  // a power of two
+  static constexpr unsigned kEventStride = 256;  // a power of two
   unsigned stepCount_ = 0;
   CheckObserver* observer_ = nullptr;
   std::function<std::string()> nowText_;
@@ -211,6 +223,7 @@ class Checker {
     int endLineIndex = 0, endRuleIndex = 0, endRecord = 0;
     std::vector<uint8_t> codes;
   } trace_;
+  bool useNotes_ = true;
 
   // Reused line buffers of the walks (no allocation per line).
   std::string tagBuffer_;
@@ -284,7 +297,8 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   // The walk depends only on the lines and on the record row opened last before
   // it, never on what the checks do: a walk already made from the same start is
   // replayed from its notes, with the same actions in the same order.
-  if (trace_.valid && trace_.generation == lines_.Generation() && trace_.startRecord == recordRuleIndex_) {
+  if (useNotes_ && trace_.valid && trace_.generation == lines_.Generation() &&
+      trace_.startRecord == recordRuleIndex_) {
     const uint8_t* const codes = trace_.codes.data();
     for (int index = 1; index < count; ++index) {
       lineIndex_ = index + 1;

@@ -54,7 +54,9 @@ void Checker::CheckPK() {
 
 TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
   TPrimaryKeys keys;
-  ruleIndex_ = FindSectionRule(rules_, tableName);
+  const int section = FindSectionRule(rules_, tableName);
+  if (section < 0) return keys;  // not a table of the rule table
+  ruleIndex_ = section;
   std::string tag(1, '<');
   tag.append(tableName).push_back('>');
   PaddedForm open;
@@ -69,7 +71,10 @@ TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
     }
   }
   if (start < 0) return keys;
+  if (useNotes_ && CollectFromTrace(start, section, keys)) return keys;
+  keys.Clear();
   lineIndex_ = start;
+  ruleIndex_ = section;
   auto onOpen = [&](int i, std::string_view line, int n) {
     if (rules_[i].Key != KeyRole::PK) return;
     const std::string_view v = ValueOfLinePadded(line);
@@ -78,6 +83,50 @@ TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
   auto onEmpty = [](int, std::string_view, int) {};
   Walk(onOpen, onEmpty, WalkMode::Collect);
   return keys;
+}
+
+bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
+  // The collection walk from the section's line matches the section row there,
+  // as the check walk did when its notes say so; from then on both walks try
+  // the same rows on the same lines, and differ only if a record's closing row
+  // comes before any record was opened (the closing row's look-ahead depends on
+  // the record opened last). Until then, and in every other case, the notes tell
+  // what the collection walk would do.
+  if (!trace_.valid || trace_.generation != lines_.Generation() || trace_.codes[static_cast<size_t>(start)] != section)
+    return false;
+  const uint8_t* const codes = trace_.codes.data();
+  const int count = lines_.Count();
+  int record = recordRuleIndex_;
+  bool opened = false;
+  for (int index = start + 1; index < count; ++index) {
+    const uint8_t code = codes[index];
+    if (code == kTraceLoop) {
+      if (!opened) return false;
+      continue;
+    }
+    if (code == kTracePassed || code >= kTraceEmpty) continue;  // nothing, or an empty element
+    const TXMLCimkeRecord& row = rules_[code];
+    if (!row.OccursOnce) {
+      if (!row.Closing) {
+        record = code;
+        opened = true;
+      } else {
+        if (!opened) return false;
+        // The end of the table's record group.
+        lineIndex_ = index + 1;
+        ruleIndex_ = code;
+        recordRuleIndex_ = record;
+        return true;
+      }
+    }
+    if (row.Key == KeyRole::PK) {
+      const std::string_view v = ValueOfLinePadded(lines_[index]);
+      if (!v.empty()) keys.Insert(ReadInteger(v, index + 1));
+    }
+  }
+  lineIndex_ = count;
+  recordRuleIndex_ = record;
+  return true;
 }
 
 void Checker::CheckFK() {

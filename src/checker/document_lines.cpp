@@ -79,6 +79,23 @@ void ForEachBreak(const char* data, uint64_t size, At&& at) {
   }
 }
 
+// Number of breaks (as ForEachBreak finds them).
+uint64_t CountBreaks(const char* data, uint64_t size) {
+  uint64_t breaks = 0;
+  uint64_t p = 0;
+  for (; p + 16 <= size; p += 16) {
+    unsigned lf, cr;
+    BreakMasks(data + p, lf, cr);
+    if ((lf | cr) == 0) continue;
+    const unsigned nextLf = (lf >> 1) | ((p + 16 < size && data[p + 16] == '\n') ? 0x8000u : 0u);
+    breaks += static_cast<uint64_t>(__builtin_popcount(lf | (cr & ~nextLf)));
+  }
+  for (; p < size; ++p) {
+    if (data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'))) ++breaks;
+  }
+  return breaks;
+}
+
 }  // namespace
 
 DocumentLines::Block::Block(size_t bytes) {
@@ -187,8 +204,7 @@ void DocumentLines::Assign(std::string_view bytes) {
 void DocumentLines::Index() {
   const char* const data = data_.get();
   // First pass: count the lines, so that the offsets are allocated once.
-  uint64_t breaks = 0;
-  ForEachBreak(data, size_, [&](uint64_t) { ++breaks; });
+  const uint64_t breaks = CountBreaks(data, size_);
   const bool lastUnended = size_ > 0 && data[size_ - 1] != '\n' && data[size_ - 1] != '\r';
   const uint64_t lines = breaks + (lastUnended ? 1 : 0);
   if (lines >= static_cast<uint64_t>(INT_MAX)) {

@@ -1,6 +1,7 @@
 #pragma once
 // A table's primary keys, asked only whether a value is among them: an
 // open-addressing hash set of 32-bit integers (4 bytes a slot, at most half full).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,15 @@ class TPrimaryKeys {
     return false;
   }
   size_t Size() const { return size_; }
+  // Every key, in ascending order.
+  std::vector<int32_t> Sorted() const {
+    std::vector<int32_t> out;
+    if (hasFree_) out.push_back(kFree);
+    for (const int32_t key : slots_)
+      if (key != kFree) out.push_back(key);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   bool Empty() const { return size_ == 0; }
   void Clear() {
     std::vector<int32_t>().swap(slots_);

@@ -206,10 +206,23 @@ TEST_F(Run, ErrorLinesOfUtf8DocumentsAreDecoded) {
                             ". sor)"});
 }
 
-TEST_F(Run, EveryCheckGivesTheSameLinesAloneAsInAFullRun) {
-  // The walks of a full run replay the first walk's notes; each check alone
-  // walks for itself. A document with faults for every check must give the same
-  // lines both ways.
+// The events of a run, or the events and the error when it stopped.
+Lines RunBothWays(Checker& checker, const std::string& path, const CheckSet& checks) {
+  Lines out;
+  try {
+    checker.RunChecks(path, checks);
+  } catch (const varno::Error& e) {
+    out.push_back(std::string("stopped: ") + e.what());
+  }
+  for (const auto& e : checker.Events()) out.push_back(Cp1250ToUtf8(e));
+  return out;
+}
+
+TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
+  // The later walks of a run replay the first walk's notes, and the key
+  // collection reads them too. Faulty documents, and many randomly damaged
+  // ones, must give the same lines with and without the notes.
+  std::vector<TestDoc> docs;
   TestDoc doc = CleanDocument();
   doc.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
   doc.Set("<Datum>2023-01-10</Datum>", "<Datum>2023-02-30</Datum>");
@@ -219,25 +232,90 @@ TEST_F(Run, EveryCheckGivesTheSameLinesAloneAsInAFullRun) {
   doc.Set("<Osszeg>1000.50</Osszeg>", "<Osszeg></Osszeg>");
   doc.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek>4</FkTetelek>");
   doc.Set("<Naplo>1</Naplo>", "<Naplo/>");
-  const std::string bytes = doc.Bytes();
-  CheckerTest::Run(bytes);
-  const Lines all = Events();
-  EXPECT_GT(checker.ErrorCount(), 8);
-  Lines pieced = Header(path);
-  for (int c = 0; c < kCheckCount; ++c) {
-    Checker alone;
-    alone.SetClock([] { return std::string(kNow); });
-    Write(bytes);
-    alone.RunChecks(path, Only({static_cast<Check>(c)}));
-    const auto& events = alone.Events();
-    // Between the three header lines and the closing lines.
-    size_t end = events.size() - 4;
-    if (alone.ErrorCount() > 0) end -= 2;
-    for (size_t i = 3; i < end; ++i) pieced.push_back(Cp1250ToUtf8(events[i]));
+  docs.push_back(doc);
+  // A record whose opening line is damaged: its closing row comes first, and
+  // what follows it depends on the record opened last before the walk.
+  doc = CleanDocument();
+  doc.Set("<Naplo>", "<Naplox>");
+  docs.push_back(doc);
+  doc.Insert(doc.Index("</Naplo>") + 1, "<Tet>");
+  docs.push_back(doc);
+  doc = CleanDocument();
+  const int journal = doc.Index("<Naplo>");
+  const std::vector<std::string> record(doc.lines.begin() + journal, doc.lines.begin() + journal + 4);
+  doc.lines.insert(doc.lines.begin() + journal, record.begin(), record.end());
+  doc.Set(journal, "<Naplox>");
+  docs.push_back(doc);
+  // A section without records: the collection runs into the next table.
+  doc = CleanDocument();
+  doc.Erase(doc.Index("<Idoszak>"), 4);
+  docs.push_back(doc);
+  // Extra lines inside the tables.
+  doc = CleanDocument();
+  doc.Insert(doc.Index("<Szamlaszam>", 2), "<!-- kozben -->");
+  doc.Insert(doc.Index("</Biz>"), "<Ismeretlen>1</Ismeretlen>");
+  docs.push_back(doc);
+  std::mt19937 random(2024);
+  for (int round = 0; round < 150; ++round) {
+    doc = CleanDocument();
+    for (int k = 0; k < 3; ++k) {
+      const int n = static_cast<int>(doc.lines.size());
+      const int at = 2 + static_cast<int>(random() % static_cast<unsigned>(n - 2));
+      switch (random() % 3) {
+        case 0: doc.Erase(at); break;
+        case 1: doc.Insert(at, doc.lines[random() % static_cast<unsigned>(n)]); break;
+        default: std::swap(doc.lines[static_cast<size_t>(at)], doc.lines[random() % static_cast<unsigned>(n)]); break;
+      }
+    }
+    docs.push_back(doc);
   }
-  const size_t closing = 4 + 2;
-  ASSERT_GT(all.size(), closing);
-  EXPECT_EQ(Lines(all.begin(), all.end() - static_cast<long>(closing)), pieced);
+  // Without the tag check, so that a damaged document still gets every walk.
+  CheckSet checks = CheckSet::All();
+  checks.Set(Check::Tags, false);
+  for (size_t d = 0; d < docs.size(); ++d) {
+    Write(docs[d].Bytes());
+    Checker replaying, walking;
+    replaying.SetClock([] { return std::string(kNow); });
+    walking.SetClock([] { return std::string(kNow); });
+    walking.UseWalkNotes(false);
+    ASSERT_EQ(RunBothWays(replaying, path, checks), RunBothWays(walking, path, checks)) << "document " << d;
+    ASSERT_EQ(replaying.RecordRuleIndex(), walking.RecordRuleIndex()) << "document " << d;
+    // The key collection alone, after a walk that left its notes, with the
+    // walk started from several records opened last.
+    TestDoc journals = CleanDocument();
+    journals.lines.resize(static_cast<size_t>(journals.Index("</Naplok>") + 1));
+    const std::pair<std::string, const char*> primers[] = {
+        {"", ""}, {journals.Bytes(), "Naplok"}, {CleanDocument().Bytes(), "FkTetelek"}};
+    for (const auto& [primer, first] : primers) {
+      Checker a, b;
+      b.UseWalkNotes(false);
+      for (Checker* c : {&a, &b}) {
+        c->Lines().Assign(primer);
+        c->CollectKeys(first);  // the record opened last, for the walk to start from
+        c->Lines().Assign(docs[d].Bytes());
+        c->SetEncoding("UTF-8");
+        c->CheckNotNull();
+      }
+      for (const char* table : {"Naplok", "Idoszakok", "FkBizonylatok", "Szamlaszamok", "Partnerek", "Rogzitok",
+                                "FkTetelek", "Naplok"}) {
+        std::string ea, eb;
+        std::vector<int32_t> ka, kb;
+        try {
+          ka = a.CollectKeys(table).Sorted();
+        } catch (const varno::Error& e) {
+          ea = e.what();
+        }
+        try {
+          kb = b.CollectKeys(table).Sorted();
+        } catch (const varno::Error& e) {
+          eb = e.what();
+        }
+        ASSERT_EQ(ka, kb) << "document " << d << " " << first << " " << table;
+        ASSERT_EQ(ea, eb) << "document " << d << " " << table;
+        ASSERT_EQ(a.RecordRuleIndex(), b.RecordRuleIndex()) << "document " << d << " " << first << " " << table << " lines " << a.LineIndex() << " " << b.LineIndex();
+      }
+    }
+  }
 }
 
 TEST_F(Run, TheLastOpenedRecordCarriesOverToTheNextRun) {
