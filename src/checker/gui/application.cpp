@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 
-
 static void InitProbeResources() { Q_INIT_RESOURCE(varnoprobe); }
 
 namespace varno::checker {
@@ -12,8 +11,11 @@ void SetUpProbeApplication(QApplication& app) {
   (void)app;
   InitProbeResources();
   QGuiApplication::setDesktopFileName(QStringLiteral("varnoprobe"));
+  // The application title "Varno XML fájl ellenőrző" is what launchers and task
+  // bars show (the desktop file's Name) and begins the main window's caption. It
+  // is not set as Qt's display name: on Linux desktops Qt appends that to every
+  // window's title, and the windows' captions are fixed texts.
   QApplication::setApplicationName(QStringLiteral("varnoprobe"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8("Varno XML fájl ellenőrző"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoprobe/varnoprobe.svg")));
 }
 

@@ -5,8 +5,7 @@ class QApplication;
 
 namespace varno::checker {
 
-// Sets the application title "Varno XML fájl ellenőrző", the desktop file name
-// and the window icon.
+// Sets the application and desktop file names and the window icon.
 void SetUpProbeApplication(QApplication& app);
 
 }  // namespace varno::checker
