@@ -1,0 +1,22 @@
+#include "checker/gui/application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+static void InitProbeResources() { Q_INIT_RESOURCE(varnoprobe); }
+
+namespace varno::checker {
+
+void SetUpProbeApplication(QApplication& app) {
+  (void)app;
+  InitProbeResources();
+  QGuiApplication::setDesktopFileName(QStringLiteral("varnoprobe"));
+  // The application title "Varno XML fájl ellenőrző" is what launchers and task
+  // bars show (the desktop file's Name) and begins the main window's caption. It
+  // is not set as Qt's display name: on Linux desktops Qt appends that to every
+  // window's title, and the windows' captions are fixed texts.
+  QApplication::setApplicationName(QStringLiteral("varnoprobe"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoprobe/varnoprobe.svg")));
+}
+
+}  // namespace varno::checker

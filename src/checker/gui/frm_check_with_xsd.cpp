@@ -1,0 +1,236 @@
+#include "checker/gui/frm_check_with_xsd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "checker/findings.h"
+#include "checker/gui/probe_style.h"
+#include "checker/validator_page.h"
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/error_handling.h"
+#include "common/fileutil.h"
+#include "common/program_path.h"
+#include "common/qt/qt_ui.h"
+
+namespace varno::checker {
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The hourglass for as long as it lives.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+TfrmCheckWithXSD::TfrmCheckWithXSD(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmCheckWithXSD"));
+  setWindowTitle(Q("XML ellenőrzése sémával"));
+  setFont(ProbeWindowFont());
+  // System menu and minimize only; the size is fixed.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setSizeGripEnabled(false);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(10, 8, 10, 10);
+  root->setSpacing(3);
+
+  auto pathField = [&](const char* label, QLabel*& labelWidget, QLineEdit*& edit, QToolButton*& button,
+                       const char* editName, const char* buttonName) {
+    labelWidget = new QLabel(Q(label), this);
+    edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(editName));
+    MakeSkyBlue(edit);
+    labelWidget->setBuddy(edit);
+    button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(buttonName));
+    button->setAutoRaise(true);
+    button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setFocusPolicy(Qt::NoFocus);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    root->addWidget(labelWidget);
+    root->addLayout(row);
+  };
+  pathField("Séma fájl (xs&d) elérési útja:", eXSDLabel, eXSD, spdOpenXSD, "eXSD", "spdOpenXSD");
+  root->addSpacing(4);
+  pathField("&XML fájl elérési útja:", eXMLLabel, eXML, spdOpenXML, "eXML", "spdOpenXML");
+  root->addSpacing(6);
+
+  // The browser choice of the page: one browser, fixed.
+  rgBongeszo = new QGroupBox(Q(" &Megnyitás a következő böngészővel: "), this);
+  rgBongeszo->setObjectName(QStringLiteral("rgBongeszo"));
+  auto* grid = new QGridLayout(rgBongeszo);
+  grid->setContentsMargins(8, 2, 8, 4);
+  const char* browsers[] = {"Internet Explorer", "Mozzila Firefox", "Google Chrom", "Opera"};
+  for (int i = 0; i < 4; ++i) {
+    rgBongeszoItems[static_cast<size_t>(i)] = new QRadioButton(Q(browsers[i]), rgBongeszo);
+    grid->addWidget(rgBongeszoItems[static_cast<size_t>(i)], 0, i);
+  }
+  rgBongeszoItems[0]->setChecked(true);
+  rgBongeszo->setEnabled(false);
+  root->addWidget(rgBongeszo);
+  root->addStretch(1);
+
+  btnOk = new QPushButton(Q("Futtatá&s"), this);
+  btnOk->setObjectName(QStringLiteral("btnOk"));
+  btnOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  btnCancel = new QPushButton(Q("Mégs&e"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  for (QPushButton* b : {btnOk, btnCancel}) {
+    b->setAutoDefault(false);
+    b->setMinimumSize(100, 27);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOk);
+  buttons->addWidget(btnCancel);
+  root->addLayout(buttons);
+
+  connect(spdOpenXSD, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXSDClick);
+  connect(spdOpenXML, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXMLClick);
+  connect(btnOk, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnOkClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnCancelClick);
+
+  prompt = [this](const std::string& label, const std::string& proposed, std::string& answer) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, windowTitle(), FromCp1250(label), QLineEdit::Normal,
+                                               FromCp1250(proposed), &ok);
+    if (!ok) return false;
+    answer = ToCp1250(text);
+    return true;
+  };
+  keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+    return FormKeyDown(target, key, modifiers);
+  });
+}
+
+TfrmCheckWithXSD::~TfrmCheckWithXSD() = default;
+
+void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) {
+    CentreOnScreen(this);
+    FormShow();
+  }
+}
+
+void TfrmCheckWithXSD::FormShow() {
+  PagePath = ProgramFolder() + kValidatorPageName;
+  eXSD->setText(QString::fromLatin1(kDefaultSchema));
+}
+
+bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+  (void)modifiers;
+  if (key != Qt::Key_F12) return false;
+  if (target == eXSD) {
+    spdOpenXSDClick();
+    return true;
+  }
+  if (target == eXML) {
+    spdOpenXMLClick();
+    return true;
+  }
+  return false;
+}
+
+bool TfrmCheckWithXSD::OpenDialog(QLineEdit* edit, const std::string& filter) {
+  FileDialogRequest request;
+  request.filter = filter;
+  request.initialFile = ToCp1250(edit->text());
+  std::string chosen;
+  UserInterface* ui = CurrentUserInterface();
+  if (ui == nullptr || !ui->OpenFileDialog(request, chosen)) return false;
+  edit->setText(FromCp1250(chosen));
+  return true;
+}
+
+void TfrmCheckWithXSD::spdOpenXSDClick() {
+  RunGuarded([&] { OpenDialog(eXSD, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
+}
+
+void TfrmCheckWithXSD::spdOpenXMLClick() {
+  RunGuarded([&] { OpenDialog(eXML, OpenFilterText()); });
+}
+
+void TfrmCheckWithXSD::btnOkClick() {
+  if (validating_) return;
+  RunGuarded([&] {
+    const std::string success = SchemaSuccessMessage();
+    std::string schemaUrl = ToUrl(ToCp1250(eXSD->text()));
+    std::string documentUrl = ToUrl(ToCp1250(eXML->text()));
+    // The page is the record of what was asked; a page that cannot be written
+    // ends the click with the file error.
+    WritePage(PagePath, documentUrl, schemaUrl, success);
+    // What the page does when the browser loads it.
+    if (!AskPageNames(documentUrl, schemaUrl, prompt)) return;
+    const std::string folder = ExtractFilePath(PagePath);
+    SchemaVerdict verdict;
+    {
+      // A large document takes a while: the window repaints meanwhile, and its
+      // buttons wait until the verdict is in.
+      WaitCursor cursor;
+      validating_ = true;
+      btnOk->setEnabled(false);
+      btnCancel->setEnabled(false);
+      struct Done {
+        TfrmCheckWithXSD* w;
+        ~Done() {
+          w->validating_ = false;
+          w->btnOk->setEnabled(true);
+          w->btnCancel->setEnabled(true);
+        }
+      } done{this};
+      verdict = ValidateWithSchema(ResolvePageUrl(documentUrl, folder), ResolvePageUrl(schemaUrl, folder),
+                                   [] { ProcessPendingEvents(); });
+    }
+    ShowInfo(verdict.Text(success));
+  });
+}
+
+void TfrmCheckWithXSD::btnCancelClick() { reject(); }
+
+void TfrmCheckWithXSD::FormClose() {
+  if (!PagePath.empty()) std::remove(NativePath(PagePath).c_str());
+}
+
+void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {
+  if (validating_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TfrmCheckWithXSD::done(int result) {
+  if (validating_) return;  // Esc while validating
+  FormClose();
+  QDialog::done(result);
+}
+
+}  // namespace varno::checker

@@ -1,0 +1,75 @@
+#pragma once
+// TfrmCheckWithXSD: validates a document against an XML Schema. It writes the
+// validation page next to the program, then validates the same pair of files
+// in-process and shows the verdict the page would show.
+#include <QDialog>
+#include <array>
+#include <string>
+
+#include "checker/schema_validation.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace varno::checker {
+
+class KeyPreview;
+
+class TfrmCheckWithXSD : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 500;
+  static constexpr int kClientHeight = 196;
+  static constexpr const char* kDefaultSchema = "1010_Sema.xsd";
+
+  explicit TfrmCheckWithXSD(QWidget* parent = nullptr);
+  ~TfrmCheckWithXSD() override;
+
+  // Full path of the page (Windows-1250): the program's folder followed by
+  // "_XML_Document_Validator_.html". Set when the window is shown.
+  std::string PagePath;
+  // Asks for a name as the page's prompt does; an input dialog unless replaced.
+  NamePrompt prompt;
+
+  QLabel* eXSDLabel;
+  QLineEdit* eXSD;
+  QToolButton* spdOpenXSD;
+  QLabel* eXMLLabel;
+  QLineEdit* eXML;
+  QToolButton* spdOpenXML;
+  QGroupBox* rgBongeszo;
+  std::array<QRadioButton*, 4> rgBongeszoItems{};
+  QPushButton* btnOk;
+  QPushButton* btnCancel;
+
+ public slots:
+  void FormShow();
+  void FormClose();
+  void spdOpenXSDClick();
+  void spdOpenXMLClick();
+  void btnOkClick();
+  void btnCancelClick();
+
+ public:
+  // F12 in eXSD or eXML; true when handled.
+  bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
+  // True while a document is being validated (the window lets its events
+  // through meanwhile, but does not close).
+  bool Validating() const { return validating_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+
+ private:
+  bool OpenDialog(QLineEdit* edit, const std::string& filter);
+  KeyPreview* keyPreview_ = nullptr;
+  bool validating_ = false;
+};
+
+}  // namespace varno::checker

@@ -1,0 +1,77 @@
+#pragma once
+// XML Schema validation of a document, in-process with libxml2: what the
+// validation page (validator_page.h) asks its browser to do, with the verdict the
+// page would show in its alert.
+//
+// Documents and schemas are read with network access off; no external DTD is
+// loaded and no external entity is read, so a document cannot make the validator
+// open other files or reach the network. Only the schema file itself and the
+// schemas it includes or imports are read besides the document.
+//
+// All texts and paths are Windows-1250.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varno::checker {
+
+// Whether validation could use the files at all.
+enum class ValidationInput {
+  Usable,
+  SchemaUnusable,    // the schema could not be read or compiled
+  DocumentUnusable,  // the document file could not be opened
+};
+
+// The verdict of one validation.
+struct SchemaVerdict {
+  bool valid = false;
+  ValidationInput input = ValidationInput::Usable;
+  // The first error, when not valid.
+  int errorCode = 0;     // the parser's error number
+  int64_t filePos = 0;   // byte offset of the error's line in the file + linePos
+  int64_t line = 0;      // 1-based; 0 when unknown
+  int64_t linePos = 0;   // 1-based column; 0 when unknown
+  std::string reason;    // the parser's message
+  std::string srcText;   // the text of the error's line (at most kMaxSourceText bytes)
+  std::string url;       // the file the error is in
+
+  static constexpr size_t kMaxSourceText = 1024;
+
+  // The alert text: the seven labelled lines "Hibaszám: ", "fájlpozíció: ",
+  // "sor: ", "karakter: ", "leírás: ", "forrás szöveg: ", "URL: " joined by "\n",
+  // or successMessage when valid.
+  std::string Text(std::string_view successMessage) const;
+};
+
+// Validates the document against the schema (a schema without target namespace
+// or one whose namespace the document uses); both are file paths. Stops at the
+// first error, as the page's parser does. Never throws for bad input: a missing
+// or unreadable file, a broken schema and a malformed document are all verdicts.
+// `progress`, when given, is called every few thousand elements of the document
+// (a window lets its events through there).
+SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
+                                 const std::function<void()>& progress = {});
+
+// A URL of the page taken the way the browser takes it: relative to the page's
+// folder (pageFolder ends with "/"), an absolute path as it is, a "file://" URL
+// turned into its path. Other schemes ("http:", ...) are returned as they are
+// and are then refused by the validator (no network access).
+std::string ResolvePageUrl(std::string_view url, std::string_view pageFolder);
+
+// Asks the user for a text: the label, the proposed answer; false on cancel.
+using NamePrompt = std::function<bool(const std::string& label, const std::string& proposed, std::string& answer)>;
+
+// The names the page works with: when documentUrl is empty the page asks for
+// the document name ("Dokumentum neve"), then for the schema name ("Dokumentum
+// neve", proposing the document name + ".xsd"), and appends ".xml" to the
+// document name. Returns false when the user cancelled a question.
+bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePrompt& prompt);
+
+// What the page does when it is loaded: AskPageNames, then the validation of the
+// document against the schema, both taken relative to pageFolder. Returns false,
+// leaving verdict alone, when the user cancelled a question.
+bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
+                      const NamePrompt& prompt, SchemaVerdict& verdict);
+
+}  // namespace varno::checker

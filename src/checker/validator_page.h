@@ -1,0 +1,31 @@
+#pragma once
+// The schema validation page: a small HTML page, written next to the program,
+// whose script loads the document with the schema attached and shows the
+// parser's verdict. The program validates the same pair of files in-process
+// (schema_validation.h); the page stays the record of what was asked.
+//
+// All texts are Windows-1250.
+#include <string>
+#include <string_view>
+
+namespace varno::checker {
+
+// File name of the page inside the program's own folder.
+inline constexpr const char* kValidatorPageName = "_XML_Document_Validator_.html";
+
+// "A dokumentum megfelel a sémának." (Windows-1250): the page's success message.
+std::string SchemaSuccessMessage();
+
+// The path with every "\" replaced by "/".
+std::string ToUrl(std::string_view path);
+
+// The page's 65 lines, every line (the last included) ended by CR LF.
+std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, std::string_view successMessage);
+
+// Creates or overwrites the page at pagePath with PageText. Throws FileError,
+// naming the file and the cause, when it cannot be written; a page that could
+// not be written completely is removed.
+void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,
+               std::string_view successMessage);
+
+}  // namespace varno::checker

@@ -1,0 +1,344 @@
+#include "checker/schema_validation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker/validator_page.h"
+#include "common/codepage.h"
+#include "common/errors.h"
+
+using namespace varno;
+using namespace varno::checker;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/varno_xsd_XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+  // Windows-1250 path of a file inside, as the program holds paths.
+  std::string operator/(const std::string& name) const { return Utf8ToCp1250((path_ / name).string()); }
+  std::string Folder() const { return Utf8ToCp1250(path_.string()) + "/"; }
+
+ private:
+  fs::path path_;
+};
+
+const char* kSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="Adatok">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element name="Nev" type="xs:string"/>
+        <xs:element name="Kod" type="xs:int" maxOccurs="unbounded"/>
+      </xs:sequence>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+}  // namespace
+
+// ---- the page ----
+
+TEST(ValidatorPage, ByteForByteWithBackslashApostropheAndAmpersand) {
+  const std::string expected = ReadBytes(fs::path(VARNO_TEST_DATA_DIR) / "checker" / "validator_page.html");
+  ASSERT_FALSE(expected.empty());
+  const std::string doc = ToUrl(W("D:\\Könyvelés\\Kiss & Fia\\O'Neil.xml"));
+  const std::string schema = ToUrl(W("..\\sémák\\A&B.xsd"));
+  EXPECT_EQ(doc, W("D:/Könyvelés/Kiss & Fia/O'Neil.xml"));
+  EXPECT_EQ(PageText(doc, schema, SchemaSuccessMessage()), expected);
+
+  TempDir dir;
+  const std::string page = dir / kValidatorPageName;
+  WritePage(page, doc, schema, SchemaSuccessMessage());
+  EXPECT_EQ(ReadBytes(dir.path() / kValidatorPageName), expected);
+  // A second run rewrites the same page.
+  WritePage(page, "a.xml", "b.xsd", SchemaSuccessMessage());
+  const std::string again = ReadBytes(dir.path() / kValidatorPageName);
+  EXPECT_NE(again.find("XML_Document_Validator('a.xml', 'b.xsd', '', '"), std::string::npos);
+  EXPECT_EQ(again.find("Neil"), std::string::npos);
+}
+
+TEST(ValidatorPage, PlainWindowsPathInCallLineAndLink) {
+  const std::string text = PageText(ToUrl("C:\\adat\\minta.xml"), "1010_Sema.xsd", SchemaSuccessMessage());
+  const auto lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 65u);
+  EXPECT_EQ(lines[44], W("  <BODY onLoad=\"XML_Document_Validator('C:/adat/minta.xml', '1010_Sema.xsd', '', "
+                         "'A dokumentum megfelel a sémának.')\">\r"));
+  EXPECT_EQ(lines[53], "        <TD><B>1010_Sema.xsd</B></TD>\r");
+  EXPECT_EQ(lines[59],
+            "        <TD><A href=\"C:/adat/minta.xml\" target=\"_blank\"><B>C:/adat/minta.xml</B></A></TD>\r");
+}
+
+TEST(ValidatorPage, QuoteAndLessThanCannotLeaveTheirPlace) {
+  // File names may hold characters that would end the attribute or open a tag.
+  const auto lines = SplitLines(PageText("a\"b<c.xml", "s\"<.xsd", SchemaSuccessMessage()));
+  ASSERT_EQ(lines.size(), 65u);
+  EXPECT_NE(lines[44].find("('a&quot;b&lt;c.xml', 's&quot;&lt;.xsd', ''"), std::string::npos);
+  EXPECT_EQ(lines[53], "        <TD><B>s\"&lt;.xsd</B></TD>\r");
+  EXPECT_EQ(lines[59], "        <TD><A href=\"a&quot;b&lt;c.xml\" target=\"_blank\"><B>a\"b&lt;c.xml</B></A></TD>\r");
+}
+
+TEST(ValidatorPage, UnwritablePlaceNamesTheFile) {
+  const std::string page = "/nonexistent-folder-for-varno/" + std::string(kValidatorPageName);
+  try {
+    WritePage(page, "a.xml", "b.xsd", SchemaSuccessMessage());
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    const std::string text = Cp1250ToUtf8(e.what());
+    EXPECT_NE(text.find(page), std::string::npos) << text;
+    EXPECT_NE(text.find("No such file"), std::string::npos) << text;
+  }
+}
+
+// ---- validation ----
+
+TEST(SchemaValidation, ValidDocument) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir.path() / "d.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Adatok>\n  <Nev>Kovács &amp; Társa</Nev>\n"
+             "  <Kod>1</Kod>\n  <Kod>2</Kod>\n</Adatok>\n");
+  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
+  EXPECT_EQ(v.input, ValidationInput::Usable);
+  EXPECT_EQ(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())), "A dokumentum megfelel a sémának.");
+}
+
+TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  // Windows-1250 document: the source line comes back in the program's code page.
+  const std::string doc = W(
+      "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Adatok>\n  <Nev>Árvíztűrő</Nev>\n"
+      "  <Kod>1</Kod>\n  <Kod>x2</Kod>\n</Adatok>\n");
+  WriteBytes(dir.path() / "hibás.xml", doc);
+  const std::string docPath = dir / "hibás.xml";
+  const SchemaVerdict v = ValidateWithSchema(docPath, dir / "s.xsd");
+  ASSERT_FALSE(v.valid);
+  EXPECT_EQ(v.input, ValidationInput::Usable);
+  EXPECT_NE(v.errorCode, 0);
+  EXPECT_EQ(v.line, 5);
+  EXPECT_EQ(v.linePos, 3);  // the start tag of the element
+  const int64_t lineStart = static_cast<int64_t>(doc.find("  <Kod>x2"));
+  EXPECT_EQ(v.filePos, lineStart + 3);
+  EXPECT_EQ(v.srcText, "  <Kod>x2</Kod>");
+  EXPECT_EQ(v.url, docPath);
+  EXPECT_NE(v.reason.find("'x2' is not a valid value"), std::string::npos) << v.reason;
+
+  const auto lines = SplitLines(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())));
+  ASSERT_EQ(lines.size(), 7u);
+  const char* labels[] = {"Hibaszám: ", "fájlpozíció: ", "sor: ", "karakter: ", "leírás: ", "forrás szöveg: ", "URL: "};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
+  EXPECT_EQ(lines[2], "sor: 5");
+  EXPECT_EQ(lines[5], "forrás szöveg:   <Kod>x2</Kod>");
+  EXPECT_EQ(lines[6], "URL: " + Cp1250ToUtf8(docPath));
+}
+
+TEST(SchemaValidation, ProgressOnLongDocuments) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  std::string doc = "<Adatok><Nev>a</Nev>\n";
+  for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
+  doc += "</Adatok>\n";
+  WriteBytes(dir.path() / "d.xml", doc);
+  // The same document with an entity of its own goes the other way through libxml2.
+  WriteBytes(dir.path() / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
+  for (const char* name : {"d.xml", "e.xml"}) {
+    int calls = 0;
+    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", [&] { ++calls; }).valid) << name;
+    EXPECT_GE(calls, 2) << name;
+  }
+}
+
+TEST(SchemaValidation, FirstErrorOnly) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  // Missing Nev (line 2), then a bad Kod (line 3): the parser stops at the first.
+  WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
+  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  ASSERT_FALSE(v.valid);
+  EXPECT_EQ(v.line, 3);
+  EXPECT_NE(v.reason.find("Nev"), std::string::npos) << v.reason;
+  EXPECT_EQ(v.reason.find("'x'"), std::string::npos) << v.reason;
+}
+
+TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
+  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  ASSERT_FALSE(v.valid);
+  EXPECT_EQ(v.input, ValidationInput::Usable);
+  EXPECT_EQ(v.line, 3);
+  EXPECT_GT(v.linePos, 0);
+  EXPECT_EQ(v.filePos, 31 + v.linePos);
+  EXPECT_EQ(v.srcText, "  <Nev>a</Nevv>") << Cp1250ToUtf8(v.Text(""));
+}
+
+TEST(SchemaValidation, UnusableInputs) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir.path() / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
+  WriteBytes(dir.path() / "d.xml", "<Adatok/>");
+  struct Case {
+    std::string doc, schema;
+    ValidationInput input;
+  } cases[] = {
+      {dir / "d.xml", dir / "missing.xsd", ValidationInput::SchemaUnusable},
+      {dir / "d.xml", dir / "broken.xsd", ValidationInput::SchemaUnusable},
+      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable},
+      {dir / "d.xml", "http://127.0.0.1:9/s.xsd", ValidationInput::SchemaUnusable},
+  };
+  for (const Case& c : cases) {
+    const SchemaVerdict v = ValidateWithSchema(c.doc, c.schema);
+    EXPECT_FALSE(v.valid) << c.doc << " " << c.schema;
+    EXPECT_EQ(v.input, c.input) << c.doc << " " << c.schema;
+    EXPECT_FALSE(v.reason.empty());
+    EXPECT_FALSE(v.url.empty());
+  }
+}
+
+TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
+  TempDir dir;
+  // If the validator read either outside file, the document would become valid:
+  // the secret file holds a good <Kod> value, the outside DTD declares the entity.
+  WriteBytes(dir.path() / "secret.txt", "4242");
+  WriteBytes(dir.path() / "outside.dtd", "<!ENTITY kod \"4242\">");
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  const std::string secretUrl = "file://" + (dir.path() / "secret.txt").string();
+  const std::string docs[] = {
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod SYSTEM \"" + secretUrl +
+          "\">]>\n<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod SYSTEM \"secret.txt\">]>\n"
+      "<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok SYSTEM \"outside.dtd\">\n"
+      "<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY % p SYSTEM \"outside.dtd\"> %p;]>\n"
+      "<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
+  };
+  for (const std::string& doc : docs) {
+    WriteBytes(dir.path() / "d.xml", doc);
+    const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+    EXPECT_FALSE(v.valid) << doc;
+    EXPECT_EQ(v.Text("").find("4242"), std::string::npos) << Cp1250ToUtf8(v.Text(""));
+  }
+  // The same for a schema: its only allowed value would come from the outside DTD.
+  WriteBytes(dir.path() / "x.xsd",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE xs:schema [<!ENTITY % p SYSTEM \"outside.dtd\"> %p;]>\n"
+             "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"Kod\"><xs:simpleType>"
+             "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"&kod;\"/></xs:restriction>"
+             "</xs:simpleType></xs:element></xs:schema>\n");
+  WriteBytes(dir.path() / "k.xml", "<Kod>4242</Kod>");
+  EXPECT_FALSE(ValidateWithSchema(dir / "k.xml", dir / "x.xsd").valid);
+}
+
+TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir.path() / "d.xml",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY ceg \"Minta Kft.\">]>\n"
+             "<Adatok><Nev>&ceg;</Nev><Kod>1</Kod></Adatok>\n");
+  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
+  // The entity's text is what the validator sees.
+  WriteBytes(dir.path() / "e.xml",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod \"x1\">]>\n"
+             "<Adatok><Nev>a</Nev>\n<Kod>&kod;</Kod></Adatok>\n");
+  const SchemaVerdict e = ValidateWithSchema(dir / "e.xml", dir / "s.xsd");
+  EXPECT_FALSE(e.valid);
+  EXPECT_EQ(e.line, 4);
+  EXPECT_NE(e.reason.find("'x1'"), std::string::npos) << e.reason;
+}
+
+TEST(SchemaValidation, SchemaIncludesAreRead) {
+  TempDir dir;
+  WriteBytes(dir.path() / "types.xsd",
+             "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+             "<xs:simpleType name=\"KodT\"><xs:restriction base=\"xs:int\"/></xs:simpleType></xs:schema>");
+  WriteBytes(dir.path() / "main.xsd",
+             "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"types.xsd\"/>"
+             "<xs:element name=\"Kod\" type=\"KodT\"/></xs:schema>");
+  WriteBytes(dir.path() / "good.xml", "<Kod>7</Kod>");
+  WriteBytes(dir.path() / "bad.xml", "<Kod>q</Kod>");
+  EXPECT_TRUE(ValidateWithSchema(dir / "good.xml", dir / "main.xsd").valid);
+  EXPECT_FALSE(ValidateWithSchema(dir / "bad.xml", dir / "main.xsd").valid);
+}
+
+// ---- what the page does on load ----
+
+TEST(ValidatorPageRun, RelativeUrlsAreTakenFromThePageFolder) {
+  EXPECT_EQ(ResolvePageUrl("1010_Sema.xsd", "/opt/varno/"), "/opt/varno/1010_Sema.xsd");
+  EXPECT_EQ(ResolvePageUrl("sub/a.xml", "/opt/varno/"), "/opt/varno/sub/a.xml");
+  EXPECT_EQ(ResolvePageUrl("/home/u/a.xml", "/opt/varno/"), "/home/u/a.xml");
+  EXPECT_EQ(ResolvePageUrl("file:///home/u/a%20b.xml", "/opt/varno/"), "/home/u/a b.xml");
+  EXPECT_EQ(ResolvePageUrl("file://localhost/home/u/a.xml", "/opt/varno/"), "/home/u/a.xml");
+  EXPECT_EQ(ResolvePageUrl("http://example.com/a.xsd", "/opt/varno/"), "http://example.com/a.xsd");
+
+  TempDir dir;
+  WriteBytes(dir.path() / "1010_Sema.xsd", kSchema);
+  WriteBytes(dir.path() / "d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
+  SchemaVerdict v;
+  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.Folder(), nullptr, v));
+  EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
+}
+
+TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
+  TempDir dir;
+  WriteBytes(dir.path() / "minta.xsd", kSchema);
+  WriteBytes(dir.path() / "minta.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
+  std::vector<std::pair<std::string, std::string>> asked;
+  std::vector<std::string> answers = {"minta", "minta.xsd"};
+  auto prompt = [&](const std::string& label, const std::string& proposed, std::string& answer) {
+    asked.emplace_back(Cp1250ToUtf8(label), proposed);
+    if (answers.empty()) return false;
+    answer = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  };
+  SchemaVerdict v;
+  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.Folder(), prompt, v));
+  EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], (std::pair<std::string, std::string>{"Dokumentum neve", ""}));
+  EXPECT_EQ(asked[1], (std::pair<std::string, std::string>{"Dokumentum neve", "minta.xsd"}));
+
+  // Cancelling a question ends the run without a verdict.
+  answers = {"minta"};
+  asked.clear();
+  SchemaVerdict untouched;
+  untouched.reason = "x";
+  EXPECT_FALSE(RunValidatorPage("", "", dir.Folder(), prompt, untouched));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(untouched.reason, "x");
+}

@@ -1,0 +1,254 @@
+// The schema validation window driven through its widgets on the offscreen
+// platform; message boxes and file dialogs go to a RecordingUserInterface.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+
+#include "checker/gui/frm_check_with_xsd.h"
+#include "checker/validator_page.h"
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/program_path.h"
+#include "common/recording_ui.h"
+#include "probe_documents.h"
+
+using namespace varno;
+using namespace varno::checker;
+
+namespace {
+
+QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+std::string C(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// (No raw string literal here: moc does not read past one.)
+const char* kSchema =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "  <xs:element name=\"Adatok\">\n"
+    "    <xs:complexType><xs:sequence><xs:element name=\"Kod\" type=\"xs:int\"/></xs:sequence></xs:complexType>\n"
+    "  </xs:element>\n"
+    "</xs:schema>\n";
+
+}  // namespace
+
+class FrmCheckWithXsdTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RecordingUserInterface> ui_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TfrmCheckWithXSD> form_;
+
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+  QString PagePath() const { return Path(kValidatorPageName); }
+
+  // Shown as the main window shows it, with the page kept in the test's folder.
+  void Open(const QString& xml) {
+    form_ = std::make_unique<TfrmCheckWithXSD>();
+    form_->eXML->setText(xml);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->PagePath = C(PagePath());
+  }
+
+ private slots:
+  void init() {
+    ui_ = std::make_unique<RecordingUserInterface>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    WriteFile(Path("1010_Sema.xsd"), kSchema);
+    WriteFile(Path("jo.xml"), "<Adatok><Kod>12</Kod></Adatok>");
+    WriteFile(Path("rossz.xml"), "<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
+  }
+
+  void cleanup() {
+    form_.reset();
+    dir_.reset();
+    ui_.reset();
+  }
+
+  void layout() {
+    Open("");
+    QCOMPARE(form_->windowTitle(), QString("XML ellenőrzése sémával"));
+    QCOMPARE(form_->size(), QSize(500, 196));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form_->eXSDLabel->text(), QString("Séma fájl (xs&d) elérési útja:"));
+    QCOMPARE(form_->eXMLLabel->text(), QString("&XML fájl elérési útja:"));
+    QCOMPARE(form_->rgBongeszo->title(), QString(" &Megnyitás a következő böngészővel: "));
+    QVERIFY(!form_->rgBongeszo->isEnabled());
+    QStringList items;
+    for (QRadioButton* r : form_->rgBongeszoItems) items << r->text();
+    QCOMPARE(items, (QStringList{"Internet Explorer", "Mozzila Firefox", "Google Chrom", "Opera"}));
+    QVERIFY(form_->rgBongeszoItems[0]->isChecked());
+    QCOMPARE(form_->btnOk->text(), QString("Futtatá&s"));
+    QCOMPARE(form_->btnCancel->text(), QString("Mégs&e"));
+    // Every child lies inside the fixed client area.
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->parentWidget() != form_.get()) continue;
+      QVERIFY2(form_->rect().contains(w->geometry()), qPrintable(w->objectName()));
+    }
+  }
+
+  void showPutsTheDefaultSchemaBack() {
+    Open(Path("jo.xml"));
+    QCOMPARE(form_->eXSD->text(), QString("1010_Sema.xsd"));
+    QCOMPARE(form_->eXML->text(), Path("jo.xml"));
+    form_.reset();
+    form_ = std::make_unique<TfrmCheckWithXSD>();
+    form_->show();
+    QCOMPARE(U(form_->PagePath), U(ProgramFolder()) + "_XML_Document_Validator_.html");
+  }
+
+  void validDocument() {
+    Open(Path("jo.xml"));
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    // The page as the browser would have read it ...
+    QCOMPARE(ReadFile(PagePath()), PageText(C(Path("jo.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
+    // ... and its verdict: the bare schema name is taken from the page's folder.
+    QCOMPARE(ui_->messages.size(), size_t(1));
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Info);
+    QCOMPARE(U(ui_->messages[0].text), QString("A dokumentum megfelel a sémának."));
+    QVERIFY(form_->isVisible());  // the window stays open
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void invalidDocumentAndSecondClick() {
+    Open(Path("jo.xml"));
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    form_->eXML->setText(Path("rossz.xml"));
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QCOMPARE(ReadFile(PagePath()), PageText(C(Path("rossz.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
+    QCOMPARE(ui_->messages.size(), size_t(2));
+    const QStringList lines = U(ui_->messages[1].text).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines[0].startsWith("Hibaszám: "));
+    QCOMPARE(lines[1], QString("fájlpozíció: 10"));
+    QCOMPARE(lines[2], QString("sor: 2"));
+    QCOMPARE(lines[3], QString("karakter: 1"));
+    QVERIFY2(lines[4].startsWith("leírás: ") && lines[4].contains("'x'"), qPrintable(lines[4]));
+    QCOMPARE(lines[5], QString("forrás szöveg: <Kod>x</Kod>"));
+    QCOMPARE(lines[6], "URL: " + Path("rossz.xml"));
+  }
+
+  void closingDeletesThePage() {
+    Open(Path("jo.xml"));
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QVERIFY(QFile::exists(PagePath()));
+    QTest::mouseClick(form_->btnCancel, Qt::LeftButton);
+    QVERIFY(!form_->isVisible());
+    QVERIFY(!QFile::exists(PagePath()));
+    // Closing without a page is fine too.
+    Open(Path("jo.xml"));
+    form_->close();
+    QVERIFY(!QFile::exists(PagePath()));
+  }
+
+  void unwritablePage() {
+    Open(Path("jo.xml"));
+    form_->PagePath = C(Path("nincs/_XML_Document_Validator_.html"));
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QCOMPARE(ui_->messages.size(), size_t(1));
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
+    QVERIFY2(U(ui_->messages[0].text).contains(Path("nincs/_XML_Document_Validator_.html")),
+             ui_->messages[0].text.c_str());
+  }
+
+  void emptyDocumentAsksForTheNames() {
+    WriteFile(Path("minta.xml"), "<Adatok><Kod>1</Kod></Adatok>");
+    WriteFile(Path("minta.xsd"), kSchema);
+    Open("");
+    QStringList asked;
+    QStringList answers = {"minta", "minta.xsd"};
+    form_->prompt = [&](const std::string& label, const std::string& proposed, std::string& answer) {
+      asked << U(label) + "|" + U(proposed);
+      if (answers.isEmpty()) return false;
+      answer = C(answers.takeFirst());
+      return true;
+    };
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QCOMPARE(asked, (QStringList{"Dokumentum neve|", "Dokumentum neve|minta.xsd"}));
+    QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
+    QVERIFY(ReadFile(PagePath()).find("XML_Document_Validator('', '1010_Sema.xsd'") != std::string::npos);
+
+    // Cancelling the question shows nothing.
+    ui_->Clear();
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QVERIFY(ui_->messages.empty());
+  }
+
+  void fileDialogsAndF12() {
+    Open(Path("jo.xml"));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    ui_->fileAnswers = {C(Path("masik.xsd")), C(Path("masik.xml")), ""};
+    QTest::keyClick(form_->eXSD, Qt::Key_F12);
+    QTest::keyClick(form_->eXML, Qt::Key_F12);
+    QTest::mouseClick(form_->spdOpenXSD, Qt::LeftButton);
+    QCOMPARE(ui_->fileRequests.size(), size_t(3));
+    QCOMPARE(U(ui_->fileRequests[0].filter), QString("XML Schema Definition fájl (*.xsd)|*.xsd"));
+    QCOMPARE(U(ui_->fileRequests[0].initialFile), QString("1010_Sema.xsd"));
+    QCOMPARE(U(ui_->fileRequests[1].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
+    QCOMPARE(U(ui_->fileRequests[1].initialFile), Path("jo.xml"));
+    QCOMPARE(U(ui_->fileRequests[2].initialFile), Path("masik.xsd"));
+    QCOMPARE(form_->eXSD->text(), Path("masik.xsd"));  // the cancelled third dialog changed nothing
+    QCOMPARE(form_->eXML->text(), Path("masik.xml"));
+  }
+
+  void eventsGoThroughWhileValidating() {
+    SetWaitStepInterval(0);
+    QFile::remove(Path("1010_Sema.xsd"));
+    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    WriteFile(Path("nagy.xml"), probe_test::JoinLines(probe_test::CleanDocumentLines(3000)));
+    Open(Path("nagy.xml"));
+    int passes = 0;
+    bool blocked = true;
+    ui_->onEvents = [&] {
+      ++passes;
+      blocked = blocked && form_->Validating() && !form_->btnOk->isEnabled() && !form_->btnCancel->isEnabled();
+      form_->reject();  // Esc: not while validating
+      form_->close();
+    };
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    ui_->onEvents = nullptr;
+    QVERIFY(passes >= 2);
+    QVERIFY(blocked);
+    QVERIFY(form_->isVisible());
+    QVERIFY(!form_->Validating());
+    QVERIFY(form_->btnOk->isEnabled());
+    QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
+  }
+
+  void cleanDocumentMatchesTheShippedSchema() {
+    // The shipped schema and the checker's own idea of a clean document agree.
+    QFile::remove(Path("1010_Sema.xsd"));
+    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    WriteFile(Path("tiszta.xml"), probe_test::JoinLines(probe_test::CleanDocumentLines(3)));
+    Open(Path("tiszta.xml"));
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
+  }
+};
+
+QTEST_MAIN(FrmCheckWithXsdTest)
+#include "frm_check_with_xsd_test.moc"

@@ -1,0 +1,449 @@
+// The checker's windows driven through their real widgets on the offscreen
+// platform. Message boxes and file dialogs go to a RecordingUserInterface, so
+// nothing modal blocks; the schema window is closed from the test.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+
+#include "checker/findings.h"
+#include "checker/gui/frm_check_with_xsd.h"
+#include "checker/gui/event_list.h"
+#include "checker/gui/frm_fo.h"
+#include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/recording_ui.h"
+#include "common/version.h"
+#include "probe_documents.h"
+
+using namespace varno;
+using namespace varno::checker;
+
+namespace {
+
+const char* kNow = "2024-01-02 03:04:05";
+
+QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsRed(const QLabel* label) { return label->palette().color(QPalette::WindowText) == QColor(Qt::red); }
+
+}  // namespace
+
+class FrmFoTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RecordingUserInterface> ui_;
+  std::unique_ptr<TfrmFo> form_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+
+  QString WriteDocument(const QString& name, const std::vector<std::string>& lines) {
+    const QString path = Path(name);
+    WriteFile(path, probe_test::JoinLines(lines));
+    return path;
+  }
+
+  QStringList ListLines() const { return form_->mHibaLista->Lines(); }
+
+  QStringList UiTexts() const {
+    QStringList texts;
+    for (const auto& t : ui_->TextsUtf8()) texts << QString::fromStdString(t);
+    return texts;
+  }
+
+  void Run(const QString& path) {
+    form_->eFilePath1->setText(path);
+    ui_->Clear();
+    QTest::mouseClick(form_->btnCheck, Qt::LeftButton);
+  }
+
+  void SetAll(bool on) {
+    for (QCheckBox* c : {form_->chkEgyediXML, form_->chkCimke, form_->chkNotNull, form_->chkFormat,
+                         form_->chkMaxLength, form_->chkPK, form_->chkFK, form_->chkEllenorzoSzamok})
+      c->setChecked(on);
+  }
+
+  void ExpectIdle(bool exportEnabled) {
+    QVERIFY(form_->pCheckBox->isEnabled());
+    QVERIFY(form_->btnCheck->isEnabled());
+    QCOMPARE(form_->btnExport->isEnabled(), exportEnabled);
+    QVERIFY(!form_->Running());
+  }
+
+ private slots:
+  void init() {
+    ui_ = std::make_unique<RecordingUserInterface>();
+    SetWaitStepInterval(0);
+    dir_ = std::make_unique<QTemporaryDir>();
+    form_ = std::make_unique<TfrmFo>();
+    form_->Engine().SetClock([] { return std::string(kNow); });
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    dir_.reset();
+    ui_.reset();
+  }
+
+  void opensAsSpecified() {
+    QCOMPARE(form_->windowTitle(), QString::fromStdString("Varno XML fájl ellenőrző - v." + ProgramVersionText()));
+    QCOMPARE(form_->size(), QSize(TfrmFo::kWidth, TfrmFo::kHeight));
+    QCOMPARE(form_->minimumSize(), QSize(640, 480));
+    for (QCheckBox* c : form_->pCheckBox->findChildren<QCheckBox*>()) QVERIFY(c->isChecked());
+    QCOMPARE(form_->pCheckBox->findChildren<QCheckBox*>().size(), 8);
+    QVERIFY(!form_->btnExport->isEnabled());
+    QVERIFY(form_->lHibaUzenet->isHidden());
+    QCOMPARE(form_->lPozicio->text(), QString("0/0"));
+    QCOMPARE(form_->lHiba->text(), QString("0 hiba"));
+    QCOMPARE(form_->mHibaLista->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(form_->mHibaLista->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(form_->btnCheck->toolTip(), QString("Ellenőrzés  (F9)"));
+    QCOMPARE(form_->btnExit->toolTip(), QString("Kilépés  (Alt+F4)"));
+    QCOMPARE(form_->btnPathBrowse1->toolTip(), QString("Tallózás  (F12)"));
+    QCOMPARE(form_->eFilePath1->toolTip(), QString("Feldolgozandó Varno XML fájl elérési útja  (F12 - Tallózás)"));
+    QCOMPARE(form_->RzProgressBar1->value(), 0);
+    QCOMPARE(form_->RzProgressBar2->value(), 0);
+  }
+
+  void cleanRun() {
+    const QString path = WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(3));
+    // While the run goes on the window gets its events, the line bar moves and
+    // the list fills.
+    int passes = 0, barSeen = 0;
+    ui_->onEvents = [&] {
+      ++passes;
+      barSeen = std::max(barSeen, form_->RzProgressBar2->value());
+      QVERIFY(!form_->pCheckBox->isEnabled());
+      QVERIFY(!form_->btnCheck->isEnabled());
+      QVERIFY(!form_->btnExport->isEnabled());
+      QVERIFY(form_->btnExit->isEnabled());
+    };
+    Run(path);
+    ui_->onEvents = nullptr;
+    QVERIFY(passes > 0);
+    QVERIFY(barSeen > 0);
+
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
+    const QString version = QString::fromStdString(ProgramVersionText());
+    QStringList expected = {
+        "Info - Ellenőrző program verziószáma: " + version,
+        "Info - Ellenőrzött fájl: " + path,
+        QString("Info - Ellenőrzés kezdetének időpontja: ") + kNow,
+    };
+    for (const char* title :
+         {"Egyedi XML struktúra ellenőrzése", "Címkék ellenőrzése", "Kitöltöttség ellenőrzése",
+          "Formátum ellenőrzése", "Szöveges mezők hosszúságának ellenőrzése", "Egyedi kulcsok (PK) ellenőrzése",
+          "Idegen kulcsok (FK) ellenőrzése", "A megadott ellenőrző számok ellenőrzése"}) {
+      expected << "" << QString("Info - ") + title;
+    }
+    // The tag check closes with its two lines only when it stopped; a clean
+    // document gives none.
+    expected << ""
+             << "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"
+             << "" << QString("Info - Ellenőrzés befejezésének időpontja: ") + kNow;
+    QCOMPARE(ListLines(), expected);
+    QCOMPARE(form_->lHiba->text(), QString("0 hiba"));
+    QVERIFY(!IsRed(form_->lHiba));
+    QCOMPARE(form_->lPozicio->text(), QString("8/8"));
+    QCOMPARE(form_->RzProgressBar1->value(), form_->RzProgressBar1->maximum());
+    ExpectIdle(true);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void runWithErrors() {
+    auto lines = probe_test::CleanDocumentLines(2);
+    for (auto& line : lines) {
+      if (line == "    <Penznem>HUF</Penznem>") line = "    <Penznem>huf</Penznem>";
+      if (line == "      <BizSzam>V-2</BizSzam>") line = "      <BizSzam></BizSzam>";
+    }
+    const QString path = WriteDocument("hibas.xml", lines);
+    Run(path);
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
+    QCOMPARE(form_->lHiba->text(), QString("2 hiba"));
+    QVERIFY(IsRed(form_->lHiba));
+    const QStringList list = ListLines();
+    QVERIFY2(list.contains(QRegularExpression(
+                 "^Hiba - Hibás pénznem \\(a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY\\) "
+                 "\\(\\d+\\. sor\\):     <Penznem>huf</Penznem>$")),
+             qPrintable(list.join('\n')));
+    QVERIFY(list.contains(
+        QRegularExpression("^Hiba - Hiányos kitöltés: <BizSzam> \\(\\d+\\. sor\\):       <BizSzam></BizSzam>$")));
+    QCOMPARE(list.last(), QString("Info - A beolvasott fájl 2 hibát tartalmaz."));
+    QCOMPARE(list.at(list.size() - 2), QString(""));
+    ExpectIdle(true);
+
+    // The next clean run puts the counter back to normal.
+    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    QCOMPARE(form_->lHiba->text(), QString("0 hiba"));
+    QVERIFY(!IsRed(form_->lHiba));
+  }
+
+  void tagErrorStopsTheLaterChecks() {
+    auto lines = probe_test::CleanDocumentLines(1);
+    lines.erase(std::find(lines.begin(), lines.end(), "    <Cim>"),
+                std::find(lines.begin(), lines.end(), "    </Cim>") + 1);
+    Run(WriteDocument("cim_nelkul.xml", lines));
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
+    QCOMPARE(form_->lPozicio->text(), QString("2/8"));
+    const QStringList list = ListLines();
+    QVERIFY2(list.contains(QRegularExpression(
+                 "^Hiba - Nem megfelelő címke, a helyes címke: <Cim> \\(\\d+\\. sor\\):     <KapcsolatTarto>.*")),
+             qPrintable(list.join('\n')));
+    QVERIFY(list.contains("Info - Címke hiba miatt az ellenőrzés meg lett szakítva."));
+    QVERIFY(!list.contains("Info - Kitöltöttség ellenőrzése"));
+    QCOMPARE(list.last(), QString("Info - A beolvasott fájl 1 hibát tartalmaz."));
+    QVERIFY(list.contains(QString("Info - Ellenőrzés befejezésének időpontja: ") + kNow));
+    QCOMPARE(form_->lHiba->text(), QString("1 hiba"));
+    ExpectIdle(true);
+  }
+
+  void declarationFailure() {
+    // A first successful run leaves lines; a failed declaration then empties the list.
+    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    QVERIFY(form_->btnExport->isEnabled());
+    auto lines = probe_test::CleanDocumentLines(1);
+    lines.insert(lines.begin(), "");
+    Run(WriteDocument("ures_elso_sor.xml", lines));
+    QCOMPARE(ui_->messages.size(), size_t(2));
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
+    QCOMPARE(U(ui_->messages[0].text),
+             QString("A fájl nem az első sorban tartalmazza az xml definiciót (<?xml) az értelmező számára.\r\n"
+                     "Ezért a fájl ellenőrzése nem lehetséges!"));
+    QCOMPARE(U(ui_->messages[1].text), QString("Az ellenőrzés befejeződött."));
+    QCOMPARE(form_->mHibaLista->LineCount(), 0);
+    ExpectIdle(false);
+  }
+
+  void noCheckTicked() {
+    SetAll(false);
+    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Info);
+    QCOMPARE(form_->lPozicio->text(), QString("0/0"));
+    ExpectIdle(false);
+  }
+
+  void onlyStructureCheck() {
+    SetAll(false);
+    form_->chkEgyediXML->setChecked(true);
+    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    QCOMPARE(form_->lPozicio->text(), QString("1/1"));
+    QVERIFY(ListLines().contains(
+        "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"));
+  }
+
+  void missingFile() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    form_->btnCheck->setFocus();
+    Run(Path("nincs.xml"));
+    QCOMPARE(UiTexts(), QStringList{"A megadott elérési útvonalon nem található a megadott fájl."});
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
+    QCOMPARE(QApplication::focusWidget(), form_->eFilePath1);
+    // A folder is not a file either.
+    Run(dir_->path());
+    QCOMPARE(UiTexts(), QStringList{"A megadott elérési útvonalon nem található a megadott fájl."});
+    ExpectIdle(false);
+  }
+
+  void stoppedRunKeepsItsLines() {
+    // A primary key that is not an integer stops the run with an error box.
+    auto lines = probe_test::CleanDocumentLines(2);
+    for (auto& line : lines)
+      if (line == "      <TetID>2</TetID>") line = "      <TetID>2a</TetID>";
+    Run(WriteDocument("rossz_kulcs.xml", lines));
+    QCOMPARE(ui_->messages.size(), size_t(1));
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
+    const QStringList list = ListLines();
+    QVERIFY(list.contains("Info - Egyedi kulcsok (PK) ellenőrzése"));
+    QVERIFY(!list.contains(QRegularExpression("Info - Ellenőrzés befejezésének.*")));
+    ExpectIdle(true);
+  }
+
+  void warningLabel_data() {
+    QTest::addColumn<QString>("unticked");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("all ticked") << "" << false;
+    QTest::newRow("tags off") << "chkCimke" << true;
+    QTest::newRow("tags and structure off") << "chkCimke,chkEgyediXML" << true;
+    QTest::newRow("tags off, one later check left")
+        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK" << true;
+    QTest::newRow("tags and every later check off") << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK"
+                                                    << false;
+    QTest::newRow("control numbers do not count")
+        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK,chkEgyediXML" << false;
+    QTest::newRow("later checks off, tags on") << "chkNotNull,chkFormat" << false;
+  }
+
+  void warningLabel() {
+    QFETCH(QString, unticked);
+    for (const QString& name : unticked.split(',', Qt::SkipEmptyParts)) {
+      auto* box = form_->findChild<QCheckBox*>(name);
+      QVERIFY2(box != nullptr, qPrintable(name));
+      box->click();
+      QVERIFY(!box->isChecked());
+    }
+    QFETCH(bool, visible);
+    QCOMPARE(!form_->lHibaUzenet->isHidden(), visible);
+    QVERIFY(IsRed(form_->lHibaUzenet));
+    QVERIFY(form_->lHibaUzenet->wordWrap());
+  }
+
+  void exportNameAndTxtRule() {
+    const QString path = WriteDocument("minta.2012.xml", probe_test::CleanDocumentLines(1));
+    Run(path);
+    QVERIFY(form_->btnExport->isEnabled());
+
+    const QString chosen = Path("jelentes.TXT");
+    ui_->fileAnswers = {chosen.toStdString()};
+    ui_->Clear();
+    QTest::mouseClick(form_->btnExport, Qt::LeftButton);
+    QCOMPARE(ui_->fileRequests.size(), size_t(1));
+    QCOMPARE(U(ui_->fileRequests[0].filter), QString("Szöveges fájl (*.txt)|*.txt"));
+    QVERIFY2(QRegularExpression("^minta\\.2012_\\d{8}_\\d{6}$")
+                 .match(U(ui_->fileRequests[0].initialFile))
+                 .hasMatch(),
+             ui_->fileRequests[0].initialFile.c_str());
+    QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
+    QVERIFY(!QFile::exists(chosen));
+    const std::string saved = ReadFile(chosen + ".txt");
+    std::string expected;
+    for (const auto& line : form_->Engine().Events()) expected += line + "\r\n";
+    QCOMPARE(saved, expected);
+    QCOMPARE(QString::fromStdString(Cp1250ToUtf8(saved)).split("\r\n").mid(0, 1),
+             QStringList{"Info - Ellenőrző program verziószáma: " + QString::fromStdString(ProgramVersionText())});
+
+    // ".txt" stays as it is; cancelling writes nothing; an unwritable place.
+    ui_->Clear();
+    ui_->fileAnswers = {Path("pontos.txt").toStdString(), "", Path("nincs/mappa.txt").toStdString()};
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(form_->btnExport, Qt::LeftButton);
+    QVERIFY(QFile::exists(Path("pontos.txt")));
+    QVERIFY(!QFile::exists(Path("pontos.txt.txt")));
+    QCOMPARE(UiTexts(), (QStringList{"Az exportálás sikeresen befejeződött.", "A fájlt nem sikerült létrehozni."}));
+  }
+
+  void exportNameWithoutDot() {
+    // Neither drive part nor dot: the name starts with "_".
+    const QString folder = Path("mappa");
+    QDir().mkpath(folder);
+    const QString path = folder + "/adat";
+    WriteFile(path, probe_test::JoinLines(probe_test::CleanDocumentLines(1)));
+    Run(path);
+    ui_->fileAnswers = {""};
+    QTest::mouseClick(form_->btnExport, Qt::LeftButton);
+    QVERIFY(QRegularExpression("^_\\d{8}_\\d{6}$").match(U(ui_->fileRequests.at(0).initialFile)).hasMatch());
+  }
+
+  void keys() {
+    const QString path = WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1));
+    form_->eFilePath1->setText(path);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+
+    // F9 anywhere runs the check.
+    QTest::keyClick(form_->chkPK, Qt::Key_F9);
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
+    // F9 while the check button is disabled does nothing.
+    ui_->Clear();
+    form_->btnCheck->setEnabled(false);
+    QTest::keyClick(form_->eFilePath1, Qt::Key_F9);
+    QVERIFY(ui_->messages.empty());
+    form_->btnCheck->setEnabled(true);
+
+    // F12 in the path field browses; a full path starts the dialog on the file.
+    ui_->fileAnswers = {Path("masik.xml").toStdString()};
+    QTest::keyClick(form_->eFilePath1, Qt::Key_F12);
+    QCOMPARE(ui_->fileRequests.size(), size_t(1));
+    QCOMPARE(U(ui_->fileRequests[0].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
+    QCOMPARE(U(ui_->fileRequests[0].initialFile), path);
+    QCOMPARE(form_->eFilePath1->text(), Path("masik.xml"));
+    // F12 elsewhere is not the browse key; a relative path starts with no name.
+    QTest::keyClick(form_->chkPK, Qt::Key_F12);
+    QCOMPARE(ui_->fileRequests.size(), size_t(1));
+    form_->eFilePath1->setText("relativ.xml");
+    ui_->fileAnswers = {""};
+    QTest::mouseClick(form_->btnPathBrowse1, Qt::LeftButton);
+    QCOMPARE(ui_->fileRequests.size(), size_t(2));
+    QCOMPARE(ui_->fileRequests[1].initialFile, std::string());
+    QCOMPARE(form_->eFilePath1->text(), QString("relativ.xml"));
+  }
+
+  void ctrlDOpensTheSchemaWindow() {
+    const QString path = Path("könyvelés.xml");
+    form_->eFilePath1->setText(path);
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    int opened = 0;
+    QString xml, xsd;
+    bool modal = false;
+    form_->onSchemaWindow = [&](TfrmCheckWithXSD& window) {
+      ++opened;
+      QTimer::singleShot(0, &window, [&, w = &window] {
+        modal = QApplication::activeModalWidget() == w;
+        xml = w->eXML->text();
+        xsd = w->eXSD->text();
+        w->eXSD->setText("masik.xsd");
+        w->btnCancel->click();
+      });
+    };
+    QTest::keyClick(form_->eFilePath1, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(opened, 1);
+    QVERIFY(modal);
+    QCOMPARE(xml, path);
+    QCOMPARE(xsd, QString("1010_Sema.xsd"));
+    // A second opening puts the default schema back.
+    QTest::keyClick(form_->chkFK, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(opened, 2);
+    QCOMPARE(xsd, QString("1010_Sema.xsd"));
+    // The path field keeps its text (Ctrl+D is not the field's delete key here).
+    QCOMPARE(form_->eFilePath1->text(), path);
+  }
+
+  void closingDuringARunStopsIt() {
+    const QString path = WriteDocument("nagy.xml", probe_test::CleanDocumentLines(2000));
+    bool asked = false;
+    ui_->onEvents = [&] {
+      if (!asked && form_->RzProgressBar1->value() >= 1) {
+        asked = true;
+        form_->close();
+        QVERIFY(form_->isVisible());  // not before the run has unwound
+      }
+    };
+    Run(path);
+    ui_->onEvents = nullptr;
+    QVERIFY(asked);
+    QVERIFY(!form_->isVisible());
+    QVERIFY(!form_->Running());
+    QVERIFY(ui_->messages.empty());  // no error box, no "befejeződött"
+    QVERIFY(!ListLines().contains(QRegularExpression("Info - Ellenőrzés befejezésének.*")));
+  }
+};
+
+QTEST_MAIN(FrmFoTest)
+#include "frm_fo_test.moc"

@@ -1,0 +1,122 @@
+// varnoprobe-shots DOCUMENT OUTDIR: drives the real varnoprobe windows through
+// one document and saves pictures of the main window (before and after a check
+// run, with the warning label, at its smallest size), of the schema window (opened with Ctrl+D) and of
+// every message box on the way. While the run goes on it notes, every 100 ms,
+// how far the bars are and how many events are listed, and prints the longest
+// time the window went without processing its events. Run it under Xvfb:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoprobe-shots doc.xml docs/screenshots
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "checker/gui/application.h"
+#include "checker/gui/event_list.h"
+#include "checker/gui/frm_check_with_xsd.h"
+#include "checker/gui/frm_fo.h"
+#include "common/qt/qt_ui.h"
+
+using namespace varno::checker;
+
+namespace {
+
+QString g_out;
+int g_messages = 0;
+
+void Save(QWidget* w, const QString& name) {
+  QApplication::processEvents();
+  const QString path = g_out + "/" + name + ".png";
+  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  else std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: varnoprobe-shots DOCUMENT OUTDIR\n");
+    return 2;
+  }
+  const QString doc = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  g_out = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(g_out);
+
+  SetUpProbeApplication(app);
+  varno::QtUserInterface ui;
+  TfrmFo w;
+  w.show();
+  w.eFilePath1->setText(doc);
+  QApplication::processEvents();
+  Save(&w, QStringLiteral("probe_main"));
+
+  // Message boxes are pictured and answered with their default button.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Save(box, QStringLiteral("probe_message_%1").arg(++g_messages));
+      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+    }
+  });
+  boxes.start(100);
+
+  // Heartbeat while the run goes on: what the bars and the list show, and the
+  // longest time between two timer ticks (how long events were held up).
+  QElapsedTimer clock, sinceTick;
+  clock.start();
+  sinceTick.start();
+  qint64 longestGap = 0;
+  int ticks = 0;
+  QTimer heartbeat;
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, sinceTick.restart());
+    if (++ticks % 10 == 0 && w.Running())
+      std::fprintf(stderr, "%6lld ms  checks %s  lines %d/%d  events %d\n", static_cast<long long>(clock.elapsed()),
+                   qPrintable(w.lPozicio->text()), w.RzProgressBar2->value(), w.RzProgressBar2->maximum(),
+                   w.mHibaLista->LineCount());
+  });
+
+  QTimer::singleShot(200, [&] {
+    clock.restart();
+    sinceTick.restart();
+    heartbeat.start(100);
+    w.btnCheck->click();  // returns when the run is over
+    heartbeat.stop();
+    std::fprintf(stderr, "run: %lld ms, longest time without events: %lld ms, %d event lines\n",
+                 static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap),
+                 w.mHibaLista->LineCount());
+    Save(&w, QStringLiteral("probe_main_after_run"));
+
+    w.chkCimke->setChecked(false);
+    Save(&w, QStringLiteral("probe_main_warning"));
+    // The smallest size the window can be given, warning shown.
+    const QSize size = w.size();
+    w.resize(w.minimumSize());
+    Save(&w, QStringLiteral("probe_main_minimum"));
+    w.resize(size);
+    w.chkCimke->setChecked(true);
+
+    // The schema window, opened with Ctrl+D as the user opens it.
+    w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
+      QTimer::singleShot(300, &schema, [&schema] {
+        Save(&schema, QStringLiteral("probe_schema_window"));
+        schema.btnOk->click();  // the verdict box is pictured by the box timer
+        QTimer::singleShot(300, &schema, [&schema] { schema.btnCancel->click(); });
+      });
+    };
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QApplication::sendEvent(w.eFilePath1, &press);
+    QTimer::singleShot(300, &app, &QApplication::quit);
+  });
+  return app.exec();
+}
