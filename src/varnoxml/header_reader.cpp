@@ -52,6 +52,23 @@ bool BeforeSchema2(const std::string& verzio) { return CompareVersions(verzio, "
 
 const std::string& Value(const THeaderContext& c, size_t i) { return c.Elements[i].Value; }
 
+// An element of a header group and the record field that receives its value.
+struct TElementField {
+  const char* TagName;
+  std::string* Field;
+};
+
+// Reads the group's elements, one line each, in the order given, and stores each
+// value in its field. On a failure no field is touched.
+bool ReadGroup(THeaderContext& c, std::initializer_list<TElementField> elements) {
+  c.Elements.clear();
+  for (const TElementField& e : elements) c.Elements.push_back({e.TagName, {}});
+  if (!ReadHeaderElements(c)) return false;
+  size_t i = 0;
+  for (const TElementField& e : elements) *e.Field = Value(c, i++);
+  return true;
+}
+
 // The encoding name of an XML declaration line: the text between the first and
 // the second double quote after "encoding".
 std::string DeclaredEncoding(std::string_view line) {
@@ -159,16 +176,11 @@ bool ReadXMLHeader(const std::string& fileName) {
 bool ReadXMLAdatok(THeaderContext& c) {
   WaitShow(W("XML adatok betöltése"), "", 0, true);
   ErrorLocation = "<XMLAdatok>";
-  c.Expect({"Verzio"});
-  if (!ReadHeaderElements(c)) return false;
-  XMLAdatokRec.Verzio = Value(c, 0);
+  if (!ReadGroup(c, {{"Verzio", &XMLAdatokRec.Verzio}})) return false;
 
   c.NextLine();  // <LetrehozoProgram>
   ErrorLocation += "\r\n  <LetrehozoProgram>";
-  c.Expect({"Nev", "Verzio"});
-  if (!ReadHeaderElements(c)) return false;
-  XMLAdatokRec.ProgramNev = Value(c, 0);
-  XMLAdatokRec.ProgramVerzio = Value(c, 1);
+  if (!ReadGroup(c, {{"Nev", &XMLAdatokRec.ProgramNev}, {"Verzio", &XMLAdatokRec.ProgramVerzio}})) return false;
 
   c.NextLine();  // </LetrehozoProgram>
   ErrorLocation = "<XMLAdatok>";
@@ -195,38 +207,31 @@ bool ReadCegadatok(THeaderContext& c) {
   WaitShow(W("Cégadatok betöltése"), "", 0, true);
   ErrorLocation = "<Cegadatok>";
   auto& r = CegAdatokRec;
-  c.Expect({"Nev", "Adoszam", "KezdoDatum", "VegsoDatum", "Penznem", "PenzEgyseg"});
-  if (!ReadHeaderElements(c)) return false;
-  r.Nev = Value(c, 0);
-  r.Adoszam = Value(c, 1);
-  r.KezdoDatum = Value(c, 2);
-  r.VegsoDatum = Value(c, 3);
-  r.Penznem = Value(c, 4);
-  r.PenzEgyseg = Value(c, 5);
+  if (!ReadGroup(c, {{"Nev", &r.Nev},
+                     {"Adoszam", &r.Adoszam},
+                     {"KezdoDatum", &r.KezdoDatum},
+                     {"VegsoDatum", &r.VegsoDatum},
+                     {"Penznem", &r.Penznem},
+                     {"PenzEgyseg", &r.PenzEgyseg}}))
+    return false;
 
   c.NextLine();  // <Cim>
   ErrorLocation += "\r\n  <Cim>";
-  c.Expect({"Orszag", "Telepules", "Irszam", "KozterNev", "KozterJell", "Hazszam", "Epulet", "Lepcsohaz", "Emelet",
-            "Ajto"});
-  if (!ReadHeaderElements(c)) return false;
-  r.Orszag = Value(c, 0);
-  r.Telepules = Value(c, 1);
-  r.Irszam = Value(c, 2);
-  r.KozterNev = Value(c, 3);
-  r.KozterJell = Value(c, 4);
-  r.Hazszam = Value(c, 5);
-  r.Epulet = Value(c, 6);
-  r.Lepcsohaz = Value(c, 7);
-  r.Emelet = Value(c, 8);
-  r.Ajto = Value(c, 9);
+  if (!ReadGroup(c, {{"Orszag", &r.Orszag},
+                     {"Telepules", &r.Telepules},
+                     {"Irszam", &r.Irszam},
+                     {"KozterNev", &r.KozterNev},
+                     {"KozterJell", &r.KozterJell},
+                     {"Hazszam", &r.Hazszam},
+                     {"Epulet", &r.Epulet},
+                     {"Lepcsohaz", &r.Lepcsohaz},
+                     {"Emelet", &r.Emelet},
+                     {"Ajto", &r.Ajto}}))
+    return false;
 
   c.NextLine();  // </Cim>
   ErrorLocation = "<Cegadatok>";
-  c.Expect({"KapcsolatTarto", "Telefonszam"});
-  if (!ReadHeaderElements(c)) return false;
-  r.KapcsolatTarto = Value(c, 0);
-  r.Telefonszam = Value(c, 1);
-  return true;
+  return ReadGroup(c, {{"KapcsolatTarto", &r.KapcsolatTarto}, {"Telefonszam", &r.Telefonszam}});
 }
 
 bool ReadParameterek(THeaderContext& c) {
@@ -234,32 +239,28 @@ bool ReadParameterek(THeaderContext& c) {
   ErrorLocation = "<Parameterek>";
   c.NextLine();  // the start of the account group
   ErrorLocation += BeforeSchema2(XMLAdatokRec.Verzio) ? "\r\n  <SzamlaSzamok>" : "\r\n  <SpecialisSzamlaszamok>";
-  c.Expect({"Vevo", "Szallito", "Penztar", "Bank", "Deviza", "BeAFA", "ViAFA", "KoAFA"});
-  if (!ReadHeaderElements(c)) return false;
   auto& r = ParameterSzamlakRec;
-  r.Vevo = Value(c, 0);
-  r.Szallito = Value(c, 1);
-  r.Penztar = Value(c, 2);
-  r.Bank = Value(c, 3);
-  r.Deviza = Value(c, 4);
-  r.BeAFA = Value(c, 5);
-  r.ViAFA = Value(c, 6);
-  r.KoAFA = Value(c, 7);
-  return true;
+  return ReadGroup(c, {{"Vevo", &r.Vevo},
+                       {"Szallito", &r.Szallito},
+                       {"Penztar", &r.Penztar},
+                       {"Bank", &r.Bank},
+                       {"Deviza", &r.Deviza},
+                       {"BeAFA", &r.BeAFA},
+                       {"ViAFA", &r.ViAFA},
+                       {"KoAFA", &r.KoAFA}});
 }
 
 bool ReadEllenorzes1000(THeaderContext& c) {
   WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
   ErrorLocation = "<Ellenorzes>";
-  c.Expect({"Naplok", "Idoszakok", "Szamlaszamok", "Partnerek", "FkBizonylatok", "FkTetelek"});
-  if (!ReadHeaderElements(c)) return false;
   auto& r = EllenorzesRec;
-  r.Naplok = Value(c, 0);
-  r.Idoszakok = Value(c, 1);
-  r.Szamlaszamok = Value(c, 2);
-  r.Partnerek = Value(c, 3);
-  r.FkBizonylatok = Value(c, 4);
-  r.FkTetelek = Value(c, 5);
+  if (!ReadGroup(c, {{"Naplok", &r.Naplok},
+                     {"Idoszakok", &r.Idoszakok},
+                     {"Szamlaszamok", &r.Szamlaszamok},
+                     {"Partnerek", &r.Partnerek},
+                     {"FkBizonylatok", &r.FkBizonylatok},
+                     {"FkTetelek", &r.FkTetelek}}))
+    return false;
   // assign(): GCC 12 gives a false -Wrestrict warning for = "0" here.
   r.Rogzitok.assign(1, '0');
   r.AfaKulcsok.assign(1, '0');
@@ -269,16 +270,15 @@ bool ReadEllenorzes1000(THeaderContext& c) {
 bool ReadEllenorzes1010(THeaderContext& c) {
   WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
   ErrorLocation = "<Ellenorzes>";
-  c.Expect({"Naplok", "Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "FkBizonylatok", "FkTetelek"});
-  if (!ReadHeaderElements(c)) return false;
   auto& r = EllenorzesRec;
-  r.Naplok = Value(c, 0);
-  r.Idoszakok = Value(c, 1);
-  r.Szamlaszamok = Value(c, 2);
-  r.Partnerek = Value(c, 3);
-  r.Rogzitok = Value(c, 4);
-  r.FkBizonylatok = Value(c, 5);
-  r.FkTetelek = Value(c, 6);
+  if (!ReadGroup(c, {{"Naplok", &r.Naplok},
+                     {"Idoszakok", &r.Idoszakok},
+                     {"Szamlaszamok", &r.Szamlaszamok},
+                     {"Partnerek", &r.Partnerek},
+                     {"Rogzitok", &r.Rogzitok},
+                     {"FkBizonylatok", &r.FkBizonylatok},
+                     {"FkTetelek", &r.FkTetelek}}))
+    return false;
   r.AfaKulcsok.assign(1, '0');
   return true;
 }
@@ -286,19 +286,15 @@ bool ReadEllenorzes1010(THeaderContext& c) {
 bool ReadTartalom2000(THeaderContext& c) {
   WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
   ErrorLocation = "<Tartalom>";
-  c.Expect({"Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "AfaKulcsok", "FkNaplok", "FkBizonylatok",
-            "FkTetelek"});
-  if (!ReadHeaderElements(c)) return false;
   auto& r = EllenorzesRec;
-  r.Idoszakok = Value(c, 0);
-  r.Szamlaszamok = Value(c, 1);
-  r.Partnerek = Value(c, 2);
-  r.Rogzitok = Value(c, 3);
-  r.AfaKulcsok = Value(c, 4);
-  r.Naplok = Value(c, 5);
-  r.FkBizonylatok = Value(c, 6);
-  r.FkTetelek = Value(c, 7);
-  return true;
+  return ReadGroup(c, {{"Idoszakok", &r.Idoszakok},
+                       {"Szamlaszamok", &r.Szamlaszamok},
+                       {"Partnerek", &r.Partnerek},
+                       {"Rogzitok", &r.Rogzitok},
+                       {"AfaKulcsok", &r.AfaKulcsok},
+                       {"FkNaplok", &r.Naplok},
+                       {"FkBizonylatok", &r.FkBizonylatok},
+                       {"FkTetelek", &r.FkTetelek}});
 }
 
 bool ReadFajlok(THeaderContext& c) {
