@@ -34,6 +34,26 @@ void CheckSheetName(std::string_view name, const std::vector<std::string>& exist
   }
 }
 
+void CheckUsable(bool usable) {
+  if (!usable) throw Error(W("A munkafüzet már le van zárva."));
+}
+
+void CheckSheetIndex(int sheet, size_t sheetCount) {
+  if (sheet < 0 || static_cast<size_t>(sheet) >= sheetCount)
+    throw Error(W("Nincs ilyen munkalap: ") + std::to_string(sheet));
+}
+
+void CheckColumn(int column, int maxColumns) {
+  if (column < 0 || column >= maxColumns)
+    throw Error(W("Az oszlop kívül esik a munkalapon: ") + std::to_string(column + 1));
+}
+
+void CheckRow(int row, int maxRows, int currentRow) {
+  if (row < 0 || row >= maxRows)
+    throw Error(W("A sor kívül esik a munkalapon: ") + std::to_string(static_cast<long long>(row) + 1));
+  if (row < currentRow) throw Error(W("A sorokat növekvő sorrendben kell írni (") + std::to_string(row + 1) + ").");
+}
+
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path) {
   return kind == WorkbookKind::Xls ? NewXlsWriter(path) : NewXlsxWriter(path);
 }

@@ -237,7 +237,7 @@ class XlsWriter final : public WorkbookWriter {
 
   void SetColumnWidth(int sheet, int column, double characters) override {
     Sheet& s = SheetAt(sheet);
-    CheckColumn(column);
+    CheckColumn(column, kXlsMaxColumns);
     CheckFinite(characters);
     if (s.widths.size() <= static_cast<size_t>(column)) s.widths.resize(static_cast<size_t>(column) + 1, -1.0);
     s.widths[static_cast<size_t>(column)] = characters;
@@ -277,30 +277,20 @@ class XlsWriter final : public WorkbookWriter {
   int SheetCount() const override { return static_cast<int>(sheets_.size()); }
 
  private:
-  void Usable() const {
-    if (closed_) throw Error(W("A munkafüzet már le van zárva."));
-  }
+  void Usable() const { CheckUsable(!closed_); }
 
   Sheet& SheetAt(int sheet) {
     Usable();
-    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size()))
-      throw Error(W("Nincs ilyen munkalap: ") + std::to_string(sheet));
+    CheckSheetIndex(sheet, sheets_.size());
     return sheets_[static_cast<size_t>(sheet)];
-  }
-
-  static void CheckColumn(int column) {
-    if (column < 0 || column >= kXlsMaxColumns)
-      throw Error(W("Az oszlop kívül esik a munkalapon: ") + std::to_string(column + 1));
   }
 
   // The sheet, positioned on `row`: a new row closes the previous one.
   Sheet& Position(int sheet, int row, int column) {
     Sheet& s = SheetAt(sheet);
-    CheckColumn(column);
-    if (row < 0 || row >= kXlsMaxRows)
-      throw Error(W("A sor kívül esik a munkalapon: ") + std::to_string(static_cast<long long>(row) + 1));
+    CheckColumn(column, kXlsMaxColumns);
+    CheckRow(row, kXlsMaxRows, s.row);
     if (row != s.row) {
-      if (row < s.row) throw Error(W("A sorokat növekvő sorrendben kell írni (") + std::to_string(row + 1) + ").");
       EndRow(s);
       if (row / kRowsPerBlock != s.block) {
         EndBlock(s);

@@ -78,7 +78,7 @@ class XlsxWriter final : public WorkbookWriter {
 
   void SetColumnWidth(int sheet, int column, double characters) override {
     Sheet& s = SheetAt(sheet);
-    CheckColumn(column);
+    CheckColumn(column, kXlsxMaxColumns);
     Check(worksheet_set_column(s.ws, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                                characters, nullptr));
   }
@@ -196,29 +196,18 @@ class XlsxWriter final : public WorkbookWriter {
     return f;
   }
 
-  void Usable() const {
-    if (workbook_ == nullptr) throw Error(W("A munkafüzet már le van zárva."));
-  }
+  void Usable() const { CheckUsable(workbook_ != nullptr); }
 
   Sheet& SheetAt(int sheet) {
     Usable();
-    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size()))
-      throw Error(W("Nincs ilyen munkalap: ") + std::to_string(sheet));
+    CheckSheetIndex(sheet, sheets_.size());
     return sheets_[static_cast<size_t>(sheet)];
-  }
-
-  static void CheckColumn(int column) {
-    if (column < 0 || column >= kXlsxMaxColumns)
-      throw Error(W("Az oszlop kívül esik a munkalapon: ") + std::to_string(column + 1));
   }
 
   Sheet& Position(int sheet, int row, int column) {
     Sheet& s = SheetAt(sheet);
-    CheckColumn(column);
-    if (row < 0 || row >= kXlsxMaxRows)
-      throw Error(W("A sor kívül esik a munkalapon: ") + std::to_string(static_cast<long long>(row) + 1));
-    if (row < s.lastRow)
-      throw Error(W("A sorokat növekvő sorrendben kell írni (") + std::to_string(row + 1) + ").");
+    CheckColumn(column, kXlsxMaxColumns);
+    CheckRow(row, kXlsxMaxRows, s.lastRow);
     s.lastRow = row;
     return s;
   }
