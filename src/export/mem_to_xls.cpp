@@ -237,9 +237,13 @@ TDM_MemToXLS::TDM_MemToXLS()
       dsMemTable{"dsMemTable", MemTable_1000} {}
 
 MemTable* TDM_MemToXLS::TableForVersion(const std::string& v) const {
-  if (v == "1.0.0.0") return MemTable_1000;
-  if (v == "1.0.1.0" || v == "1.0.1.1") return MemTable_1010;
-  if (v == "2.0.0.0") return MemTable_2000;
+  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
+  if (!family) return nullptr;
+  switch (*family) {
+    case SchemaFamily::V1000: return MemTable_1000;
+    case SchemaFamily::V1010: return MemTable_1010;
+    case SchemaFamily::V2000: return MemTable_2000;
+  }
   return nullptr;
 }
 
@@ -248,8 +252,9 @@ bool TDM_MemToXLS::JoinLedgerItems(const std::string& schemaVersion) {
   if (t == nullptr) return true;
   LedgerDataModule* d = DataModuleForVersion(schemaVersion);
   if (d == nullptr) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
-  const bool v1000 = schemaVersion == "1.0.0.0";
-  const bool v2000 = schemaVersion == "2.0.0.0";
+  const SchemaFamily family = d->Family();
+  const bool v1000 = family == SchemaFamily::V1000;
+  const bool v2000 = family == SchemaFamily::V2000;
   const std::string message = W("A főkönyvi tételek és a kapcsolodó táblák illesztése");
 
   WaitShow(message, "", 0, true);

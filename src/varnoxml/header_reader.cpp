@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno {
 
@@ -155,10 +156,10 @@ bool ReadXMLHeader(const std::string& fileName) {
     }
     if (ok && IsSectionStart(context.Line, kEllenorzes)) {
       EllenorzesRec.Found = true;
-      const std::string& v = XMLAdatokRec.Verzio;
-      if (v == "1.0.0.0")
+      const std::optional<SchemaFamily> family = FamilyOfVersion(XMLAdatokRec.Verzio);
+      if (family == SchemaFamily::V1000)
         ok = ReadEllenorzes1000(context);
-      else if (v == "1.0.1.0" || v == "1.0.1.1")
+      else if (family == SchemaFamily::V1010)
         ok = ReadEllenorzes1010(context);
       lastSection = true;
     }

@@ -175,10 +175,21 @@ void FreeLedgerDataModules() {
   XML_DM_2000.reset();
 }
 
+std::optional<SchemaFamily> FamilyOfVersion(std::string_view v) {
+  if (v == "1.0.0.0") return SchemaFamily::V1000;
+  if (v == "1.0.1.0" || v == "1.0.1.1") return SchemaFamily::V1010;
+  if (v == "2.0.0.0") return SchemaFamily::V2000;
+  return std::nullopt;
+}
+
 LedgerDataModule* DataModuleForVersion(const std::string& v) {
-  if (v == "1.0.0.0") return XML_DM_1000.get();
-  if (v == "1.0.1.0" || v == "1.0.1.1") return XML_DM_1010.get();
-  if (v == "2.0.0.0") return XML_DM_2000.get();
+  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
+  if (!family) return nullptr;
+  switch (*family) {
+    case SchemaFamily::V1000: return XML_DM_1000.get();
+    case SchemaFamily::V1010: return XML_DM_1010.get();
+    case SchemaFamily::V2000: return XML_DM_2000.get();
+  }
   return nullptr;
 }
 

@@ -3,7 +3,9 @@
 // TXML_DM_1000 for "1.0.0.0", TXML_DM_1010 for "1.0.1.0"/"1.0.1.1" and
 // TXML_DM_2000 for "2.0.0.0". The modules only hold tables; the reader fills them.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/memtable.h"
@@ -11,6 +13,10 @@
 namespace varno {
 
 enum class SchemaFamily { V1000, V1010, V2000 };
+
+// The family of a schema version text: "1.0.0.0" V1000, "1.0.1.0" and "1.0.1.1"
+// V1010, "2.0.0.0" V2000; none for any other text.
+std::optional<SchemaFamily> FamilyOfVersion(std::string_view schemaVersion);
 
 // A data source binds a table to a grid; here it is the table with its name.
 struct DataSource {

@@ -105,7 +105,8 @@ bool LoadXMLTables(const std::string& fileName) {
     return false;
   }
   const std::string& verzio = XMLAdatokRec.Verzio;
-  if (verzio != "1.0.0.0" && verzio != "1.0.1.0" && verzio != "1.0.1.1" && verzio != "2.0.0.0") {
+  const std::optional<SchemaFamily> family = FamilyOfVersion(verzio);
+  if (!family) {
     ShowInfo(W("Az XML-ben található sémát (") + verzio + W(") nem tudja beolvasni a program."));
     return false;
   }
@@ -124,15 +125,14 @@ bool LoadXMLTables(const std::string& fileName) {
   LedgerDataModule* module = DataModuleForVersion(verzio);
   if (!module) throw Error("The ledger data modules do not exist");
 
-  if (verzio == "1.0.0.0" || verzio == "1.0.1.0" || verzio == "1.0.1.1") {
-    const bool v1000 = verzio == "1.0.0.0";
-    const SchemaFamily family = v1000 ? SchemaFamily::V1000 : SchemaFamily::V1010;
+  if (*family != SchemaFamily::V2000) {
+    const bool v1000 = *family == SchemaFamily::V1000;
     const auto& m = *module;
     if (v1000)
       EmptyTables({m.tblFkNaplo, m.tblIdoszak, m.tblSzamlaszam, m.tblPartner, m.tblFkBiz, m.tblFkTet});
     else
       EmptyTables({m.tblFkNaplo, m.tblIdoszak, m.tblSzamlaszam, m.tblPartner, m.tblRogzito, m.tblFkBiz, m.tblFkTet});
-    const auto sections = v1000 ? PrepareScan(kScan1000, family, m) : PrepareScan(kScan1010, family, m);
+    const auto sections = v1000 ? PrepareScan(kScan1000, *family, m) : PrepareScan(kScan1010, *family, m);
     OpenForScan(context, fileName);
     const bool ok = ScanFile(context, sections);
     context.File.Close();

@@ -54,10 +54,8 @@ const std::string& ControlText(const std::string& name) {
 }
 
 unsigned VersionBit(const std::string& v) {
-  if (v == "1.0.0.0") return 1;
-  if (v == "1.0.1.0" || v == "1.0.1.1") return 2;
-  if (v == "2.0.0.0") return 4;
-  return 0;
+  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
+  return family ? 1u << static_cast<unsigned>(*family) : 0u;
 }
 
 // Closes the wait window however the step ends.

@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/fileutil.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno {
 namespace {
@@ -49,8 +50,8 @@ HeaderCheckResult VerifyXMLHeader(const std::string& fileName) {
     result.status = HeaderCheck::NoCegadatok;
     return result;
   }
-  const std::string& v = XMLAdatokRec.Verzio;
-  if (!EllenorzesRec.Found && (v == "1.0.0.0" || v == "1.0.1.0" || v == "1.0.1.1")) {
+  const std::optional<SchemaFamily> family = FamilyOfVersion(XMLAdatokRec.Verzio);
+  if (!EllenorzesRec.Found && family && *family != SchemaFamily::V2000) {
     ShowError(W("Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva."));
     result.status = HeaderCheck::NoEllenorzes;
     return result;

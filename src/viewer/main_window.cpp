@@ -693,8 +693,9 @@ bool TXML_frmLoading::LoadTables(const std::string& path) {
 }
 
 void TXML_frmLoading::SetRowVisibility(const std::string& v) {
-  const bool rogzitok = v == "1.0.1.0" || v == "1.0.1.1" || v == "2.0.0.0";
-  const bool afak = v == "2.0.0.0";
+  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
+  const bool rogzitok = family && *family != SchemaFamily::V1000;
+  const bool afak = family == SchemaFamily::V2000;
   rowRogzitok.SetVisible(rogzitok);
   rowAfak.SetVisible(afak);
 }
