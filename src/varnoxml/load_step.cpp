@@ -17,41 +17,30 @@ struct TCountRow {
   const char* LabelName;
   const char* TableName;
   const char* ControlName;
+  std::string TEllenorzesRecord::*Control;  // the control number's field
   unsigned Versions;
   const char* WarningUtf8;
 };
 
 // The data page's rows in the order of the count check.
 constexpr TCountRow kRows[] = {
-    {"lNaplokFk", "tblFkNaplo", "Naplok", kAll,
+    {"lNaplokFk", "tblFkNaplo", "Naplok", &TEllenorzesRecord::Naplok, kAll,
      "Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal."},
-    {"lBizonylatokFk", "tblFkBiz", "FkBizonylatok", kAll,
+    {"lBizonylatokFk", "tblFkBiz", "FkBizonylatok", &TEllenorzesRecord::FkBizonylatok, kAll,
      "Az XML-ben szereplő Főkönyvi bizonylatok számossága nem egyezik meg a beolvasotakkal."},
-    {"lTetelekFk", "tblFkTet", "FkTetelek", kAll,
+    {"lTetelekFk", "tblFkTet", "FkTetelek", &TEllenorzesRecord::FkTetelek, kAll,
      "Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."},
-    {"lSzamlaszamok", "tblSzamlaszam", "Szamlaszamok", kAll,
+    {"lSzamlaszamok", "tblSzamlaszam", "Szamlaszamok", &TEllenorzesRecord::Szamlaszamok, kAll,
      "Az XML-ben szereplő Számlaszámok számossága nem egyezik meg a beolvasotakkal."},
-    {"lPartnerek", "tblPartner", "Partnerek", kAll,
+    {"lPartnerek", "tblPartner", "Partnerek", &TEllenorzesRecord::Partnerek, kAll,
      "Az XML-ben szereplő Partnerek számossága nem egyezik meg a beolvasotakkal."},
-    {"lIdoszakok", "tblIdoszak", "Idoszakok", kAll,
+    {"lIdoszakok", "tblIdoszak", "Idoszakok", &TEllenorzesRecord::Idoszakok, kAll,
      "Az XML-ben szereplő Időszakok számossága nem egyezik meg a beolvasotakkal."},
-    {"lRogzitok", "tblRogzito", "Rogzitok", k1010Up,
+    {"lRogzitok", "tblRogzito", "Rogzitok", &TEllenorzesRecord::Rogzitok, k1010Up,
      "Az XML-ben szereplő Rögzítők számossága nem egyezik meg a beolvasotakkal."},
-    {"lAfak", "tblAfaKulcs", "AfaKulcsok", k2000,
+    {"lAfak", "tblAfaKulcs", "AfaKulcsok", &TEllenorzesRecord::AfaKulcsok, k2000,
      "Az XML-ben szereplő ÁFA kulcsok számossága nem egyezik meg a beolvasotakkal."},
 };
-
-const std::string& ControlText(const std::string& name) {
-  const auto& e = EllenorzesRec;
-  if (name == "Naplok") return e.Naplok;
-  if (name == "FkBizonylatok") return e.FkBizonylatok;
-  if (name == "FkTetelek") return e.FkTetelek;
-  if (name == "Szamlaszamok") return e.Szamlaszamok;
-  if (name == "Partnerek") return e.Partnerek;
-  if (name == "Idoszakok") return e.Idoszakok;
-  if (name == "Rogzitok") return e.Rogzitok;
-  return e.AfaKulcsok;
-}
 
 unsigned VersionBit(const std::string& v) {
   const std::optional<SchemaFamily> family = FamilyOfVersion(v);
@@ -93,7 +82,7 @@ TLoadTablesResult LoadTables(const std::string& path) {
     for (size_t i = 0; i < result.Tables.size(); ++i) {
       const TLoadedTable& t = result.Tables[i];
       if (!t.Visible) continue;
-      if (t.Count != StrToInt(ControlText(t.ControlName))) {
+      if (t.Count != StrToInt(EllenorzesRec.*kRows[i].Control)) {
         std::string text = W(kRows[i].WarningUtf8);
         ShowWarning(text);
         result.Warnings.push_back(std::move(text));
