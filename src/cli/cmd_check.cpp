@@ -41,19 +41,14 @@ int RunCheck(const std::vector<std::string>& args) {
       list = a.substr(9);
       haveList = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
-      std::fprintf(stderr, "varno check: unknown option '%s'\nusage: varno %s\n", a.c_str(), kUsage);
-      return kExitFailed;
+      return UsageError(kUsage, "unknown option '" + a + "'");
     } else if (file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "varno check: one file at a time\nusage: varno %s\n", kUsage);
-      return kExitFailed;
+      return UsageError(kUsage, "one file at a time");
     }
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "usage: varno %s\n", kUsage);
-    return kExitFailed;
-  }
+  if (file.empty()) return UsageError(kUsage);
   checker::CheckSet checks = checker::CheckSet::All();
   if (haveList) {
     std::string bad;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/header_check.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/error_handling.h"
@@ -18,12 +19,11 @@
 #include "export/mem_to_xls.h"
 #include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_step.h"
-#include "varnoxml/verify.h"
 
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: varno export FILE -o OUT [--open] [--force]\n";
+constexpr const char* kUsage = "export FILE -o OUT [--open] [--force]";
 
 bool EndsWithXls(const std::string& path) {
   if (path.size() < 4) return false;
@@ -36,29 +36,21 @@ int RunExport(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-o" || a == "--output") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        std::fprintf(stderr, "varno export: %s needs a file name\n%s", a.c_str(), kUsage);
-        return kExitFailed;
-      }
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(kUsage, a + " needs a file name");
       out = args[++i];
     } else if (a == "--open") {
       open = true;
     } else if (a == "--force") {
       force = true;
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "varno export: unknown option '%s'\n%s", a.c_str(), kUsage);
-      return kExitFailed;
+      return UsageError(kUsage, "unknown option '" + a + "'");
     } else if (file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "%s", kUsage);
-      return kExitFailed;
+      return UsageError(kUsage);
     }
   }
-  if (file.empty() || out.empty()) {
-    std::fprintf(stderr, "%s", kUsage);
-    return kExitFailed;
-  }
+  if (file.empty() || out.empty()) return UsageError(kUsage);
 
   TerminalUserInterface ui(force);
   const std::string path = PathFromNative(file);
@@ -75,12 +67,9 @@ int RunExport(const std::vector<std::string>& args) {
   CreateLedgerDataModules();
   CreateMemToXLS();
   int code = kExitFailed;
-  HeaderCheckResult check;
-  check.status = HeaderCheck::HeaderMissing;
   TLoadTablesResult load;
   bool exported = false;
-  if (RunGuarded([&] { check = VerifyXMLHeader(path); }) && check.ok() &&
-      RunGuarded([&] { load = LoadTables(path); }) && load.Ok &&
+  if (GuardedHeaderCheck(path).ok() && RunGuarded([&] { load = LoadTables(path); }) && load.Ok &&
       RunGuarded([&] { DM_MemToXLS->JoinLedgerItems(load.SchemaVersion); }) &&
       RunGuarded([&] { exported = DM_MemToXLS->ExportLedgerItems(load.SchemaVersion, target, kind, open); })) {
     if (exported) {
@@ -97,6 +86,6 @@ int RunExport(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VARNO_COMMAND("export", "export FILE -o OUT [--open] [--force]", RunExport);
+VARNO_COMMAND("export", kUsage, RunExport);
 
 }  // namespace varno::cli

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_writer.h"
 #include "common/codepage.h"
-#include "common/error_handling.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "varnoxml/header_reader.h"
-#include "varnoxml/verify.h"
 
 namespace varno::cli {
 namespace {
+
+constexpr const char* kUsage = "info FILE [--json]";
 
 void Line(const char* label, const std::string& cp1250Value) {
   std::printf("  %s %s\n", label, Cp1250ToUtf8(cp1250Value).c_str());
@@ -68,26 +69,17 @@ int RunInfo(const std::vector<std::string>& args) {
     if (a == "--json") {
       json = true;
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "varno info: unknown option '%s'\nusage: varno info FILE [--json]\n", a.c_str());
-      return kExitFailed;
+      return UsageError(kUsage, "unknown option '" + a + "'");
     } else if (file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: varno info FILE [--json]\n");
-      return kExitFailed;
+      return UsageError(kUsage);
     }
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "usage: varno info FILE [--json]\n");
-    return kExitFailed;
-  }
+  if (file.empty()) return UsageError(kUsage);
 
   CollectingTerminalUserInterface ui;
-  HeaderCheckResult check;
-  check.status = HeaderCheck::HeaderMissing;
-  // A schema version that is not a dotted list of numbers, or a file that cannot
-  // be read, ends the check with an error message like any other.
-  RunGuarded([&] { check = VerifyXMLHeader(PathFromNative(file)); });
+  const HeaderCheckResult check = GuardedHeaderCheck(PathFromNative(file));
 
   if (json) {
     JsonWriter out;
@@ -105,6 +97,6 @@ int RunInfo(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VARNO_COMMAND("info", "info FILE [--json]", RunInfo);
+VARNO_COMMAND("info", kUsage, RunInfo);
 
 }  // namespace varno::cli

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_writer.h"
 #include "cli/table_csv.h"
@@ -22,12 +23,11 @@
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_step.h"
-#include "varnoxml/verify.h"
 
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: varno load FILE [--json] [--dump-tables DIR]\n";
+constexpr const char* kUsage = "load FILE [--json] [--dump-tables DIR]";
 
 // The captions of the data page's rows, without their accelerators.
 const char* RowCaption(const std::string& labelName) {
@@ -84,34 +84,24 @@ int RunLoad(const std::vector<std::string>& args) {
     if (a == "--json") {
       json = true;
     } else if (a == "--dump-tables") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        std::fprintf(stderr, "varno load: --dump-tables needs a folder\n%s", kUsage);
-        return kExitFailed;
-      }
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(kUsage, "--dump-tables needs a folder");
       dumpDir = args[++i];
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "varno load: unknown option '%s'\n%s", a.c_str(), kUsage);
-      return kExitFailed;
+      return UsageError(kUsage, "unknown option '" + a + "'");
     } else if (file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "%s", kUsage);
-      return kExitFailed;
+      return UsageError(kUsage);
     }
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "%s", kUsage);
-    return kExitFailed;
-  }
+  if (file.empty()) return UsageError(kUsage);
 
   CollectingTerminalUserInterface ui;
   CreateLedgerDataModules();
   const std::string path = PathFromNative(file);
 
   // The header check, as `varno info` does it.
-  HeaderCheckResult check;
-  check.status = HeaderCheck::HeaderMissing;
-  RunGuarded([&] { check = VerifyXMLHeader(path); });
+  const HeaderCheckResult check = GuardedHeaderCheck(path);
   const size_t headerMessages = ui.messages.size();
 
   // The load step. A control number that is not a whole number ends it through
@@ -167,6 +157,6 @@ int RunLoad(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VARNO_COMMAND("load", "load FILE [--json] [--dump-tables DIR]", RunLoad);
+VARNO_COMMAND("load", kUsage, RunLoad);
 
 }  // namespace varno::cli

@@ -29,19 +29,14 @@ int RunValidate(const std::vector<std::string>& args) {
     } else if (a.rfind("--schema=", 0) == 0) {
       schema = a.substr(9);
     } else if (!a.empty() && a[0] == '-' && a != "-") {
-      std::fprintf(stderr, "varno validate: unknown option '%s'\nusage: varno %s\n", a.c_str(), kUsage);
-      return kExitFailed;
+      return UsageError(kUsage, "unknown option '" + a + "'");
     } else if (file.empty()) {
       file = a;
     } else {
-      std::fprintf(stderr, "varno validate: one file at a time\nusage: varno %s\n", kUsage);
-      return kExitFailed;
+      return UsageError(kUsage, "one file at a time");
     }
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "usage: varno %s\n", kUsage);
-    return kExitFailed;
-  }
+  if (file.empty()) return UsageError(kUsage);
   // The schema shipped next to the programs unless another is named.
   const std::string schemaPath = schema.empty() ? ProgramFolder() + kDefaultSchema : PathArgument(schema);
 

@@ -17,6 +17,11 @@ struct Command {
   int (*run)(const std::vector<std::string>& args);  // args after the command name (UTF-8)
 };
 
+// A mistake in a command's arguments: "varno NAME: PROBLEM" when there is a
+// problem to name, then "usage: varno USAGE", on stderr. NAME is the first word
+// of `usage` ("export FILE -o OUT ..."). Returns kExitFailed.
+int UsageError(const char* usage, const std::string& problem = {});
+
 // Adds a command to the table; used through VARNO_COMMAND.
 bool RegisterCommand(const Command& command);
 const std::vector<Command>& Commands();

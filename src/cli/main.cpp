@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
@@ -24,6 +25,16 @@ bool RegisterCommand(const Command& command) {
 }
 
 const std::vector<Command>& Commands() { return Table(); }
+
+int UsageError(const char* usage, const std::string& problem) {
+  if (!problem.empty()) {
+    const std::string_view text(usage);
+    const std::string name(text.substr(0, text.find(' ')));
+    std::fprintf(stderr, "varno %s: %s\n", name.c_str(), problem.c_str());
+  }
+  std::fprintf(stderr, "usage: varno %s\n", usage);
+  return kExitFailed;
+}
 
 }  // namespace varno::cli
 
