@@ -1,8 +1,26 @@
 #include "cli/header_json.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include "varnoxml/header_reader.h"
 
 namespace varno::cli {
+
+namespace {
+
+using Fields = std::initializer_list<std::pair<const char*, const std::string*>>;
+
+// A header record as the member `name`: "Found", then its texts in the order given.
+void WriteRecord(JsonWriter& json, const char* name, bool found, Fields fields) {
+  json.Key(name).BeginObject();
+  json.Member("Found", found);
+  for (const auto& [key, value] : fields) json.MemberCp1250(key, *value);
+  json.EndObject();
+}
+
+}  // namespace
 
 void WriteMessages(JsonWriter& json, const std::vector<CollectingTerminalUserInterface::Msg>& messages) {
   json.Key("messages").BeginArray();
@@ -14,63 +32,57 @@ void WriteMessages(JsonWriter& json, const std::vector<CollectingTerminalUserInt
 
 void WriteHeaderRecords(JsonWriter& json) {
   const auto& x = XMLAdatokRec;
-  json.Key("XMLAdatok").BeginObject();
-  json.Member("Found", x.Found);
-  json.MemberCp1250("XMLEncoding", x.XMLEncoding);
-  json.MemberCp1250("Verzio", x.Verzio);
-  json.MemberCp1250("ProgramNev", x.ProgramNev);
-  json.MemberCp1250("ProgramVerzio", x.ProgramVerzio);
-  json.MemberCp1250("Letrehozva", x.Letrehozva);
-  json.MemberCp1250("FajlokSzama", x.FajlokSzama);
-  json.EndObject();
+  WriteRecord(json, "XMLAdatok", x.Found,
+              {{"XMLEncoding", &x.XMLEncoding},
+               {"Verzio", &x.Verzio},
+               {"ProgramNev", &x.ProgramNev},
+               {"ProgramVerzio", &x.ProgramVerzio},
+               {"Letrehozva", &x.Letrehozva},
+               {"FajlokSzama", &x.FajlokSzama}});
 
   const auto& c = CegAdatokRec;
-  json.Key("Cegadatok").BeginObject();
-  json.Member("Found", c.Found);
-  const std::pair<const char*, const std::string*> ceg[] = {
-      {"Nev", &c.Nev},
-      {"Adoszam", &c.Adoszam},
-      {"KezdoDatum", &c.KezdoDatum},
-      {"VegsoDatum", &c.VegsoDatum},
-      {"Penznem", &c.Penznem},
-      {"PenzEgyseg", &c.PenzEgyseg},
-      {"Cim", &c.Cim},
-      {"Orszag", &c.Orszag},
-      {"Telepules", &c.Telepules},
-      {"Irszam", &c.Irszam},
-      {"KozterNev", &c.KozterNev},
-      {"KozterJell", &c.KozterJell},
-      {"Hazszam", &c.Hazszam},
-      {"Epulet", &c.Epulet},
-      {"Lepcsohaz", &c.Lepcsohaz},
-      {"Emelet", &c.Emelet},
-      {"Ajto", &c.Ajto},
-      {"KapcsolatTarto", &c.KapcsolatTarto},
-      {"Telefonszam", &c.Telefonszam},
-  };
-  for (const auto& [name, value] : ceg) json.MemberCp1250(name, *value);
-  json.EndObject();
+  WriteRecord(json, "Cegadatok", c.Found,
+              {{"Nev", &c.Nev},
+               {"Adoszam", &c.Adoszam},
+               {"KezdoDatum", &c.KezdoDatum},
+               {"VegsoDatum", &c.VegsoDatum},
+               {"Penznem", &c.Penznem},
+               {"PenzEgyseg", &c.PenzEgyseg},
+               {"Cim", &c.Cim},
+               {"Orszag", &c.Orszag},
+               {"Telepules", &c.Telepules},
+               {"Irszam", &c.Irszam},
+               {"KozterNev", &c.KozterNev},
+               {"KozterJell", &c.KozterJell},
+               {"Hazszam", &c.Hazszam},
+               {"Epulet", &c.Epulet},
+               {"Lepcsohaz", &c.Lepcsohaz},
+               {"Emelet", &c.Emelet},
+               {"Ajto", &c.Ajto},
+               {"KapcsolatTarto", &c.KapcsolatTarto},
+               {"Telefonszam", &c.Telefonszam}});
 
   const auto& p = ParameterSzamlakRec;
-  json.Key("Parameterek").BeginObject();
-  json.Member("Found", p.Found);
-  const std::pair<const char*, const std::string*> par[] = {
-      {"Vevo", &p.Vevo},   {"Szallito", &p.Szallito}, {"Penztar", &p.Penztar}, {"Bank", &p.Bank},
-      {"Deviza", &p.Deviza}, {"BeAFA", &p.BeAFA},       {"ViAFA", &p.ViAFA},     {"KoAFA", &p.KoAFA},
-  };
-  for (const auto& [name, value] : par) json.MemberCp1250(name, *value);
-  json.EndObject();
+  WriteRecord(json, "Parameterek", p.Found,
+              {{"Vevo", &p.Vevo},
+               {"Szallito", &p.Szallito},
+               {"Penztar", &p.Penztar},
+               {"Bank", &p.Bank},
+               {"Deviza", &p.Deviza},
+               {"BeAFA", &p.BeAFA},
+               {"ViAFA", &p.ViAFA},
+               {"KoAFA", &p.KoAFA}});
 
   const auto& e = EllenorzesRec;
-  json.Key("Ellenorzes").BeginObject();
-  json.Member("Found", e.Found);
-  const std::pair<const char*, const std::string*> ell[] = {
-      {"Idoszakok", &e.Idoszakok},   {"Szamlaszamok", &e.Szamlaszamok},   {"Partnerek", &e.Partnerek},
-      {"Rogzitok", &e.Rogzitok},     {"AfaKulcsok", &e.AfaKulcsok},       {"Naplok", &e.Naplok},
-      {"FkBizonylatok", &e.FkBizonylatok}, {"FkTetelek", &e.FkTetelek},
-  };
-  for (const auto& [name, value] : ell) json.MemberCp1250(name, *value);
-  json.EndObject();
+  WriteRecord(json, "Ellenorzes", e.Found,
+              {{"Idoszakok", &e.Idoszakok},
+               {"Szamlaszamok", &e.Szamlaszamok},
+               {"Partnerek", &e.Partnerek},
+               {"Rogzitok", &e.Rogzitok},
+               {"AfaKulcsok", &e.AfaKulcsok},
+               {"Naplok", &e.Naplok},
+               {"FkBizonylatok", &e.FkBizonylatok},
+               {"FkTetelek", &e.FkTetelek}});
 
   json.Key("Fajlok").BeginObject();
   json.Member("Found", FajlokRec.Found);
