@@ -330,14 +330,22 @@ void MemTable::CheckRow(int row, int f) const {
     throw Error(name_ + ": no such row or field");
 }
 
-bool MemTable::IsNull(int row, int f) const {
+const MemTable::Column& MemTable::CellColumn(int row, int f) const {
   CheckRow(row, f);
-  return columns_[static_cast<size_t>(f)]->isNull[static_cast<size_t>(row)] != 0;
+  return *columns_[static_cast<size_t>(f)];
+}
+
+MemTable::Column& MemTable::CellColumn(int row, int f) {
+  CheckRow(row, f);
+  return *columns_[static_cast<size_t>(f)];
+}
+
+bool MemTable::IsNull(int row, int f) const {
+  return CellColumn(row, f).isNull[static_cast<size_t>(row)] != 0;
 }
 
 int32_t MemTable::GetInteger(int row, int f) const {
-  CheckRow(row, f);
-  const Column& c = *columns_[static_cast<size_t>(f)];
+  const Column& c = CellColumn(row, f);
   const size_t r = static_cast<size_t>(row);
   if (c.isNull[r]) return 0;
   switch (c.type) {
@@ -351,8 +359,7 @@ int32_t MemTable::GetInteger(int row, int f) const {
 }
 
 double MemTable::GetFloat(int row, int f) const {
-  CheckRow(row, f);
-  const Column& c = *columns_[static_cast<size_t>(f)];
+  const Column& c = CellColumn(row, f);
   const size_t r = static_cast<size_t>(row);
   if (c.isNull[r]) return 0;
   switch (c.type) {
@@ -363,15 +370,13 @@ double MemTable::GetFloat(int row, int f) const {
 }
 
 std::string_view MemTable::GetString(int row, int f) const {
-  CheckRow(row, f);
-  const Column& c = *columns_[static_cast<size_t>(f)];
+  const Column& c = CellColumn(row, f);
   if (c.type != FieldType::String || c.isNull[static_cast<size_t>(row)]) return {};
   return c.View(c.strs[static_cast<size_t>(row)]);
 }
 
 std::string MemTable::AsText(int row, int f) const {
-  CheckRow(row, f);
-  const Column& c = *columns_[static_cast<size_t>(f)];
+  const Column& c = CellColumn(row, f);
   const size_t r = static_cast<size_t>(row);
   if (c.isNull[r]) return {};
   switch (c.type) {
@@ -422,15 +427,14 @@ std::string RawCell(bool isNull, const void* p, size_t n) {
   } while (0)
 
 void MemTable::SetNull(int row, int f) {
-  CheckRow(row, f);
+  Column& c = CellColumn(row, f);
   VARNO_BACKUP_CELL(row, f);
-  columns_[static_cast<size_t>(f)]->isNull[static_cast<size_t>(row)] = 1;
+  c.isNull[static_cast<size_t>(row)] = 1;
   TouchField(f);
 }
 
 void MemTable::SetInteger(int row, int f, int32_t value) {
-  CheckRow(row, f);
-  Column& c = *columns_[static_cast<size_t>(f)];
+  Column& c = CellColumn(row, f);
   const size_t r = static_cast<size_t>(row);
   switch (c.type) {
     case FieldType::Integer:
@@ -445,8 +449,7 @@ void MemTable::SetInteger(int row, int f, int32_t value) {
 }
 
 void MemTable::SetFloat(int row, int f, double value) {
-  CheckRow(row, f);
-  Column& c = *columns_[static_cast<size_t>(f)];
+  Column& c = CellColumn(row, f);
   const size_t r = static_cast<size_t>(row);
   switch (c.type) {
     case FieldType::Integer: {
@@ -474,8 +477,7 @@ void MemTable::SetFloat(int row, int f, double value) {
 void MemTable::SetDateTime(int row, int f, double serial) { SetFloat(row, f, serial); }
 
 void MemTable::SetString(int row, int f, std::string_view value) {
-  CheckRow(row, f);
-  Column& c = *columns_[static_cast<size_t>(f)];
+  Column& c = CellColumn(row, f);
   const size_t r = static_cast<size_t>(row);
   switch (c.type) {
     case FieldType::String:

@@ -149,6 +149,9 @@ class MemTable {
 
   int CurrentRowChecked() const;
   void CheckRow(int row, int f) const;
+  // The column of a cell, after CheckRow.
+  const Column& CellColumn(int row, int f) const;
+  Column& CellColumn(int row, int f);
   void TouchField(int f);          // a value of field f changed
   void RowsChanged();              // rows added/removed
   const Index* ActiveIndex() const;
