@@ -55,45 +55,46 @@ inline void BreakMasks(const char* p, unsigned& lf, unsigned& cr) {
 }
 #endif
 
+// The breaks among the 16 bytes at `p`, one bit each: bit i is set when a break
+// ends at p + i. A break is an LF, a CR LF pair (ending at its LF) or a CR alone.
+inline unsigned BlockBreaks(const char* data, uint64_t p, uint64_t size) {
+  unsigned lf, cr;
+  BreakMasks(data + p, lf, cr);
+  if ((lf | cr) == 0) return 0;
+  // A CR directly followed by an LF is not a break of its own.
+  const unsigned nextLf = (lf >> 1) | ((p + 16 < size && data[p + 16] == '\n') ? 0x8000u : 0u);
+  return lf | (cr & ~nextLf);
+}
+
+// Whether a break ends at byte `p`; for the bytes after the last whole block.
+inline bool BreakAt(const char* data, uint64_t p, uint64_t size) {
+  return data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'));
+}
+
 // Calls `at(offset)` with the start of every line after the first: the offset
-// just past each break. A break is an LF, a CR LF pair (ending at its LF) or a CR
-// alone.
+// just past each break.
 template <class At>
 void ForEachBreak(const char* data, uint64_t size, At&& at) {
   uint64_t p = 0;
   for (; p + 16 <= size; p += 16) {
-    unsigned lf, cr;
-    BreakMasks(data + p, lf, cr);
-    if ((lf | cr) == 0) continue;
-    // A CR directly followed by an LF is not a break of its own.
-    const unsigned nextLf = (lf >> 1) | ((p + 16 < size && data[p + 16] == '\n') ? 0x8000u : 0u);
-    unsigned breaks = lf | (cr & ~nextLf);
-    while (breaks) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctz(breaks));
-      at(p + bit + 1);
-      breaks &= breaks - 1;
-    }
+    for (unsigned breaks = BlockBreaks(data, p, size); breaks; breaks &= breaks - 1)
+      at(p + static_cast<unsigned>(__builtin_ctz(breaks)) + 1);
   }
   for (; p < size; ++p) {
-    if (data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'))) at(p + 1);
+    if (BreakAt(data, p, size)) at(p + 1);
   }
 }
 
-// Number of breaks (as ForEachBreak finds them).
+// Number of breaks (as ForEachBreak finds them). Counted apart from ForEachBreak:
+// without the bit positions the count is markedly faster.
 uint64_t CountBreaks(const char* data, uint64_t size) {
   uint64_t breaks = 0;
   uint64_t p = 0;
   for (; p + 16 <= size; p += 16) {
-    unsigned lf, cr;
-    BreakMasks(data + p, lf, cr);
-    if ((lf | cr) == 0) continue;
-    const unsigned nextLf = (lf >> 1) | ((p + 16 < size && data[p + 16] == '\n') ? 0x8000u : 0u);
     // Few bits are set (a break every few dozen characters): count them one by one.
-    for (unsigned m = lf | (cr & ~nextLf); m; m &= m - 1) ++breaks;
+    for (unsigned m = BlockBreaks(data, p, size); m; m &= m - 1) ++breaks;
   }
-  for (; p < size; ++p) {
-    if (data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'))) ++breaks;
-  }
+  for (; p < size; ++p) breaks += BreakAt(data, p, size) ? 1 : 0;
   return breaks;
 }
 
