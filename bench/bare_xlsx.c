@@ -1,9 +1,9 @@
 /* The yardstick of the .xlsx export: libxlsxwriter alone, in constant-memory mode,
  * writing the same number of rows and the same mix of cells as the export.
  *
- *   bare-xlsx ROWS OUT.xlsx SPEC
+ *   bare-xlsx ROWS OUT.xlsx MIX
  *
- * SPEC: comma-separated columns "T:L:P" - T n number, s text, d date (format 14),
+ * MIX: comma-separated columns "T:L:P" - T n number, s text, d date (format 14),
  * t date-time (format 22); L the text length in characters; P the percentage of
  * rows that have a value in the column. Row 1 holds bold headings, as the export's. */
 #include <stdio.h>
@@ -44,7 +44,7 @@ static char *Text(int start, int chars) {
 
 int main(int argc, char **argv) {
   if (argc != 4) {
-    fprintf(stderr, "usage: bare-xlsx ROWS OUT.xlsx SPEC\n");
+    fprintf(stderr, "usage: bare-xlsx ROWS OUT.xlsx MIX\n");
     return 2;
   }
   const long rows = atol(argv[1]);

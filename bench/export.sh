@@ -39,11 +39,11 @@ value() { sed -n "s/^$1=//p" "$OUT/$2.out"; }
 
 measure xlsx "$BENCH" --items "$XLSX_ITEMS" --out "$OUT/export.xlsx"
 XLSX_WALL=$WALL XLSX_RSS=$RSS
-XLSX_EXPORT=$(value export_s xlsx) XLSX_EXPORT_CPU=$(value export_cpu_s xlsx) XLSX_CELLS=$(value cells xlsx) SPEC=$(value columns xlsx)
+XLSX_EXPORT=$(value export_s xlsx) XLSX_EXPORT_CPU=$(value export_cpu_s xlsx) XLSX_CELLS=$(value cells xlsx) COLUMN_MIX=$(value columns xlsx)
 XLSX_SIZE=$(stat -c %s "$OUT/export.xlsx")
 rm -f "$OUT/export.xlsx"
 
-measure bare "$BARE" "$XLSX_ITEMS" "$OUT/bare.xlsx" "$SPEC"
+measure bare "$BARE" "$XLSX_ITEMS" "$OUT/bare.xlsx" "$COLUMN_MIX"
 BARE_WALL=$WALL BARE_CPU=$CPU BARE_RSS=$RSS
 BARE_SIZE=$(stat -c %s "$OUT/bare.xlsx")
 rm -f "$OUT/bare.xlsx"

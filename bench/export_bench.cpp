@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   // What the item sheets hold, column by column.
   MemTable& t = *DM_MemToXLS->MemTable_1010;
   long long cells = 0;
-  std::string spec;
+  std::string columns;
   for (int f = 0; f < t.FieldCount(); ++f) {
     if (!t.Field(f).visible) continue;
     long long filled = 0, chars = 0;
@@ -265,11 +265,11 @@ int main(int argc, char** argv) {
     if (t.Field(f).type == FieldType::DateTime) type = 't';
     const long long avg = filled > 0 ? chars / filled : 0;
     const long long pct = t.RecordCount() > 0 ? (filled * 100 + t.RecordCount() / 2) / t.RecordCount() : 0;
-    if (!spec.empty()) spec += ',';
-    spec += std::string(1, type) + ":" + std::to_string(avg) + ":" + std::to_string(pct);
+    if (!columns.empty()) columns += ',';
+    columns += std::string(1, type) + ":" + std::to_string(avg) + ":" + std::to_string(pct);
   }
   std::printf("cells=%lld\n", cells);
-  std::printf("columns=%s\n", spec.c_str());
+  std::printf("columns=%s\n", columns.c_str());
   FreeMemToXLS();
   FreeLedgerDataModules();
   return ok ? 0 : 1;

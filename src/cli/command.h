@@ -8,7 +8,7 @@ namespace varno::cli {
 
 // Exit codes shared by the commands.
 constexpr int kExitOk = 0;
-constexpr int kExitWarnings = 1;  // done, with findings/warnings (command-specific)
+constexpr int kExitWarnings = 1;  // done, with findings or warnings (each command says which)
 constexpr int kExitFailed = 2;    // could not be done
 
 struct Command {

@@ -21,7 +21,7 @@ constexpr auto C = FieldType::Currency;
 constexpr auto D = FieldType::Date;
 constexpr auto DT = FieldType::DateTime;
 
-struct FieldSpec {
+struct FlatField {
   const char* name;
   FieldType type;
   int size;
@@ -39,9 +39,9 @@ int DisplayWidth(const std::string& field, bool v1000) {
   return 0;
 }
 
-std::unique_ptr<MemTable> NewFlatTable(const char* name, std::initializer_list<FieldSpec> fields, bool v1000) {
+std::unique_ptr<MemTable> NewFlatTable(const char* name, std::initializer_list<FlatField> fields, bool v1000) {
   auto t = std::make_unique<MemTable>(name);
-  for (const FieldSpec& f : fields)
+  for (const FlatField& f : fields)
     t->AddField(FieldDef(f.name, f.type, f.size, W(f.label), f.visible, DisplayWidth(f.name, v1000)));
   t->AddIndex("idxBIZID", {"BIZID"});
   t->AddIndex("idxTETID", {"TETID"});

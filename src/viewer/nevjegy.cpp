@@ -110,7 +110,7 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
   lAbout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   topLayout->addWidget(lAbout);
   outer->addWidget(top);
-  outer->addWidget(new GradientStrip(this));
+  outer->addWidget(GradientStrip(this));
 
   // Middle panel: the maker's details, the logo at the top right.
   auto* middle = new RoundPanel(this);
@@ -177,7 +177,7 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
   logo->setPixmap(QIcon(QStringLiteral(":/varnoview/logo.svg")).pixmap(QSize(90, 84)));
   ml->addWidget(logo, 0, Qt::AlignRight | Qt::AlignTop);
   outer->addWidget(middle, 1);
-  outer->addWidget(new GradientStrip(this));
+  outer->addWidget(GradientStrip(this));
 
   // Bottom bar: version and the close button.
   auto* bottom = new QWidget(this);

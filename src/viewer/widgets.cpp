@@ -1,6 +1,5 @@
 #include "viewer/widgets.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,20 +22,12 @@ void RoundPanel::paintEvent(QPaintEvent* event) {
   p.drawPath(path);
 }
 
-GradientStrip::GradientStrip(QWidget* parent) : QWidget(parent) {
-  setFixedHeight(3);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void GradientStrip::paintEvent(QPaintEvent* event) {
-  (void)event;
-  QPainter p(this);
-  QLinearGradient g(0, 0, width(), 0);
-  QColor base = palette().color(QPalette::Window);
-  g.setColorAt(0.0, base);
-  g.setColorAt(0.5, QColor(0x60, 0x80, 0xB0));
-  g.setColorAt(1.0, base);
-  p.fillRect(rect(), g);
+GradientSeparator* GradientStrip(QWidget* parent) {
+  auto* strip = new GradientSeparator(parent);
+  strip->setColours(QPalette::Window, QColor(0x60, 0x80, 0xB0));
+  strip->setFixedHeight(3);
+  strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return strip;
 }
 
 void SetTextColour(QWidget* w, QRgb colour) {

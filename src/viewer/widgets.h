@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "common/qt/gradient_separator.h"
+
 namespace varno::viewer {
 
 // White panel with a flat, rounded, one-pixel border.
@@ -19,15 +21,9 @@ class RoundPanel : public QFrame {
   bool white_;
 };
 
-// Horizontal gradient separator strip, 3 pixels high.
-class GradientStrip : public QWidget {
-  Q_OBJECT
- public:
-  explicit GradientStrip(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
+// The strip between two panels: a gradient separator 3 pixels high and as wide
+// as its layout allows, bright blue in the middle, the window's colour at the ends.
+GradientSeparator* GradientStrip(QWidget* parent);
 
 // Colours of the windows.
 inline constexpr QRgb kMaroon = 0x800000;

@@ -111,7 +111,7 @@ class FrmFoTest : public QObject {
     ui_.reset();
   }
 
-  void opensAsSpecified() {
+  void opensInItsStartingState() {
     QCOMPARE(form_->windowTitle(), QString::fromStdString("Varno XML fájl ellenőrző - v." + ProgramVersionText()));
     QCOMPARE(form_->size(), QSize(TfrmFo::kWidth, TfrmFo::kHeight));
     QCOMPARE(form_->minimumSize(), QSize(640, 480));

@@ -82,14 +82,14 @@ struct Doc {
   }
 };
 
-struct FajlSpec {
+struct FajlEntry {
   std::string kod, nev;
   std::vector<std::string> counts;  // eight counts
 };
 
 // A header of the given schema version ("1.0.0.0", "1.0.1.0", "1.0.1.1", "2.0.0.0").
 inline Doc MakeDoc(const std::string& version, bool utf8 = false,
-                   std::vector<FajlSpec> files = {{"1", "adat_1.xml", {"1", "2", "3", "4", "5", "6", "7", "8"}}}) {
+                   std::vector<FajlEntry> files = {{"1", "adat_1.xml", {"1", "2", "3", "4", "5", "6", "7", "8"}}}) {
   const bool v2 = version == "2.0.0.0";
   Doc d;
   d.utf8 = utf8;

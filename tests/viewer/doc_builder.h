@@ -12,7 +12,7 @@
 
 namespace varno::test {
 
-struct DocSpec {
+struct DocOptions {
   std::string version = "1.0.1.1";
   int documents = 3;
   int itemsPerDocument = 2;
@@ -26,7 +26,7 @@ struct DocSpec {
 
 class DocBuilder {
  public:
-  explicit DocBuilder(DocSpec spec) : s_(std::move(spec)) {}
+  explicit DocBuilder(DocOptions options) : s_(std::move(options)) {}
 
   int Items() const { return s_.documents * s_.itemsPerDocument; }
 
@@ -221,7 +221,7 @@ class DocBuilder {
     section("FkTetelek", "Tet", tets);
   }
 
-  DocSpec s_;
+  DocOptions s_;
 };
 
 }  // namespace varno::test

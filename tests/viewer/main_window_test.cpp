@@ -36,7 +36,7 @@
 using namespace varno;
 using namespace varno::viewer;
 using varno::test::DocBuilder;
-using varno::test::DocSpec;
+using varno::test::DocOptions;
 
 namespace {
 
@@ -165,11 +165,11 @@ class MainWindowTest : public QObject {
     QFETCH(QString, version);
     QFETCH(bool, rogzitok);
     QFETCH(bool, afak);
-    DocSpec spec;
-    spec.version = version.toStdString();
-    spec.documents = 2;
-    spec.itemsPerDocument = 3;
-    const QString xml = DocBuilder(spec).Write(dir_->path(), "ceg.2017.xml");
+    DocOptions options;
+    options.version = version.toStdString();
+    options.documents = 2;
+    options.itemsPerDocument = 3;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.2017.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -351,11 +351,11 @@ class MainWindowTest : public QObject {
   void exportThroughTheExportModule() {
     QFETCH(QString, version);
     QFETCH(bool, xls);
-    DocSpec spec;
-    spec.version = version.toStdString();
-    spec.documents = 4;
-    spec.itemsPerDocument = 3;
-    const QString xml = DocBuilder(spec).Write(dir_->path(), "ceg.xml");
+    DocOptions options;
+    options.version = version.toStdString();
+    options.documents = 4;
+    options.itemsPerDocument = 3;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
     RecordingUserInterface ui;
     RecordingAutomation automation;
     varno::SetAutomation(&automation);
@@ -435,10 +435,10 @@ class MainWindowTest : public QObject {
       f.write("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<Adatok>\r\n</Adatok>\r\n");
       path = f.fileName();
     } else if (kind >= 2) {
-      DocSpec spec;
-      spec.withCegadatok = kind != 2;
-      spec.withEllenorzes = kind != 3;
-      path = DocBuilder(spec).Write(dir_->path(), "hibas.xml");
+      DocOptions options;
+      options.withCegadatok = kind != 2;
+      options.withEllenorzes = kind != 3;
+      path = DocBuilder(options).Write(dir_->path(), "hibas.xml");
     }
     RecordingUserInterface ui;
     FakeItemExport exporter;
@@ -458,9 +458,9 @@ class MainWindowTest : public QObject {
     // A 2.0.0.0 main document without its Tartalom section passes the check;
     // the load stops on the empty control numbers: the general error handling
     // shows the conversion error, the wait window is closed, Stage stays 1.
-    DocSpec spec;
-    spec.version = "2.0.0.0";
-    const QString path = DocBuilder(spec).Write(dir_->path(), "v2.xml");
+    DocOptions options;
+    options.version = "2.0.0.0";
+    const QString path = DocBuilder(options).Write(dir_->path(), "v2.xml");
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     QByteArray bytes = f.readAll();
@@ -489,9 +489,9 @@ class MainWindowTest : public QObject {
   }
 
   void versionThatCannotBeComparedIsShownByTheGeneralHandling() {
-    DocSpec spec;
-    spec.version = "1.x.0.0";
-    const QString xml = DocBuilder(spec).Write(dir_->path(), "rossz.xml");
+    DocOptions options;
+    options.version = "1.x.0.0";
+    const QString xml = DocBuilder(options).Write(dir_->path(), "rossz.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -507,7 +507,7 @@ class MainWindowTest : public QObject {
   }
 
   void editingThePathResets() {
-    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -529,9 +529,9 @@ class MainWindowTest : public QObject {
   }
 
   void countMismatchWarnsAndGoesOn() {
-    DocSpec spec;
-    spec.itemControl = "7";
-    const QString xml = DocBuilder(spec).Write(dir_->path(), "elter.xml");
+    DocOptions options;
+    options.itemControl = "7";
+    const QString xml = DocBuilder(options).Write(dir_->path(), "elter.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -546,10 +546,10 @@ class MainWindowTest : public QObject {
   }
 
   void thousandsInCounts() {
-    DocSpec spec;
-    spec.documents = 500;
-    spec.itemsPerDocument = 2;
-    const QString xml = DocBuilder(spec).Write(dir_->path(), "ezer.xml");
+    DocOptions options;
+    options.documents = 500;
+    options.itemsPerDocument = 2;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ezer.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -562,7 +562,7 @@ class MainWindowTest : public QObject {
   }
 
   void joinFailureStaysOnPage2() {
-    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     exporter.joinResult = false;
@@ -589,7 +589,7 @@ class MainWindowTest : public QObject {
   }
 
   void exportFailures() {
-    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -622,7 +622,7 @@ class MainWindowTest : public QObject {
         throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
       }
     } exporter;
-    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "a.xml");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     TXML_frmLoading w(&exporter);
     w.show();
@@ -639,7 +639,7 @@ class MainWindowTest : public QObject {
   }
 
   void browseDialogs() {
-    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "adat.xml");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "adat.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -699,7 +699,7 @@ class MainWindowTest : public QObject {
   }
 
   void proposedPathWithoutExtension() {
-    const QString xml = DocBuilder(DocSpec{}).Write(dir_->path(), "adat");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "adat");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
@@ -712,9 +712,9 @@ class MainWindowTest : public QObject {
   }
 
   void rowsFollowTheVersionWithinOneRun() {
-    DocSpec old;
+    DocOptions old;
     old.version = "1.0.0.0";
-    DocSpec v2;
+    DocOptions v2;
     v2.version = "2.0.0.0";
     const QString a = DocBuilder(old).Write(dir_->path(), "regi.xml");
     QTemporaryDir other;
@@ -738,10 +738,10 @@ class MainWindowTest : public QObject {
   }
 
   void addressAndAmpersand() {
-    DocSpec spec;
-    spec.companyName = "Kovács & Fia Bt.";
-    spec.telepules = "Szeged,";
-    const QString xml = DocBuilder(spec).Write(dir_->path(), "a.xml");
+    DocOptions options;
+    options.companyName = "Kovács & Fia Bt.";
+    options.telepules = "Szeged,";
+    const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);

@@ -7,13 +7,10 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoprobe-shots doc.xml docs/screenshots
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -24,33 +21,16 @@
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/frm_fo.h"
 #include "common/qt/qt_ui.h"
+#include "shots/shots.h"
 
 using namespace varno::checker;
-
-namespace {
-
-QString g_out;
-int g_messages = 0;
-
-void Save(QWidget* w, const QString& name) {
-  QApplication::processEvents();
-  const QString path = g_out + "/" + name + ".png";
-  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-  else std::printf("%s\n", qPrintable(path));
-}
-
-}  // namespace
+using varno::shots::Save;
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: varnoprobe-shots DOCUMENT OUTDIR\n");
-    return 2;
-  }
-  const QString doc = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-  g_out = QString::fromLocal8Bit(argv[2]);
-  QDir().mkpath(g_out);
+  QString doc;
+  if (!varno::shots::ReadArguments(argc, argv, "varnoprobe-shots", doc)) return 2;
 
   SetUpProbeApplication(app);
   varno::QtUserInterface ui;
@@ -62,13 +42,7 @@ int main(int argc, char** argv) {
 
   // Message boxes are pictured and answered with their default button.
   QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      Save(box, QStringLiteral("probe_message_%1").arg(++g_messages));
-      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
-    }
-  });
-  boxes.start(100);
+  varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("probe_message_"));
 
   // Heartbeat while the run goes on: what the bars and the list show, and the
   // longest time between two timer ticks (how long events were held up).

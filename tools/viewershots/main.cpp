@@ -4,12 +4,10 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoview-shots samples/minta_1011.xml docs/screenshots
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -21,33 +19,16 @@
 #include "viewer/application.h"
 #include "viewer/main_window.h"
 #include "viewer/record_browser.h"
+#include "shots/shots.h"
 
 using namespace varno::viewer;
-
-namespace {
-
-QString g_out;
-int g_messages = 0;
-
-void Save(QWidget* w, const QString& name) {
-  QApplication::processEvents();
-  const QString path = g_out + "/" + name + ".png";
-  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-  else std::printf("%s\n", qPrintable(path));
-}
-
-}  // namespace
+using varno::shots::Save;
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: varnoview-shots DOCUMENT OUTDIR\n");
-    return 2;
-  }
-  const QString doc = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-  g_out = QString::fromLocal8Bit(argv[2]);
-  QDir().mkpath(g_out);
+  QString doc;
+  if (!varno::shots::ReadArguments(argc, argv, "varnoview-shots", doc)) return 2;
 
   ViewerApplication viewer(app);
   TXML_frmLoading& w = viewer.CreateMainWindow();
@@ -55,13 +36,7 @@ int main(int argc, char** argv) {
 
   // Message boxes are pictured and answered with their default button.
   QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      Save(box, QStringLiteral("message_%1").arg(++g_messages));
-      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
-    }
-  });
-  boxes.start(100);
+  varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("message_"));
 
   bool waitSaved = false;
   QTimer wait;
@@ -136,12 +111,12 @@ int main(int argc, char** argv) {
       w.btnFokonyviTetelek->click();
       w.onBrowserShown = {};
       // Export next to the screenshots, without opening the workbook.
-      w.eFilePath2->setText(g_out + QStringLiteral("/export_probe.xlsx"));
+      w.eFilePath2->setText(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
       w.chkOpenXLS->setChecked(false);
       clock.restart();
       w.btnOk->click();
       std::printf("export: %.1f s\n", clock.elapsed() / 1000.0);
-      QFile::remove(g_out + QStringLiteral("/export_probe.xlsx"));
+      QFile::remove(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
     }
     w.onAboutShown = [](QDialog& box) {
       Save(&box, QStringLiteral("about"));

@@ -30,8 +30,6 @@ namespace varno::checker {
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // The hourglass for as long as it lives.
 class WaitCursor {
  public:
@@ -57,24 +55,14 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(QWidget* parent) : QDialog(parent) {
   root->setContentsMargins(10, 8, 10, 10);
   root->setSpacing(3);
 
-  auto pathField = [&](const char* label, QLabel*& labelWidget, QLineEdit*& edit, QToolButton*& button,
+  // The folder buttons show their frame only under the mouse.
+  auto pathField = [&](const char* caption, QLabel*& label, QLineEdit*& edit, QToolButton*& button,
                        const char* editName, const char* buttonName) {
-    labelWidget = new QLabel(Q(label), this);
-    edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(editName));
-    MakeSkyBlue(edit);
-    labelWidget->setBuddy(edit);
-    button = new QToolButton(this);
-    button->setObjectName(QString::fromLatin1(buttonName));
+    const PathField field = AddPathField(this, root, Q(caption), editName, buttonName);
+    label = field.label;
+    edit = field.edit;
+    button = field.button;
     button->setAutoRaise(true);
-    button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    button->setFocusPolicy(Qt::NoFocus);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    row->addWidget(edit, 1);
-    row->addWidget(button);
-    root->addWidget(labelWidget);
-    root->addLayout(row);
   };
   pathField("Séma fájl (xs&d) elérési útja:", eXSDLabel, eXSD, spdOpenXSD, "eXSD", "spdOpenXSD");
   root->addSpacing(4);
@@ -96,16 +84,8 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(QWidget* parent) : QDialog(parent) {
   root->addWidget(rgBongeszo);
   root->addStretch(1);
 
-  btnOk = new QPushButton(Q("Futtatá&s"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  btnCancel = new QPushButton(Q("Mégs&e"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  for (QPushButton* b : {btnOk, btnCancel}) {
-    b->setAutoDefault(false);
-    b->setMinimumSize(100, 27);
-  }
+  btnOk = ProbeButton(this, Q("Futtatá&s"), "btnOk", QStyle::SP_DialogApplyButton, 100);
+  btnCancel = ProbeButton(this, Q("Mégs&e"), "btnCancel", QStyle::SP_DialogCancelButton, 100);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(btnOk);

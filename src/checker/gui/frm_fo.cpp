@@ -43,8 +43,6 @@ constexpr qint64 kFlushInterval = 50;
 // Updates of the line bar per check, at most.
 constexpr int kLineBarSteps = 1000;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
 }  // namespace
 
 TfrmFo::TfrmFo(QWidget* parent) : QWidget(parent) {
@@ -73,23 +71,13 @@ void TfrmFo::BuildLayout() {
   root->setSpacing(6);
 
   // The path of the file to check.
-  eFilePath1Label = new QLabel(Q("&Feldolgozandó Varno XML fájl elérési útja:"), this);
-  eFilePath1 = new QLineEdit(this);
-  eFilePath1->setObjectName(QStringLiteral("eFilePath1"));
+  const PathField path =
+      AddPathField(this, root, Q("&Feldolgozandó Varno XML fájl elérési útja:"), "eFilePath1", "btnPathBrowse1");
+  eFilePath1Label = path.label;
+  eFilePath1 = path.edit;
+  btnPathBrowse1 = path.button;
   eFilePath1->setToolTip(Q("Feldolgozandó Varno XML fájl elérési útja  (F12 - Tallózás)"));
-  MakeSkyBlue(eFilePath1);
-  eFilePath1Label->setBuddy(eFilePath1);
-  btnPathBrowse1 = new QToolButton(this);
-  btnPathBrowse1->setObjectName(QStringLiteral("btnPathBrowse1"));
-  btnPathBrowse1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   btnPathBrowse1->setToolTip(Q("Tallózás  (F12)"));
-  btnPathBrowse1->setFocusPolicy(Qt::NoFocus);
-  auto* pathRow = new QHBoxLayout;
-  pathRow->setSpacing(2);
-  pathRow->addWidget(eFilePath1, 1);
-  pathRow->addWidget(btnPathBrowse1);
-  root->addWidget(eFilePath1Label);
-  root->addLayout(pathRow);
 
   // Left panel: the checks, the warning and the two bars.
   auto* left = new QWidget(this);
@@ -185,22 +173,12 @@ void TfrmFo::BuildLayout() {
   root->addLayout(middle, 1);
 
   // Buttons.
-  btnCheck = new QPushButton(Q("Ellenőrzé&s"), this);
-  btnCheck->setObjectName(QStringLiteral("btnCheck"));
+  btnCheck = ProbeButton(this, Q("Ellenőrzé&s"), "btnCheck", QStyle::SP_DialogApplyButton, 150);
   btnCheck->setToolTip(Q("Ellenőrzés  (F9)"));
-  btnCheck->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  btnExport = new QPushButton(Q("Események &exportálása"), this);
-  btnExport->setObjectName(QStringLiteral("btnExport"));
+  btnExport = ProbeButton(this, Q("Események &exportálása"), "btnExport", QStyle::SP_DialogSaveButton, 150);
   btnExport->setToolTip(Q("Események exportálása"));
-  btnExport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  btnExit = new QPushButton(Q("&Kilépés"), this);
-  btnExit->setObjectName(QStringLiteral("btnExit"));
+  btnExit = ProbeButton(this, Q("&Kilépés"), "btnExit", QStyle::SP_DialogCloseButton, 150);
   btnExit->setToolTip(Q("Kilépés  (Alt+F4)"));
-  btnExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  for (QPushButton* b : {btnCheck, btnExport, btnExit}) {
-    b->setAutoDefault(false);
-    b->setMinimumSize(150, 27);
-  }
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnCheck);
   buttons->addWidget(btnExport);

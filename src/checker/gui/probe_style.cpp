@@ -1,9 +1,14 @@
 #include "checker/gui/probe_style.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 
 namespace varno::checker {
@@ -33,6 +38,37 @@ void MakeSkyBlue(QLineEdit* edit) {
   edit->setAutoFillBackground(true);
 }
 
+PathField AddPathField(QWidget* window, QBoxLayout* layout, const QString& caption, const char* editName,
+                       const char* buttonName) {
+  PathField field;
+  field.label = new QLabel(caption, window);
+  field.edit = new QLineEdit(window);
+  field.edit->setObjectName(QString::fromLatin1(editName));
+  MakeSkyBlue(field.edit);
+  field.label->setBuddy(field.edit);
+  field.button = new QToolButton(window);
+  field.button->setObjectName(QString::fromLatin1(buttonName));
+  field.button->setIcon(window->style()->standardIcon(QStyle::SP_DirOpenIcon));
+  field.button->setFocusPolicy(Qt::NoFocus);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(2);
+  row->addWidget(field.edit, 1);
+  row->addWidget(field.button);
+  layout->addWidget(field.label);
+  layout->addLayout(row);
+  return field;
+}
+
+QPushButton* ProbeButton(QWidget* window, const QString& text, const char* name, QStyle::StandardPixmap icon,
+                         int minWidth) {
+  auto* button = new QPushButton(text, window);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIcon(window->style()->standardIcon(icon));
+  button->setAutoDefault(false);
+  button->setMinimumSize(minWidth, 27);
+  return button;
+}
+
 KeyPreview::KeyPreview(QWidget* window, Handler handler)
     : QObject(window), window_(window), handler_(std::move(handler)) {
   qApp->installEventFilter(this);
@@ -49,12 +85,6 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   return handler_(target, key->key(), key->modifiers());
 }
-
-}  // namespace varno::checker
-
-#include <QScreen>
-
-namespace varno::checker {
 
 void CentreOnScreen(QWidget* window) {
   QScreen* screen = window->screen();

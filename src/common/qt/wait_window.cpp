@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -15,37 +13,6 @@
 #include "common/qt/qt_ui.h"
 
 namespace varno {
-
-GradientSeparator::GradientSeparator(QWidget* parent) : QWidget(parent) {}
-
-void GradientSeparator::setHighlight(Highlight highlight) {
-  if (highlight_ == highlight) return;
-  highlight_ = highlight;
-  update();
-}
-
-void GradientSeparator::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QColor base = palette().color(QPalette::Dark);
-  const QColor light = palette().color(QPalette::Highlight).lighter(150);
-  QLinearGradient g(0, 0, width(), 0);
-  switch (highlight_) {
-    case Highlight::Left:
-      g.setColorAt(0, light);
-      g.setColorAt(1, base);
-      break;
-    case Highlight::Centre:
-      g.setColorAt(0, base);
-      g.setColorAt(0.5, light);
-      g.setColorAt(1, base);
-      break;
-    case Highlight::Right:
-      g.setColorAt(0, base);
-      g.setColorAt(1, light);
-      break;
-  }
-  p.fillRect(rect(), g);
-}
 
 T_frmWaitWin::T_frmWaitWin() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   // A title bar with the caption only: no close, minimise or maximise button and

@@ -5,28 +5,13 @@
 #include <QWidget>
 
 #include "common/dialogs.h"
+#include "common/qt/gradient_separator.h"
 
 class QLabel;
 class QProgressBar;
 class QTimer;
 
 namespace varno {
-
-// A horizontal gradient line whose bright part sits left, in the centre or right.
-class GradientSeparator : public QWidget {
-  Q_OBJECT
- public:
-  enum class Highlight { Left, Centre, Right };
-  explicit GradientSeparator(QWidget* parent = nullptr);
-  void setHighlight(Highlight highlight);
-  Highlight highlight() const { return highlight_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  Highlight highlight_ = Highlight::Centre;
-};
 
 class T_frmWaitWin : public QWidget {
   Q_OBJECT

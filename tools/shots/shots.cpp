@@ -1,0 +1,49 @@
+#include "shots/shots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace varno::shots {
+namespace {
+
+QString g_out;
+
+}  // namespace
+
+bool ReadArguments(int argc, char** argv, const char* program, QString& document) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s DOCUMENT OUTDIR\n", program);
+    return false;
+  }
+  document = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  g_out = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(g_out);
+  return true;
+}
+
+const QString& OutputFolder() { return g_out; }
+
+void Save(QWidget* widget, const QString& name) {
+  QApplication::processEvents();
+  const QString path = g_out + "/" + name + ".png";
+  if (!widget->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  else std::printf("%s\n", qPrintable(path));
+}
+
+void AnswerMessageBoxes(QTimer& timer, const QString& prefix) {
+  QObject::connect(&timer, &QTimer::timeout, [prefix, count = 0]() mutable {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Save(box, prefix + QString::number(++count));
+      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+    }
+  });
+  timer.start(100);
+}
+
+}  // namespace varno::shots
