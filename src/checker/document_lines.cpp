@@ -16,6 +16,7 @@
 #endif
 
 #include "common/codepage.h"
+#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 
@@ -37,6 +38,8 @@ struct FdCloser {
 // Blocks from this size on are mapped (and offered huge pages); smaller ones
 // come from the heap.
 constexpr size_t kMapThreshold = size_t{1} << 20;
+
+constexpr uint64_t kReadSlice = uint64_t{1} << 25;
 
 // Bit masks of the line-break bytes of 16 bytes at `p`.
 #if defined(__SSE2__)
@@ -181,12 +184,14 @@ void DocumentLines::Load(const std::string& fileName) {
       capacity = grown;
       continue;
     }
-    const uint64_t want = capacity - used < (uint64_t{1} << 30) ? capacity - used : (uint64_t{1} << 30);
+    // Read in slices so that the windows keep painting while a big file comes in.
+    const uint64_t want = capacity - used < kReadSlice ? capacity - used : kReadSlice;
     const ssize_t got = ::read(fd, buffer.get() + used, static_cast<size_t>(want));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowReadError(fileName, errno);
     if (got == 0) break;
     used += static_cast<uint64_t>(got);
+    ProcessPendingEvents();
   }
   std::memset(buffer.get() + used, 0, kLinePadding);
   data_ = std::move(buffer);
