@@ -20,7 +20,7 @@
 #include "common/dialogs.h"
 #include "common/program_path.h"
 #include "common/recording_ui.h"
-#include "probe_documents.h"
+#include "clean_document.h"
 
 using namespace varno;
 using namespace varno::checker;
@@ -219,7 +219,7 @@ class FrmCheckWithXsdTest : public QObject {
     SetWaitStepInterval(0);
     QFile::remove(Path("1010_Sema.xsd"));
     QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
-    WriteFile(Path("nagy.xml"), probe_test::JoinLines(probe_test::CleanDocumentLines(3000)));
+    WriteFile(Path("nagy.xml"), testdoc::CleanDocument(3000).Bytes());
     Open(Path("nagy.xml"));
     int passes = 0;
     bool blocked = true;
@@ -243,7 +243,7 @@ class FrmCheckWithXsdTest : public QObject {
     // The shipped schema and the checker's own idea of a clean document agree.
     QFile::remove(Path("1010_Sema.xsd"));
     QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
-    WriteFile(Path("tiszta.xml"), probe_test::JoinLines(probe_test::CleanDocumentLines(3)));
+    WriteFile(Path("tiszta.xml"), testdoc::CleanDocument(3).Bytes());
     Open(Path("tiszta.xml"));
     QTest::mouseClick(form_->btnOk, Qt::LeftButton);
     QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});

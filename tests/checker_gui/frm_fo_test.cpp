@@ -26,7 +26,7 @@
 #include "common/dialogs.h"
 #include "common/recording_ui.h"
 #include "common/version.h"
-#include "probe_documents.h"
+#include "clean_document.h"
 
 using namespace varno;
 using namespace varno::checker;
@@ -61,9 +61,9 @@ class FrmFoTest : public QObject {
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
-  QString WriteDocument(const QString& name, const std::vector<std::string>& lines) {
+  QString WriteDocument(const QString& name, const testdoc::Doc& doc) {
     const QString path = Path(name);
-    WriteFile(path, probe_test::JoinLines(lines));
+    WriteFile(path, doc.Bytes());
     return path;
   }
 
@@ -132,7 +132,7 @@ class FrmFoTest : public QObject {
   }
 
   void cleanRun() {
-    const QString path = WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(3));
+    const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(3));
     // While the run goes on the window gets its events, the line bar moves and
     // the list fills.
     int passes = 0, barSeen = 0;
@@ -177,12 +177,10 @@ class FrmFoTest : public QObject {
   }
 
   void runWithErrors() {
-    auto lines = probe_test::CleanDocumentLines(2);
-    for (auto& line : lines) {
-      if (line == "    <Penznem>HUF</Penznem>") line = "    <Penznem>huf</Penznem>";
-      if (line == "      <BizSzam>V-2</BizSzam>") line = "      <BizSzam></BizSzam>";
-    }
-    const QString path = WriteDocument("hibas.xml", lines);
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    doc.Set("<BizSzam>SZ-2</BizSzam>", "<BizSzam></BizSzam>");
+    const QString path = WriteDocument("hibas.xml", doc);
     Run(path);
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
     QCOMPARE(form_->lHiba->text(), QString("2 hiba"));
@@ -199,16 +197,16 @@ class FrmFoTest : public QObject {
     ExpectIdle(true);
 
     // The next clean run puts the counter back to normal.
-    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
     QCOMPARE(form_->lHiba->text(), QString("0 hiba"));
     QVERIFY(!IsRed(form_->lHiba));
   }
 
   void tagErrorStopsTheLaterChecks() {
-    auto lines = probe_test::CleanDocumentLines(1);
-    lines.erase(std::find(lines.begin(), lines.end(), "    <Cim>"),
-                std::find(lines.begin(), lines.end(), "    </Cim>") + 1);
-    Run(WriteDocument("cim_nelkul.xml", lines));
+    auto doc = testdoc::CleanDocument(1);
+    const int cim = doc.Index("<Cim>");
+    doc.Erase(cim, doc.Index("</Cim>") + 1 - cim);
+    Run(WriteDocument("cim_nelkul.xml", doc));
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
     QCOMPARE(form_->lPozicio->text(), QString("2/8"));
     const QStringList list = ListLines();
@@ -225,11 +223,11 @@ class FrmFoTest : public QObject {
 
   void declarationFailure() {
     // A first successful run leaves lines; a failed declaration then empties the list.
-    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
     QVERIFY(form_->btnExport->isEnabled());
-    auto lines = probe_test::CleanDocumentLines(1);
-    lines.insert(lines.begin(), "");
-    Run(WriteDocument("ures_elso_sor.xml", lines));
+    auto doc = testdoc::CleanDocument(1);
+    doc.Insert(0, "");
+    Run(WriteDocument("ures_elso_sor.xml", doc));
     QCOMPARE(ui_->messages.size(), size_t(2));
     QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
     QCOMPARE(U(ui_->messages[0].text),
@@ -242,7 +240,7 @@ class FrmFoTest : public QObject {
 
   void noCheckTicked() {
     SetAll(false);
-    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
     QCOMPARE(ui_->messages[0].kind, MessageKind::Info);
     QCOMPARE(form_->lPozicio->text(), QString("0/0"));
@@ -252,7 +250,7 @@ class FrmFoTest : public QObject {
   void onlyStructureCheck() {
     SetAll(false);
     form_->chkEgyediXML->setChecked(true);
-    Run(WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1)));
+    Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
     QCOMPARE(form_->lPozicio->text(), QString("1/1"));
     QVERIFY(ListLines().contains(
         "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"));
@@ -274,10 +272,9 @@ class FrmFoTest : public QObject {
 
   void stoppedRunKeepsItsLines() {
     // A primary key that is not an integer stops the run with an error box.
-    auto lines = probe_test::CleanDocumentLines(2);
-    for (auto& line : lines)
-      if (line == "      <TetID>2</TetID>") line = "      <TetID>2a</TetID>";
-    Run(WriteDocument("rossz_kulcs.xml", lines));
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<TetID>2</TetID>", "<TetID>2a</TetID>");
+    Run(WriteDocument("rossz_kulcs.xml", doc));
     QCOMPARE(ui_->messages.size(), size_t(1));
     QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
     const QStringList list = ListLines();
@@ -316,7 +313,7 @@ class FrmFoTest : public QObject {
   }
 
   void exportNameAndTxtRule() {
-    const QString path = WriteDocument("minta.2012.xml", probe_test::CleanDocumentLines(1));
+    const QString path = WriteDocument("minta.2012.xml", testdoc::CleanDocument(1));
     Run(path);
     QVERIFY(form_->btnExport->isEnabled());
 
@@ -353,7 +350,7 @@ class FrmFoTest : public QObject {
     const QString folder = Path("mappa");
     QDir().mkpath(folder);
     const QString path = folder + "/adat";
-    WriteFile(path, probe_test::JoinLines(probe_test::CleanDocumentLines(1)));
+    WriteFile(path, testdoc::CleanDocument(1).Bytes());
     Run(path);
     ui_->fileAnswers = {""};
     QTest::mouseClick(form_->btnExport, Qt::LeftButton);
@@ -361,7 +358,7 @@ class FrmFoTest : public QObject {
   }
 
   void keys() {
-    const QString path = WriteDocument("tiszta.xml", probe_test::CleanDocumentLines(1));
+    const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(1));
     form_->eFilePath1->setText(path);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -426,7 +423,7 @@ class FrmFoTest : public QObject {
   }
 
   void closingDuringARunStopsIt() {
-    const QString path = WriteDocument("nagy.xml", probe_test::CleanDocumentLines(2000));
+    const QString path = WriteDocument("nagy.xml", testdoc::CleanDocument(2000));
     bool asked = false;
     ui_->onEvents = [&] {
       if (!asked && form_->RzProgressBar1->value() >= 1) {

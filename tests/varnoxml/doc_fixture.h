@@ -1,5 +1,6 @@
 #pragma once
-// Small Varno XML headers built in the tests, written to a temporary folder.
+// Small Varno XML headers built in the tests, written to a temporary folder; the
+// folder and the line document serve the load tests' whole documents too.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ class TempDir {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   // Writes the bytes as they are; returns the full path.
   std::string Write(const std::string& name, const std::string& bytes) const {

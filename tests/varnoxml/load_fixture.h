@@ -1,12 +1,7 @@
 #pragma once
 // Small whole documents (header and table sections) built in the tests, written
 // to a temporary folder, and helpers to look at the loaded tables.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,34 +9,13 @@
 
 #include "common/codepage.h"
 #include "common/memtable.h"
+#include "doc_fixture.h"
 
 namespace varno::loadtest {
 
-// A temporary folder removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = ::testing::TempDir() + "varnoloadXXXXXX";
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    path_ = tmpl + "/";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes the bytes as they are; returns the full path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string full = path_ + name;
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-  }
-
- private:
-  std::string path_;
-};
+// The temporary folder and the line document of the header tests.
+using test::Doc;
+using test::TempDir;
 
 // A row as its child elements: "Name=value" is <Name>value</Name>, "Name=" is
 // <Name></Name>, "Name/" is <Name/>, "!text" is the line `text` as it is.
@@ -112,28 +86,6 @@ inline void AppendSection(std::vector<std::string>& lines, const Section& s) {
   }
   lines.push_back("  </" + s.name + ">");
 }
-
-// A document as UTF-8 source lines; Bytes() writes them in the declared encoding.
-struct Doc {
-  std::vector<std::string> lines;
-  bool utf8 = true;
-
-  std::string Bytes(const std::string& eol = "\r\n") const {
-    std::string text;
-    for (const auto& l : lines) text += l + eol;
-    return utf8 ? text : W(text);
-  }
-  size_t Find(const std::string& what, size_t from = 0) const {
-    for (size_t i = from; i < lines.size(); ++i)
-      if (lines[i].find(what) != std::string::npos) return i;
-    ADD_FAILURE() << "no line with " << what;
-    return 0;
-  }
-  Doc& Set(const std::string& what, const std::string& line) {
-    lines[Find(what)] = line;
-    return *this;
-  }
-};
 
 struct DataFile {
   std::string nev;                 // file name as listed
