@@ -9,11 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "checker/document_lines.h"
+#include "checker/event_lines.h"
 #include "checker/key_set.h"
 #include "checker/line_scan.h"
 #include "checker/tag_rules.h"
@@ -111,7 +112,7 @@ class Checker {
   RunOutcome Outcome() const { return outcome_; }
 
   // The event list of the last run, Windows-1250 lines without line breaks.
-  const std::vector<std::string>& Events() const { return events_; }
+  const EventLines& Events() const { return events_; }
   int ErrorCount() const { return errorCount_; }
   const std::string& Encoding() const { return encoding_; }
   bool AmpFound() const { return ampFound_; }
@@ -170,9 +171,13 @@ class Checker {
   // One part more on the line bar, for every line a check reads.
   void StepLine() {
     if (observer_) observer_->LineStep();
-    // Pending events are let through every few lines: asking the clock for every
-    // one of millions of lines would cost more than checking them, and a few
-    // dozen lines take microseconds.
+    PassLine();
+  }
+  // For every line a loop reads, also where the line bar does not move (the
+  // key collection): pending events are let through every few lines. Asking the
+  // clock for every one of millions of lines would cost more than checking
+  // them, and a few hundred lines take microseconds.
+  void PassLine() {
     if ((++stepCount_ & (kEventStride - 1)) == 0) ProcessPendingEvents();
   }
   void AppendEvent(std::string line);
@@ -196,7 +201,7 @@ class Checker {
   int ruleIndex_ = 0;
   int recordRuleIndex_ = 0;  // carried over between checks and runs
 
-  std::vector<std::string> events_;
+  EventLines events_;
   int errorCount_ = 0;
   std::string encoding_;
   bool ampFound_ = false;
@@ -221,7 +226,11 @@ class Checker {
     uint64_t generation = 0;
     int startRecord = 0;
     int endLineIndex = 0, endRuleIndex = 0, endRecord = 0;
-    std::vector<uint8_t> codes;
+    // One code a line, written by the check walk for every line it reads; kept
+    // from run to run. Not cleared beforehand: a fresh block's pages then come
+    // as the walk goes, not all at once before it.
+    std::unique_ptr<uint8_t[]> codes;
+    size_t capacity = 0;
   } trace_;
   bool useNotes_ = true;
 
@@ -237,12 +246,17 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
   const int last = rules_.LastRuleIndex;
   // A check walk notes what it did with every line, so that the next check can
   // replay it (see RuleWalk).
-  uint8_t* const codes = mode == WalkMode::Check ? trace_.codes.data() : nullptr;
+  uint8_t* const codes = mode == WalkMode::Check ? trace_.codes.get() : nullptr;
   while (lineIndex_ < count) {
     const int index = lineIndex_;
     std::string_view line = lines_[lineIndex_];
     ++lineIndex_;
-    if (mode == WalkMode::Check) StepLine();
+    if (codes) {
+      codes[index] = kTracePassed;  // unless a row takes the line below
+      StepLine();
+    } else {
+      PassLine();
+    }
     if (ruleIndex_ > last - 1) continue;
     // The rows from RuleIndex on are tried in turn, each in its opening and then
     // its empty-element form; the first that matches takes the line. Most lines
@@ -299,7 +313,7 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   // replayed from its notes, with the same actions in the same order.
   if (useNotes_ && trace_.valid && trace_.generation == lines_.Generation() &&
       trace_.startRecord == recordRuleIndex_) {
-    const uint8_t* const codes = trace_.codes.data();
+    const uint8_t* const codes = trace_.codes.get();
     for (int index = 1; index < count; ++index) {
       lineIndex_ = index + 1;
       StepLine();
@@ -326,7 +340,13 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
     return;
   }
   trace_.valid = false;
-  trace_.codes.assign(static_cast<size_t>(count > 0 ? count : 0), kTracePassed);
+  const size_t lines = static_cast<size_t>(count > 0 ? count : 0);
+  if (trace_.capacity < lines) {
+    trace_.codes.reset();
+    trace_.codes.reset(new uint8_t[lines]);
+    trace_.capacity = lines;
+  }
+  if (lines > 0) trace_.codes[0] = kTracePassed;  // the walk starts at the second line
   trace_.generation = lines_.Generation();
   trace_.startRecord = recordRuleIndex_;
   Walk(onOpen, onEmpty, WalkMode::Check);

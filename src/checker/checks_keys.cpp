@@ -64,6 +64,7 @@ TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
   const int count = lines_.Count();
   int start = -1;
   for (int i = 0; i < count; ++i) {
+    PassLine();
     const std::string_view line = lines_[i];
     if (TagIsPadded(line, open) && FindPair(line, '<', '/') == kNotFound) {
       start = i;
@@ -94,11 +95,12 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
   // what the collection walk would do.
   if (!trace_.valid || trace_.generation != lines_.Generation() || trace_.codes[static_cast<size_t>(start)] != section)
     return false;
-  const uint8_t* const codes = trace_.codes.data();
+  const uint8_t* const codes = trace_.codes.get();
   const int count = lines_.Count();
   int record = recordRuleIndex_;
   bool opened = false;
   for (int index = start + 1; index < count; ++index) {
+    PassLine();
     const uint8_t code = codes[index];
     if (code == kTraceLoop) {
       if (!opened) return false;

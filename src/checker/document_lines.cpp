@@ -39,7 +39,9 @@ struct FdCloser {
 // come from the heap.
 constexpr size_t kMapThreshold = size_t{1} << 20;
 
-constexpr uint64_t kReadSlice = uint64_t{1} << 25;
+// A big file is read in slices of this many bytes, with pending events let
+// through between them.
+constexpr uint64_t kReadSlice = uint64_t{1} << 22;
 
 // Bit masks of the line-break bytes of 16 bytes at `p`.
 #if defined(__SSE2__)
@@ -74,31 +76,46 @@ inline bool BreakAt(const char* data, uint64_t p, uint64_t size) {
   return data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'));
 }
 
-// Calls `at(offset)` with the start of every line after the first: the offset
-// just past each break.
+// Calls `at(offset)` with the start of every line after the first whose break
+// ends in [begin, end): the offset just past each break. `begin` is a multiple
+// of 16; `end` is one too, or the end of the file.
 template <class At>
-void ForEachBreak(const char* data, uint64_t size, At&& at) {
-  uint64_t p = 0;
-  for (; p + 16 <= size; p += 16) {
+void ForEachBreak(const char* data, uint64_t size, uint64_t begin, uint64_t end, At&& at) {
+  uint64_t p = begin;
+  for (; p + 16 <= end; p += 16) {
     for (unsigned breaks = BlockBreaks(data, p, size); breaks; breaks &= breaks - 1)
       at(p + static_cast<unsigned>(__builtin_ctz(breaks)) + 1);
   }
-  for (; p < size; ++p) {
+  for (; p < end; ++p) {
     if (BreakAt(data, p, size)) at(p + 1);
   }
 }
 
-// Number of breaks (as ForEachBreak finds them). Counted apart from ForEachBreak:
-// without the bit positions the count is markedly faster.
-uint64_t CountBreaks(const char* data, uint64_t size) {
+// Number of breaks (as ForEachBreak finds them) in [begin, end). Counted apart
+// from ForEachBreak: without the bit positions the count is markedly faster.
+uint64_t CountBreaks(const char* data, uint64_t size, uint64_t begin, uint64_t end) {
   uint64_t breaks = 0;
-  uint64_t p = 0;
-  for (; p + 16 <= size; p += 16) {
+  uint64_t p = begin;
+  for (; p + 16 <= end; p += 16) {
     // Few bits are set (a break every few dozen characters): count them one by one.
     for (unsigned m = BlockBreaks(data, p, size); m; m &= m - 1) ++breaks;
   }
-  for (; p < size; ++p) breaks += BreakAt(data, p, size) ? 1 : 0;
+  for (; p < end; ++p) breaks += BreakAt(data, p, size) ? 1 : 0;
   return breaks;
+}
+
+// Both passes over the file go in slices of this many bytes (a multiple of 16),
+// with pending events let through between them: a file of hundreds of
+// megabytes takes a few hundred milliseconds a pass.
+constexpr uint64_t kIndexSlice = uint64_t{1} << 22;
+
+// Calls `scan(begin, end)` for the slices of [0, size) in order.
+template <class Scan>
+void InSlices(uint64_t size, Scan&& scan) {
+  for (uint64_t begin = 0; begin < size; begin += kIndexSlice) {
+    scan(begin, size - begin > kIndexSlice ? begin + kIndexSlice : size);
+    ProcessPendingEvents();
+  }
 }
 
 }  // namespace
@@ -211,7 +228,8 @@ void DocumentLines::Assign(std::string_view bytes) {
 void DocumentLines::Index() {
   const char* const data = data_.get();
   // First pass: count the lines, so that the offsets are allocated once.
-  const uint64_t breaks = CountBreaks(data, size_);
+  uint64_t breaks = 0;
+  InSlices(size_, [&](uint64_t begin, uint64_t end) { breaks += CountBreaks(data, size_, begin, end); });
   const bool lastUnended = size_ > 0 && data[size_ - 1] != '\n' && data[size_ - 1] != '\r';
   const uint64_t lines = breaks + (lastUnended ? 1 : 0);
   if (lines >= static_cast<uint64_t>(INT_MAX)) {
@@ -227,7 +245,9 @@ void DocumentLines::Index() {
     using Off = std::remove_pointer_t<decltype(offsets)>;
     size_t k = 0;
     offsets[k++] = 0;
-    ForEachBreak(data, size_, [&](uint64_t at) { offsets[k++] = static_cast<Off>(at); });
+    InSlices(size_, [&](uint64_t begin, uint64_t end) {
+      ForEachBreak(data, size_, begin, end, [&](uint64_t at) { offsets[k++] = static_cast<Off>(at); });
+    });
     if (lastUnended) offsets[k++] = static_cast<Off>(size_);
   };
   const size_t entries = static_cast<size_t>(lines) + 1;

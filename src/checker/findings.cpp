@@ -20,7 +20,7 @@ namespace {
 
 }  // namespace
 
-void WriteFindingsFile(const std::string& path, const std::vector<std::string>& lines) {
+void WriteFindingsFile(const std::string& path, const EventLines& lines) {
   const std::string fileName = NativePath(path);
   const std::string temp = fileName + ".part~";
   FILE* f = std::fopen(temp.c_str(), "wb");
@@ -83,7 +83,7 @@ std::string WithTxtExtension(std::string_view chosen) {
   return std::string(chosen) + ".txt";
 }
 
-bool ExportEvents(const std::string& documentPath, const std::vector<std::string>& events, std::string_view stamp) {
+bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp) {
   UserInterface* ui = CurrentUserInterface();
   std::string chosen;
   FileDialogRequest request;

@@ -3,7 +3,8 @@
 // saving it, plus the texts the front ends show around a run.
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "checker/event_lines.h"
 
 namespace varno::checker {
 
@@ -12,7 +13,7 @@ namespace varno::checker {
 // nothing else. Written to a temporary file beside the target and renamed over
 // it, so a failed write leaves no half-written file. Throws FileError naming
 // the file and the cause.
-void WriteFindingsFile(const std::string& path, const std::vector<std::string>& lines);
+void WriteFindingsFile(const std::string& path, const EventLines& lines);
 
 // The export button: proposes ProposedExportName(documentPath, stamp) in the
 // save dialog (through the installed UserInterface), adds ".txt" when needed,
@@ -20,7 +21,7 @@ void WriteFindingsFile(const std::string& path, const std::vector<std::string>& 
 // létrehozni.", "Az exportálás sikeresen befejeződött." or "Az exportálás nem
 // sikerült."). Nothing happens when the user cancels. True when the file was
 // written. `stamp` is the local time as "yyyymmdd_hhmmss" (NowText(true)).
-bool ExportEvents(const std::string& documentPath, const std::vector<std::string>& events, std::string_view stamp);
+bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp);
 
 // True when the path starts with a drive part: a drive letter and colon, or a
 // network share ("\\server\share").

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage = "check FILE [-o FINDINGS] [--checks structure,tags,notnull,format,maxlength,pk,fk,control]";
 
-void PrintEvents(const std::vector<std::string>& events) {
+void PrintEvents(const checker::EventLines& events) {
   for (const auto& line : events) {
     const std::string text = Cp1250ToUtf8(line);
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/errors.h"
+#include "common/recording_ui.h"
 
 using varno::checker::DocumentLines;
 
@@ -77,6 +78,22 @@ TEST(DocumentLines, FastSplitterAgreesWithTheRulesOnRandomBreaks) {
     for (char& c : bytes) c = alphabet[random() % 5];
     ASSERT_EQ(Split(bytes), ReferenceSplit(bytes)) << testing::PrintToString(bytes);
   }
+}
+
+TEST(DocumentLines, BigFilesAreSplitInSlicesWithEventsBetween) {
+  // A big file is split a few megabytes at a time: breaks on either side of a
+  // slice's end (a CR LF pair across it, a CR alone as its last byte) are read
+  // as anywhere else, and the windows get their events in between.
+  constexpr size_t kSlice = size_t{1} << 22;
+  std::string bytes;
+  while (bytes.size() < 2 * kSlice + 100) bytes += "<Tet>  </Tet>\n";
+  bytes[kSlice - 1] = '\r';
+  bytes[kSlice] = '\n';
+  bytes[2 * kSlice - 1] = '\r';
+  bytes[2 * kSlice] = 'y';
+  varno::RecordingUserInterface ui;
+  EXPECT_EQ(Split(bytes), ReferenceSplit(bytes));
+  EXPECT_GE(ui.eventPasses, 2);
 }
 
 TEST(DocumentLines, LoadsFilesAndNamesTheFileItCannotRead) {

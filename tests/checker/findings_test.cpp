@@ -22,7 +22,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(FindingsFile, LinesEndedByCrLfAsHeld) {
   const std::string path = testing::TempDir() + "varno_findings_" + std::to_string(getpid()) + ".txt";
-  const std::vector<std::string> lines = {"Info - " + varno::W("Ellenőrzött fájl: a.xml"), "", "Hiba - x"};
+  const EventLines lines = {"Info - " + varno::W("Ellenőrzött fájl: a.xml"), "", "Hiba - x"};
   WriteFindingsFile(path, lines);
   EXPECT_EQ(ReadAll(path), "Info - Ellen\xF5rz\xF6tt f\xE1jl: a.xml\r\n\r\nHiba - x\r\n");
   WriteFindingsFile(path, {});  // replaces the file
@@ -72,7 +72,7 @@ TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
   varno::RecordingUserInterface ui;
   const std::string dir = testing::TempDir() + "varno_export_" + std::to_string(getpid());
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  const std::vector<std::string> events = {"Info - a", "", "Hiba - b"};
+  const EventLines events = {"Info - a", "", "Hiba - b"};
 
   ui.fileAnswers = {dir + "/jelentes.TXT"};
   EXPECT_TRUE(ExportEvents("/home/ellenor/minta.2012.xml", events, "20240506_070809"));

@@ -33,7 +33,7 @@ const char* const kTitles[] = {"Egyedi XML struktúra ellenőrzése",
 // Records what the run tells the window.
 struct Recorder : CheckObserver {
   std::vector<std::string> calls;
-  std::vector<std::string> appended;
+  EventLines appended;
   long lineSteps = 0;
   void ErrorCountChanged(int n) override { calls.push_back("errors " + std::to_string(n)); }
   void EventsCleared() override { calls.push_back("cleared"); }

@@ -17,7 +17,7 @@ class EventListTest : public QObject {
   Q_OBJECT
 
  private:
-  std::vector<std::string> lines_;
+  EventLines lines_;
   std::unique_ptr<EventListView> view_;
 
   void Add(int count, const std::string& prefix = "Info - sor ") {

@@ -1,9 +1,11 @@
 // varnoprobe-shots DOCUMENT OUTDIR: drives the real varnoprobe windows through
 // one document and saves pictures of the main window (before and after a check
 // run, with the warning label, at its smallest size), of the schema window (opened with Ctrl+D) and of
-// every message box on the way. While the run goes on it notes, every 100 ms,
+// every message box on the way. While the run goes on it notes, every second,
 // how far the bars are and how many events are listed, and prints the longest
-// time the window went without processing its events. Run it under Xvfb:
+// time the window went without processing its events (measured with a timer
+// of a few milliseconds: a slower one would add its own interval to every
+// gap). Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoprobe-shots doc.xml docs/screenshots
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,9 @@
 using namespace varno::checker;
 using varno::shots::Save;
 
+// Milliseconds between the ticks that measure how long events are held up.
+constexpr int kGapTick = 5;
+
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QApplication app(argc, argv);
@@ -44,16 +49,19 @@ int main(int argc, char** argv) {
   QTimer boxes;
   varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("probe_message_"));
 
-  // Heartbeat while the run goes on: what the bars and the list show, and the
-  // longest time between two timer ticks (how long events were held up).
+  // While the run goes on: the longest time between two ticks of a fast timer
+  // (how long events were held up) ...
   QElapsedTimer clock, sinceTick;
   clock.start();
   sinceTick.start();
   qint64 longestGap = 0;
+  QTimer gapTimer;
+  gapTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&gapTimer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+  // ... and what the bars and the list show.
   int ticks = 0;
   QTimer heartbeat;
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    longestGap = std::max(longestGap, sinceTick.restart());
     if (++ticks % 10 == 0 && w.Running())
       std::fprintf(stderr, "%6lld ms  checks %s  lines %d/%d  events %d\n", static_cast<long long>(clock.elapsed()),
                    qPrintable(w.lPozicio->text()), w.RzProgressBar2->value(), w.RzProgressBar2->maximum(),
@@ -63,9 +71,11 @@ int main(int argc, char** argv) {
   QTimer::singleShot(200, [&] {
     clock.restart();
     sinceTick.restart();
+    gapTimer.start(kGapTick);
     heartbeat.start(100);
     w.btnCheck->click();  // returns when the run is over
     heartbeat.stop();
+    gapTimer.stop();
     std::fprintf(stderr, "run: %lld ms, longest time without events: %lld ms, %d event lines\n",
                  static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap),
                  w.mHibaLista->LineCount());

@@ -27,7 +27,7 @@ EventListView::EventListView(QWidget* parent) : QAbstractScrollArea(parent) {
   UpdateScrollBars();
 }
 
-void EventListView::Attach(const std::vector<std::string>* lines) {
+void EventListView::Attach(const EventLines* lines) {
   lines_ = lines;
   Clear();
 }

@@ -8,7 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 #include <string>
-#include <vector>
+
+#include "checker/event_lines.h"
 
 namespace varno::checker {
 
@@ -18,7 +19,7 @@ class EventListView : public QAbstractScrollArea {
   explicit EventListView(QWidget* parent = nullptr);
 
   // The lines to show; the list must outlive the view or be detached (nullptr).
-  void Attach(const std::vector<std::string>* lines);
+  void Attach(const EventLines* lines);
   // Shows the lines added to the attached list since the last call; while the
   // last line was in sight, the new last line is brought into sight.
   void Sync();
@@ -56,7 +57,7 @@ class EventListView : public QAbstractScrollArea {
   void MeasureNewLines(int from, int to);
   int LineHeight() const;
 
-  const std::vector<std::string>* lines_ = nullptr;
+  const EventLines* lines_ = nullptr;
   int shown_ = 0;
   int anchor_ = -1;
   int current_ = -1;
