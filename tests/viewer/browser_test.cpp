@@ -54,6 +54,21 @@ std::unique_ptr<MemTable> MakeTable() {
 
 QString PanelText(TXML_frmMemTableRecords& w) { return w.pnlPosition->text(); }
 
+// A record browser over MakeTable()'s table, with the recording dialog interface
+// answering. The members go in reverse: the window first, the interface last.
+struct SampleBrowser {
+  RecordingUserInterface ui;
+  std::unique_ptr<MemTable> t = MakeTable();
+  TXML_frmMemTableRecords w;
+
+  // Binds the table and shows the window; false when it never became active.
+  [[nodiscard]] bool Show() {
+    w.SetTable(t.get());
+    w.show();
+    return QTest::qWaitForWindowActive(&w);
+  }
+};
+
 }  // namespace
 
 class BrowserTest : public QObject {
@@ -95,30 +110,26 @@ class BrowserTest : public QObject {
   }
 
   void formShowFillsColumnsAndPosition() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.setWindowTitle("Teszt");
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(w.size(), QSize(640, 480));
-    QCOMPARE(w.minimumSize(), QSize(640, 480));
-    QCOMPARE(w.cbxColumns->count(), 6);  // the hidden field too
-    QCOMPARE(w.cbxColumns->itemText(2), QStringLiteral("Belső kód"));
-    QCOMPARE(w.cbxColumns->itemText(5), QStringLiteral("MEGJ"));
-    QCOMPARE(w.cbxColumns->currentIndex(), 0);
-    QCOMPARE(w.Total(), 4);
-    QCOMPARE(PanelText(w), QStringLiteral("1 / 4"));
-    QCOMPARE(QApplication::focusWidget(), w.eValue);
-    QCOMPARE(w.pnlCaption->text(), QStringLiteral("Rekordszám:"));
-    QVERIFY(w.pnlCaption->width() >= 65);
-    QVERIFY(w.pnlCaption->width() >= w.pnlCaption->fontMetrics().horizontalAdvance(w.pnlCaption->text()));
-    QCOMPARE(w.pnlPosition->width(), 75);
-    QCOMPARE(w.pnlEmpty->width(), 50);
-    QCOMPARE(w.cbxColumns->width(), 150);
-    QCOMPARE(w.btnSzures->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(w.btnCancel->focusPolicy(), Qt::NoFocus);
+    SampleBrowser b;
+    b.w.setWindowTitle("Teszt");
+    QVERIFY(b.Show());
+    QCOMPARE(b.w.size(), QSize(640, 480));
+    QCOMPARE(b.w.minimumSize(), QSize(640, 480));
+    QCOMPARE(b.w.cbxColumns->count(), 6);  // the hidden field too
+    QCOMPARE(b.w.cbxColumns->itemText(2), QStringLiteral("Belső kód"));
+    QCOMPARE(b.w.cbxColumns->itemText(5), QStringLiteral("MEGJ"));
+    QCOMPARE(b.w.cbxColumns->currentIndex(), 0);
+    QCOMPARE(b.w.Total(), 4);
+    QCOMPARE(PanelText(b.w), QStringLiteral("1 / 4"));
+    QCOMPARE(QApplication::focusWidget(), b.w.eValue);
+    QCOMPARE(b.w.pnlCaption->text(), QStringLiteral("Rekordszám:"));
+    QVERIFY(b.w.pnlCaption->width() >= 65);
+    QVERIFY(b.w.pnlCaption->width() >= b.w.pnlCaption->fontMetrics().horizontalAdvance(b.w.pnlCaption->text()));
+    QCOMPARE(b.w.pnlPosition->width(), 75);
+    QCOMPARE(b.w.pnlEmpty->width(), 50);
+    QCOMPARE(b.w.cbxColumns->width(), 150);
+    QCOMPARE(b.w.btnSzures->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(b.w.btnCancel->focusPolicy(), Qt::NoFocus);
   }
 
   // Each case starts on record 1, picks a column, types a value and presses the
@@ -148,147 +159,115 @@ class BrowserTest : public QObject {
     QFETCH(QString, value);
     QFETCH(int, recNo);
     QFETCH(QString, error);
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    t->SetRecNo(3);
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(PanelText(w), QStringLiteral("3 / 4"));
-    w.cbxColumns->setCurrentIndex(column);
-    w.eValue->setText(value);
-    w.btnSzures->click();
-    QCOMPARE(t->RecNo(), recNo);
-    QCOMPARE(w.DBGrid1->currentIndex().row(), recNo - 1);
+    SampleBrowser b;
+    b.t->SetRecNo(3);
+    QVERIFY(b.Show());
+    QCOMPARE(PanelText(b.w), QStringLiteral("3 / 4"));
+    b.w.cbxColumns->setCurrentIndex(column);
+    b.w.eValue->setText(value);
+    b.w.btnSzures->click();
+    QCOMPARE(b.t->RecNo(), recNo);
+    QCOMPARE(b.w.DBGrid1->currentIndex().row(), recNo - 1);
     if (error.isEmpty()) {
-      QVERIFY(ui.messages.empty());
-      QCOMPARE(QApplication::focusWidget(), w.DBGrid1);
+      QVERIFY(b.ui.messages.empty());
+      QCOMPARE(QApplication::focusWidget(), b.w.DBGrid1);
     } else {
-      QCOMPARE(ui.messages.size(), size_t(1));
-      QCOMPARE(ui.messages[0].kind, MessageKind::Error);
-      QCOMPARE(QString::fromStdString(Cp1250ToUtf8(ui.messages[0].text)), error);
-      QCOMPARE(QApplication::focusWidget(), w.eValue);
+      QCOMPARE(b.ui.messages.size(), size_t(1));
+      QCOMPARE(b.ui.messages[0].kind, MessageKind::Error);
+      QCOMPARE(QString::fromStdString(Cp1250ToUtf8(b.ui.messages[0].text)), error);
+      QCOMPARE(QApplication::focusWidget(), b.w.eValue);
     }
     // The panel is refreshed only by the grid's own events.
-    QCOMPARE(PanelText(w), QStringLiteral("3 / 4"));
+    QCOMPARE(PanelText(b.w), QStringLiteral("3 / 4"));
   }
 
   void searchAgainStartsFromTheFirstRecord() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.cbxColumns->setCurrentIndex(1);
-    w.eValue->setText("bank");
-    w.btnSzures->click();
-    QCOMPARE(t->RecNo(), 2);
-    w.btnSzures->click();
-    QCOMPARE(t->RecNo(), 2);
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    b.w.cbxColumns->setCurrentIndex(1);
+    b.w.eValue->setText("bank");
+    b.w.btnSzures->click();
+    QCOMPARE(b.t->RecNo(), 2);
+    b.w.btnSzures->click();
+    QCOMPARE(b.t->RecNo(), 2);
   }
 
   void emptyValueDoesNothing() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    t->SetRecNo(3);
-    w.btnSzures->click();
-    QCOMPARE(t->RecNo(), 3);
-    QCOMPARE(QApplication::focusWidget(), w.eValue);
-    QVERIFY(ui.messages.empty());
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    b.t->SetRecNo(3);
+    b.w.btnSzures->click();
+    QCOMPARE(b.t->RecNo(), 3);
+    QCOMPARE(QApplication::focusWidget(), b.w.eValue);
+    QVERIFY(b.ui.messages.empty());
   }
 
   void enterSearchesAndKeyUpShowsThePosition() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.cbxColumns->setCurrentIndex(1);
-    QTest::keyClicks(w.eValue, "vev");
-    QTest::keyPress(w.eValue, Qt::Key_Return);
-    QCOMPARE(t->RecNo(), 4);
-    QCOMPARE(QApplication::focusWidget(), w.DBGrid1);
-    QCOMPARE(PanelText(w), QStringLiteral("1 / 4"));  // not yet
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    b.w.cbxColumns->setCurrentIndex(1);
+    QTest::keyClicks(b.w.eValue, "vev");
+    QTest::keyPress(b.w.eValue, Qt::Key_Return);
+    QCOMPARE(b.t->RecNo(), 4);
+    QCOMPARE(QApplication::focusWidget(), b.w.DBGrid1);
+    QCOMPARE(PanelText(b.w), QStringLiteral("1 / 4"));  // not yet
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(PanelText(w), QStringLiteral("4 / 4"));
+    QCOMPARE(PanelText(b.w), QStringLiteral("4 / 4"));
   }
 
   void gridMovesTheCursor() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTableView* g = w.DBGrid1;
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    QTableView* g = b.w.DBGrid1;
     const QRect cell = g->visualRect(g->model()->index(2, 1));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(t->RecNo(), 3);
-    QCOMPARE(PanelText(w), QStringLiteral("3 / 4"));
+    QCOMPARE(b.t->RecNo(), 3);
+    QCOMPARE(PanelText(b.w), QStringLiteral("3 / 4"));
     QCOMPARE(g->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
     QCOMPARE(g->model()->headerData(0, Qt::Vertical).toString(), QString());
     g->setFocus();
     QTest::keyClick(g, Qt::Key_Down);
-    QCOMPARE(t->RecNo(), 4);
-    QCOMPARE(PanelText(w), QStringLiteral("4 / 4"));
+    QCOMPARE(b.t->RecNo(), 4);
+    QCOMPARE(PanelText(b.w), QStringLiteral("4 / 4"));
     QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(t->RecNo(), 1);
-    QCOMPARE(PanelText(w), QStringLiteral("1 / 4"));
+    QCOMPARE(b.t->RecNo(), 1);
+    QCOMPARE(PanelText(b.w), QStringLiteral("1 / 4"));
   }
 
   void mouseSearchShowsPositionAtNextGridClick() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.eValue->setText("40");
-    QTest::mouseClick(w.btnSzures, Qt::LeftButton);
-    QCOMPARE(t->RecNo(), 4);
-    QCOMPARE(PanelText(w), QStringLiteral("1 / 4"));
-    const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->model()->index(3, 0));
-    QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(PanelText(w), QStringLiteral("4 / 4"));
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    b.w.eValue->setText("40");
+    QTest::mouseClick(b.w.btnSzures, Qt::LeftButton);
+    QCOMPARE(b.t->RecNo(), 4);
+    QCOMPARE(PanelText(b.w), QStringLiteral("1 / 4"));
+    const QRect cell = b.w.DBGrid1->visualRect(b.w.DBGrid1->model()->index(3, 0));
+    QTest::mouseClick(b.w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(PanelText(b.w), QStringLiteral("4 / 4"));
   }
 
   void escCloses() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(w.eValue, Qt::Key_Escape);
-    QVERIFY(!w.isVisible());
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    QTest::keyClick(b.w.eValue, Qt::Key_Escape);
+    QVERIFY(!b.w.isVisible());
   }
 
   void tableWithoutCursorStartsOnTheFirstRecord() {
-    RecordingUserInterface ui;
-    auto t = MakeTable();
-    t->Append();
-    t->FieldSetInteger(0, 5);
-    t->Post();
-    t->SetRecNo(1);
-    t->Next();
-    t->Next();
-    t->Next();
-    t->Next();
-    t->Next();  // past the end: no current record
-    if (t->RecNo() != 0) QSKIP("the table keeps a cursor past its end");
-    TXML_frmMemTableRecords w;
-    w.SetTable(t.get());
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(PanelText(w), QStringLiteral("1 / 5"));
-    QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+    SampleBrowser b;
+    b.t->Append();
+    b.t->FieldSetInteger(0, 5);
+    b.t->Post();
+    b.t->SetRecNo(1);
+    b.t->Next();
+    b.t->Next();
+    b.t->Next();
+    b.t->Next();
+    b.t->Next();  // past the end: no current record
+    if (b.t->RecNo() != 0) QSKIP("the table keeps a cursor past its end");
+    QVERIFY(b.Show());
+    QCOMPARE(PanelText(b.w), QStringLiteral("1 / 5"));
+    QCOMPARE(b.w.DBGrid1->currentIndex().row(), 0);
   }
 
   void emptyTable() {

@@ -62,6 +62,13 @@ void CheckButtons(TXML_frmLoading& w, int page, const Buttons& b) {
   QCOMPARE(w.btnVissza->icon().isNull(), page == 0);
 }
 
+// Puts `xml` in the path and presses Ok twice: page 0 checks the file, page 1
+// reads it and goes on to the join.
+void VerifyAndLoad(TXML_frmLoading& w, const QString& xml) {
+  w.eFilePath1->setText(xml);
+  w.btnOk->click();
+  w.btnOk->click();
+}
 
 // The spreadsheet program, as far as the export asks for it: records what it opens.
 struct RecordingSpreadsheet : varno::SpreadsheetApplication {
@@ -364,9 +371,7 @@ class MainWindowTest : public QObject {
     varno::CreateMemToXLS();
     w.show();
     if (xls) w.RExcel97->setChecked(true);
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 3);
     const QString out = dir_->path() + (xls ? "/ceg.xls" : "/ceg.xlsx");
@@ -513,9 +518,7 @@ class MainWindowTest : public QObject {
     TXML_frmLoading w(&exporter);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     QCOMPARE(w.Stage, 3);
     w.btnVissza->click();
     w.btnVissza->click();
@@ -536,9 +539,7 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
     w.show();
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
     QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
     QCOMPARE(w.Stage, 3);
@@ -554,9 +555,7 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
     w.show();
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     QCOMPARE(w.lTetelekFk->text(), QStringLiteral("1 000 rekord"));
     QCOMPARE(w.lBizonylatokFk->text(), QStringLiteral("500 rekord"));
   }
@@ -568,9 +567,7 @@ class MainWindowTest : public QObject {
     exporter.joinResult = false;
     TXML_frmLoading w(&exporter);
     w.show();
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
     QCOMPARE(w.Stage, 2);
     CheckButtons(w, 2, {"&Vissza", true, "Egyesíté&s"});
@@ -595,9 +592,7 @@ class MainWindowTest : public QObject {
     TXML_frmLoading w(&exporter);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     ui.Clear();
     // Empty path.
     w.eFilePath2->clear();
@@ -626,9 +621,7 @@ class MainWindowTest : public QObject {
     RecordingUserInterface ui;
     TXML_frmLoading w(&exporter);
     w.show();
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     ui.Clear();
     w.btnOk->click();
     QCOMPARE(Texts(ui), QStringList{"A fájl nem írható: /nincs/ki.xlsx"});
@@ -705,9 +698,7 @@ class MainWindowTest : public QObject {
     TXML_frmLoading w(&exporter);
     w.show();
     w.RExcel97->setChecked(true);
-    w.eFilePath1->setText(xml);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, xml);
     QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
   }
 
@@ -723,16 +714,12 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     TXML_frmLoading w(&exporter);
     w.show();
-    w.eFilePath1->setText(a);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, a);
     QVERIFY(!w.rowRogzitok.IsVisible() && !w.rowAfak.IsVisible());
     w.btnVissza->click();
     w.btnVissza->click();
     w.btnVissza->click();
-    w.eFilePath1->setText(b);
-    w.btnOk->click();
-    w.btnOk->click();
+    VerifyAndLoad(w, b);
     QVERIFY(w.rowRogzitok.IsVisible() && w.rowAfak.IsVisible());
     QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
   }
