@@ -123,9 +123,6 @@ struct ErrorCatcher {
   std::string warningMessage;
   std::string warningFile;
 
-  // The parser to stop at the first error (the page's parser stops there too).
-  xmlParserCtxtPtr stopParser = nullptr;
-
   void Take(const xmlError* e) {
     if (e == nullptr) return;
     if (e->level == XML_ERR_WARNING) {
@@ -139,7 +136,6 @@ struct ErrorCatcher {
     }
     if (e->level < XML_ERR_ERROR || haveError) return;
     haveError = true;
-    if (stopParser != nullptr) xmlStopParser(stopParser);
     code = e->code;
     line = e->line > 0 ? e->line : 0;
     column = e->domain == XML_FROM_PARSER || e->domain == XML_FROM_NAMESPACE ? (e->int2 > 0 ? e->int2 : 0) : 0;
@@ -290,6 +286,7 @@ namespace {
 enum class StreamResult { Valid, Invalid, NeedsEntities, Unusable };
 
 struct StreamState {
+  const ErrorCatcher* errors = nullptr;
   bool entityDeclared = false;
   const std::function<void()>* progress = nullptr;
   unsigned elements = 0;
@@ -298,10 +295,19 @@ struct StreamState {
 // Elements between two progress calls.
 constexpr unsigned kProgressStride = 4096;
 
-// Only counts: the validator plugged in behind it gets the element itself.
+// Only counts, and stops the parser after the first error (the page's parser
+// stops there too); the validator plugged in behind it gets the element itself.
+// The parser is stopped here and not in the error handler: an error raised
+// while the parser refills its input (a byte the encoding cannot convert) would
+// otherwise free the input under the parser's feet.
 void OnStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
                     const xmlChar**) {
-  auto* state = static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  auto* state = static_cast<StreamState*>(ctxt->_private);
+  if (state->errors->haveError) {
+    xmlStopParser(ctxt);
+    return;
+  }
   if (++state->elements % kProgressStride == 0 && state->progress != nullptr && *state->progress) (*state->progress)();
 }
 
@@ -359,6 +365,7 @@ StreamResult ValidateStream(xmlSchemaPtr schema, const std::string& nativeDoc, E
   sax.unparsedEntityDecl = OnUnparsedEntityDecl;
   std::memcpy(ctxt->sax, &sax, sizeof sax);
   StreamState state;
+  state.errors = &errors;
   state.progress = &progress;
   ctxt->_private = &state;
 
@@ -366,9 +373,7 @@ StreamResult ValidateStream(xmlSchemaPtr schema, const std::string& nativeDoc, E
   if (plug == nullptr) return StreamResult::Unusable;
   xmlSchemaValidateSetLocator(valid.get(), StreamLocator, ctxt.get());
   xmlSchemaSetValidStructuredErrors(valid.get(), CatchError, &errors);
-  errors.stopParser = ctxt.get();
   xmlParseDocument(ctxt.get());
-  errors.stopParser = nullptr;
   xmlSchemaSAXUnplug(plug);
   if (ctxt->myDoc != nullptr) {
     xmlFreeDoc(ctxt->myDoc);

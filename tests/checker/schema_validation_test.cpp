@@ -1,6 +1,7 @@
 #include "checker/schema_validation.h"
 
 #include <gtest/gtest.h>
+#include <libxml/xmlerror.h>
 
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,21 @@ TEST(SchemaValidation, FirstErrorOnly) {
   EXPECT_EQ(v.line, 3);
   EXPECT_NE(v.reason.find("Nev"), std::string::npos) << v.reason;
   EXPECT_EQ(v.reason.find("'x'"), std::string::npos) << v.reason;
+}
+
+TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
+  // The parser meets the byte while it refills its input, long after the start:
+  // an error there must not stop the parser under its own feet.
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  std::string doc = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Adatok><Nev>a</Nev>\n";
+  for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
+  doc += "<!-- \x88 -->\n</Adatok>\n";
+  WriteBytes(dir.path() / "d.xml", doc);
+  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  EXPECT_FALSE(v.valid);
+  EXPECT_EQ(v.input, ValidationInput::Usable);
+  EXPECT_EQ(v.errorCode, XML_I18N_CONV_FAILED) << Cp1250ToUtf8(v.Text(""));
 }
 
 TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
