@@ -342,7 +342,7 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   trace_.valid = false;
   const size_t lines = static_cast<size_t>(count > 0 ? count : 0);
   if (trace_.capacity < lines) {
-    trace_.codes.reset();
+    trace_.codes.reset();  // the old block goes first: never both at once
     trace_.codes.reset(new uint8_t[lines]);
     trace_.capacity = lines;
   }

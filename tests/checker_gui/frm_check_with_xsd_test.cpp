@@ -21,24 +21,15 @@
 #include "common/program_path.h"
 #include "common/recording_ui.h"
 #include "clean_document.h"
+#include "window_test_support.h"
 
 using namespace varno;
 using namespace varno::checker;
+using namespace probe_test;
 
 namespace {
 
-QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
 std::string C(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
-
-void WriteFile(const QString& path, const std::string& bytes) {
-  std::ofstream out(path.toStdString(), std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // (No raw string literal here: moc does not read past one.)
 const char* kSchema =

@@ -27,25 +27,15 @@
 #include "common/recording_ui.h"
 #include "common/version.h"
 #include "clean_document.h"
+#include "window_test_support.h"
 
 using namespace varno;
 using namespace varno::checker;
+using namespace probe_test;
 
 namespace {
 
 const char* kNow = "2024-01-02 03:04:05";
-
-QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
-
-void WriteFile(const QString& path, const std::string& bytes) {
-  std::ofstream out(path.toStdString(), std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool IsRed(const QLabel* label) { return label->palette().color(QPalette::WindowText) == QColor(Qt::red); }
 
