@@ -1,0 +1,115 @@
+#pragma once
+// The ledger tables as the analyses read them: the items in the order of the item
+// table (BIZID, then TETID), each with its document, and the lookups by key
+// (accounts, journals, periods, partners, recorders). Built once per run of the
+// analyses; the tables must not change while it lives.
+//
+// An item is named by its position: its 0-based place in the item table's
+// order, which is also its place in the flat item table, so a front end opens the
+// item in the record browser by that number.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/amount.h"
+#include "common/memtable.h"
+#include "varnoxml/ledger_tables.h"
+
+namespace varno::analysis {
+
+class Progress;
+
+constexpr int32_t kNoDay = INT32_MIN;
+
+// Which journals hold the opening items.
+struct OpeningJournals {
+  // Journals whose name starts with this text, in any letter case (Windows-1250).
+  std::string namePrefix;
+  // When not empty: exactly these journal codes, the prefix is then not used.
+  std::vector<int32_t> codes;
+};
+
+struct AccountInfo {
+  int32_t kod = 0;
+  std::string number;  // as shown: TKOD where the version has it, else KOD in decimal
+  std::string name;
+};
+
+struct DocumentInfo {
+  int32_t bizid = 0;
+  int32_t row = -1;           // row of tblFkBiz
+  int32_t day = kNoDay;       // document date
+  int32_t journal = 0;        // NAPLO
+  int32_t period = 0;         // IDOSZAK
+  bool hasJournal = false;
+  bool hasPeriod = false;
+  bool opening = false;       // in an opening journal
+};
+
+class LedgerView {
+ public:
+  LedgerView(const LedgerDataModule& tables, const OpeningJournals& opening, Progress& progress);
+
+  SchemaFamily Family() const { return family_; }
+  const LedgerDataModule& Tables() const { return tables_; }
+
+  // ---- Items.
+  const MemTable& Items() const { return items_; }
+  int32_t ItemCount() const { return static_cast<int32_t>(docOf_.size()); }
+  int RowAt(int32_t position) const { return items_.RowAt(position); }
+  // Field numbers in tblFkTet.
+  struct ItemFields {
+    int bizid, tetid, szoveg, tartozik, kovetel, osszeg, partner, szt, sztTetId, rogzito, rogzitve;
+  };
+  const ItemFields& F() const { return f_; }
+  // The amount of an item (0 for a null or unusable cell).
+  Amount ItemAmount(int row) const;
+  // The document of the item at a position, or null when its BIZID names none.
+  const DocumentInfo* DocumentOf(int32_t position) const {
+    const int32_t d = docOf_[static_cast<size_t>(position)];
+    return d < 0 ? nullptr : &documents_[static_cast<size_t>(d)];
+  }
+  int32_t DocumentIndexOf(int32_t position) const { return docOf_[static_cast<size_t>(position)]; }
+
+  // ---- Documents, in BIZID order.
+  const std::vector<DocumentInfo>& Documents() const { return documents_; }
+  std::string_view DocumentNumber(const DocumentInfo& doc) const;  // BIZSZAM
+
+  // ---- Accounts: the accounts table in KOD order.
+  const std::vector<AccountInfo>& Accounts() const { return accounts_; }
+  // The index in Accounts() of an account code, or -1 when the table lacks it.
+  int AccountIndex(int32_t kod) const;
+  // True when an item's side names no account: the field is null, or 0 while the
+  // accounts table has no account 0.
+  bool SideMissing(int row, int field) const;
+  // The account number as shown for a code: its TKOD (or KOD) from the table, the
+  // code in decimal when the table lacks it.
+  std::string AccountNumber(int32_t kod) const;
+
+  // ---- Other lookups (Windows-1250 texts; empty when there is no such row).
+  std::string JournalName(int32_t kod) const;
+  std::string PeriodName(int32_t kod) const;
+  std::string PartnerName(int32_t kod) const;
+  // Recorder of an item as shown: "TKOD NEV" (1.0.1.x, 2.0.0.0) or the text (1.0.0.0).
+  std::string RecorderText(int row) const;
+  // Periods of the periods table in KOD order: code and name.
+  const std::vector<std::pair<int32_t, std::string>>& Periods() const { return periods_; }
+
+ private:
+  const LedgerDataModule& tables_;
+  SchemaFamily family_;
+  const MemTable& items_;
+  ItemFields f_{};
+  std::vector<DocumentInfo> documents_;
+  std::vector<int32_t> docOf_;  // document index of each position, -1 for none
+  std::vector<AccountInfo> accounts_;
+  std::unordered_map<int32_t, int> accountIndex_;
+  bool hasAccountZero_ = false;
+  std::unordered_map<int32_t, std::string> journals_;
+  std::vector<std::pair<int32_t, std::string>> periods_;
+  int docNumberField_ = -1;
+};
+
+}  // namespace varno::analysis
