@@ -18,6 +18,7 @@ AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& 
   const auto& f = view.F();
   std::unordered_map<int32_t, std::string> partners;
   const int32_t n = view.ItemCount();
+  DocumentCursor documents(view);
   progress.Ask();
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
@@ -32,7 +33,7 @@ AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& 
     if (onCredit) line.credit = amount;
     const int contraField = onDebit ? f.kovetel : f.tartozik;
     if (!view.SideMissing(row, contraField)) line.contraAccount = view.AccountNumber(t.GetInteger(row, contraField));
-    if (const DocumentInfo* doc = view.DocumentOf(p)) {
+    if (const DocumentInfo* doc = documents.At(p)) {
       line.day = doc->day;
       line.opening = doc->opening;
       line.documentNumber = std::string(view.DocumentNumber(*doc));

@@ -9,10 +9,10 @@ std::string DefaultOpeningPrefix() { return W("Nyitó"); }
 std::optional<AnalysisReport> RunAnalyses(const LedgerDataModule& tables, const AnalysisSettings& settings,
                                           const ProgressHook& hook) {
   Progress progress(hook);
-  progress.Expect(int64_t(tables.tblFkTet->RecordCount()) * (1 + kAnalysisPasses));
+  progress.Expect(int64_t(tables.tblFkTet->RecordCount()) * kAnalysisPasses);
   try {
     progress.Ask();
-    const LedgerView view(tables, settings.opening, progress);
+    const LedgerView view(tables, settings.opening);
     return RunAnalyses(view, settings, progress);
   } catch (const Cancelled&) {
     return std::nullopt;

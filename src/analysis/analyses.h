@@ -42,7 +42,7 @@ std::optional<AnalysisReport> RunAnalyses(const LedgerDataModule& tables, const 
 
 // The same over a view the caller built with settings.opening and keeps (for the
 // account ledger or the report workbook). Throws Cancelled when the hook says stop.
-// Passes over the items: building the view 1, the analyses kAnalysisPasses.
+// Passes over the items, for Progress::Expect: kAnalysisPasses.
 AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Progress& progress);
 constexpr int kAnalysisPasses = 1 + kBenfordPasses + kJournalTestPasses;
 

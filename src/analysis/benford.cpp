@@ -85,51 +85,30 @@ void Evaluate(BenfordTest& t, int first, int last, const ConformityLimits& limit
 
 }  // namespace
 
-std::span<const int32_t> BenfordResult::ItemsOfFirstDigit(int digit) const {
-  if (digit < 1 || digit > 9) return {};
-  const size_t from = static_cast<size_t>(offsets[static_cast<size_t>(digit * 10 - 10)]);
-  const size_t to = static_cast<size_t>(offsets[static_cast<size_t>(digit * 10)]);
-  return std::span<const int32_t>(positions).subspan(from, to - from);
-}
-
-std::span<const int32_t> BenfordResult::ItemsOfFirstTwoDigits(int digits) const {
-  if (digits < 10 || digits > 99) return {};
-  const size_t from = static_cast<size_t>(offsets[static_cast<size_t>(digits - 10)]);
-  const size_t to = static_cast<size_t>(offsets[static_cast<size_t>(digits - 9)]);
-  return std::span<const int32_t>(positions).subspan(from, to - from);
+std::vector<int32_t> BenfordItems(const LedgerView& view, int digits) {
+  std::vector<int32_t> positions;
+  const bool one = digits >= 1 && digits <= 9;
+  if (!one && (digits < 10 || digits > 99)) return positions;
+  const int32_t n = view.ItemCount();
+  for (int32_t p = 0; p < n; ++p) {
+    const int d = FirstTwoDigits(view.ItemAmount(view.RowAt(p)));
+    if (d != 0 && (one ? d / 10 : d) == digits) positions.push_back(p);
+  }
+  return positions;
 }
 
 BenfordResult ComputeBenford(const LedgerView& view, Progress& progress) {
   BenfordResult r;
-  std::array<int64_t, 90> pairCounts{};
+  std::vector<int64_t> pairCounts(90, 0);
   const int32_t n = view.ItemCount();
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
     const int d = FirstTwoDigits(view.ItemAmount(view.RowAt(p)));
     if (d != 0) ++pairCounts[static_cast<size_t>(d - 10)];
   }
-  // The items grouped by their first two digits, by counting.
-  int64_t total = 0;
-  for (size_t k = 0; k < 90; ++k) {
-    r.offsets[k] = static_cast<int32_t>(total);
-    total += pairCounts[k];
-  }
-  r.offsets[90] = static_cast<int32_t>(total);
-  r.positions.resize(static_cast<size_t>(total));
-  std::array<int32_t, 90> next{};
-  std::copy(r.offsets.begin(), r.offsets.begin() + 90, next.begin());
-  for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
-    const int d = FirstTwoDigits(view.ItemAmount(view.RowAt(p)));
-    if (d != 0) r.positions[static_cast<size_t>(next[static_cast<size_t>(d - 10)]++)] = p;
-  }
-
   r.firstDigit.counts.assign(9, 0);
-  r.firstTwoDigits.counts.assign(90, 0);
-  for (size_t k = 0; k < 90; ++k) {
-    r.firstTwoDigits.counts[k] = pairCounts[k];
-    r.firstDigit.counts[k / 10] += pairCounts[k];
-  }
+  r.firstTwoDigits.counts = pairCounts;
+  for (size_t k = 0; k < 90; ++k) r.firstDigit.counts[k / 10] += pairCounts[k];
   // Chi-square at the 5 % level: 8 and 89 degrees of freedom.
   Evaluate(r.firstDigit, 1, 9, kFirstDigitLimits, 15.507, 3);
   Evaluate(r.firstTwoDigits, 10, 99, kFirstTwoDigitsLimits, 112.022, 5);

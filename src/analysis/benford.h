@@ -3,11 +3,9 @@
 // the integer part of every absolute amount of at least 10, against the expected
 // distribution, with the mean absolute deviation and its conformity range, the
 // chi-square, and the digits that stand out most. The items behind every digit
-// can be listed.
-#include <array>
+// are listed on demand (BenfordItems).
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -56,13 +54,6 @@ struct BenfordTest {
 struct BenfordResult {
   BenfordTest firstDigit;
   BenfordTest firstTwoDigits;
-
-  // The items counted, grouped by their first two digits (then in item order).
-  std::vector<int32_t> positions;
-  std::array<int32_t, 91> offsets{};  // group of 10 + k starts at offsets[k]; offsets[90] is the end
-
-  std::span<const int32_t> ItemsOfFirstDigit(int digit) const;       // 1..9
-  std::span<const int32_t> ItemsOfFirstTwoDigits(int digits) const;  // 10..99
 };
 
 // The first two digits of the integer part of |amount| (10..99), or 0 when it is
@@ -70,6 +61,10 @@ struct BenfordResult {
 int FirstTwoDigits(Amount amount);
 
 BenfordResult ComputeBenford(const LedgerView& view, Progress& progress);
-constexpr int kBenfordPasses = 2;
+constexpr int kBenfordPasses = 1;
+
+// The positions of the items behind a digit (1..9) or a pair of first digits
+// (10..99), in item order.
+std::vector<int32_t> BenfordItems(const LedgerView& view, int digits);
 
 }  // namespace varno::analysis

@@ -67,6 +67,7 @@ WeekendHolidayItems FindWeekendHolidayItems(const LedgerView& view, const Journa
   DayKinds kinds;
   const bool byDocument = s.weekendDate != DateBasis::Recorded;
   const bool byRecorded = s.weekendDate != DateBasis::Document;
+  DocumentCursor documents(view);
   const int32_t n = view.ItemCount();
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
@@ -74,7 +75,7 @@ WeekendHolidayItems FindWeekendHolidayItems(const LedgerView& view, const Journa
     DayKind kind = DayKind::Workday;
     bool recorded = false;
     if (byDocument) {
-      const DocumentInfo* doc = view.DocumentOf(p);
+      const DocumentInfo* doc = documents.At(p);
       if (doc != nullptr && doc->day != kNoDay) kind = kinds.Of(doc->day);
     }
     double serial;
@@ -110,8 +111,9 @@ LateRecordedItems FindLateRecordedItems(const LedgerView& view, const JournalTes
   LateRecordedItems out;
   // The end of each period: the month in which most of its documents are dated.
   std::map<int32_t, std::map<int32_t, int64_t>> monthsOfPeriod;
-  for (const DocumentInfo& d : view.Documents())
+  view.ForEachDocument([&](const DocumentInfo& d) {
     if (d.hasPeriod && d.day != kNoDay) ++monthsOfPeriod[d.period][MonthKey(d.day)];
+  });
   std::unordered_map<int32_t, int32_t> endOf;
   for (const auto& [period, months] : monthsOfPeriod) {
     int32_t best = 0;
@@ -129,10 +131,11 @@ LateRecordedItems FindLateRecordedItems(const LedgerView& view, const JournalTes
     out.periodEnds.push_back(PeriodEnd{period, bestDay});
   }
 
+  DocumentCursor documents(view);
   const int32_t n = view.ItemCount();
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
-    const DocumentInfo* doc = view.DocumentOf(p);
+    const DocumentInfo* doc = documents.At(p);
     if (doc == nullptr || doc->day == kNoDay) continue;
     const int row = view.RowAt(p);
     double serial;
@@ -182,26 +185,32 @@ DuplicateItems FindDuplicates(const LedgerView& view, Progress& progress) {
   const MemTable& t = view.Items();
   const auto& f = view.F();
   const int32_t n = view.ItemCount();
-  auto dayOf = [&](int32_t p) {
-    const DocumentInfo* doc = view.DocumentOf(p);
-    return doc != nullptr ? doc->day : kNoDay;
-  };
-  auto hashOf = [&](int32_t p, int row) {
+  auto dayOf = [](const DocumentInfo* doc) { return doc != nullptr ? doc->day : kNoDay; };
+  // 32 bits of a hash of the key: a hash that occurs once is an item without a
+  // twin; the few that share one by chance are told apart by the whole key below.
+  auto hashOf = [&](int row, int32_t day) {
     uint64_t h = 0;
     h = Mix(h, static_cast<uint64_t>(view.ItemAmount(row)));
     h = Mix(h, KeyOf(t, row, f.tartozik));
     h = Mix(h, KeyOf(t, row, f.kovetel));
-    h = Mix(h, static_cast<uint32_t>(dayOf(p)));
+    h = Mix(h, static_cast<uint32_t>(day));
     h = Mix(h, KeyOf(t, row, f.partner));
-    return h;
+    return static_cast<uint32_t>(h >> 32);
   };
-  // First the hashes of all items, sorted: an item whose hash occurs once has no twin.
-  std::vector<uint64_t> hashes(static_cast<size_t>(n));
-  for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
-    hashes[static_cast<size_t>(p)] = hashOf(p, view.RowAt(p));
+  std::vector<uint32_t> hashes(static_cast<size_t>(n));
+  {
+    DocumentCursor documents(view);
+    for (int32_t p = 0; p < n; ++p) {
+      progress.Tick();
+      hashes[static_cast<size_t>(p)] = hashOf(view.RowAt(p), dayOf(documents.At(p)));
+    }
   }
   std::sort(hashes.begin(), hashes.end());
+  // The hashes that occur more than once: few, so looking them up stays in the cache.
+  std::vector<uint32_t> shared;
+  for (size_t i = 1; i < hashes.size(); ++i)
+    if (hashes[i] == hashes[i - 1] && (shared.empty() || shared.back() != hashes[i])) shared.push_back(hashes[i]);
+  std::vector<uint32_t>().swap(hashes);
 
   struct Candidate {
     Amount amount;
@@ -211,16 +220,15 @@ DuplicateItems FindDuplicates(const LedgerView& view, Progress& progress) {
     auto Key() const { return std::tie(amount, debit, credit, day, partner); }
   };
   std::vector<Candidate> candidates;
+  DocumentCursor documents(view);
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
     const int row = view.RowAt(p);
-    const uint64_t h = hashOf(p, row);
-    const auto range = std::equal_range(hashes.begin(), hashes.end(), h);
-    if (range.second - range.first < 2) continue;
+    const int32_t day = dayOf(documents.At(p));
+    if (!std::binary_search(shared.begin(), shared.end(), hashOf(row, day))) continue;
     candidates.push_back(Candidate{view.ItemAmount(row), KeyOf(t, row, f.tartozik), KeyOf(t, row, f.kovetel),
-                                   KeyOf(t, row, f.partner), dayOf(p), p});
+                                   KeyOf(t, row, f.partner), day, p});
   }
-  std::vector<uint64_t>().swap(hashes);
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.Key() < b.Key(); });
   // Groups of equal keys with two or more items, ordered by their first item.
@@ -246,15 +254,14 @@ DuplicateItems FindDuplicates(const LedgerView& view, Progress& progress) {
 
 NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
   NumberGapItems out;
-  const auto& docs = view.Documents();
   struct Numbered {
     int64_t number;
     int32_t document;
   };
   // Series key: journal (or none), then the prefix when series go by prefix.
   std::map<std::tuple<bool, int32_t, std::string>, std::vector<Numbered>> series;
-  for (size_t i = 0; i < docs.size(); ++i) {
-    const std::string_view text = TrimBlanks(view.DocumentNumber(docs[i]));
+  view.ForEachDocument([&](const DocumentInfo& doc) {
+    const std::string_view text = TrimBlanks(view.DocumentNumber(doc));
     size_t start = text.size();
     while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
     const std::string_view digits = text.substr(start);
@@ -262,16 +269,20 @@ NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings&
     while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;  // leading zeros do not count
     if (digits.empty() || digits.size() - lead > 18) {
       ++out.documentsWithoutNumber;
-      continue;
+      return;
     }
     int64_t number = 0;
     for (char c : digits.substr(lead)) number = number * 10 + (c - '0');
     const std::string prefix = s.numberSeriesByPrefix ? std::string(text.substr(0, start)) : std::string();
-    series[{docs[i].hasJournal, docs[i].hasJournal ? docs[i].journal : 0, prefix}].push_back(
-        Numbered{number, static_cast<int32_t>(i)});
-  }
+    series[{doc.hasJournal, doc.hasJournal ? doc.journal : 0, prefix}].push_back(Numbered{number, doc.row});
+  });
 
-  std::vector<int32_t> repeatOfDocument(docs.size(), -1);
+  auto numberOf = [&](int32_t row) {
+    DocumentInfo d;
+    d.row = row;
+    return std::string(view.DocumentNumber(d));
+  };
+  std::vector<int32_t> repeatOfDocument(static_cast<size_t>(view.DocumentRowCount()), -1);
   for (auto& [key, list] : series) {
     const auto& [hasJournal, journal, prefix] = key;
     std::stable_sort(list.begin(), list.end(), [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
@@ -286,7 +297,7 @@ NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings&
         r.number = list[i].number;
         for (size_t k = i; k < j; ++k) {
           r.documents.push_back(list[k].document);
-          r.documentNumbers.emplace_back(view.DocumentNumber(docs[static_cast<size_t>(list[k].document)]));
+          r.documentNumbers.push_back(numberOf(list[k].document));
           repeatOfDocument[static_cast<size_t>(list[k].document)] = static_cast<int32_t>(out.repeats.size());
         }
         out.repeats.push_back(std::move(r));
@@ -300,8 +311,8 @@ NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings&
         g.to = list[j].number - 1;
         g.beforeDocument = list[j - 1].document;
         g.afterDocument = list[j].document;
-        g.before = std::string(view.DocumentNumber(docs[static_cast<size_t>(g.beforeDocument)]));
-        g.after = std::string(view.DocumentNumber(docs[static_cast<size_t>(g.afterDocument)]));
+        g.before = numberOf(g.beforeDocument);
+        g.after = numberOf(g.afterDocument);
         out.missingNumbers += g.Missing();
         out.gaps.push_back(std::move(g));
       }
@@ -314,12 +325,13 @@ NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings&
     progress.Skip(n);
     return out;
   }
+  DocumentCursor documents(view);
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
-    const int32_t d = view.DocumentIndexOf(p);
-    if (d < 0 || repeatOfDocument[static_cast<size_t>(d)] < 0) continue;
+    const DocumentInfo* doc = documents.At(p);
+    if (doc == nullptr || repeatOfDocument[static_cast<size_t>(doc->row)] < 0) continue;
     out.Add(p, view.ItemAmount(view.RowAt(p)));
-    out.repeat.push_back(repeatOfDocument[static_cast<size_t>(d)]);
+    out.repeat.push_back(repeatOfDocument[static_cast<size_t>(doc->row)]);
   }
   return out;
 }
@@ -374,43 +386,79 @@ ReversalItems FindReversals(const LedgerView& view, Progress& progress) {
   return out;
 }
 
+namespace {
+
+// Counts per debit-credit pair: open addressing on the two sides' keys, since a
+// ledger has few distinct pairs and every item looks its pair up twice.
+class PairTable {
+ public:
+  struct Entry {
+    uint64_t debit = 0, credit = 0;
+    int64_t items = 0;
+    Amount total = 0;
+    int row = -1;  // a row of the pair, for its accounts
+    int32_t rareIndex = -1;
+  };
+
+  Entry& Find(uint64_t debit, uint64_t credit) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(Mix(0, debit), credit) & mask;; i = (i + 1) & mask) {
+      int32_t& slot = slots_[i];
+      if (slot < 0) {
+        slot = static_cast<int32_t>(entries_.size());
+        entries_.push_back(Entry{debit, credit});
+        return entries_.back();
+      }
+      Entry& e = entries_[static_cast<size_t>(slot)];
+      if (e.debit == debit && e.credit == credit) return e;
+    }
+  }
+  std::vector<Entry>& Entries() { return entries_; }
+
+ private:
+  void Grow() {
+    std::vector<int32_t> slots(std::max<size_t>(1024, slots_.size() * 2), -1);
+    const size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < entries_.size(); ++k) {
+      size_t i = Mix(Mix(0, entries_[k].debit), entries_[k].credit) & mask;
+      while (slots[i] >= 0) i = (i + 1) & mask;
+      slots[i] = static_cast<int32_t>(k);
+    }
+    slots_ = std::move(slots);
+  }
+  std::vector<int32_t> slots_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
   RarePairItems out;
   const MemTable& t = view.Items();
   const auto& f = view.F();
   const int32_t n = view.ItemCount();
   // Both sides with their null flags.
-  auto exactOf = [&](int row) {
-    return std::make_pair(KeyOf(t, row, f.tartozik), KeyOf(t, row, f.kovetel));
-  };
-  struct Counted {
-    int64_t items = 0;
-    Amount total = 0;
-    int row = -1;  // a row of the pair, for its accounts
-    int32_t rareIndex = -1;
-  };
-  struct PairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& k) const { return Mix(Mix(0, k.first), k.second); }
-  };
-  std::unordered_map<std::pair<uint64_t, uint64_t>, Counted, PairHash> pairs;
+  PairTable pairs;
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
     const int row = view.RowAt(p);
-    Counted& c = pairs[exactOf(row)];
-    ++c.items;
-    AddAmount(c.total, view.ItemAmount(row));
-    if (c.row < 0) c.row = row;
+    PairTable::Entry& e = pairs.Find(KeyOf(t, row, f.tartozik), KeyOf(t, row, f.kovetel));
+    ++e.items;
+    AddAmount(e.total, view.ItemAmount(row));
+    if (e.row < 0) e.row = row;
   }
-  out.pairCount = static_cast<int64_t>(pairs.size());
-  std::vector<std::pair<const std::pair<uint64_t, uint64_t>, Counted>*> rare;
-  for (auto& entry : pairs)
-    if (entry.second.items < s.rarePairBelow) rare.push_back(&entry);
+  auto& entries = pairs.Entries();
+  out.pairCount = static_cast<int64_t>(entries.size());
+  std::vector<size_t> rare;
+  for (size_t k = 0; k < entries.size(); ++k)
+    if (entries[k].items < s.rarePairBelow) rare.push_back(k);
   if (rare.empty()) {
     progress.Skip(n);
     return out;
   }
-  for (auto* entry : rare) {
-    const int row = entry->second.row;
+  for (size_t k : rare) {
+    const int row = entries[k].row;
     AccountPair ap;
     ap.debitMissing = view.SideMissing(row, f.tartozik);
     ap.creditMissing = view.SideMissing(row, f.kovetel);
@@ -418,8 +466,8 @@ RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s
     ap.credit = t.GetInteger(row, f.kovetel);
     if (!ap.debitMissing) ap.debitAccount = view.AccountNumber(ap.debit);
     if (!ap.creditMissing) ap.creditAccount = view.AccountNumber(ap.credit);
-    ap.items = entry->second.items;
-    ap.total = entry->second.total;
+    ap.items = entries[k].items;
+    ap.total = entries[k].total;
     out.pairs.push_back(std::move(ap));
   }
   // Rarest first, then by account numbers.
@@ -431,17 +479,17 @@ RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s
   });
   std::vector<AccountPair> sorted;
   for (size_t k = 0; k < order.size(); ++k) {
-    rare[order[k]]->second.rareIndex = static_cast<int32_t>(k);
+    entries[rare[order[k]]].rareIndex = static_cast<int32_t>(k);
     sorted.push_back(std::move(out.pairs[order[k]]));
   }
   out.pairs = std::move(sorted);
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
     const int row = view.RowAt(p);
-    const auto it = pairs.find(exactOf(row));
-    if (it->second.rareIndex < 0) continue;
+    const PairTable::Entry& e = pairs.Find(KeyOf(t, row, f.tartozik), KeyOf(t, row, f.kovetel));
+    if (e.rareIndex < 0) continue;
     out.Add(p, view.ItemAmount(row));
-    out.pair.push_back(it->second.rareIndex);
+    out.pair.push_back(e.rareIndex);
   }
   return out;
 }
@@ -548,13 +596,10 @@ RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found,
   };
 
   const int32_t n = view.ItemCount();
-  std::vector<uint32_t> rowOfPosition(static_cast<size_t>(n));
   for (int32_t p = 0; p < n; ++p) {
     progress.Tick();
     const int row = view.RowAt(p);
-    const size_t r = rowOf(RecorderOf(view, row));
-    rowOfPosition[static_cast<size_t>(p)] = static_cast<uint32_t>(r);
-    RecorderRow& rr = rows[r];
+    RecorderRow& rr = rows[rowOf(RecorderOf(view, row))];
     ++rr.items;
     const Amount a = view.ItemAmount(row);
     AddAmount(rr.total, a);
@@ -567,9 +612,10 @@ RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found,
       if (rr.lastDay == kNoDay || day > rr.lastDay) rr.lastDay = day;
     }
   }
-  for (int32_t p : found.weekendHoliday.positions) ++rows[rowOfPosition[static_cast<size_t>(p)]].weekendHolidayItems;
-  for (int32_t p : found.afterHours.positions) ++rows[rowOfPosition[static_cast<size_t>(p)]].afterHoursItems;
-  for (int32_t p : found.lateRecorded.positions) ++rows[rowOfPosition[static_cast<size_t>(p)]].lateItems;
+  auto recorderOf = [&](int32_t p) -> RecorderRow& { return rows[rowOf(RecorderOf(view, view.RowAt(p)))]; };
+  for (int32_t p : found.weekendHoliday.positions) ++recorderOf(p).weekendHolidayItems;
+  for (int32_t p : found.afterHours.positions) ++recorderOf(p).afterHoursItems;
+  for (int32_t p : found.lateRecorded.positions) ++recorderOf(p).lateItems;
 
   std::stable_sort(rows.begin(), rows.end(), [](const RecorderRow& a, const RecorderRow& b) {
     if (a.none != b.none) return b.none;

@@ -93,7 +93,7 @@ struct NumberGap {
   std::string prefix;               // with series by prefix
   int64_t from = 0, to = 0;         // the missing numbers from..to
   std::string before, after;        // the document numbers around the gap
-  int32_t beforeDocument = -1, afterDocument = -1;  // indexes in LedgerView::Documents()
+  int32_t beforeDocument = -1, afterDocument = -1;  // rows of tblFkBiz
   int64_t Missing() const { return to - from + 1; }
 };
 
@@ -102,7 +102,7 @@ struct NumberRepeat {
   bool hasJournal = false;
   std::string prefix;
   int64_t number = 0;
-  std::vector<int32_t> documents;   // indexes in LedgerView::Documents()
+  std::vector<int32_t> documents;   // rows of tblFkBiz
   std::vector<std::string> documentNumbers;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "analysis/calendar.h"
-#include "analysis/progress.h"
 #include "common/codepage.h"
 
 namespace varno::analysis {
@@ -18,16 +17,21 @@ void ForEachRow(const MemTable& t, Fn&& fn) {
 
 }  // namespace
 
-LedgerView::LedgerView(const LedgerDataModule& tables, const OpeningJournals& opening, Progress& progress)
-    : tables_(tables), family_(tables.Family()), items_(*tables.tblFkTet) {
+LedgerView::LedgerView(const LedgerDataModule& tables, const OpeningJournals& opening)
+    : tables_(tables), family_(tables.Family()), items_(*tables.tblFkTet), docs_(*tables.tblFkBiz) {
   const MemTable& t = items_;
   f_ = {t.FieldByName("BIZID"),   t.FieldByName("TETID"),   t.FieldByName("SZOVEG"),
         t.FieldByName("TARTOZIK"), t.FieldByName("KOVETEL"), t.FieldByName("OSSZEG"),
         t.FieldByName("PARTNER"),  t.FieldByName("SZT"),     t.FieldByName("SZTTETID"),
         t.FieldByName("ROGZITO"),  t.FieldByName("ROGZITVE")};
+  bizidField_ = docs_.FieldByName("BIZID");
+  journalField_ = docs_.FieldByName("NAPLO");
+  dateField_ = docs_.FieldByName("DATUM");
+  periodField_ = docs_.FieldByName("IDOSZAK");
+  docNumberField_ = docs_.FieldByName("BIZSZAM");
 
   // Journals, and which of them hold the opening items.
-  std::vector<int32_t> openingCodes = opening.codes;
+  openingJournals_ = opening.codes;
   {
     const MemTable& j = *tables.tblFkNaplo;
     const int kod = j.FieldByName("KOD"), nev = j.FieldByName("NEV");
@@ -37,7 +41,7 @@ LedgerView::LedgerView(const LedgerDataModule& tables, const OpeningJournals& op
       const std::string_view name = j.GetString(row, nev);
       journals_.emplace(code, std::string(name));
       if (opening.codes.empty() && !opening.namePrefix.empty() && StartsWithNoCase(name, opening.namePrefix))
-        openingCodes.push_back(code);
+        openingJournals_.push_back(code);
     });
   }
   {
@@ -65,53 +69,69 @@ LedgerView::LedgerView(const LedgerDataModule& tables, const OpeningJournals& op
       accounts_.push_back(std::move(info));
     });
   }
+}
 
-  // Documents in BIZID order.
-  {
-    const MemTable& b = *tables.tblFkBiz;
-    const int bizid = b.FieldByName("BIZID"), naplo = b.FieldByName("NAPLO"), datum = b.FieldByName("DATUM"),
-              idoszak = b.FieldByName("IDOSZAK");
-    docNumberField_ = b.FieldByName("BIZSZAM");
-    documents_.reserve(static_cast<size_t>(b.RecordCount()));
-    ForEachRow(b, [&](int row) {
-      if (b.IsNull(row, bizid)) return;
-      DocumentInfo d;
-      d.bizid = b.GetInteger(row, bizid);
-      d.row = row;
-      if (!b.IsNull(row, datum)) d.day = DayOf(b.GetFloat(row, datum));
-      d.hasJournal = !b.IsNull(row, naplo);
-      d.journal = b.GetInteger(row, naplo);
-      d.hasPeriod = !b.IsNull(row, idoszak);
-      d.period = b.GetInteger(row, idoszak);
-      d.opening = d.hasJournal &&
-                  std::find(openingCodes.begin(), openingCodes.end(), d.journal) != openingCodes.end();
-      documents_.push_back(d);
-    });
-    // The active index keeps them in BIZID order; equal BIZIDs keep their order,
-    // and a lookup takes the first, as the join does.
-    std::stable_sort(documents_.begin(), documents_.end(),
-                     [](const DocumentInfo& x, const DocumentInfo& y) { return x.bizid < y.bizid; });
-  }
+DocumentInfo LedgerView::DocumentAt(int row) const {
+  DocumentInfo d;
+  d.row = row;
+  d.bizid = docs_.GetInteger(row, bizidField_);
+  if (!docs_.IsNull(row, dateField_)) d.day = DayOf(docs_.GetFloat(row, dateField_));
+  d.hasJournal = !docs_.IsNull(row, journalField_);
+  d.journal = docs_.GetInteger(row, journalField_);
+  d.hasPeriod = !docs_.IsNull(row, periodField_);
+  d.period = docs_.GetInteger(row, periodField_);
+  d.opening = d.hasJournal &&
+              std::find(openingJournals_.begin(), openingJournals_.end(), d.journal) != openingJournals_.end();
+  return d;
+}
 
-  // The document of every item.
-  const int32_t n = t.RecordCount();
-  docOf_.assign(static_cast<size_t>(n), -1);
-  bool lastValid = false;
-  int32_t lastBizid = 0, lastDoc = -1;
-  for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
-    const int row = t.RowAt(p);
-    if (t.IsNull(row, f_.bizid)) continue;
-    const int32_t id = t.GetInteger(row, f_.bizid);
-    if (!lastValid || id != lastBizid) {
-      const auto it = std::lower_bound(documents_.begin(), documents_.end(), id,
-                                       [](const DocumentInfo& d, int32_t v) { return d.bizid < v; });
-      lastDoc = it != documents_.end() && it->bizid == id ? static_cast<int32_t>(it - documents_.begin()) : -1;
-      lastBizid = id;
-      lastValid = true;
+bool LedgerView::DocumentOf(int32_t position, DocumentInfo& doc) const {
+  const int row = items_.RowAt(position);
+  if (items_.IsNull(row, f_.bizid)) return false;
+  // The documents' active index is on BIZID: the first row of that key.
+  const int found = docs_.FindKey(docs_.ActiveIndexName(), {items_.GetInteger(row, f_.bizid)});
+  if (found < 0) return false;
+  doc = DocumentAt(found);
+  return true;
+}
+
+const DocumentInfo* DocumentCursor::At(int32_t position) {
+  const MemTable& t = view_.items_;
+  const int row = t.RowAt(position);
+  if (t.IsNull(row, view_.f_.bizid)) return nullptr;
+  const int32_t id = t.GetInteger(row, view_.f_.bizid);
+  if (valid_ && id == bizid_) return found_ ? &doc_ : nullptr;
+  const MemTable& d = view_.docs_;
+  const int n = d.RecordCount();
+  auto before = [&](int k) {  // the document at key position k sorts before this BIZID
+    const int r = d.RowAt(k);
+    return d.IsNull(r, view_.bizidField_) || d.GetInteger(r, view_.bizidField_) < id;
+  };
+  if (valid_ && id < bizid_) {
+    // Out of order: back by halving.
+    int lo = 0, hi = next_;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (before(mid))
+        lo = mid + 1;
+      else
+        hi = mid;
     }
-    docOf_[static_cast<size_t>(p)] = lastDoc;
+    next_ = lo;
   }
+  valid_ = true;
+  bizid_ = id;
+  // Documents before this BIZID (and those without one, which sort first) are passed.
+  while (next_ < n && before(next_)) ++next_;
+  found_ = false;
+  if (next_ < n) {
+    const int r = d.RowAt(next_);
+    if (d.GetInteger(r, view_.bizidField_) == id) {
+      doc_ = view_.DocumentAt(r);
+      found_ = true;
+    }
+  }
+  return found_ ? &doc_ : nullptr;
 }
 
 Amount LedgerView::ItemAmount(int row) const {
@@ -121,7 +141,7 @@ Amount LedgerView::ItemAmount(int row) const {
 }
 
 std::string_view LedgerView::DocumentNumber(const DocumentInfo& doc) const {
-  return tables_.tblFkBiz->GetString(doc.row, docNumberField_);
+  return docs_.GetString(doc.row, docNumberField_);
 }
 
 int LedgerView::AccountIndex(int32_t kod) const {

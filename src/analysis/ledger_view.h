@@ -19,8 +19,6 @@
 
 namespace varno::analysis {
 
-class Progress;
-
 constexpr int32_t kNoDay = INT32_MIN;
 
 // Which journals hold the opening items.
@@ -37,6 +35,7 @@ struct AccountInfo {
   std::string name;
 };
 
+// A ledger document as the analyses use it, read from tblFkBiz.
 struct DocumentInfo {
   int32_t bizid = 0;
   int32_t row = -1;           // row of tblFkBiz
@@ -50,14 +49,14 @@ struct DocumentInfo {
 
 class LedgerView {
  public:
-  LedgerView(const LedgerDataModule& tables, const OpeningJournals& opening, Progress& progress);
+  LedgerView(const LedgerDataModule& tables, const OpeningJournals& opening);
 
   SchemaFamily Family() const { return family_; }
   const LedgerDataModule& Tables() const { return tables_; }
 
   // ---- Items.
   const MemTable& Items() const { return items_; }
-  int32_t ItemCount() const { return static_cast<int32_t>(docOf_.size()); }
+  int32_t ItemCount() const { return items_.RecordCount(); }
   int RowAt(int32_t position) const { return items_.RowAt(position); }
   // Field numbers in tblFkTet.
   struct ItemFields {
@@ -66,16 +65,25 @@ class LedgerView {
   const ItemFields& F() const { return f_; }
   // The amount of an item (0 for a null or unusable cell).
   Amount ItemAmount(int row) const;
-  // The document of the item at a position, or null when its BIZID names none.
-  const DocumentInfo* DocumentOf(int32_t position) const {
-    const int32_t d = docOf_[static_cast<size_t>(position)];
-    return d < 0 ? nullptr : &documents_[static_cast<size_t>(d)];
-  }
-  int32_t DocumentIndexOf(int32_t position) const { return docOf_[static_cast<size_t>(position)]; }
 
-  // ---- Documents, in BIZID order.
-  const std::vector<DocumentInfo>& Documents() const { return documents_; }
+  // ---- Documents.
+  // The document of the item at a position (the first of its BIZID in key
+  // order, as the join takes it); false when its BIZID names none. A lookup in
+  // the documents' key order; passes over the items use DocumentCursor.
+  bool DocumentOf(int32_t position, DocumentInfo& doc) const;
+  // The document in a row of tblFkBiz.
+  DocumentInfo DocumentAt(int row) const;
   std::string_view DocumentNumber(const DocumentInfo& doc) const;  // BIZSZAM
+  // Visits every document (with a BIZID) in key order.
+  template <typename Fn>
+  void ForEachDocument(Fn&& fn) const {
+    const int n = docs_.RecordCount();
+    for (int k = 0; k < n; ++k) {
+      const int row = docs_.RowAt(k);
+      if (!docs_.IsNull(row, bizidField_)) fn(DocumentAt(row));
+    }
+  }
+  int DocumentRowCount() const { return docs_.RecordCount(); }
 
   // ---- Accounts: the accounts table in KOD order.
   const std::vector<AccountInfo>& Accounts() const { return accounts_; }
@@ -100,16 +108,40 @@ class LedgerView {
  private:
   const LedgerDataModule& tables_;
   SchemaFamily family_;
+  friend class DocumentCursor;
   const MemTable& items_;
+  const MemTable& docs_;
   ItemFields f_{};
-  std::vector<DocumentInfo> documents_;
-  std::vector<int32_t> docOf_;  // document index of each position, -1 for none
+  int bizidField_ = -1, journalField_ = -1, dateField_ = -1, periodField_ = -1;
+  std::vector<int32_t> openingJournals_;
   std::vector<AccountInfo> accounts_;
   std::unordered_map<int32_t, int> accountIndex_;
   bool hasAccountZero_ = false;
   std::unordered_map<int32_t, std::string> journals_;
   std::vector<std::pair<int32_t, std::string>> periods_;
   int docNumberField_ = -1;
+};
+
+}  // namespace varno::analysis
+
+namespace varno::analysis {
+
+// The documents of the items of one pass in position order: the items come in
+// BIZID order, so the documents are found by walking their key order alongside.
+class DocumentCursor {
+ public:
+  explicit DocumentCursor(const LedgerView& view) : view_(view) {}
+  // The document of the item at `position` (null when its BIZID names none).
+  // Positions should ascend; others are looked up.
+  const DocumentInfo* At(int32_t position);
+
+ private:
+  const LedgerView& view_;
+  int next_ = 0;            // next position in the documents' key order
+  bool valid_ = false;      // a BIZID was looked up
+  int32_t bizid_ = 0;       // the BIZID looked up last
+  bool found_ = false;
+  DocumentInfo doc_;
 };
 
 }  // namespace varno::analysis

@@ -257,14 +257,14 @@ class Writer {
     s.Next();
   }
 
-  void ItemRow(Sheet& s, int32_t position) {
+  void ItemRow(Sheet& s, int32_t position, DocumentCursor& documents) {
     progress_.Tick();
     const MemTable& t = view_.Items();
     const auto& f = view_.F();
     const int row = view_.RowAt(position);
     if (!t.IsNull(row, f.bizid)) s.Int(0, t.GetInteger(row, f.bizid), nullptr);
     if (!t.IsNull(row, f.tetid)) s.Int(1, t.GetInteger(row, f.tetid), nullptr);
-    if (const DocumentInfo* doc = view_.DocumentOf(position)) {
+    if (const DocumentInfo* doc = documents.At(position)) {
       s.Text(2, view_.DocumentNumber(*doc));
       s.Day(3, doc->day);
       if (doc->hasJournal) s.Text(4, texts_.Journal(doc->journal));
@@ -282,6 +282,7 @@ class Writer {
   // k-th; a list longer than the sheet ends with a note.
   template <typename Extra>
   void ItemList(Sheet& s, const std::vector<int32_t>& positions, Extra&& extra) {
+    DocumentCursor documents(view_);
     for (size_t k = 0; k < positions.size(); ++k) {
       if (!s.Room(2)) {
         s.Text(0, W("A lista további ") + GroupThousands(std::to_string(positions.size() - k)) +
@@ -289,7 +290,7 @@ class Writer {
         s.Next();
         return;
       }
-      ItemRow(s, positions[k]);
+      ItemRow(s, positions[k], documents);
       extra(s, k);
       s.Next();
     }
@@ -660,9 +661,10 @@ class Writer {
         ItemHeaderRow(s, {"Napok a GE dátum után", "Időszak vége", "Időszak vége után"});
         ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
           sh.Int(kItemColumns, r.daysAfterDocument[k], nullptr);
-          if (const DocumentInfo* doc = view_.DocumentOf(r.positions[k])) {
-            const auto it = doc->hasPeriod ? ends.find(doc->period) : ends.end();
-            sh.Day(kItemColumns + 1, it != ends.end() ? it->second : MonthEnd(doc->day));
+          DocumentInfo doc;
+          if (view_.DocumentOf(r.positions[k], doc)) {
+            const auto it = doc.hasPeriod ? ends.find(doc.period) : ends.end();
+            sh.Day(kItemColumns + 1, it != ends.end() ? it->second : MonthEnd(doc.day));
           }
           sh.Label(kItemColumns + 2, r.afterPeriodEnd[k] ? "igen" : "nem");
         });
@@ -672,7 +674,9 @@ class Writer {
         const auto& r = tests.roundAmounts;
         ItemHeaderRow(s, {"Kerekség"});
         ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Text(kItemColumns, GroupThousands("1" + std::string(r.zeros[k], '0')));
+          std::string power(1u + r.zeros[k], '0');  // 10 to the number of zeros
+          power[0] = '1';
+          sh.Text(kItemColumns, GroupThousands(power));
         });
         break;
       }

@@ -116,6 +116,8 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
   std::map<int32_t, MonthTurnover> months;
 
   // Documents: the items of one BIZID are consecutive positions.
+  DocumentCursor documents(view);
+  int runDocRow = -1;
   bool runOpen = false, runNull = false;
   int32_t runBizid = 0, runStart = 0;
   Amount runDebit = 0, runCredit = 0;
@@ -124,8 +126,7 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
     if (runOpen && runOneSided && runDebit != runCredit) {
       UnbalancedDocument u;
       u.bizid = runBizid;
-      const DocumentInfo* doc = view.DocumentOf(runStart);
-      if (doc != nullptr) u.number = std::string(view.DocumentNumber(*doc));
+      if (runDocRow >= 0) u.number = std::string(view.DocumentNumber(view.DocumentAt(runDocRow)));
       u.debit = runDebit;
       u.credit = runCredit;
       u.firstPosition = runStart;
@@ -141,7 +142,7 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
     progress.Tick();
     const int row = view.RowAt(p);
     const Amount amount = view.ItemAmount(row);
-    const DocumentInfo* doc = view.DocumentOf(p);
+    const DocumentInfo* doc = documents.At(p);
     const bool opening = doc != nullptr && doc->opening;
 
     const bool isNull = t.IsNull(row, f.bizid);
@@ -152,6 +153,7 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
       runNull = isNull;
       runBizid = bizid;
       runStart = p;
+      runDocRow = doc != nullptr ? doc->row : -1;
       runDebit = runCredit = 0;
       runOneSided = false;
     }

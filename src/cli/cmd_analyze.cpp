@@ -309,7 +309,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
     priorFile = p.header.fileName;
     if (!RunGuarded([&] {
           Progress progress;
-          const LedgerView view(*p.tables, o.settings.opening, progress);
+          const LedgerView view(*p.tables, o.settings.opening);
           priorBalance = ComputeTrialBalance(view, o.settings.trialBalance, progress);
         }))
       return finish();
@@ -322,7 +322,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
 
   const bool done = RunGuarded([&] {
     Progress progress;
-    const LedgerView view(*d.tables, o.settings.opening, progress);
+    const LedgerView view(*d.tables, o.settings.opening);
     report = RunAnalyses(view, o.settings, progress);
     if (priorBalance) {
       PriorYearComparison cmp;
