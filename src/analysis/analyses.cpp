@@ -20,12 +20,25 @@ std::optional<AnalysisReport> RunAnalyses(const LedgerDataModule& tables, const 
 }
 
 AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Progress& progress) {
+  // One walk feeds every analysis; a second one the tests that need it.
+  TrialBalanceBuilder trialBalance(view, settings.trialBalance);
+  BenfordCounter benford;
+  JournalTestRunner tests(view, settings.tests);
+  ForEachItem(view, progress, [&](const ItemContext& c) {
+    trialBalance.Visit(c);
+    benford.Visit(c);
+    tests.Visit(c);
+  });
+  if (tests.Prepare())
+    ForEachItem(view, progress, [&](const ItemContext& c) { tests.Visit2(c); });
+  else
+    progress.Skip(view.ItemCount());
   AnalysisReport report;
   report.family = view.Family();
   report.items = view.ItemCount();
-  report.trialBalance = ComputeTrialBalance(view, settings.trialBalance, progress);
-  report.benford = ComputeBenford(view, progress);
-  report.tests = RunJournalTests(view, settings.tests, progress);
+  report.trialBalance = trialBalance.Finish();
+  report.benford = benford.Finish();
+  report.tests = tests.Finish();
   progress.Ask();
   return report;
 }

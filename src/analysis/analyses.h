@@ -44,7 +44,7 @@ std::optional<AnalysisReport> RunAnalyses(const LedgerDataModule& tables, const 
 // account ledger or the report workbook). Throws Cancelled when the hook says stop.
 // Passes over the items, for Progress::Expect: kAnalysisPasses.
 AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Progress& progress);
-constexpr int kAnalysisPasses = 1 + kBenfordPasses + kJournalTestPasses;
+constexpr int kAnalysisPasses = 2;
 
 
 }  // namespace varno::analysis

@@ -98,17 +98,16 @@ std::vector<int32_t> BenfordItems(const LedgerView& view, int digits) {
 }
 
 BenfordResult ComputeBenford(const LedgerView& view, Progress& progress) {
+  BenfordCounter counter;
+  ForEachItem(view, progress, [&](const ItemContext& c) { counter.Visit(c); });
+  return counter.Finish();
+}
+
+BenfordResult BenfordCounter::Finish() const {
   BenfordResult r;
-  std::vector<int64_t> pairCounts(90, 0);
-  const int32_t n = view.ItemCount();
-  for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
-    const int d = FirstTwoDigits(view.ItemAmount(view.RowAt(p)));
-    if (d != 0) ++pairCounts[static_cast<size_t>(d - 10)];
-  }
   r.firstDigit.counts.assign(9, 0);
-  r.firstTwoDigits.counts = pairCounts;
-  for (size_t k = 0; k < 90; ++k) r.firstDigit.counts[k / 10] += pairCounts[k];
+  r.firstTwoDigits.counts.assign(pairCounts_.begin(), pairCounts_.end());
+  for (size_t k = 0; k < 90; ++k) r.firstDigit.counts[k / 10] += pairCounts_[k];
   // Chi-square at the 5 % level: 8 and 89 degrees of freedom.
   Evaluate(r.firstDigit, 1, 9, kFirstDigitLimits, 15.507, 3);
   Evaluate(r.firstTwoDigits, 10, 99, kFirstTwoDigitsLimits, 112.022, 5);

@@ -4,6 +4,7 @@
 // distribution, with the mean absolute deviation and its conformity range, the
 // chi-square, and the digits that stand out most. The items behind every digit
 // are listed on demand (BenfordItems).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,8 +61,21 @@ struct BenfordResult {
 // below 10.
 int FirstTwoDigits(Amount amount);
 
+// Counts the amounts item by item.
+class BenfordCounter {
+ public:
+  void Visit(const ItemContext& item) {
+    const int d = FirstTwoDigits(item.amount);
+    if (d != 0) ++pairCounts_[static_cast<size_t>(d - 10)];
+  }
+  BenfordResult Finish() const;
+
+ private:
+  std::array<int64_t, 90> pairCounts_{};
+};
+
+// One walk over the items.
 BenfordResult ComputeBenford(const LedgerView& view, Progress& progress);
-constexpr int kBenfordPasses = 1;
 
 // The positions of the items behind a digit (1..9) or a pair of first digits
 // (10..99), in item order.

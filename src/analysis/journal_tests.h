@@ -2,6 +2,7 @@
 // The journal-entry tests: each finds the items that deserve a look and lists
 // them by position, with their count and the total of their amounts.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,9 +188,26 @@ RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found,
 // The positions of the items of one row of RecorderItems.
 std::vector<int32_t> RecorderItemPositions(const LedgerView& view, const RecorderRow& row);
 
-// All ten, in the order above. Passes over the items: see kJournalTestPasses.
+// All ten together, item by item: a first walk over the items, then a second one
+// for the tests that need what the first found (duplicates, reversed items, rare
+// pairs) when Prepare() says so.
+class JournalTestRunner {
+ public:
+  JournalTestRunner(const LedgerView& view, const JournalTestSettings& s);
+  ~JournalTestRunner();
+  void Visit(const ItemContext& item);
+  bool Prepare();
+  void Visit2(const ItemContext& item);
+  JournalTests Finish();
+
+ private:
+  struct Passes;
+  std::unique_ptr<Passes> p_;
+};
+
+// All ten in two walks over the items (the second is counted as done when it is
+// not needed).
 JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-constexpr int kJournalTestPasses = 13;
 
 // The ten tests by name, for front ends that show them as a list.
 enum class JournalTestId {

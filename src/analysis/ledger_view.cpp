@@ -68,6 +68,18 @@ LedgerView::LedgerView(const LedgerDataModule& tables, const OpeningJournals& op
       accountIndex_.emplace(info.kod, static_cast<int>(accounts_.size()));  // the first of equal codes
       accounts_.push_back(std::move(info));
     });
+    if (!accounts_.empty()) {
+      int64_t lo = accounts_.front().kod, hi = lo;
+      for (const AccountInfo& a : accounts_) {
+        lo = std::min<int64_t>(lo, a.kod);
+        hi = std::max<int64_t>(hi, a.kod);
+      }
+      if (hi - lo < (int64_t(1) << 16)) {
+        denseBase_ = static_cast<int32_t>(lo);
+        denseIndex_.assign(static_cast<size_t>(hi - lo + 1), -1);
+        for (const auto& [kod, index] : accountIndex_) denseIndex_[static_cast<size_t>(kod - lo)] = index;
+      }
+    }
   }
 }
 
@@ -95,9 +107,8 @@ bool LedgerView::DocumentOf(int32_t position, DocumentInfo& doc) const {
   return true;
 }
 
-const DocumentInfo* DocumentCursor::At(int32_t position) {
+const DocumentInfo* DocumentCursor::AtRow(int row) {
   const MemTable& t = view_.items_;
-  const int row = t.RowAt(position);
   if (t.IsNull(row, view_.f_.bizid)) return nullptr;
   const int32_t id = t.GetInteger(row, view_.f_.bizid);
   if (valid_ && id == bizid_) return found_ ? &doc_ : nullptr;
@@ -145,6 +156,10 @@ std::string_view LedgerView::DocumentNumber(const DocumentInfo& doc) const {
 }
 
 int LedgerView::AccountIndex(int32_t kod) const {
+  if (!denseIndex_.empty()) {
+    const int64_t k = static_cast<int64_t>(kod) - denseBase_;
+    return k >= 0 && k < static_cast<int64_t>(denseIndex_.size()) ? denseIndex_[static_cast<size_t>(k)] : -1;
+  }
   const auto it = accountIndex_.find(kod);
   return it == accountIndex_.end() ? -1 : it->second;
 }

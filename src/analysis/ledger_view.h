@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/amount.h"
+#include "analysis/progress.h"
 #include "common/memtable.h"
 #include "varnoxml/ledger_tables.h"
 
@@ -92,6 +93,7 @@ class LedgerView {
   // True when an item's side names no account: the field is null, or 0 while the
   // accounts table has no account 0.
   bool SideMissing(int row, int field) const;
+  bool SideMissing(bool isNull, int32_t kod) const { return isNull || (kod == 0 && !hasAccountZero_); }
   // The account number as shown for a code: its TKOD (or KOD) from the table, the
   // code in decimal when the table lacks it.
   std::string AccountNumber(int32_t kod) const;
@@ -116,6 +118,9 @@ class LedgerView {
   std::vector<int32_t> openingJournals_;
   std::vector<AccountInfo> accounts_;
   std::unordered_map<int32_t, int> accountIndex_;
+  // The same as a table when the codes lie close together (the usual case).
+  std::vector<int32_t> denseIndex_;
+  int32_t denseBase_ = 0;
   bool hasAccountZero_ = false;
   std::unordered_map<int32_t, std::string> journals_;
   std::vector<std::pair<int32_t, std::string>> periods_;
@@ -133,7 +138,9 @@ class DocumentCursor {
   explicit DocumentCursor(const LedgerView& view) : view_(view) {}
   // The document of the item at `position` (null when its BIZID names none).
   // Positions should ascend; others are looked up.
-  const DocumentInfo* At(int32_t position);
+  const DocumentInfo* At(int32_t position) { return AtRow(view_.RowAt(position)); }
+  // The same when the item's row is known.
+  const DocumentInfo* AtRow(int row);
 
  private:
   const LedgerView& view_;
@@ -143,5 +150,51 @@ class DocumentCursor {
   bool found_ = false;
   DocumentInfo doc_;
 };
+
+}  // namespace varno::analysis
+
+namespace varno::analysis {
+
+// What the analyses read of an item, read once per walk.
+struct ItemContext {
+  int32_t position = 0;
+  int row = 0;                          // row of tblFkTet
+  Amount amount = 0;
+  const DocumentInfo* doc = nullptr;    // null when its BIZID names no document
+  int32_t debit = 0, credit = 0, partner = 0;  // TARTOZIK, KOVETEL, PARTNER (0 when null)
+  bool debitNull = true, creditNull = true, partnerNull = true;
+  bool debitMissing = true, creditMissing = true;  // LedgerView::SideMissing
+  bool recorded = false;                // ROGZITVE is there
+  double recordedAt = 0;                // ROGZITVE
+};
+
+// Walks the items in position order, ticking `progress` once per item.
+template <typename Visit>
+void ForEachItem(const LedgerView& view, Progress& progress, Visit&& visit) {
+  DocumentCursor documents(view);
+  ItemContext c;
+  const MemTable& t = view.Items();
+  const auto& f = view.F();
+  const int32_t n = view.ItemCount();
+  progress.Ask();
+  for (int32_t p = 0; p < n; ++p) {
+    progress.Tick();
+    c.position = p;
+    const int row = c.row = view.RowAt(p);
+    c.amount = view.ItemAmount(row);
+    c.doc = documents.AtRow(row);
+    c.debitNull = t.IsNull(row, f.tartozik);
+    c.debit = c.debitNull ? 0 : t.GetInteger(row, f.tartozik);
+    c.creditNull = t.IsNull(row, f.kovetel);
+    c.credit = c.creditNull ? 0 : t.GetInteger(row, f.kovetel);
+    c.partnerNull = t.IsNull(row, f.partner);
+    c.partner = c.partnerNull ? 0 : t.GetInteger(row, f.partner);
+    c.debitMissing = view.SideMissing(c.debitNull, c.debit);
+    c.creditMissing = view.SideMissing(c.creditNull, c.credit);
+    c.recorded = !t.IsNull(row, f.rogzitve);
+    c.recordedAt = c.recorded ? t.GetFloat(row, f.rogzitve) : 0;
+    visit(static_cast<const ItemContext&>(c));
+  }
+}
 
 }  // namespace varno::analysis

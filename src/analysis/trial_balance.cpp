@@ -55,25 +55,45 @@ int TrialBalance::RowOfAccount(int32_t kod) const {
   return -1;
 }
 
-TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Progress& progress) {
+struct TrialBalanceBuilder::State {
+  const LedgerView& view;
+  TrialBalanceSettings settings;
   TrialBalance tb;
-  const MemTable& t = view.Items();
-  const auto& f = view.F();
-
   // One row per account of the table, then one per code the items use that the
   // table lacks.
   std::vector<TrialBalanceRow> rows;
-  rows.reserve(view.Accounts().size());
-  for (const AccountInfo& a : view.Accounts()) {
-    TrialBalanceRow r;
-    r.account = a.number;
-    r.name = a.name;
-    r.kod = a.kod;
-    r.inAccountsTable = true;
-    rows.push_back(std::move(r));
-  }
   std::unordered_map<int32_t, int> unknownRow;
-  auto rowOf = [&](int32_t kod, bool& unknown) -> TrialBalanceRow& {
+  // Period columns: the periods table in code order, then one for the rest.
+  std::unordered_map<int32_t, int> periodColumn;
+  int noneColumn = -1;
+  std::map<int32_t, MonthTurnover> months;
+  int32_t lastDay = kNoDay;
+  MonthTurnover* month = nullptr;
+  // The document being summed: the items of one BIZID are consecutive positions.
+  bool runOpen = false, runNull = false, runOneSided = false;
+  int32_t runBizid = 0, runStart = 0;
+  int runDocRow = -1;
+  Amount runDebit = 0, runCredit = 0;
+
+  State(const LedgerView& v, const TrialBalanceSettings& s) : view(v), settings(s) {
+    rows.reserve(view.Accounts().size());
+    for (const AccountInfo& a : view.Accounts()) {
+      TrialBalanceRow r;
+      r.account = a.number;
+      r.name = a.name;
+      r.kod = a.kod;
+      r.inAccountsTable = true;
+      rows.push_back(std::move(r));
+    }
+    if (settings.perPeriod) {
+      for (const auto& [kod, name] : view.Periods()) {
+        if (periodColumn.emplace(kod, static_cast<int>(tb.periods.size())).second)
+          tb.periods.push_back(PeriodColumn{kod, false, name});
+      }
+    }
+  }
+
+  TrialBalanceRow& RowOf(int32_t kod, bool& unknown) {
     const int i = view.AccountIndex(kod);
     if (i >= 0) return rows[static_cast<size_t>(i)];
     unknown = true;
@@ -85,18 +105,9 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
       rows.push_back(std::move(r));
     }
     return rows[static_cast<size_t>(it->second)];
-  };
-
-  // Period columns: the periods table in code order, then one for the rest.
-  std::unordered_map<int32_t, int> periodColumn;
-  int noneColumn = -1;
-  if (settings.perPeriod) {
-    for (const auto& [kod, name] : view.Periods()) {
-      if (periodColumn.emplace(kod, static_cast<int>(tb.periods.size())).second)
-        tb.periods.push_back(PeriodColumn{kod, false, name});
-    }
   }
-  auto columnOf = [&](const DocumentInfo* doc) {
+
+  int ColumnOf(const DocumentInfo* doc) {
     if (doc != nullptr && doc->hasPeriod) {
       const auto it = periodColumn.find(doc->period);
       if (it != periodColumn.end()) return it->second;
@@ -106,23 +117,15 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
       tb.periods.push_back(PeriodColumn{0, true, {}});
     }
     return noneColumn;
-  };
-  auto postPeriod = [&](TrialBalanceRow& r, int column, Amount debit, Amount credit) {
+  }
+
+  static void PostPeriod(TrialBalanceRow& r, int column, Amount debit, Amount credit) {
     if (r.perPeriod.size() <= static_cast<size_t>(column)) r.perPeriod.resize(static_cast<size_t>(column) + 1);
     AddAmount(r.perPeriod[static_cast<size_t>(column)].debit, debit);
     AddAmount(r.perPeriod[static_cast<size_t>(column)].credit, credit);
-  };
+  }
 
-  std::map<int32_t, MonthTurnover> months;
-
-  // Documents: the items of one BIZID are consecutive positions.
-  DocumentCursor documents(view);
-  int runDocRow = -1;
-  bool runOpen = false, runNull = false;
-  int32_t runBizid = 0, runStart = 0;
-  Amount runDebit = 0, runCredit = 0;
-  bool runOneSided = false;
-  auto closeRun = [&](int32_t end) {
+  void CloseRun(int32_t end) {
     if (runOpen && runOneSided && runDebit != runCredit) {
       UnbalancedDocument u;
       u.bizid = runBizid;
@@ -134,101 +137,115 @@ TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSetti
       tb.unbalancedDocuments.push_back(std::move(u));
     }
     runOpen = false;
-  };
+  }
 
-  const int32_t n = view.ItemCount();
-  progress.Ask();
-  for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
-    const int row = view.RowAt(p);
-    const Amount amount = view.ItemAmount(row);
-    const DocumentInfo* doc = documents.At(p);
+  void Visit(const ItemContext& c) {
+    const MemTable& t = view.Items();
+    const auto& f = view.F();
+    const int row = c.row;
+    const Amount amount = c.amount;
+    const DocumentInfo* doc = c.doc;
     const bool opening = doc != nullptr && doc->opening;
 
     const bool isNull = t.IsNull(row, f.bizid);
     const int32_t bizid = t.GetInteger(row, f.bizid);
     if (!runOpen || isNull != runNull || bizid != runBizid) {
-      closeRun(p);
+      CloseRun(c.position);
       runOpen = true;
       runNull = isNull;
       runBizid = bizid;
-      runStart = p;
+      runStart = c.position;
       runDocRow = doc != nullptr ? doc->row : -1;
       runDebit = runCredit = 0;
       runOneSided = false;
     }
 
-    const bool debitMissing = view.SideMissing(row, f.tartozik);
-    const bool creditMissing = view.SideMissing(row, f.kovetel);
+    const bool debitMissing = c.debitMissing;
+    const bool creditMissing = c.creditMissing;
     if (debitMissing || creditMissing) {
-      tb.oneSidedItems.push_back(p);
+      tb.oneSidedItems.push_back(c.position);
       runOneSided = true;
     }
     bool unknown = false;
-    const int column = settings.perPeriod ? columnOf(doc) : -1;
-    const int32_t debitKod = t.GetInteger(row, f.tartozik);
-    const int32_t creditKod = t.GetInteger(row, f.kovetel);
+    const int column = settings.perPeriod ? ColumnOf(doc) : -1;
+    const int32_t debitKod = c.debit;
+    const int32_t creditKod = c.credit;
     if (!debitMissing) {
-      TrialBalanceRow& r = rowOf(debitKod, unknown);
+      TrialBalanceRow& r = RowOf(debitKod, unknown);
       AddAmount(opening ? r.opening.debit : r.turnover.debit, amount);
-      if (column >= 0 && !opening) postPeriod(r, column, amount, 0);
+      if (column >= 0 && !opening) PostPeriod(r, column, amount, 0);
       ++r.items;
       AddAmount(runDebit, amount);
     }
     if (!creditMissing) {
-      TrialBalanceRow& r = rowOf(creditKod, unknown);
+      TrialBalanceRow& r = RowOf(creditKod, unknown);
       AddAmount(opening ? r.opening.credit : r.turnover.credit, amount);
-      if (column >= 0 && !opening) postPeriod(r, column, 0, amount);
+      if (column >= 0 && !opening) PostPeriod(r, column, 0, amount);
       if (debitMissing || creditKod != debitKod) ++r.items;
       AddAmount(runCredit, amount);
     }
-    if (unknown) tb.unknownAccountItems.push_back(p);
+    if (unknown) tb.unknownAccountItems.push_back(c.position);
 
     if (!opening && doc != nullptr && doc->day != kNoDay) {
-      MonthTurnover& m = months[MonthKey(doc->day)];
-      if (!debitMissing) AddAmount(m.turnover.debit, amount);
-      if (!creditMissing) AddAmount(m.turnover.credit, amount);
-      ++m.items;
+      if (doc->day != lastDay) {
+        month = &months[MonthKey(doc->day)];
+        lastDay = doc->day;
+      }
+      if (!debitMissing) AddAmount(month->turnover.debit, amount);
+      if (!creditMissing) AddAmount(month->turnover.credit, amount);
+      ++month->items;
     }
   }
-  closeRun(n);
 
-  for (auto& [key, m] : months) {
-    m.month = key;
-    tb.months.push_back(m);
+  TrialBalance Finish() {
+    CloseRun(view.ItemCount());
+    for (auto& [key, m] : months) {
+      m.month = key;
+      tb.months.push_back(m);
+    }
+    // Every row gets a column for every period, so that grids are rectangular.
+    if (settings.perPeriod)
+      for (auto& r : rows) r.perPeriod.resize(tb.periods.size());
+
+    std::stable_sort(rows.begin(), rows.end(), [](const TrialBalanceRow& a, const TrialBalanceRow& b) {
+      if (a.account != b.account) return a.account < b.account;
+      if (a.inAccountsTable != b.inAccountsTable) return a.inAccountsTable;
+      return a.kod < b.kod;
+    });
+    tb.rows = std::move(rows);
+
+    // Subtotals per class: the digits in order, then the numbers without one.
+    std::array<TrialBalanceSum, 11> classSums;
+    std::array<bool, 11> used{};
+    for (const auto& r : tb.rows) {
+      const char ch = r.account.empty() ? '\0' : r.account[0];
+      const size_t k = ch >= '0' && ch <= '9' ? static_cast<size_t>(ch - '0') : 10;
+      classSums[k].Add(r);
+      used[k] = true;
+      tb.totals.Add(r);
+    }
+    for (size_t k = 0; k < classSums.size(); ++k) {
+      if (!used[k]) continue;
+      AccountClassSubtotal sub;
+      if (k < 10) sub.accountClass = std::string(1, static_cast<char>('0' + k));
+      sub.sum = std::move(classSums[k]);
+      tb.classes.push_back(std::move(sub));
+    }
+    if (settings.perPeriod) tb.totals.perPeriod.resize(tb.periods.size());
+    return std::move(tb);
   }
+};
 
-  // Every row gets a column for every period, so that grids are rectangular.
-  if (settings.perPeriod)
-    for (auto& r : rows) r.perPeriod.resize(tb.periods.size());
+TrialBalanceBuilder::TrialBalanceBuilder(const LedgerView& view, const TrialBalanceSettings& settings)
+    : s_(std::make_unique<State>(view, settings)) {}
+TrialBalanceBuilder::~TrialBalanceBuilder() = default;
+void TrialBalanceBuilder::Visit(const ItemContext& item) { s_->Visit(item); }
+TrialBalance TrialBalanceBuilder::Finish() { return s_->Finish(); }
 
-  std::stable_sort(rows.begin(), rows.end(), [](const TrialBalanceRow& a, const TrialBalanceRow& b) {
-    if (a.account != b.account) return a.account < b.account;
-    if (a.inAccountsTable != b.inAccountsTable) return a.inAccountsTable;
-    return a.kod < b.kod;
-  });
-  tb.rows = std::move(rows);
-
-  // Subtotals per class: the digits in order, then the numbers without one.
-  std::array<TrialBalanceSum, 11> classSums;
-  std::array<bool, 11> used{};
-  for (const auto& r : tb.rows) {
-    const char c = r.account.empty() ? '\0' : r.account[0];
-    const size_t k = c >= '0' && c <= '9' ? static_cast<size_t>(c - '0') : 10;
-    classSums[k].Add(r);
-    used[k] = true;
-    tb.totals.Add(r);
-  }
-  for (size_t k = 0; k < classSums.size(); ++k) {
-    if (!used[k]) continue;
-    AccountClassSubtotal s;
-    if (k < 10) s.accountClass = std::string(1, static_cast<char>('0' + k));
-    s.sum = std::move(classSums[k]);
-    tb.classes.push_back(std::move(s));
-  }
-  if (settings.perPeriod) tb.totals.perPeriod.resize(tb.periods.size());
-  progress.Ask();
-  return tb;
+TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Progress& progress) {
+  TrialBalanceBuilder builder(view, settings);
+  ForEachItem(view, progress, [&](const ItemContext& c) { builder.Visit(c); });
+  return builder.Finish();
 }
 
 }  // namespace varno::analysis

@@ -4,6 +4,7 @@
 // subtotals per account class, grand totals, the monthly turnover, and the
 // integrity lines.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,20 @@ struct TrialBalance {
   int RowOfAccount(int32_t kod) const;
 };
 
+// Builds the trial balance item by item (items in position order).
+class TrialBalanceBuilder {
+ public:
+  TrialBalanceBuilder(const LedgerView& view, const TrialBalanceSettings& settings);
+  ~TrialBalanceBuilder();
+  void Visit(const ItemContext& item);
+  TrialBalance Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// One walk over the items.
 TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Progress& progress);
 
 }  // namespace varno::analysis
