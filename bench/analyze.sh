@@ -5,8 +5,10 @@
 # information, the account ledger of the busiest account, the report workbook, and
 # the whole `varno analyze` run.
 #
-# Targets: all analyses together in at most 2 s; the memory they add (peak resident
-# size during them above the size after the load) at most 10 % of the loaded tables.
+# Targets: all analyses together in at most 2 s (wall); the memory they add (peak
+# resident size during them above the size after the load) at most 10 % of the
+# loaded tables. The analyses run on one thread, so on a busy machine their wall
+# time exceeds their CPU time, which is printed beside it.
 #
 # Usage: bench/analyze.sh [build-dir]
 #   ITEMS=... resizes; KEEP=1 keeps the document in build/bench/analyze for the next run.
@@ -38,13 +40,15 @@ CLI_WALL=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; f
 CLI_RSS=$(awk -F': ' '/Maximum resident/ {print $2}' "$OUT/cli.time")
 
 echo "1.0.1.1: $(value items) items"
-awk -v t="$TABLES" -v s="$(value rss_start_kb)" 'BEGIN {printf "  loaded tables        %7.1f MiB (resident size after the load minus before: %.1f MiB)\n", t / 1024, s / 1024}'
+awk -v t="$TABLES" -v s="$(value rss_start_kb)" 'BEGIN {printf "  loaded tables        %7.1f MiB (resident size after the load minus the %.1f MiB before it)\n", t / 1024, s / 1024}'
 awk -v w="$SECONDS_" -v c="$(value analyses_cpu_s)" -v n="$(value items)" \
   'BEGIN {printf "  analyses             %7.3f s wall  %7.3f s cpu  %9.0f items/s\n", w, c, n / w}'
 awk -v e="$EXTRA" -v r="$(value retained_kb)" -v t="$TABLES" \
   'BEGIN {printf "  analyses memory      %7.1f MiB peak above the loaded state (%.1f %% of the tables), %.1f MiB kept in the results\n", e / 1024, 100 * e / t, r / 1024}'
-awk -v w="$(value ledger_s)" -v n="$(value ledger_lines)" 'BEGIN {printf "  account ledger       %7.3f s (%d lines, the busiest account)\n", w, n}'
-awk -v w="$(value report_s)" -v b="$(stat -c %s "$OUT/bench.xlsx")" 'BEGIN {printf "  report workbook      %7.3f s (%.1f MiB)\n", w, b / 1048576}'
+awk -v w="$(value ledger_s)" -v c="$(value ledger_cpu_s)" -v n="$(value ledger_lines)" \
+  'BEGIN {printf "  account ledger       %7.3f s wall  %7.3f s cpu  (%d lines, the busiest account)\n", w, c, n}'
+awk -v w="$(value report_s)" -v c="$(value report_cpu_s)" -v b="$(stat -c %s "$OUT/bench.xlsx")" \
+  'BEGIN {printf "  report workbook      %7.3f s wall  %7.3f s cpu  (%.1f MiB)\n", w, c, b / 1048576}'
 awk -v w="$CLI_WALL" -v r="$CLI_RSS" 'BEGIN {printf "  varno analyze        %7.2f s wall, peak RSS %d MiB (load, analyses, report)\n", w, r / 1024}'
 
 missed=0
