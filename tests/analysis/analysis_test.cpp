@@ -243,7 +243,7 @@ TEST_F(HandLedger, OpeningJournalsByPrefixOrCode) {
 
 TEST_F(HandLedger, AccountLedgerRunsTheBalanceInDateOrder) {
   Progress progress;
-  const LedgerView view(d, AnalysisSettings{}.opening, progress);
+  const LedgerView view(d, AnalysisSettings{}.opening);
   const AccountLedger l = BuildAccountLedger(view, 1, progress);
   EXPECT_EQ(l.account, "311");
   struct Line {
@@ -344,7 +344,7 @@ TEST_F(HandLedger, JournalEntryTests) {
   EXPECT_EQ(nagy.afterHoursItems, 4);
   EXPECT_TRUE(t.byRecorder.rows[1].none);
   Progress progress;
-  const LedgerView view(d, AnalysisSettings{}.opening, progress);
+  const LedgerView view(d, AnalysisSettings{}.opening);
   EXPECT_EQ(RecorderItemPositions(view, t.byRecorder.rows[1]), (std::vector<int32_t>{14}));
 }
 
@@ -377,11 +377,11 @@ TEST_F(HandLedger, BenfordCountsAndTheItemsBehindThem) {
   for (auto [digits, count] : {std::pair{10, 5}, {12, 2}, {15, 1}, {20, 2}, {27, 1}, {30, 1}, {42, 1}, {50, 1}, {99, 1}})
     two[static_cast<size_t>(digits - 10)] = count;
   EXPECT_EQ(b.firstTwoDigits.counts, two);
-  const auto ones = b.ItemsOfFirstDigit(1);
-  EXPECT_EQ(std::vector<int32_t>(ones.begin(), ones.end()), (std::vector<int32_t>{2, 4, 5, 8, 9, 6, 7, 10}));
-  const auto twelve = b.ItemsOfFirstTwoDigits(12);
-  EXPECT_EQ(std::vector<int32_t>(twelve.begin(), twelve.end()), (std::vector<int32_t>{6, 7}));
-  EXPECT_TRUE(b.ItemsOfFirstDigit(6).empty());
+  const LedgerView view(d, AnalysisSettings{}.opening);
+  EXPECT_EQ(BenfordItems(view, 1), (std::vector<int32_t>{2, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(BenfordItems(view, 12), (std::vector<int32_t>{6, 7}));
+  EXPECT_EQ(BenfordItems(view, 2), (std::vector<int32_t>{1, 3, 13}));
+  EXPECT_TRUE(BenfordItems(view, 6).empty());
   ASSERT_TRUE(b.firstDigit.mad.has_value());
   EXPECT_EQ(b.firstDigit.conformity, Conformity::Nonconformity);
   EXPECT_EQ(b.firstDigit.standOut.front(), 1);  // eight of fifteen against 30 %
