@@ -683,14 +683,19 @@ void XlsWriter::DoSave(SaveProgress* progress) {
   uint64_t done = 0, nextReport = 0;
   if (progress != nullptr) progress->Packed(0, total);
   auto write = [&](const uint8_t* p, size_t n) {
-    if (!gsf_output_write(gsf.stream, n, p)) {
-      const std::string why = gsf.Error();
-      ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);
-    }
-    done += n;
-    if (progress != nullptr && done >= nextReport && done < total) {
-      progress->Packed(done, total);
-      nextReport = done + kProgressStep;
+    while (n > 0) {  // in pieces, so that the progress moves within a big record block
+      const size_t piece = std::min<size_t>(n, 1 << 20);
+      if (!gsf_output_write(gsf.stream, piece, p)) {
+        const std::string why = gsf.Error();
+        ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);
+      }
+      p += piece;
+      n -= piece;
+      done += piece;
+      if (progress != nullptr && done >= nextReport && done < total) {
+        progress->Packed(done, total);
+        nextReport = done + kProgressStep;
+      }
     }
   };
   write(globals.data(), globals.size());
