@@ -362,7 +362,7 @@ void ZipPackage::Work() {
       const int flush = c->last ? Z_FINISH : Z_SYNC_FLUSH;
       while (ok) {
         const int r = deflate(&zs, flush);
-        if (r == Z_STREAM_ERROR) ok = false;
+        if (r == Z_STREAM_ERROR || r == Z_BUF_ERROR) ok = false;  // (no progress possible)
         else if (c->last ? r == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out > 0)) break;
         else if (zs.avail_out == 0) {
           const size_t used = c->out.size();
@@ -389,6 +389,7 @@ int ZipPackage::AddPart(std::string name) {
 }
 
 char* ZipPackage::Reserve(int part, size_t n) {
+  CheckUsable(!broken_ && !closed_);
   Bytes& b = parts_[static_cast<size_t>(part)]->pending;
   if (b.capacity < b.size + n) b.Reserve(std::max(b.size + n, g_chunkSize + (g_chunkSize >> 2)));
   return b.data.get() + b.size;
@@ -423,6 +424,16 @@ void ZipPackage::EndParts(const std::vector<int>& parts) {
 }
 
 void ZipPackage::Submit(Part& p, bool last) {
+  CheckUsable(!broken_);
+  try {
+    Hand(p, last);
+  } catch (...) {
+    broken_ = true;  // a part of the file may be missing now
+    throw;
+  }
+}
+
+void ZipPackage::Hand(Part& p, bool last) {
   Shared& s = *shared_;
   std::unique_ptr<Chunk> c;
   if (!s.spare.empty()) {
@@ -567,8 +578,18 @@ void ZipPackage::Tick(uint64_t n) {
 }
 
 void ZipPackage::Close() {
-  CheckUsable(!closed_);
+  CheckUsable(!closed_ && !broken_);
   closed_ = true;
+  try {
+    Finish();
+  } catch (...) {
+    broken_ = true;
+    throw;
+  }
+  if (progress_ != nullptr) progress_->Packed(total_, total_);
+}
+
+void ZipPackage::Finish() {
   std::vector<int> all;
   for (size_t i = 0; i < parts_.size(); ++i) all.push_back(static_cast<int>(i));
   EndParts(all);
@@ -589,7 +610,6 @@ void ZipPackage::Close() {
   const std::string end = zip::EndRecords(parts_.size(), directorySize, directory);
   out_->Write(end.data(), end.size());
   out_->Flush();
-  if (progress_ != nullptr) progress_->Packed(total_, total_);
 }
 
 }  // namespace varno

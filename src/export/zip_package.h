@@ -40,6 +40,9 @@ class ZipPackage {
   ZipPackage(const ZipPackage&) = delete;
   ZipPackage& operator=(const ZipPackage&) = delete;
 
+  // Every call throws varno::Error once a write has failed (FileError, naming the
+  // target, is what the failing call threw) or the package is closed.
+
   // A new part at `name` (its path inside the package, ASCII); returns its id.
   int AddPart(std::string name);
 
@@ -73,6 +76,8 @@ class ZipPackage {
   class Output;
 
   void Submit(Part& p, bool last);
+  void Hand(Part& p, bool last);
+  void Finish();
   void RetireOldest();
   void Retire(Chunk& c);
   void Place(Part& p);
@@ -89,6 +94,7 @@ class ZipPackage {
   std::unique_ptr<Shared> shared_;
   int streaming_ = -1;  // the part whose bytes go into the file now
   bool closed_ = false;
+  bool broken_ = false;  // a write failed: the file cannot be completed
   SaveProgress* progress_ = nullptr;
   uint64_t total_ = 0, done_ = 0, nextReport_ = 0;
 };
