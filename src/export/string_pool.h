@@ -22,8 +22,12 @@ class StringPool {
 
   std::vector<char> bytes_;
   std::vector<uint64_t> offsets_{0};
-  std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> slots_;  // index + 1 of the text in each slot; 0 empty
+  struct Slot {
+    uint32_t index = 0;  // of the text + 1; 0: empty
+    uint32_t tag = 0;    // the upper half of its hash
+  };
+  std::vector<uint64_t> hashes_;
+  std::vector<Slot> slots_;
   size_t count_ = 0;
 };
 
