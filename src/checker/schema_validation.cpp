@@ -431,8 +431,10 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar*, const x
   }
   uint64_t size = static_cast<uint64_t>(xmlStrlen(localname)) + 1;
   for (int i = 0; i < nbNamespaces; ++i) size += static_cast<uint64_t>(xmlStrlen(namespaces[2 * i + 1]));
-  for (int i = 0; i < nbAttributes; ++i)
-    size += static_cast<uint64_t>(xmlStrlen(attributes[5 * i])) + static_cast<uint64_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+  for (int i = 0; i < nbAttributes; ++i) {
+    const xmlChar* const* attribute = attributes + 5 * i;  // name, prefix, URI, value, end of value
+    size += static_cast<uint64_t>(xmlStrlen(attribute[0])) + static_cast<uint64_t>(attribute[4] - attribute[3]);
+  }
   if (!Charge(ctx, size)) return;
   if (++state.elements % kProgressStride == 0 && state.progress != nullptr && *state.progress) (*state.progress)();
 }

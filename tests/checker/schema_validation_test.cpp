@@ -329,7 +329,8 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
     nested += "\">";
   }
   std::string declarations;
-  for (int i = 0; i < 2000; ++i) declarations += "<!ENTITY d" + std::to_string(i) + " \"" + std::string(5000, 'd') + "\">";
+  for (int i = 0; i < 2000; ++i)
+    declarations += "<!ENTITY d" + std::to_string(i) + " \"" + std::string(5000, 'd') + "\">";
   struct Case {
     const char* name;
     std::string doc;
@@ -343,7 +344,8 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
        W("A dokumentum entitásai a fájl méretének több mint 10-szeresére bővülnének; a dokumentum nem ellenőrizhető.")},
       // The library's own check may stop this one first, with its own words.
       {"nested entities between the elements",
-       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + nested + "]>\n<Adatok>\n<Nev>a</Nev>&e5;\n<Kod>1</Kod></Adatok>\n",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + nested +
+           "]>\n<Adatok>\n<Nev>a</Nev>&e5;\n<Kod>1</Kod></Adatok>\n",
        XML_ERR_ENTITY_LOOP, ""},
       {"a DTD over 10 MB",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + declarations + "]>\n<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>\n",

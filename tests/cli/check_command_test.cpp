@@ -127,8 +127,8 @@ TEST_F(CheckCommand, FindingsFileWriteErrorsAreHungarian) {
     // Both outputs through a pipe (a file would be under the limit too); the
     // exit code is written by the outer shell.
     const std::string cmd = "{ (" + c.limit + "exec " + VARNO_PROGRAM + " check '" + dir +
-                            "b.xml' --checks control -o '" + c.output + "'); echo $? >'" + dir + "code'; } 2>&1 | cat >'" +
-                            dir + "err'";
+                            "b.xml' --checks control -o '" + c.output + "'); echo $? >'" + dir +
+                            "code'; } 2>&1 | cat >'" + dir + "err'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name;
     EXPECT_EQ(Read(dir + "code"), "2\n") << c.name;
     EXPECT_EQ(Read(dir + "err"), "Hiba: A fájl mentése nem sikerült: " + c.output + " (" + c.reason + ")\n") << c.name;
