@@ -1,50 +1,24 @@
 #include "checker/findings.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
+#include "export/safe_file.h"
 
 namespace varno::checker {
-namespace {
-
-[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
-  throw FileError(W("A fájl nem írható: ") + path + " (" + PathFromNative(std::strerror(error)) + ")");
-}
-
-}  // namespace
 
 void WriteFindingsFile(const std::string& path, const EventLines& lines) {
-  const std::string fileName = NativePath(path);
-  const std::string temp = fileName + ".part~";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) ThrowWriteError(path, errno);
-  bool ok = true;
+  ReplacingFile file(path);
+  FILE* f = file.Stream();
   for (const auto& line : lines) {
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2) {
-      ok = false;
-      break;
-    }
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2)
+      ThrowWriteError(path, errno);  // the temporary file is removed, the old file kept
   }
-  int error = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    ThrowWriteError(path, error);
-  }
+  file.Commit();
 }
 
 bool HasDrivePart(std::string_view path) {

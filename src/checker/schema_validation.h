@@ -48,6 +48,10 @@ struct SchemaVerdict {
 // or one whose namespace the document uses); both are file paths. Stops at the
 // first error, as the page's parser does. Never throws for bad input: a missing
 // or unreadable file, a broken schema and a malformed document are all verdicts.
+// A folder, a device or a FIFO is refused without being read (an unusable
+// input); limits on a text node, on what the document's own entities expand to
+// and on its DTD keep the time linear in the size of the file and the memory
+// bounded (schema_validation.cpp gives them).
 // `progress`, when given, is called every few thousand elements of the document
 // (a window lets its events through there).
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,

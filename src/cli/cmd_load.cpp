@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "common/error_handling.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
+#include "export/safe_file.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_step.h"
@@ -68,7 +68,7 @@ bool DumpTables(const std::string& schemaVersion, const std::string& dir) {
   const LedgerDataModule* module = DataModuleForVersion(schemaVersion);
   if (!module) return false;
   if (!MakeDirs(dir)) {
-    ShowError(W("A mappa nem hozható létre: ") + PathFromNative(dir) + " (" + std::strerror(errno) + ")");
+    ShowError(W("A mappa nem hozható létre: ") + PathFromNative(dir) + " (" + FileErrorReason(errno) + ")");
     return false;
   }
   return RunGuarded([&] {

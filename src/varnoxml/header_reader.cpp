@@ -119,8 +119,10 @@ bool ReadHeaderElements(THeaderContext& context) {
 }
 
 bool ReadXMLHeader(const std::string& fileName) {
-  if (!FileExists(fileName)) {
-    ShowError(W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName);
+  if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
+    ShowError(kind == PathKind::Missing
+                  ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName
+                  : NotRegularFileText(fileName, kind));
     return false;
   }
   THeaderContext context;

@@ -100,8 +100,10 @@ bool LoadXMLTables(const std::string& fileName) {
   // "hh:nn:ss"), whatever the system's regional settings.
   context.DateSettings = TDateSettings{};
 
-  if (!FileExists(fileName)) {
-    ShowError(W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName);
+  if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
+    ShowError(kind == PathKind::Missing
+                  ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName
+                  : NotRegularFileText(fileName, kind));
     return false;
   }
   const std::string& verzio = XMLAdatokRec.Verzio;

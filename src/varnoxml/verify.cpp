@@ -35,8 +35,11 @@ CompanyAddress ComposeCompanyAddress(const TCegAdatokRecord& c) {
 
 HeaderCheckResult VerifyXMLHeader(const std::string& fileName) {
   HeaderCheckResult result;
-  if (!FileExists(fileName)) {
-    ShowError(W("A fájl nem található a megadott elérési útvonalon!"));
+  const PathKind kind = KindOfPath(fileName);
+  if (kind != PathKind::RegularFile) {
+    // A folder, a device or a FIFO is refused before anything is read from it.
+    ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+                                        : NotRegularFileText(fileName, kind));
     result.status = HeaderCheck::FileMissing;
     return result;
   }

@@ -631,8 +631,9 @@ void TXML_frmLoading::Page0Step() {
     eFilePath1->setFocus(Qt::OtherFocusReason);
     UpdateButtons();
   };
-  if (!FileExists(path)) {
-    ShowError(W("A fájl nem található a megadott elérési útvonalon!"));
+  if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
+    ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+                                        : NotRegularFileText(path, kind));
     fileMissing();
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -227,20 +228,34 @@ TEST(SchemaValidation, UnusableInputs) {
   WriteBytes(dir.path() / "s.xsd", kSchema);
   WriteBytes(dir.path() / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
   WriteBytes(dir.path() / "d.xml", "<Adatok/>");
+  ASSERT_EQ(mkfifo((dir.path() / "cso.xml").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir.path() / "cso.xsd").c_str(), 0600), 0);
+  const std::string device =
+      W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható be: ");
   struct Case {
     std::string doc, schema;
     ValidationInput input;
+    std::string reason;  // when it is ours
   } cases[] = {
-      {dir / "d.xml", dir / "missing.xsd", ValidationInput::SchemaUnusable},
-      {dir / "d.xml", dir / "broken.xsd", ValidationInput::SchemaUnusable},
-      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable},
-      {dir / "d.xml", "http://127.0.0.1:9/s.xsd", ValidationInput::SchemaUnusable},
+      {dir / "d.xml", dir / "missing.xsd", ValidationInput::SchemaUnusable, ""},
+      {dir / "d.xml", dir / "broken.xsd", ValidationInput::SchemaUnusable, ""},
+      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, ""},
+      {dir / "d.xml", "http://127.0.0.1:9/s.xsd", ValidationInput::SchemaUnusable, ""},
+      // Refused before anything is read: neither waits for a writer or reads for ever.
+      {dir / "cso.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, device + (dir / "cso.xml")},
+      {"/dev/zero", dir / "s.xsd", ValidationInput::DocumentUnusable, device + "/dev/zero"},
+      {dir.Folder(), dir / "s.xsd", ValidationInput::DocumentUnusable,
+       W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.Folder()},
+      {dir / "d.xml", dir / "cso.xsd", ValidationInput::SchemaUnusable, device + (dir / "cso.xsd")},
   };
   for (const Case& c : cases) {
     const SchemaVerdict v = ValidateWithSchema(c.doc, c.schema);
     EXPECT_FALSE(v.valid) << c.doc << " " << c.schema;
     EXPECT_EQ(v.input, c.input) << c.doc << " " << c.schema;
     EXPECT_FALSE(v.reason.empty());
+    if (!c.reason.empty()) {
+      EXPECT_EQ(v.reason, c.reason);
+    }
     EXPECT_FALSE(v.url.empty());
   }
 }
@@ -295,6 +310,58 @@ TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
   EXPECT_FALSE(e.valid);
   EXPECT_EQ(e.line, 4);
   EXPECT_NE(e.reason.find("'x1'"), std::string::npos) << e.reason;
+}
+
+// What the document's own entities may cost is bounded by the size of the file:
+// a small file that would expand to gigabytes is refused early, at the place of
+// the reference, and so is an oversized DTD.
+TEST(SchemaValidation, EntityExpansionIsBounded) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  const std::string big(100000, 'y');
+  std::string refs;
+  for (int i = 0; i < 20000; ++i) refs += "&e;";
+  // Nested entities, each ten of the one before: 20 blanks become 2 MB.
+  std::string nested = "<!ENTITY e0 \"                    \">";
+  for (int i = 1; i <= 5; ++i) {
+    nested += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) nested += "&e" + std::to_string(i - 1) + ";";
+    nested += "\">";
+  }
+  std::string declarations;
+  for (int i = 0; i < 2000; ++i)
+    declarations += "<!ENTITY d" + std::to_string(i) + " \"" + std::string(5000, 'd') + "\">";
+  struct Case {
+    const char* name;
+    std::string doc;
+    int code;
+    std::string reason;
+  } cases[] = {
+      {"one large entity used many times",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY e \"" + big + "\">]>\n<Adatok>\n<Nev>" + refs +
+           "</Nev><Kod>1</Kod></Adatok>\n",
+       XML_ERR_ENTITY_LOOP,
+       W("A dokumentum entitásai a fájl méretének több mint 10-szeresére bővülnének; a dokumentum nem ellenőrizhető.")},
+      // The library's own check may stop this one first, with its own words.
+      {"nested entities between the elements",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + nested +
+           "]>\n<Adatok>\n<Nev>a</Nev>&e5;\n<Kod>1</Kod></Adatok>\n",
+       XML_ERR_ENTITY_LOOP, ""},
+      {"a DTD over 10 MB",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + declarations + "]>\n<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>\n",
+       XML_ERR_NO_MEMORY, W("A dokumentum DTD-je túl nagy (több mint 10000000 bájt).")},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir.path() / "d.xml", c.doc);
+    const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+    EXPECT_FALSE(v.valid) << c.name;
+    EXPECT_EQ(v.input, ValidationInput::Usable) << c.name;
+    EXPECT_EQ(v.errorCode, c.code) << c.name << ": " << Cp1250ToUtf8(v.Text(""));
+    if (!c.reason.empty()) {
+      EXPECT_EQ(v.reason, c.reason) << c.name;
+    }
+    EXPECT_GT(v.line, 0) << c.name;
+  }
 }
 
 TEST(SchemaValidation, SchemaIncludesAreRead) {

@@ -464,10 +464,13 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   const std::string truncated = bytes.substr(0, bytes.find(cutAt) + cutAt.size());
   // Cut inside the Osszeg line: no end tag, so the required value is empty.
   const std::string midLine = bytes.substr(0, bytes.find(cutAt) + 14);
-  // A five-megabyte line between the sections and a five-megabyte text value.
+  // Lines of the longest length the reader takes: one between the sections and
+  // one with a text value ("      <Szoveg>" and "</Szoveg>" are 23 bytes).
+  const size_t longest = LineReader::kMaxLineLength;
   Doc huge = good;
-  huge.lines.insert(huge.lines.begin() + static_cast<long>(huge.Find("<FkTetelek>", huge.Find("</Ellenorzes>"))), std::string(5 << 20, 'x'));
-  huge.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(5 << 20, 'y') + "</Szoveg>");
+  huge.lines.insert(huge.lines.begin() + static_cast<long>(huge.Find("<FkTetelek>", huge.Find("</Ellenorzes>"))),
+                    std::string(longest, 'x'));
+  huge.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(longest - 23, 'y') + "</Szoveg>");
   // Garbage bytes in texts: not UTF-8, so stored empty; NUL bytes kept.
   Doc garbage = good;
   garbage.Set("<Nev>Vegyes</Nev>", std::string("      <Nev>\xff\xfe\x80</Nev>"));
@@ -514,6 +517,19 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   ASSERT_TRUE(Load(dir.Write("g.xml", garbage.Bytes())).Ok);
   EXPECT_EQ(Dump(*XML_DM_1010->tblFkNaplo)[1], "2|");
   EXPECT_EQ(Dump(*XML_DM_1010->tblIdoszak)[0], std::string("1|a\0b", 5));
+  // One byte more: the reader's error, naming the line, ends the load.
+  Doc tooLong = good;
+  tooLong.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(longest - 22, 'y') + "</Szoveg>");
+  const std::string tooLongPath = dir.Write("t.xml", tooLong.Bytes());
+  ASSERT_TRUE(ReadXMLHeader(tooLongPath));
+  try {
+    LoadTables(tooLongPath);
+    ADD_FAILURE() << "loaded";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), W("A fájl ") + std::to_string(tooLong.Find(std::string(100, 'y')) + 1) +
+                                         W(". sora hosszabb 1048576 bájtnál, a fájl nem olvasható be: ") +
+                                         tooLongPath);
+  }
 }
 
 // ---- Failure paths of the load driver.

@@ -419,6 +419,13 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("stage");
     QTest::newRow("missing file") << 0 << QStringList{"A fájl nem található a megadott elérési útvonalon!"} << 0;
+    // Not read at all: a folder and a device are refused at once.
+    QTest::newRow("a folder") << -1 << QStringList{"A megadott útvonal egy mappát jelöl, nem fájlt: %1"} << 0;
+    QTest::newRow("a device")
+        << -2
+        << QStringList{"A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
+                       "olvasható be: /dev/zero"}
+        << 0;
     QTest::newRow("no XMLAdatok") << 1 << QStringList{"A megadott fájl nem tartalmazza az XMLAdatok TAG-et."} << 0;
     QTest::newRow("no Cegadatok")
         << 2
@@ -434,6 +441,11 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, messages);
     QFETCH(int, stage);
     QString path = dir_->path() + "/nincs.xml";
+    if (kind == -1) {
+      path = dir_->path();
+      messages[0] = messages[0].arg(path);
+    }
+    if (kind == -2) path = "/dev/zero";
     if (kind == 1) {
       QFile f(dir_->path() + "/ures.xml");
       f.open(QIODevice::WriteOnly);
@@ -456,7 +468,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), messages);
     QCOMPARE(w.Stage, stage);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    if (kind == 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
+    if (kind <= 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
   }
 
   void version2000WithoutControlNumbersIsAcceptedThenFailsToLoad() {
