@@ -81,8 +81,10 @@ void Checker::AddInfo(const std::string& text, bool blankLineFirst) {
 }
 
 std::string Checker::Decoded(std::string_view text) const {
-  if (Utf8()) return Utf8ToCp1250(text);
-  return std::string(text);
+  if (!Utf8()) return std::string(text);
+  std::string out;
+  DocumentTextToCp1250(text, out);
+  return out;
 }
 
 void Checker::AddError(int lineNumber, std::string_view lineText, const std::string& message) {

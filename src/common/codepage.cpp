@@ -120,7 +120,9 @@ size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp) {
   return len;
 }
 
-bool Utf8ToCp1250(std::string_view text, std::string& out) {
+namespace {
+
+bool DecodeToCp1250(std::string_view text, std::string& out, size_t longestSequence) {
   // Reverse table built once: code points of the upper half are all below 0x2200.
   static const std::array<unsigned char, 0x2200> reverse = [] {
     std::array<unsigned char, 0x2200> r{};
@@ -140,7 +142,7 @@ bool Utf8ToCp1250(std::string_view text, std::string& out) {
     }
     char32_t cp;
     const size_t len = DecodeUtf8(text, i, cp);
-    if (len == 0) {
+    if (len == 0 || len > longestSequence) {
       out.clear();
       return false;
     }
@@ -151,6 +153,12 @@ bool Utf8ToCp1250(std::string_view text, std::string& out) {
   out.resize(static_cast<size_t>(w - out.data()));
   return true;
 }
+
+}  // namespace
+
+bool Utf8ToCp1250(std::string_view text, std::string& out) { return DecodeToCp1250(text, out, 4); }
+
+bool DocumentTextToCp1250(std::string_view text, std::string& out) { return DecodeToCp1250(text, out, 3); }
 
 std::string Utf8ToCp1250(std::string_view text) {
   std::string out;

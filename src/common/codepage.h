@@ -27,9 +27,14 @@ size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp);
 
 // UTF-8 text to Windows-1250; characters that Windows-1250 lacks become '?'.
 // Returns false, and leaves `out` empty, when the text is not well-formed UTF-8
-// (DecodeUtf8 fails somewhere): document values, messages and names from the
-// system all go through here.
+// (DecodeUtf8 fails somewhere). For messages and names from the system.
 bool Utf8ToCp1250(std::string_view text, std::string& out);
+
+// The text value of a UTF-8 document to Windows-1250, the same way in the viewer
+// and the checker: sequences of one to three bytes are decoded (characters the
+// code page lacks become '?'); anything else, a four-byte sequence included,
+// makes the whole value fail: false, and `out` left empty.
+bool DocumentTextToCp1250(std::string_view text, std::string& out);
 
 // Same, returning the empty text for input that is not well-formed UTF-8.
 std::string Utf8ToCp1250(std::string_view text);

@@ -280,7 +280,7 @@ bool ReadTableRow(TLoadContext& context) {
                 break;
               }
             if (!ascii) {
-              Utf8ToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
+              DocumentTextToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
               text = context.ConvertBuffer;
             }
           }

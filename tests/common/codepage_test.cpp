@@ -14,14 +14,17 @@ TEST(Codepage, HungarianLettersRoundTrip) {
   EXPECT_EQ(Cp1250ToUtf8(cp), utf8);
 }
 
-// The one decoder behind every UTF-8 value of both programs: a sequence that is
-// not well-formed makes the whole text fail (the value becomes empty).
+// The one decoder behind every UTF-8 text of both programs: a sequence that is
+// not well-formed makes the whole text fail (the value becomes empty). Document
+// values take sequences of one to three bytes only: a four-byte one fails them
+// too (`doc` is false for those rows), in the viewer and the checker alike.
 TEST(Codepage, Utf8DecodingRules) {
   struct Case {
     const char* what;
     std::string in;
     bool ok;
     std::string out;
+    bool doc = ok;  // what a document value gives
   } cases[] = {
       {"empty", "", true, ""},
       {"ASCII", "abc", true, "abc"},
@@ -34,9 +37,9 @@ TEST(Codepage, Utf8DecodingRules) {
       {"three bytes, just below surrogates", "\xED\x9F\xBF", true, "?"},  // U+D7FF
       {"three bytes, just above surrogates", "\xEE\x80\x80", true, "?"},  // U+E000
       {"three bytes, highest", "\xEF\xBF\xBF", true, "?"},           // U+FFFF
-      {"four bytes, lowest", "\xF0\x90\x80\x80", true, "?"},         // U+10000
-      {"four bytes, emoji among letters", "a\xF0\x9F\x98\x80" "b", true, "a?b"},
-      {"four bytes, highest", "\xF4\x8F\xBF\xBF", true, "?"},        // U+10FFFF
+      {"four bytes, lowest", "\xF0\x90\x80\x80", true, "?", false},         // U+10000
+      {"four bytes, emoji among letters", "a\xF0\x9F\x98\x80" "b", true, "a?b", false},
+      {"four bytes, highest", "\xF4\x8F\xBF\xBF", true, "?", false},        // U+10FFFF
       {"overlong slash C0 AF", "H\xC0\xAF" "F", false, ""},
       {"overlong C1", "\xC1\xBF", false, ""},
       {"overlong three bytes", "\xE0\x80\xAF", false, ""},
@@ -63,6 +66,9 @@ TEST(Codepage, Utf8DecodingRules) {
     EXPECT_EQ(Utf8ToCp1250(c.in, out), c.ok) << c.what;
     EXPECT_EQ(out, c.out) << c.what;
     EXPECT_EQ(Utf8ToCp1250(c.in), c.out) << c.what;
+    std::string value = "junk";
+    EXPECT_EQ(DocumentTextToCp1250(c.in, value), c.doc) << c.what;
+    EXPECT_EQ(value, c.doc ? c.out : std::string()) << c.what;
   }
 }
 
