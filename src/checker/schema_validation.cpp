@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "common/codepage.h"
@@ -290,6 +291,9 @@ struct StreamState {
   bool entityDeclared = false;
   const std::function<void()>* progress = nullptr;
   unsigned elements = 0;
+  // What `progress` threw (a cancel): the parser is stopped, and the exception
+  // goes on once the parser has returned. Nothing may be thrown through it.
+  std::exception_ptr thrown;
 };
 
 // Elements between two progress calls.
@@ -308,7 +312,14 @@ void OnStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, i
     xmlStopParser(ctxt);
     return;
   }
-  if (++state->elements % kProgressStride == 0 && state->progress != nullptr && *state->progress) (*state->progress)();
+  if (++state->elements % kProgressStride == 0 && state->progress != nullptr && *state->progress) {
+    try {
+      (*state->progress)();
+    } catch (...) {
+      state->thrown = std::current_exception();
+      xmlStopParser(ctxt);
+    }
+  }
 }
 
 // An entity declared by the document itself: the fast stream does not expand
@@ -379,6 +390,7 @@ StreamResult ValidateStream(xmlSchemaPtr schema, const std::string& nativeDoc, E
     xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
   }
+  if (state.thrown) std::rethrow_exception(state.thrown);
   if (state.entityDeclared && !errors.haveError) return StreamResult::NeedsEntities;
   if (!errors.haveError && ctxt->wellFormed && xmlSchemaIsValid(valid.get()) == 1) return StreamResult::Valid;
   return StreamResult::Invalid;
@@ -411,7 +423,8 @@ bool ValidateWithReader(xmlSchemaPtr schema, const std::string& nativeDoc, Error
 }  // namespace
 
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
-                                 const std::function<void()>& progress) {
+                                 Feedback& feedback) {
+  const std::function<void()> progress = [&feedback] { feedback.ProcessPendingEvents(); };
   const std::string nativeDoc = NativePath(documentPath);
   const std::string nativeSchema = NativePath(schemaPath);
 
@@ -453,6 +466,8 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
     return v;
   }
 
+  feedback.CheckCancel();
+
   // The document.
   {
     std::FILE* f = std::fopen(nativeDoc.c_str(), "rb");
@@ -492,11 +507,11 @@ bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePr
 }
 
 bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
-                      const NamePrompt& prompt, SchemaVerdict& verdict) {
+                      const NamePrompt& prompt, SchemaVerdict& verdict, Feedback& feedback) {
   std::string doc(documentUrl);
   std::string schema(schemaUrl);
   if (!AskPageNames(doc, schema, prompt)) return false;
-  verdict = ValidateWithSchema(ResolvePageUrl(doc, pageFolder), ResolvePageUrl(schema, pageFolder));
+  verdict = ValidateWithSchema(ResolvePageUrl(doc, pageFolder), ResolvePageUrl(schema, pageFolder), feedback);
   return true;
 }
 

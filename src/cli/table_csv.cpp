@@ -60,7 +60,7 @@ void AppendDate(std::string& out, double serial, bool withTime) {
 
 }  // namespace
 
-void WriteTableCsv(const MemTable& table, const std::string& path) {
+void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback) {
   const std::string temp = path + ".tmp";
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) Fail(path, errno);
@@ -101,6 +101,15 @@ void WriteTableCsv(const MemTable& table, const std::string& path) {
     }
     buf += '\n';
     flush(false);
+    if ((pos & 0xFFF) == 0xFFF) {
+      try {
+        feedback.ProcessPendingEvents();
+      } catch (...) {  // a cancel: nothing is left behind
+        std::fclose(f);
+        std::remove(temp.c_str());
+        throw;
+      }
+    }
   }
   flush(true);
   if (std::fclose(f) != 0) {

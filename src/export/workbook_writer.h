@@ -6,6 +6,7 @@
 // strings); the cells go to temporary files beside the target as they come. The
 // workbook appears at its path only when Save() wrote it whole (see ReplacingFile).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,10 +64,16 @@ class WorkbookWriter {
   virtual void WriteText(int sheet, int row, int column, std::string_view text,
                          bool bold = false) = 0;
 
+  // Called now and then while Save packs and writes the file: `done` of `total`
+  // units (0 of 0 when the writer cannot tell how far it is). It may throw (for
+  // example Cancelled) to give the save up.
+  using SaveProgress = std::function<void(uint64_t done, uint64_t total)>;
+
   // Writes the file and puts it at its path. Throws FileError naming the path; the
   // file that was there before is then kept and no partial file is left behind.
+  // An exception thrown by `progress` ends the save the same way and is passed on.
   // The writer can do nothing more afterwards, whether Save succeeded or not.
-  virtual void Save() = 0;
+  virtual void Save(const SaveProgress& progress = {}) = 0;
 
   // Sheets added so far. Save() adds an empty sheet "Munka1" to a workbook that has
   // none, as both forms need at least one.

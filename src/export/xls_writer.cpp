@@ -272,7 +272,7 @@ class XlsWriter final : public WorkbookWriter {
     s.cells.push_back(Cell{static_cast<uint16_t>(column), xf, CellType::Text, strings_.Intern(text), 0});
   }
 
-  void Save() override;
+  void Save(const SaveProgress& progress) override;
 
   int SheetCount() const override { return static_cast<int>(sheets_.size()); }
 
@@ -765,7 +765,7 @@ struct GsfSave {
   }
 };
 
-void XlsWriter::Save() {
+void XlsWriter::Save(const SaveProgress& progress) {
   Usable();
   if (sheets_.empty()) AddSheet(W("Munka1"));  // a workbook has at least one sheet
   closed_ = true;
@@ -799,6 +799,7 @@ void XlsWriter::Save() {
   write(globals.data(), globals.size());
   uint64_t pos = globals.size();
   for (size_t i = 0; i < sheets_.size(); ++i) {
+    if (progress) progress(i, sheets_.size());
     const std::vector<uint8_t> head = SheetHead(i, sheets_[i], pos);
     write(head.data(), head.size());
     sheets_[i].table.CopyTo(write);

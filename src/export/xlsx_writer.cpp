@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "export/safe_file.h"
 #include "export/workbook_writer_impl.h"
@@ -130,7 +130,7 @@ class XlsxWriter final : public WorkbookWriter {
                                  utf8_.data(), format));
   }
 
-  void Save() override {
+  void Save(const SaveProgress& progress) override {
     Usable();
     if (sheets_.empty()) AddSheet(W("Munka1"));  // a workbook has at least one sheet
     lxw_workbook* workbook = workbook_;
@@ -150,7 +150,9 @@ class XlsxWriter final : public WorkbookWriter {
       ThrowWriteError(file_.Target(), writeError);
     }
     // Packing a big workbook takes a while and happens inside one library call;
-    // run it beside the event loop so the windows keep painting meanwhile.
+    // run it beside the caller, who hears of it through `progress` meanwhile. The
+    // library call cannot be stopped halfway: when `progress` gives the save up,
+    // the packing runs to its end and its file is then dropped.
     lxw_error result = LXW_NO_ERROR;
     int closeErrno = 0;
     std::atomic<bool> done{false};
@@ -160,11 +162,19 @@ class XlsxWriter final : public WorkbookWriter {
       closeErrno = errno;
       done.store(true, std::memory_order_release);
     });
+    std::exception_ptr givenUp;
     while (!done.load(std::memory_order_acquire)) {
-      ProcessPendingEvents();
+      if (progress && !givenUp) {
+        try {
+          progress(0, 0);
+        } catch (...) {
+          givenUp = std::current_exception();
+        }
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     packer.join();
+    if (givenUp) std::rethrow_exception(givenUp);
     if (result != LXW_NO_ERROR) {
       const bool fileProblem = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
                                result == LXW_ERROR_READING_TMPFILE || result == LXW_ERROR_ZIP_FILE_OPERATION ||
