@@ -477,10 +477,7 @@ void TXML_frmLoading::Guarded(const std::function<void()>& handler) {
   } catch (const Cancelled&) {
     // The step put back what it had changed; nothing to tell.
   }
-  if (closeAfterWork_ && !busy_) {
-    closeAfterWork_ = false;
-    close();
-  }
+  if (closeAfterWork_ && !busy_) close();  // the question was answered already
 }
 
 void TXML_frmLoading::showEvent(QShowEvent* event) {
@@ -538,11 +535,14 @@ bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
 }
 
 void TXML_frmLoading::closeEvent(QCloseEvent* event) {
-  // FormCloseQuery: once tables are loaded, leaving needs a Yes.
+  // FormCloseQuery: once tables are loaded, leaving needs a Yes (asked once,
+  // also when the window closes only after the work it stopped).
   bool canClose = true;
-  try {
-    RunGuarded(feedback_, [&] { canClose = Stage <= 1 || feedback_.AskConfirm(W("Biztosan kilép?")); });
-  } catch (const Cancelled&) {
+  if (!closeAfterWork_) {
+    try {
+      RunGuarded(feedback_, [&] { canClose = Stage <= 1 || feedback_.AskConfirm(W("Biztosan kilép?")); });
+    } catch (const Cancelled&) {
+    }
   }
   if (!canClose) {
     event->ignore();
@@ -556,6 +556,7 @@ void TXML_frmLoading::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  closeAfterWork_ = false;
   // FormClose: the loaded document goes with the window.
   if (!closed_) {
     closed_ = true;

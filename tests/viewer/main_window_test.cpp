@@ -3,6 +3,7 @@
 // close question; plus the failures of each page.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -514,6 +515,118 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.UserFeedback().WaitShown());
     QCOMPARE(w.Stage, 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+  }
+
+  // While the forward button's work runs (its steps let the window's events
+  // through), a second press does not start it again: one load, one join, the
+  // counts of one document.
+  void secondPressDuringTheWorkIsIgnored() {
+    DocOptions options;
+    options.documents = 5;
+    options.itemsPerDocument = 4;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QCOMPARE(w.Stage, 1);
+    int presses = 0;
+    ui.onEvents = [&] {
+      if (presses < 3 && w.Busy()) {
+        ++presses;
+        w.btnOk->click();
+      }
+    };
+    w.btnOk->click();
+    ui.onEvents = nullptr;
+    QCOMPARE(presses, 3);
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("20 rekord"));
+    QCOMPARE(exporter.joins.size(), 1);
+    QCOMPARE(w.Document()->Items->RecordCount(), 20);
+  }
+
+  // Closing during a load (Stage 1: no question) stops the load at its next step
+  // and closes the window once it has unwound; nothing is left loaded.
+  void closingDuringTheLoadCancelsIt() {
+    DocOptions options;
+    options.documents = 5;
+    options.itemsPerDocument = 4;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    bool closed = false;
+    ui.onEvents = [&] {
+      if (!closed && w.Busy()) {
+        closed = true;
+        w.close();
+        QVERIFY(w.isVisible());  // not before the load has unwound
+      }
+    };
+    w.btnOk->click();
+    ui.onEvents = nullptr;
+    QVERIFY(closed);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.Busy());
+    QVERIFY(ui.messages.empty());
+    QVERIFY(!w.Document());
+    QVERIFY(exporter.joins.isEmpty());
+    QVERIFY(!w.UserFeedback().WaitShown());
+  }
+
+  // Closing during an export asks; Yes stops the export: the workbook that was
+  // at the path is kept byte for byte, nothing else is left in the folder, no
+  // success message, and the window closes.
+  void closingDuringTheExportCancelsItAndKeepsTheOldFile() {
+    DocOptions options;
+    options.documents = 10;
+    options.itemsPerDocument = 5;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    RecordingUserInterface ui;
+    RecordingAutomation automation;
+    ExcelSession session(&automation);
+    MemToXlsExportModule exporter(session);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    VerifyAndLoad(w, xml);
+    QCOMPARE(w.Stage, 3);
+    const QString out = w.eFilePath2->text();
+    {
+      QFile old(out);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old workbook");
+    }
+    const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+    ui.Clear();
+    ui.confirmAnswers = {true, true};  // overwrite, then leave
+    bool closed = false;
+    ui.onEvents = [&] {
+      if (!closed && w.Busy() && w.UserFeedback().CurrentWaitState().progressMode) {
+        closed = true;
+        w.close();
+      }
+    };
+    w.btnOk->click();
+    ui.onEvents = nullptr;
+    QVERIFY(closed);
+    QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
+                                     "Biztosan kilép?"}));
+    QVERIFY(!w.isVisible());
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old workbook"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+    QVERIFY(automation.opened.isEmpty());
   }
 
   void editingThePathResets() {
