@@ -9,7 +9,6 @@
 #include "checker/checker.h"
 #include "checker/line_scan.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/textutil.h"
 
 namespace varno::checker {

@@ -16,7 +16,6 @@
 #endif
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 
