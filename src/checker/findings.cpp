@@ -4,19 +4,27 @@
 #include <cstdio>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "export/safe_file.h"
 
 namespace varno::checker {
 
-void WriteFindingsFile(const std::string& path, const EventLines& lines) {
+namespace {
+
+// Lines written between two event passes.
+constexpr unsigned kLinesPerEventPass = 4096;
+
+}  // namespace
+
+void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedback& feedback) {
   ReplacingFile file(path);
   FILE* f = file.Stream();
+  unsigned written = 0;
   for (const auto& line : lines) {
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2)
       ThrowWriteError(path, errno);  // the temporary file is removed, the old file kept
+    if (++written % kLinesPerEventPass == 0) feedback.ProcessPendingEvents();  // a cancel removes it too
   }
   file.Commit();
 }
@@ -57,25 +65,25 @@ std::string WithTxtExtension(std::string_view chosen) {
   return std::string(chosen) + ".txt";
 }
 
-bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp) {
-  UserInterface* ui = CurrentUserInterface();
+bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp,
+                  Feedback& feedback) {
   std::string chosen;
   FileDialogRequest request;
   request.filter = ExportFilterText();
   request.initialFile = ProposedExportName(documentPath, stamp);  // no folder is proposed
-  if (!ui || !ui->SaveFileDialog(request, chosen) || chosen.empty()) return false;
+  if (!feedback.Ui().SaveFileDialog(request, chosen) || chosen.empty()) return false;
   const std::string path = WithTxtExtension(chosen);
   try {
-    WriteFindingsFile(path, events);
+    WriteFindingsFile(path, events, feedback);
   } catch (const Error&) {
-    ShowInfo(ExportCreateFailedText());
+    feedback.ShowInfo(ExportCreateFailedText());
     return false;
   }
   if (FileExists(path)) {
-    ShowInfo(ExportDoneText());
+    feedback.ShowInfo(ExportDoneText());
     return true;
   }
-  ShowInfo(ExportFailedText());
+  feedback.ShowInfo(ExportFailedText());
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "common/codepage.h"
@@ -343,6 +344,9 @@ struct StreamState {
   uint64_t subsetStart = 0;     // where the internal DTD begins in the file
   uint64_t parameterText = 0;   // bytes the DTD's parameter entities put in
   bool halted = false;
+  // What `progress` threw (a cancel): the parser is stopped, and the exception
+  // goes on once the parser has returned. Nothing may be thrown through it.
+  std::exception_ptr thrown;
 };
 
 // Elements between two progress calls.
@@ -436,7 +440,14 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar*, const x
     size += static_cast<uint64_t>(xmlStrlen(attribute[0])) + static_cast<uint64_t>(attribute[4] - attribute[3]);
   }
   if (!Charge(ctx, size)) return;
-  if (++state.elements % kProgressStride == 0 && state.progress != nullptr && *state.progress) (*state.progress)();
+  if (++state.elements % kProgressStride == 0 && state.progress != nullptr && *state.progress) {
+    try {
+      (*state.progress)();
+    } catch (...) {
+      state.thrown = std::current_exception();
+      Halt(ctx);
+    }
+  }
 }
 
 // ---- the validator's layer, wrapped ----
@@ -695,6 +706,7 @@ StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const
     xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
   }
+  if (state.thrown) std::rethrow_exception(state.thrown);
   if (!errors.haveError && !state.halted && ctxt->wellFormed && xmlSchemaIsValid(valid.get()) == 1)
     return StreamResult::Valid;
   return StreamResult::Invalid;
@@ -703,7 +715,8 @@ StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const
 }  // namespace
 
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
-                                 const std::function<void()>& progress) {
+                                 Feedback& feedback) {
+  const std::function<void()> progress = [&feedback] { feedback.ProcessPendingEvents(); };
   const std::string nativeDoc = NativePath(documentPath);
   const std::string nativeSchema = NativePath(schemaPath);
 
@@ -745,6 +758,8 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
     return v;
   }
 
+  feedback.CheckCancel();
+
   // The document: opened once, refused at once when it is not a regular file.
   const OpenedForReading doc = OpenRegularFile(nativeDoc);
   if (!doc.Opened()) return NotOpened(documentPath, doc, ValidationInput::DocumentUnusable);
@@ -775,11 +790,11 @@ bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePr
 }
 
 bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
-                      const NamePrompt& prompt, SchemaVerdict& verdict) {
+                      const NamePrompt& prompt, SchemaVerdict& verdict, Feedback& feedback) {
   std::string doc(documentUrl);
   std::string schema(schemaUrl);
   if (!AskPageNames(doc, schema, prompt)) return false;
-  verdict = ValidateWithSchema(ResolvePageUrl(doc, pageFolder), ResolvePageUrl(schema, pageFolder));
+  verdict = ValidateWithSchema(ResolvePageUrl(doc, pageFolder), ResolvePageUrl(schema, pageFolder), feedback);
   return true;
 }
 

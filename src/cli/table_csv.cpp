@@ -56,7 +56,7 @@ void AppendDate(std::string& out, double serial, bool withTime) {
 
 }  // namespace
 
-void WriteTableCsv(const MemTable& table, const std::string& path) {
+void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback) {
   ReplacingFile file(path, ReplacingFile::kNativePath);
   FILE* f = file.Stream();
   std::string buf;
@@ -92,6 +92,7 @@ void WriteTableCsv(const MemTable& table, const std::string& path) {
     }
     buf += '\n';
     flush(false);
+    if ((pos & 0xFFF) == 0xFFF) feedback.ProcessPendingEvents();  // a cancel leaves nothing behind
   }
   flush(true);
   file.Commit();

@@ -2,6 +2,7 @@
 // A table as a CSV file, for `varno load --dump-tables`.
 #include <string>
 
+#include "common/feedback.h"
 #include "common/memtable.h"
 
 namespace varno::cli {
@@ -14,7 +15,8 @@ namespace varno::cli {
 // double quote, CR or LF is quoted, its quotes doubled. The file is written
 // through ReplacingFile: it appears only when complete. Throws FileError with
 // the Hungarian cause when it cannot be written (no partial file is left, an
-// older file at `path` is kept).
-void WriteTableCsv(const MemTable& table, const std::string& path);
+// older file at `path` is kept), and Cancelled when the feedback asks to stop
+// (the temporary file is removed).
+void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback);
 
 }  // namespace varno::cli

@@ -8,6 +8,7 @@
 // into the temporary file that becomes the workbook. The workbook appears at its
 // path only when Save() wrote it whole (see ReplacingFile).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

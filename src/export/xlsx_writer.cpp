@@ -169,9 +169,8 @@ struct Sheet {
 
 class XlsxWriter final : public WorkbookWriter {
  public:
-  explicit XlsxWriter(const std::string& path)
-      : file_(path), target_(path) {
-    zip_ = std::make_unique<ZipPackage>(fileno(file_.Stream()), target_, file_.Folder());
+  XlsxWriter(const std::string& path, const ZipLimits& limits) : file_(path), target_(path) {
+    zip_ = std::make_unique<ZipPackage>(fileno(file_.Stream()), target_, file_.Folder(), limits);
     AddWholePart("_rels/.rels", std::string(kXmlHead) + kPackageRels);
     AddWholePart("docProps/core.xml", CoreProperties());
     AddWholePart("docProps/app.xml", std::string(kXmlHead) + kApp);
@@ -466,8 +465,8 @@ void XlsxWriter::DoSave(SaveProgress* progress) {
 
 }  // namespace
 
-std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path) {
-  return std::make_unique<XlsxWriter>(path);
+std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path, const ZipLimits& limits) {
+  return std::make_unique<XlsxWriter>(path, limits);
 }
 
 }  // namespace varno

@@ -25,13 +25,8 @@ namespace {
 // level 1 is slower here (about 170 MB/s) and larger (13.7 %), level 3 costs a
 // quarter more time for 11.6 %, level 6 three times the time for 9.5 %.
 constexpr int kDeflateLevel = 2;
-constexpr size_t kChunkSize = 1 << 20;
 constexpr size_t kWindow = 32 * 1024;  // deflate's dictionary
 constexpr uint64_t kProgressStep = 4 << 20;
-constexpr uint64_t kZip64Limit = 0xFFFFFFFFull;
-
-uint64_t g_zip64Threshold = kZip64Limit;
-size_t g_chunkSize = kChunkSize;
 
 void Put16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
@@ -56,15 +51,9 @@ constexpr uint16_t kZip64Field = 0x0001;
 
 }  // namespace
 
-void SetZip64ThresholdForTesting(uint64_t threshold) {
-  g_zip64Threshold = threshold == 0 ? kZip64Limit : threshold;
-}
-
-void SetZipChunkSizeForTesting(size_t bytes) { g_chunkSize = bytes == 0 ? kChunkSize : bytes; }
-
 namespace zip {
 
-bool NeedsZip64(uint64_t value) { return value >= g_zip64Threshold; }
+bool NeedsZip64(uint64_t value, uint64_t threshold) { return value >= threshold; }
 
 std::string LocalHeader(const Entry& e, bool zip64) {
   std::string h;
@@ -89,8 +78,9 @@ std::string LocalHeader(const Entry& e, bool zip64) {
   return h;
 }
 
-std::string CentralHeader(const Entry& e) {
-  const bool bigSize = NeedsZip64(e.size), bigPacked = NeedsZip64(e.compressed), bigOffset = NeedsZip64(e.offset);
+std::string CentralHeader(const Entry& e, uint64_t threshold) {
+  const bool bigSize = NeedsZip64(e.size, threshold), bigPacked = NeedsZip64(e.compressed, threshold),
+             bigOffset = NeedsZip64(e.offset, threshold);
   const int fields = bigSize + bigPacked + bigOffset;
   std::string h;
   Put32(h, 0x02014b50);
@@ -121,9 +111,9 @@ std::string CentralHeader(const Entry& e) {
   return h;
 }
 
-std::string EndRecords(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset) {
+std::string EndRecords(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset, uint64_t threshold) {
   const bool manyEntries = entries >= 0xFFFF;
-  const bool bigSize = NeedsZip64(directorySize), bigOffset = NeedsZip64(directoryOffset);
+  const bool bigSize = NeedsZip64(directorySize, threshold), bigOffset = NeedsZip64(directoryOffset, threshold);
   std::string h;
   if (manyEntries || bigSize || bigOffset) {
     Put32(h, 0x06064b50);  // ZIP64 end of central directory
@@ -306,8 +296,8 @@ struct ZipPackage::Shared {
   size_t maxInflight = 4;
 };
 
-ZipPackage::ZipPackage(int fd, std::string target, std::string folder)
-    : target_(std::move(target)), folder_(std::move(folder)), shared_(std::make_unique<Shared>()) {
+ZipPackage::ZipPackage(int fd, std::string target, std::string folder, const ZipLimits& limits)
+    : target_(std::move(target)), folder_(std::move(folder)), limits_(limits), shared_(std::make_unique<Shared>()) {
   out_ = std::make_unique<Output>(fd, &target_);
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   shared_->maxInflight = 2 * workers + 2;
@@ -391,19 +381,19 @@ int ZipPackage::AddPart(std::string name) {
 char* ZipPackage::Reserve(int part, size_t n) {
   CheckUsable(!broken_ && !closed_);
   Bytes& b = parts_[static_cast<size_t>(part)]->pending;
-  if (b.capacity < b.size + n) b.Reserve(std::max(b.size + n, g_chunkSize + (g_chunkSize >> 2)));
+  if (b.capacity < b.size + n) b.Reserve(std::max(b.size + n, limits_.chunkSize + (limits_.chunkSize >> 2)));
   return b.data.get() + b.size;
 }
 
 void ZipPackage::Commit(int part, const char* end) {
   Part& p = *parts_[static_cast<size_t>(part)];
   p.pending.size = static_cast<size_t>(end - p.pending.data.get());
-  if (p.pending.size >= g_chunkSize) Submit(p, false);
+  if (p.pending.size >= limits_.chunkSize) Submit(p, false);
 }
 
 void ZipPackage::Append(int part, std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t n = std::min(bytes.size(), g_chunkSize);
+    const size_t n = std::min(bytes.size(), limits_.chunkSize);
     char* at = Reserve(part, n);
     std::memcpy(at, bytes.data(), n);
     Commit(part, at + n);
@@ -500,7 +490,8 @@ void ZipPackage::Retire(Chunk& c) {
   }
   if (p.where == Part::kStreaming) {
     if (!p.localZip64 &&
-        (zip::NeedsZip64(p.entry.size + c.in.size) || zip::NeedsZip64(p.entry.compressed + c.outSize)))
+        (zip::NeedsZip64(p.entry.size + c.in.size, limits_.zip64Threshold) ||
+         zip::NeedsZip64(p.entry.compressed + c.outSize, limits_.zip64Threshold)))
       MakeRoomForZip64(p);
     out_->Write(c.out.data(), c.outSize);
     Tick(c.in.size);
@@ -524,7 +515,8 @@ void ZipPackage::Retire(Chunk& c) {
 // behind it. A complete part is then written; any other streams from here on.
 void ZipPackage::Place(Part& p) {
   p.entry.offset = out_->Offset();
-  p.localZip64 = zip::NeedsZip64(p.entry.size) || zip::NeedsZip64(p.entry.compressed);
+  p.localZip64 =
+      zip::NeedsZip64(p.entry.size, limits_.zip64Threshold) || zip::NeedsZip64(p.entry.compressed, limits_.zip64Threshold);
   const std::string header = zip::LocalHeader(p.entry, p.localZip64);
   out_->Write(header.data(), header.size());
   const uint64_t packed = p.spill.Size();
@@ -603,11 +595,11 @@ void ZipPackage::Finish() {
   // Every part's bytes were counted into its sizes and landed in the file.
   if (directory != expected) ThrowWriteError(target_, W("belső hiba: a tömörített részek mérete nem egyezik"));
   for (const auto& p : parts_) {
-    const std::string h = zip::CentralHeader(p->entry);
+    const std::string h = zip::CentralHeader(p->entry, limits_.zip64Threshold);
     out_->Write(h.data(), h.size());
   }
   const uint64_t directorySize = out_->Offset() - directory;
-  const std::string end = zip::EndRecords(parts_.size(), directorySize, directory);
+  const std::string end = zip::EndRecords(parts_.size(), directorySize, directory, limits_.zip64Threshold);
   out_->Write(end.data(), end.size());
   out_->Flush();
 }

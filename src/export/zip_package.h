@@ -30,12 +30,19 @@
 
 namespace varno {
 
+// Sizes that shape the package; tests make them small to reach the ZIP64 records
+// and the chunk ends with small workbooks.
+struct ZipLimits {
+  uint64_t zip64Threshold = 0xFFFFFFFFull;  // values from here on go into ZIP64 fields
+  size_t chunkSize = size_t{1} << 20;       // bytes of a part packed as one piece
+};
+
 class ZipPackage {
  public:
   // Writes the file through `fd` from offset 0 (not owned, positioned writes only).
   // `target` names the file in error messages; `folder` (native) takes the
   // temporary files of parts that wait. Starts the worker threads.
-  ZipPackage(int fd, std::string target, std::string folder);
+  ZipPackage(int fd, std::string target, std::string folder, const ZipLimits& limits = {});
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;
   ZipPackage& operator=(const ZipPackage&) = delete;
@@ -89,6 +96,7 @@ class ZipPackage {
   struct Shared;
   std::string target_;
   std::string folder_;
+  ZipLimits limits_;
   std::unique_ptr<Output> out_;
   std::vector<std::unique_ptr<Part>> parts_;
   std::unique_ptr<Shared> shared_;
@@ -100,7 +108,7 @@ class ZipPackage {
 };
 
 // The records of the ZIP format, as bytes. Values that reach the ZIP64 threshold
-// (4 GiB; less in tests) go into ZIP64 fields.
+// (4 GiB unless the limits say less) go into ZIP64 fields.
 namespace zip {
 
 struct Entry {
@@ -112,22 +120,18 @@ struct Entry {
 };
 
 // Whether a size or an offset needs a ZIP64 field.
-bool NeedsZip64(uint64_t value);
+bool NeedsZip64(uint64_t value, uint64_t threshold);
 // The local header; `zip64` gives it the ZIP64 field with both sizes.
 std::string LocalHeader(const Entry& e, bool zip64);
 // Where the CRC and the sizes lie in a local header made by LocalHeader.
 constexpr size_t kLocalCrcOffset = 14;
 size_t LocalZip64SizesOffset(const Entry& e);
-std::string CentralHeader(const Entry& e);
+std::string CentralHeader(const Entry& e, uint64_t threshold = ZipLimits{}.zip64Threshold);
 // The end records: the ZIP64 end record and its locator when needed, then the end
 // of central directory record.
-std::string EndRecords(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset);
+std::string EndRecords(uint64_t entries, uint64_t directorySize, uint64_t directoryOffset,
+                       uint64_t threshold = ZipLimits{}.zip64Threshold);
 
 }  // namespace zip
-
-// Tests only: the size from which values go into ZIP64 fields (0 restores 4 GiB).
-void SetZip64ThresholdForTesting(uint64_t threshold);
-// Tests only: the chunk size (0 restores the real one).
-void SetZipChunkSizeForTesting(size_t bytes);
 
 }  // namespace varno

@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,12 +14,22 @@
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
+#include "common/recording_ui.h"
 
 using namespace varno;
 using namespace varno::checker;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A validation with nobody watching.
+SchemaVerdict Validate(const std::string& document, const std::string& schema) {
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  return ValidateWithSchema(document, schema, fb);
+}
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -131,7 +142,7 @@ TEST(SchemaValidation, ValidDocument) {
   WriteBytes(dir.path() / "d.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Adatok>\n  <Nev>Kovács &amp; Társa</Nev>\n"
              "  <Kod>1</Kod>\n  <Kod>2</Kod>\n</Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_EQ(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())), "A dokumentum megfelel a sémának.");
@@ -146,7 +157,7 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
       "  <Kod>1</Kod>\n  <Kod>x2</Kod>\n</Adatok>\n");
   WriteBytes(dir.path() / "hibás.xml", doc);
   const std::string docPath = dir / "hibás.xml";
-  const SchemaVerdict v = ValidateWithSchema(docPath, dir / "s.xsd");
+  const SchemaVerdict v = Validate(docPath, dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_NE(v.errorCode, 0);
@@ -177,9 +188,22 @@ TEST(SchemaValidation, ProgressOnLongDocuments) {
   // The same document with an entity of its own goes the other way through libxml2.
   WriteBytes(dir.path() / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
   for (const char* name : {"d.xml", "e.xml"}) {
-    int calls = 0;
-    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", [&] { ++calls; }).valid) << name;
-    EXPECT_GE(calls, 2) << name;
+    SCOPED_TRACE(name);
+    RecordingUserInterface ui;
+    Feedback fb(ui, 0ms);
+    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", fb).valid);
+    const int passes = ui.eventPasses;
+    EXPECT_GE(passes, 2);
+    // A cancel at any of those passes stops the parser and reaches the caller;
+    // the next validation runs as usual.
+    for (int n = 0; n < passes; ++n) {
+      SCOPED_TRACE(n);
+      ui.cancelAfterChecks = n;
+      ui.cancelChecks = 0;
+      EXPECT_THROW(ValidateWithSchema(dir / name, dir / "s.xsd", fb), Cancelled);
+    }
+    ui.cancelAfterChecks = -1;
+    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", fb).valid);
   }
 }
 
@@ -188,7 +212,7 @@ TEST(SchemaValidation, FirstErrorOnly) {
   WriteBytes(dir.path() / "s.xsd", kSchema);
   // Missing Nev (line 2), then a bad Kod (line 3): the parser stops at the first.
   WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.line, 3);
   EXPECT_NE(v.reason.find("Nev"), std::string::npos) << v.reason;
@@ -204,7 +228,7 @@ TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
   for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
   doc += "<!-- \x88 -->\n</Adatok>\n";
   WriteBytes(dir.path() / "d.xml", doc);
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_EQ(v.errorCode, XML_I18N_CONV_FAILED) << Cp1250ToUtf8(v.Text(""));
@@ -214,7 +238,7 @@ TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
   TempDir dir;
   WriteBytes(dir.path() / "s.xsd", kSchema);
   WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_EQ(v.line, 3);
@@ -249,7 +273,7 @@ TEST(SchemaValidation, UnusableInputs) {
       {dir / "d.xml", dir / "cso.xsd", ValidationInput::SchemaUnusable, device + (dir / "cso.xsd")},
   };
   for (const Case& c : cases) {
-    const SchemaVerdict v = ValidateWithSchema(c.doc, c.schema);
+    const SchemaVerdict v = Validate(c.doc, c.schema);
     EXPECT_FALSE(v.valid) << c.doc << " " << c.schema;
     EXPECT_EQ(v.input, c.input) << c.doc << " " << c.schema;
     EXPECT_FALSE(v.reason.empty());
@@ -280,7 +304,7 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
   };
   for (const std::string& doc : docs) {
     WriteBytes(dir.path() / "d.xml", doc);
-    const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+    const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << doc;
     EXPECT_EQ(v.Text("").find("4242"), std::string::npos) << Cp1250ToUtf8(v.Text(""));
   }
@@ -291,7 +315,7 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
              "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"&kod;\"/></xs:restriction>"
              "</xs:simpleType></xs:element></xs:schema>\n");
   WriteBytes(dir.path() / "k.xml", "<Kod>4242</Kod>");
-  EXPECT_FALSE(ValidateWithSchema(dir / "k.xml", dir / "x.xsd").valid);
+  EXPECT_FALSE(Validate(dir / "k.xml", dir / "x.xsd").valid);
 }
 
 TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
@@ -300,13 +324,13 @@ TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
   WriteBytes(dir.path() / "d.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY ceg \"Minta Kft.\">]>\n"
              "<Adatok><Nev>&ceg;</Nev><Kod>1</Kod></Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   // The entity's text is what the validator sees.
   WriteBytes(dir.path() / "e.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod \"x1\">]>\n"
              "<Adatok><Nev>a</Nev>\n<Kod>&kod;</Kod></Adatok>\n");
-  const SchemaVerdict e = ValidateWithSchema(dir / "e.xml", dir / "s.xsd");
+  const SchemaVerdict e = Validate(dir / "e.xml", dir / "s.xsd");
   EXPECT_FALSE(e.valid);
   EXPECT_EQ(e.line, 4);
   EXPECT_NE(e.reason.find("'x1'"), std::string::npos) << e.reason;
@@ -353,7 +377,7 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
   };
   for (const Case& c : cases) {
     WriteBytes(dir.path() / "d.xml", c.doc);
-    const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+    const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << c.name;
     EXPECT_EQ(v.input, ValidationInput::Usable) << c.name;
     EXPECT_EQ(v.errorCode, c.code) << c.name << ": " << Cp1250ToUtf8(v.Text(""));
@@ -374,8 +398,8 @@ TEST(SchemaValidation, SchemaIncludesAreRead) {
              "<xs:element name=\"Kod\" type=\"KodT\"/></xs:schema>");
   WriteBytes(dir.path() / "good.xml", "<Kod>7</Kod>");
   WriteBytes(dir.path() / "bad.xml", "<Kod>q</Kod>");
-  EXPECT_TRUE(ValidateWithSchema(dir / "good.xml", dir / "main.xsd").valid);
-  EXPECT_FALSE(ValidateWithSchema(dir / "bad.xml", dir / "main.xsd").valid);
+  EXPECT_TRUE(Validate(dir / "good.xml", dir / "main.xsd").valid);
+  EXPECT_FALSE(Validate(dir / "bad.xml", dir / "main.xsd").valid);
 }
 
 // ---- what the page does on load ----
@@ -392,7 +416,9 @@ TEST(ValidatorPageRun, RelativeUrlsAreTakenFromThePageFolder) {
   WriteBytes(dir.path() / "1010_Sema.xsd", kSchema);
   WriteBytes(dir.path() / "d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
   SchemaVerdict v;
-  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.Folder(), nullptr, v));
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.Folder(), nullptr, v, fb));
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
 }
 
@@ -410,7 +436,9 @@ TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
     return true;
   };
   SchemaVerdict v;
-  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.Folder(), prompt, v));
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.Folder(), prompt, v, fb));
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], (std::pair<std::string, std::string>{"Dokumentum neve", ""}));
@@ -421,7 +449,7 @@ TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
   asked.clear();
   SchemaVerdict untouched;
   untouched.reason = "x";
-  EXPECT_FALSE(RunValidatorPage("", "", dir.Folder(), prompt, untouched));
+  EXPECT_FALSE(RunValidatorPage("", "", dir.Folder(), prompt, untouched, fb));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(untouched.reason, "x");
 }

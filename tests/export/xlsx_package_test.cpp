@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "export/workbook_writer.h"
+#include "export/workbook_writer_impl.h"
 #include "export/xlsx_text.h"
 #include "export/zip_package.h"
 #include "export_test_support.h"
@@ -80,10 +81,6 @@ TEST(ZipRecords, SizesAndOffsetsBeyond4GiB) {
 
 class SmallLimits : public testing::Test {
  protected:
-  void TearDown() override {
-    SetZip64ThresholdForTesting(0);
-    SetZipChunkSizeForTesting(0);
-  }
   TempDir dir;
 };
 
@@ -94,12 +91,11 @@ class SmallLimits : public testing::Test {
 // cells must read back.
 TEST_F(SmallLimits, Zip64WhereValuesReachTheThreshold) {
   constexpr uint64_t kThreshold = 3000;
-  SetZip64ThresholdForTesting(kThreshold);
-  SetZipChunkSizeForTesting(4096);
+  const ZipLimits small{kThreshold, 4096};
   const std::string path = dir / "zip64.xlsx";
   constexpr int kRows = 3000;
   {
-    auto w = CreateWorkbookWriter(WorkbookKind::Xlsx, path);
+    auto w = NewXlsxWriter(path, small);
     w->AddSheet("small");
     w->AddSheet("big");
     w->AddSheet("side");
@@ -129,7 +125,6 @@ TEST_F(SmallLimits, Zip64WhereValuesReachTheThreshold) {
     EXPECT_EQ(d.Cell(2, r, 0)->text, "side " + std::to_string(r));
   }
   // The same workbook at the real threshold has no ZIP64 record at all.
-  SetZip64ThresholdForTesting(0);
   const std::string plain = dir / "plain.xlsx";
   {
     auto w = CreateWorkbookWriter(WorkbookKind::Xlsx, plain);
