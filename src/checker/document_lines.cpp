@@ -16,7 +16,6 @@
 #endif
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 
@@ -111,10 +110,10 @@ constexpr uint64_t kIndexSlice = uint64_t{1} << 22;
 
 // Calls `scan(begin, end)` for the slices of [0, size) in order.
 template <class Scan>
-void InSlices(uint64_t size, Scan&& scan) {
+void InSlices(uint64_t size, Feedback* feedback, Scan&& scan) {
   for (uint64_t begin = 0; begin < size; begin += kIndexSlice) {
     scan(begin, size - begin > kIndexSlice ? begin + kIndexSlice : size);
-    ProcessPendingEvents();
+    if (feedback != nullptr) feedback->ProcessPendingEvents();
   }
 }
 
@@ -172,7 +171,7 @@ void DocumentLines::Clear() {
   wide_ = false;
 }
 
-void DocumentLines::Load(const std::string& fileName) {
+void DocumentLines::Load(const std::string& fileName, Feedback* feedback) {
   Clear();
   const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowReadError(fileName, errno);
@@ -208,12 +207,17 @@ void DocumentLines::Load(const std::string& fileName) {
     if (got < 0) ThrowReadError(fileName, errno);
     if (got == 0) break;
     used += static_cast<uint64_t>(got);
-    ProcessPendingEvents();
+    if (feedback != nullptr) feedback->ProcessPendingEvents();
   }
   std::memset(buffer.get() + used, 0, kLinePadding);
   data_ = std::move(buffer);
   size_ = used;
-  Index();
+  try {
+    Index(feedback);
+  } catch (...) {
+    Clear();  // no half-built index
+    throw;
+  }
 }
 
 void DocumentLines::Assign(std::string_view bytes) {
@@ -222,14 +226,14 @@ void DocumentLines::Assign(std::string_view bytes) {
   if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
   std::memset(data_.get() + bytes.size(), 0, kLinePadding);
   size_ = bytes.size();
-  Index();
+  Index(nullptr);
 }
 
-void DocumentLines::Index() {
+void DocumentLines::Index(Feedback* feedback) {
   const char* const data = data_.get();
   // First pass: count the lines, so that the offsets are allocated once.
   uint64_t breaks = 0;
-  InSlices(size_, [&](uint64_t begin, uint64_t end) { breaks += CountBreaks(data, size_, begin, end); });
+  InSlices(size_, feedback, [&](uint64_t begin, uint64_t end) { breaks += CountBreaks(data, size_, begin, end); });
   const bool lastUnended = size_ > 0 && data[size_ - 1] != '\n' && data[size_ - 1] != '\r';
   const uint64_t lines = breaks + (lastUnended ? 1 : 0);
   if (lines >= static_cast<uint64_t>(INT_MAX)) {
@@ -245,7 +249,7 @@ void DocumentLines::Index() {
     using Off = std::remove_pointer_t<decltype(offsets)>;
     size_t k = 0;
     offsets[k++] = 0;
-    InSlices(size_, [&](uint64_t begin, uint64_t end) {
+    InSlices(size_, feedback, [&](uint64_t begin, uint64_t end) {
       ForEachBreak(data, size_, begin, end, [&](uint64_t at) { offsets[k++] = static_cast<Off>(at); });
     });
     if (lastUnended) offsets[k++] = static_cast<Off>(size_);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "checker/line_scan.h"
+#include "common/feedback.h"
 
 namespace varno::checker {
 
@@ -21,8 +22,10 @@ class DocumentLines {
 
   // Reads the whole file at `path` (Windows-1250, as every path in the program);
   // replaces the previous contents. Throws FileError when the file cannot be
-  // read (the text names the file and the cause).
-  void Load(const std::string& path);
+  // read (the text names the file and the cause). With a `feedback`, events are
+  // let through between slices of the reading and indexing, and a cancel throws
+  // Cancelled (the lines are then empty).
+  void Load(const std::string& path, Feedback* feedback = nullptr);
   // Takes the given bytes as the file's contents (used by tests).
   void Assign(std::string_view bytes);
   void Clear();
@@ -52,7 +55,7 @@ class DocumentLines {
   uint64_t Offset(int index) const {
     return wide_ ? offsets64_[index] : offsets32_[index];
   }
-  void Index();  // builds the offsets from data_/size_
+  void Index(Feedback* feedback);  // builds the offsets from data_/size_
 
   // A block of memory for large arrays: anonymous pages asked to be huge pages
   // where the system has them (far fewer page faults for a file of hundreds of

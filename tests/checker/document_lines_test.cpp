@@ -6,7 +6,10 @@
 #include <fstream>
 #include <random>
 
+#include <chrono>
+
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 
 using varno::checker::DocumentLines;
@@ -91,9 +94,29 @@ TEST(DocumentLines, BigFilesAreSplitInSlicesWithEventsBetween) {
   bytes[kSlice] = '\n';
   bytes[2 * kSlice - 1] = '\r';
   bytes[2 * kSlice] = 'y';
-  varno::RecordingUserInterface ui;
   EXPECT_EQ(Split(bytes), ReferenceSplit(bytes));
+
+  // Loaded from a file with a feedback: the events go through between the
+  // slices, and a cancel there leaves no lines behind.
+  const std::string path = testing::TempDir() + "varno_slices_" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  varno::RecordingUserInterface ui;
+  varno::Feedback fb(ui, std::chrono::milliseconds(0));
+  DocumentLines lines;
+  lines.Load(path, &fb);
+  EXPECT_EQ(lines.Count(), static_cast<int>(ReferenceSplit(bytes).size()));
   EXPECT_GE(ui.eventPasses, 2);
+  for (int n : {0, ui.cancelChecks - 1}) {
+    ui.cancelAfterChecks = n;
+    ui.cancelChecks = 0;
+    EXPECT_THROW(lines.Load(path, &fb), varno::Cancelled);
+    EXPECT_EQ(lines.Count(), 0);
+    EXPECT_EQ(lines[0], "");
+  }
+  std::remove(path.c_str());
 }
 
 TEST(DocumentLines, LoadsFilesAndNamesTheFileItCannotRead) {
