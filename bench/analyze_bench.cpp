@@ -21,11 +21,9 @@
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/report_workbook.h"
-#include "common/dialogs.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
 
@@ -70,13 +68,16 @@ int main(int argc, char** argv) {
   std::string report;
   if (argc >= 4 && std::string(argv[2]) == "--report") report = PathFromNative(argv[3]);
 
+  // Messages on stderr; the wait window's progress line only on a terminal.
   TerminalUserInterface ui;
-  CreateLedgerDataModules();
+  Feedback feedback(ui);
   const long start = StatusKb("VmRSS");
-  if (!VerifyXMLHeader(path).ok()) return 2;
-  const TLoadTablesResult load = LoadTables(path);
+  const HeaderCheckResult check = VerifyXMLHeader(path, feedback);
+  if (!check.ok()) return 2;
+  TLoadTablesResult load = LoadTables(path, check.Header, feedback);
   if (!load.Ok) return 2;
-  const LedgerDataModule& tables = *DataModuleForVersion(load.SchemaVersion);
+  const LoadedDocument& document = *load.Document;
+  const LedgerDataModule& tables = *document.Ledger;
   // The key orders of the items and documents, as the join or the record browser
   // leaves them: part of the loaded tables, not of the analyses.
   tables.tblFkTet->RowAt(0);
@@ -89,18 +90,16 @@ int main(int argc, char** argv) {
   ResetPeak();
   const double cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
-  const auto result = RunAnalyses(tables, settings);
+  const AnalysisReport result = RunAnalyses(document, settings, feedback);
   const double seconds = Seconds(t0);
   const double cpu = CpuSeconds() - cpu0;
   const long peak = StatusKb("VmHWM");
   const long after = StatusKb("VmRSS");
-  if (!result) return 2;
   std::printf("analyses_s=%.3f\nanalyses_cpu_s=%.3f\n", seconds, cpu);
   std::printf("analyses_peak_kb=%ld\nanalyses_extra_kb=%ld\nretained_kb=%ld\n", peak, peak - loaded,
               after - loaded);
 
   // Each analysis on its own, for the record.
-  Progress progress;
   const LedgerView view(tables, settings.opening);
   auto phase = [](const char* name, auto&& body) {
     const auto t = std::chrono::steady_clock::now();
@@ -108,39 +107,36 @@ int main(int argc, char** argv) {
     body();
     std::printf("phase_%s_s=%.3f cpu=%.3f\n", name, Seconds(t), CpuSeconds() - c);
   };
-  phase("trial_balance", [&] { ComputeTrialBalance(view, settings.trialBalance, progress); });
-  phase("benford", [&] { ComputeBenford(view, progress); });
+  phase("trial_balance", [&] { ComputeTrialBalance(view, settings.trialBalance, feedback); });
+  phase("benford", [&] { ComputeBenford(view, feedback); });
   const JournalTestSettings& ts = settings.tests;
-  phase("weekend_holiday", [&] { FindWeekendHolidayItems(view, ts, progress); });
-  phase("after_hours", [&] { FindAfterHoursItems(view, ts, progress); });
-  phase("late_recorded", [&] { FindLateRecordedItems(view, ts, progress); });
-  phase("round_amounts", [&] { FindRoundAmounts(view, ts, progress); });
-  phase("duplicates", [&] { FindDuplicates(view, progress); });
-  phase("number_gaps", [&] { FindNumberGaps(view, ts, progress); });
-  phase("reversals", [&] { FindReversals(view, progress); });
-  phase("rare_pairs", [&] { FindRarePairs(view, ts, progress); });
-  phase("largest", [&] { FindLargest(view, ts, progress); });
-  phase("by_recorder", [&] { CountByRecorder(view, result->tests, progress); });
+  phase("weekend_holiday", [&] { FindWeekendHolidayItems(view, ts, feedback); });
+  phase("after_hours", [&] { FindAfterHoursItems(view, ts, feedback); });
+  phase("late_recorded", [&] { FindLateRecordedItems(view, ts, feedback); });
+  phase("round_amounts", [&] { FindRoundAmounts(view, ts, feedback); });
+  phase("duplicates", [&] { FindDuplicates(view, feedback); });
+  phase("number_gaps", [&] { FindNumberGaps(view, ts, feedback); });
+  phase("reversals", [&] { FindReversals(view, feedback); });
+  phase("rare_pairs", [&] { FindRarePairs(view, ts, feedback); });
+  phase("largest", [&] { FindLargest(view, ts, feedback); });
+  phase("by_recorder", [&] { CountByRecorder(view, result.tests, feedback); });
 
   // The account ledger of the account with the most items.
   const TrialBalanceRow* busiest = nullptr;
-  for (const auto& r : result->trialBalance.rows)
+  for (const auto& r : result.trialBalance.rows)
     if (busiest == nullptr || r.items > busiest->items) busiest = &r;
   const auto t1 = std::chrono::steady_clock::now();
   const double c1 = CpuSeconds();
-  const AccountLedger ledger = BuildAccountLedger(view, busiest->kod, progress);
+  const AccountLedger ledger = BuildAccountLedger(view, busiest->kod, feedback);
   std::printf("ledger_s=%.3f\nledger_cpu_s=%.3f\nledger_lines=%zu\n", Seconds(t1), CpuSeconds() - c1,
               ledger.lines.size());
 
   if (!report.empty()) {
     const auto t2 = std::chrono::steady_clock::now();
     const double c2 = CpuSeconds();
-    ReportHeader header;
-    header.fileName = path;
-    header.schemaVersion = load.SchemaVersion;
-    WriteAnalysisWorkbook(report, ReportContent{view, settings, *result, header, &ledger, nullptr}, progress);
+    WriteAnalysisWorkbook(report, ReportContent{view, settings, result, ReportHeaderOf(document), &ledger, nullptr},
+                          feedback);
     std::printf("report_s=%.3f\nreport_cpu_s=%.3f\n", Seconds(t2), CpuSeconds() - c2);
   }
-  FreeLedgerDataModules();
   return 0;
 }

@@ -4,10 +4,11 @@
 #include <unordered_map>
 
 #include "analysis/progress.h"
+#include "common/codepage.h"
 
 namespace varno::analysis {
 
-AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& progress) {
+AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Feedback& feedback) {
   AccountLedger ledger;
   ledger.kod = kod;
   ledger.account = view.AccountNumber(kod);
@@ -18,10 +19,12 @@ AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& 
   const auto& f = view.F();
   std::unordered_map<int32_t, std::string> partners;
   const int32_t n = view.ItemCount();
+  AnalysisWait wait(feedback, W("A számlakarton elkészítése"), StepsOf(n));
   DocumentCursor documents(view);
-  progress.Ask();
+  ItemSteps steps(feedback);
+  feedback.CheckCancel();
   for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
+    steps.Tick();
     const int row = view.RowAt(p);
     const bool onDebit = !view.SideMissing(row, f.tartozik) && t.GetInteger(row, f.tartozik) == kod;
     const bool onCredit = !view.SideMissing(row, f.kovetel) && t.GetInteger(row, f.kovetel) == kod;
@@ -47,6 +50,7 @@ AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& 
     }
     ledger.lines.push_back(std::move(line));
   }
+  steps.Finish();
 
   std::stable_sort(ledger.lines.begin(), ledger.lines.end(), [](const AccountLedgerLine& x, const AccountLedgerLine& y) {
     if (x.opening != y.opening) return x.opening;
@@ -63,7 +67,6 @@ AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& 
     balance = SubAmount(balance, line.credit);
     line.balance = balance;
   }
-  progress.Ask();
   return ledger;
 }
 

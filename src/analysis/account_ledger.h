@@ -11,7 +11,6 @@
 
 namespace varno::analysis {
 
-class Progress;
 
 struct AccountLedgerLine {
   int32_t position = 0;       // the item
@@ -35,7 +34,9 @@ struct AccountLedger {
   Amount Balance() const { return lines.empty() ? 0 : lines.back().balance; }
 };
 
-// The ledger of the account whose code the items use (TrialBalanceRow::kod).
-AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Progress& progress);
+// The ledger of the account whose code the items use (TrialBalanceRow::kod): a
+// step of its own, with the wait window "A számlakarton elkészítése"; one walk
+// over the items.
+AccountLedger BuildAccountLedger(const LedgerView& view, int32_t kod, Feedback& feedback);
 
 }  // namespace varno::analysis

@@ -1,45 +1,41 @@
 #include "analysis/analyses.h"
 
 #include "common/codepage.h"
+#include "common/errors.h"
 
 namespace varno::analysis {
 
 std::string DefaultOpeningPrefix() { return W("Nyitó"); }
 
-std::optional<AnalysisReport> RunAnalyses(const LedgerDataModule& tables, const AnalysisSettings& settings,
-                                          const ProgressHook& hook) {
-  Progress progress(hook);
-  progress.Expect(int64_t(tables.tblFkTet->RecordCount()) * kAnalysisPasses);
-  try {
-    progress.Ask();
-    const LedgerView view(tables, settings.opening);
-    return RunAnalyses(view, settings, progress);
-  } catch (const Cancelled&) {
-    return std::nullopt;
-  }
+AnalysisReport RunAnalyses(const LoadedDocument& document, const AnalysisSettings& settings, Feedback& feedback) {
+  if (!document.Ledger) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
+  const LedgerView view(*document.Ledger, settings.opening);
+  return RunAnalyses(view, settings, feedback);
 }
 
-AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Progress& progress) {
+AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Feedback& feedback) {
+  const int32_t n = view.ItemCount();
+  AnalysisWait wait(feedback, W("A főkönyvi tételek elemzése"), 2 * StepsOf(n));
   // One walk feeds every analysis; a second one the tests that need it.
   TrialBalanceBuilder trialBalance(view, settings.trialBalance);
   BenfordCounter benford;
   JournalTestRunner tests(view, settings.tests);
-  ForEachItem(view, progress, [&](const ItemContext& c) {
+  ForEachItem(view, feedback, [&](const ItemContext& c) {
     trialBalance.Visit(c);
     benford.Visit(c);
     tests.Visit(c);
   });
   if (tests.Prepare())
-    ForEachItem(view, progress, [&](const ItemContext& c) { tests.Visit2(c); });
+    ForEachItem(view, feedback, [&](const ItemContext& c) { tests.Visit2(c); });
   else
-    progress.Skip(view.ItemCount());
+    SkipSteps(feedback, n);
   AnalysisReport report;
   report.family = view.Family();
-  report.items = view.ItemCount();
+  report.items = n;
   report.trialBalance = trialBalance.Finish();
   report.benford = benford.Finish();
   report.tests = tests.Finish();
-  progress.Ask();
+  feedback.CheckCancel();
   return report;
 }
 

@@ -14,6 +14,8 @@
 #include "analysis/ledger_view.h"
 #include "analysis/progress.h"
 #include "analysis/trial_balance.h"
+#include "common/feedback.h"
+#include "varnoxml/document.h"
 #include "varnoxml/ledger_tables.h"
 
 namespace varno::analysis {
@@ -35,16 +37,14 @@ struct AnalysisReport {
   JournalTests tests;
 };
 
-// Runs every analysis. The hook hears of the progress every few tens of thousands
-// of items; when it answers false the run stops and the result is empty.
-std::optional<AnalysisReport> RunAnalyses(const LedgerDataModule& tables, const AnalysisSettings& settings,
-                                          const ProgressHook& hook = {});
+// Runs every analysis on the document's ledger tables: a step of its own, with
+// the wait window "A főkönyvi tételek elemzése" and its bar. Throws Cancelled when
+// the user asked to stop (nothing of the document changes either way), Error when
+// the document has no ledger tables.
+AnalysisReport RunAnalyses(const LoadedDocument& document, const AnalysisSettings& settings, Feedback& feedback);
 
 // The same over a view the caller built with settings.opening and keeps (for the
-// account ledger or the report workbook). Throws Cancelled when the hook says stop.
-// Passes over the items, for Progress::Expect: kAnalysisPasses.
-AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Progress& progress);
-constexpr int kAnalysisPasses = 2;
-
+// account ledger or the report workbook).
+AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Feedback& feedback);
 
 }  // namespace varno::analysis

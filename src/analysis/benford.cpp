@@ -97,9 +97,9 @@ std::vector<int32_t> BenfordItems(const LedgerView& view, int digits) {
   return positions;
 }
 
-BenfordResult ComputeBenford(const LedgerView& view, Progress& progress) {
+BenfordResult ComputeBenford(const LedgerView& view, Feedback& feedback) {
   BenfordCounter counter;
-  ForEachItem(view, progress, [&](const ItemContext& c) { counter.Visit(c); });
+  ForEachItem(view, feedback, [&](const ItemContext& c) { counter.Visit(c); });
   return counter.Finish();
 }
 

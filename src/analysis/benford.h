@@ -14,7 +14,6 @@
 
 namespace varno::analysis {
 
-class Progress;
 
 enum class Conformity { Close, Acceptable, Marginal, Nonconformity };
 
@@ -75,7 +74,7 @@ class BenfordCounter {
 };
 
 // One walk over the items.
-BenfordResult ComputeBenford(const LedgerView& view, Progress& progress);
+BenfordResult ComputeBenford(const LedgerView& view, Feedback& feedback);
 
 // The positions of the items behind a digit (1..9) or a pair of first digits
 // (10..99), in item order.

@@ -631,70 +631,70 @@ class RecorderPass {
 
 // A test of one walk, on its own.
 template <typename Pass>
-auto OneWalk(const LedgerView& view, Progress& progress, Pass&& pass) {
-  ForEachItem(view, progress, [&](const ItemContext& c) { pass.Visit(c); });
+auto OneWalk(const LedgerView& view, Feedback& feedback, Pass&& pass) {
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
   return std::move(pass.out);
 }
 
 // A test of two walks, on its own: the second only when Prepare() asks for it.
 template <typename Pass>
-void TwoWalks(const LedgerView& view, Progress& progress, Pass& pass) {
-  ForEachItem(view, progress, [&](const ItemContext& c) { pass.Visit(c); });
+void TwoWalks(const LedgerView& view, Feedback& feedback, Pass& pass) {
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
   if (pass.Prepare())
-    ForEachItem(view, progress, [&](const ItemContext& c) { pass.Visit2(c); });
+    ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit2(c); });
   else
-    progress.Skip(view.ItemCount());
+    SkipSteps(feedback, view.ItemCount());
 }
 
 }  // namespace
 
-WeekendHolidayItems FindWeekendHolidayItems(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
-  return OneWalk(view, progress, WeekendPass(s));
+WeekendHolidayItems FindWeekendHolidayItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  return OneWalk(view, feedback, WeekendPass(s));
 }
 
-AfterHoursItems FindAfterHoursItems(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
-  return OneWalk(view, progress, AfterHoursPass(s));
+AfterHoursItems FindAfterHoursItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  return OneWalk(view, feedback, AfterHoursPass(s));
 }
 
-LateRecordedItems FindLateRecordedItems(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
-  return OneWalk(view, progress, LatePass(view, s));
+LateRecordedItems FindLateRecordedItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  return OneWalk(view, feedback, LatePass(view, s));
 }
 
-RoundAmountItems FindRoundAmounts(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
-  return OneWalk(view, progress, RoundPass(s));
+RoundAmountItems FindRoundAmounts(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  return OneWalk(view, feedback, RoundPass(s));
 }
 
-DuplicateItems FindDuplicates(const LedgerView& view, Progress& progress) {
+DuplicateItems FindDuplicates(const LedgerView& view, Feedback& feedback) {
   DuplicatesPass pass(view);
-  TwoWalks(view, progress, pass);
+  TwoWalks(view, feedback, pass);
   return pass.Take();
 }
 
-NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
-  return OneWalk(view, progress, NumberGapsPass(view, s));
+NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  return OneWalk(view, feedback, NumberGapsPass(view, s));
 }
 
-ReversalItems FindReversals(const LedgerView& view, Progress& progress) {
+ReversalItems FindReversals(const LedgerView& view, Feedback& feedback) {
   ReversalsPass pass(view);
-  TwoWalks(view, progress, pass);
+  TwoWalks(view, feedback, pass);
   return pass.Take();
 }
 
-RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
+RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
   RarePairsPass pass(view, s);
-  TwoWalks(view, progress, pass);
+  TwoWalks(view, feedback, pass);
   return std::move(pass.out);
 }
 
-LargestItems FindLargest(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
+LargestItems FindLargest(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
   LargestPass pass(s);
-  ForEachItem(view, progress, [&](const ItemContext& c) { pass.Visit(c); });
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
   return pass.Take();
 }
 
-RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found, Progress& progress) {
+RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found, Feedback& feedback) {
   RecorderPass pass(view);
-  ForEachItem(view, progress, [&](const ItemContext& c) { pass.Visit(c); });
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
   return pass.Take(found);
 }
 
@@ -781,13 +781,13 @@ JournalTests JournalTestRunner::Finish() {
   return r;
 }
 
-JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Progress& progress) {
+JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
   JournalTestRunner runner(view, s);
-  ForEachItem(view, progress, [&](const ItemContext& c) { runner.Visit(c); });
+  ForEachItem(view, feedback, [&](const ItemContext& c) { runner.Visit(c); });
   if (runner.Prepare())
-    ForEachItem(view, progress, [&](const ItemContext& c) { runner.Visit2(c); });
+    ForEachItem(view, feedback, [&](const ItemContext& c) { runner.Visit2(c); });
   else
-    progress.Skip(view.ItemCount());
+    SkipSteps(feedback, view.ItemCount());
   return runner.Finish();
 }
 

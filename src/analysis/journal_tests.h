@@ -12,7 +12,6 @@
 
 namespace varno::analysis {
 
-class Progress;
 
 enum class DateBasis : uint8_t {
   Document,  // the document date (GEDATUM)
@@ -174,17 +173,20 @@ struct JournalTests {
   RecorderItems byRecorder;
 };
 
-WeekendHolidayItems FindWeekendHolidayItems(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-AfterHoursItems FindAfterHoursItems(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-LateRecordedItems FindLateRecordedItems(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-RoundAmountItems FindRoundAmounts(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-DuplicateItems FindDuplicates(const LedgerView& view, Progress& progress);
-NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-ReversalItems FindReversals(const LedgerView& view, Progress& progress);
-RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
-LargestItems FindLargest(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
+// Each test on its own, in one walk over the items (two for the duplicates,
+// reversals and rare pairs); the walks move the bar of a wait window the caller
+// opened (progress.h) and throw Cancelled when the user asked to stop.
+WeekendHolidayItems FindWeekendHolidayItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+AfterHoursItems FindAfterHoursItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+LateRecordedItems FindLateRecordedItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+RoundAmountItems FindRoundAmounts(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+DuplicateItems FindDuplicates(const LedgerView& view, Feedback& feedback);
+NumberGapItems FindNumberGaps(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+ReversalItems FindReversals(const LedgerView& view, Feedback& feedback);
+RarePairItems FindRarePairs(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+LargestItems FindLargest(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
 // Uses the lists of the weekend, after-hours and late tests for the per-recorder counts.
-RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found, Progress& progress);
+RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found, Feedback& feedback);
 // The positions of the items of one row of RecorderItems.
 std::vector<int32_t> RecorderItemPositions(const LedgerView& view, const RecorderRow& row);
 
@@ -205,9 +207,9 @@ class JournalTestRunner {
   std::unique_ptr<Passes> p_;
 };
 
-// All ten in two walks over the items (the second is counted as done when it is
-// not needed).
-JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Progress& progress);
+// All ten in two walks over the items (the second one's steps are taken at once
+// when it is not needed).
+JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
 
 // The ten tests by name, for front ends that show them as a list.
 enum class JournalTestId {

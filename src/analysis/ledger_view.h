@@ -168,17 +168,19 @@ struct ItemContext {
   double recordedAt = 0;                // ROGZITVE
 };
 
-// Walks the items in position order, ticking `progress` once per item.
+// Walks the items in position order, StepsOf(ItemCount()) steps through
+// `feedback` (progress.h); throws Cancelled when the user asked to stop.
 template <typename Visit>
-void ForEachItem(const LedgerView& view, Progress& progress, Visit&& visit) {
+void ForEachItem(const LedgerView& view, Feedback& feedback, Visit&& visit) {
   DocumentCursor documents(view);
   ItemContext c;
   const MemTable& t = view.Items();
   const auto& f = view.F();
   const int32_t n = view.ItemCount();
-  progress.Ask();
+  ItemSteps steps(feedback);
+  feedback.CheckCancel();
   for (int32_t p = 0; p < n; ++p) {
-    progress.Tick();
+    steps.Tick();
     c.position = p;
     const int row = c.row = view.RowAt(p);
     c.amount = view.ItemAmount(row);
@@ -195,6 +197,7 @@ void ForEachItem(const LedgerView& view, Progress& progress, Visit&& visit) {
     c.recordedAt = c.recorded ? t.GetFloat(row, f.rogzitve) : 0;
     visit(static_cast<const ItemContext&>(c));
   }
+  steps.Finish();
 }
 
 }  // namespace varno::analysis

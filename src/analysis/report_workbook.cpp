@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "analysis/calendar.h"
+#include "analysis/progress.h"
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/textutil.h"
@@ -20,6 +21,18 @@ std::string MonthlySheetName() { return W("Havi forgalom"); }
 std::string BenfordSheetName() { return W("Benford"); }
 std::string AccountLedgerSheetName() { return W("Számlakarton"); }
 std::string PriorYearSheetName() { return W("Előző év"); }
+
+ReportHeader ReportHeaderOf(const LoadedDocument& document) {
+  ReportHeader h;
+  const TCegAdatokRecord& company = document.Header.CegAdatokRec;
+  h.fileName = document.Path;
+  h.company = company.Nev;
+  h.taxNumber = company.Adoszam;
+  h.schemaVersion = document.SchemaVersion();
+  h.yearStart = company.KezdoDatum;
+  h.yearEnd = company.VegsoDatum;
+  return h;
+}
 
 namespace {
 
@@ -96,7 +109,9 @@ class Book {
     return c;
   }
 
-  void Close() {
+  // Writes the package and puts it in place, unless a cancel was asked for
+  // meanwhile: then the temporary file goes and the old one stays.
+  void Close(const Feedback& feedback) {
     lxw_workbook* wb = wb_;
     wb_ = nullptr;  // closing frees it, whatever the result
     errno = 0;
@@ -106,6 +121,7 @@ class Book {
       if (closeErrno != 0) ThrowWriteError(target_, closeErrno);
       ThrowWriteError(target_, Utf8ToCp1250(lxw_strerror(result)));
     }
+    feedback.CheckCancel();
     file_.Commit();
   }
 
@@ -221,8 +237,8 @@ constexpr int kItemColumns = 12;
 
 class Writer {
  public:
-  Writer(const std::string& path, const ReportContent& content, Progress& progress)
-      : book_(path), c_(content), view_(content.view), texts_(content.view), progress_(progress) {}
+  Writer(const std::string& path, const ReportContent& content, Feedback& feedback)
+      : book_(path), c_(content), view_(content.view), texts_(content.view), feedback_(feedback), steps_(feedback) {}
 
   void Write() {
     Summary();
@@ -232,7 +248,11 @@ class Writer {
     for (JournalTestId id : kJournalTestIds) TestSheet(id);
     if (c_.accountLedger != nullptr) AccountLedgerSheet(*c_.accountLedger);
     if (c_.prior != nullptr) PriorSheet(*c_.prior);
-    book_.Close();
+    steps_.Finish();
+    // Packing the workbook has no break points; a cancel asked for meanwhile
+    // still keeps the file that was there.
+    feedback_.WaitShow(W("Az elemzések munkafüzetének mentése"), "", 0, false);
+    book_.Close(feedback_);
   }
 
  private:
@@ -258,7 +278,7 @@ class Writer {
   }
 
   void ItemRow(Sheet& s, int32_t position, DocumentCursor& documents) {
-    progress_.Tick();
+    steps_.Tick();
     const MemTable& t = view_.Items();
     const auto& f = view_.F();
     const int row = view_.RowAt(position);
@@ -809,7 +829,7 @@ class Writer {
     s.Next();
     for (const AccountLedgerLine& l : ledger.lines) {
       if (!s.Room(3)) break;
-      progress_.Tick();
+      steps_.Tick();
       s.Day(0, l.day);
       s.Text(1, l.documentNumber);
       s.Text(2, l.text);
@@ -869,13 +889,25 @@ class Writer {
   const ReportContent& c_;
   const LedgerView& view_;
   ItemTexts texts_;
-  Progress& progress_;
+  Feedback& feedback_;
+  ItemSteps steps_;
 };
+
+// The item rows the sheets write: one step of the bar per kItemsPerStep of them.
+int64_t ItemRowsOf(const ReportContent& content) {
+  int64_t rows = 0;
+  for (JournalTestId id : kJournalTestIds)
+    if (id != JournalTestId::ByRecorder)
+      rows += static_cast<int64_t>(JournalTestItems(content.report.tests, id).positions.size());
+  if (content.accountLedger != nullptr) rows += static_cast<int64_t>(content.accountLedger->lines.size());
+  return rows;
+}
 
 }  // namespace
 
-void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Progress& progress) {
-  Writer writer(path, content, progress);
+void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Feedback& feedback) {
+  AnalysisWait wait(feedback, W("Az elemzések munkafüzetének írása"), StepsOf(ItemRowsOf(content)));
+  Writer writer(path, content, feedback);
   writer.Write();
 }
 

@@ -6,6 +6,7 @@
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
+#include "varnoxml/document.h"
 
 namespace varno::analysis {
 
@@ -18,6 +19,9 @@ struct ReportHeader {
   std::string yearStart, yearEnd;  // the business year as the document gives it
   std::string priorFileName;       // with a prior-year comparison
 };
+
+// The summary's lines of a loaded document (without a prior one).
+ReportHeader ReportHeaderOf(const LoadedDocument& document);
 
 struct ReportContent {
   const LedgerView& view;
@@ -39,7 +43,8 @@ std::string PriorYearSheetName();      // "Előző év"
 
 // Writes the workbook at `path` (Windows-1250). It appears there only when it was
 // written whole: a failure throws FileError naming the path, keeps the file that
-// was there and leaves nothing behind. Ticks `progress` once per item row written.
-void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Progress& progress);
+// was there and leaves nothing behind; so does a cancel (Cancelled). A step of
+// its own, with the wait window "Az elemzések munkafüzetének írása".
+void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Feedback& feedback);
 
 }  // namespace varno::analysis

@@ -7,6 +7,7 @@
 
 #include "analysis/calendar.h"
 #include "analysis/progress.h"
+#include "common/codepage.h"
 
 namespace varno::analysis {
 
@@ -242,9 +243,10 @@ TrialBalanceBuilder::~TrialBalanceBuilder() = default;
 void TrialBalanceBuilder::Visit(const ItemContext& item) { s_->Visit(item); }
 TrialBalance TrialBalanceBuilder::Finish() { return s_->Finish(); }
 
-TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Progress& progress) {
+TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Feedback& feedback) {
+  AnalysisWait wait(feedback, W("A főkönyvi kivonat elkészítése"), StepsOf(view.ItemCount()));
   TrialBalanceBuilder builder(view, settings);
-  ForEachItem(view, progress, [&](const ItemContext& c) { builder.Visit(c); });
+  ForEachItem(view, feedback, [&](const ItemContext& c) { builder.Visit(c); });
   return builder.Finish();
 }
 

@@ -13,7 +13,6 @@
 
 namespace varno::analysis {
 
-class Progress;
 
 // The opening journals are the view's (LedgerView).
 struct TrialBalanceSettings {
@@ -111,7 +110,8 @@ class TrialBalanceBuilder {
   std::unique_ptr<State> s_;
 };
 
-// One walk over the items.
-TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Progress& progress);
+// The trial balance alone (e.g. of last year's document): a step of its own,
+// with the wait window "A főkönyvi kivonat elkészítése"; one walk over the items.
+TrialBalance ComputeTrialBalance(const LedgerView& view, const TrialBalanceSettings& settings, Feedback& feedback);
 
 }  // namespace varno::analysis

@@ -4,7 +4,8 @@
 // with --account the account ledger of one account) and writes the report
 // workbook.
 //
-// Exit code: 0 done, 1 done with count warnings of a load, 2 not done.
+// Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
+// stopped by SIGINT or SIGTERM (the report that was there is kept).
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -24,12 +25,11 @@
 #include "cli/header_json.h"
 #include "cli/json_writer.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/error_handling.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
+#include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
 
 namespace varno::cli {
@@ -71,7 +71,8 @@ Journal-entry tests:
   --rare-below N             rare account pairs: seen fewer than N times (default 3)
   --largest N                the N largest items (default 25)
 
-Exit code: 0 done, 1 done with count warnings, 2 not done.
+Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by
+Ctrl+C (SIGINT) or SIGTERM (an existing REPORT is kept).
 )";
 
 bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
@@ -196,31 +197,16 @@ std::optional<int> Parse(const std::vector<std::string>& args, Options& o) {
   return std::nullopt;
 }
 
-// A document loaded into the ledger tables of its version, with what the report
-// needs of its header.
-struct Loaded {
-  bool ok = false;
-  bool warnings = false;
-  const LedgerDataModule* tables = nullptr;
-  ReportHeader header;
-};
-
-Loaded LoadDocument(const std::string& path) {
-  Loaded d;
-  if (!GuardedHeaderCheck(path).ok()) return d;
+// The document at `path` (Windows-1250) loaded as `varno load` loads it: header
+// check, load, count check. Nothing when that failed (the messages said why);
+// `warnings` is set when the counts differed from the control numbers.
+std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
+  const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
+  if (!check.ok()) return std::nullopt;
   TLoadTablesResult load;
-  if (!RunGuarded([&] { load = LoadTables(path); }) || !load.Ok) return d;
-  d.tables = DataModuleForVersion(load.SchemaVersion);
-  if (d.tables == nullptr) return d;
-  d.ok = true;
-  d.warnings = !load.Warnings.empty();
-  d.header.fileName = path;
-  d.header.company = CegAdatokRec.Nev;
-  d.header.taxNumber = CegAdatokRec.Adoszam;
-  d.header.schemaVersion = load.SchemaVersion;
-  d.header.yearStart = CegAdatokRec.KezdoDatum;
-  d.header.yearEnd = CegAdatokRec.VegsoDatum;
-  return d;
+  if (!RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return std::nullopt;
+  if (!load.Warnings.empty()) warnings = true;
+  return std::move(load.Document);
 }
 
 void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
@@ -258,7 +244,8 @@ int RunAnalyze(const std::vector<std::string>& args) {
   Options o;
   if (const auto code = Parse(args, o)) return *code;
 
-  CollectingTerminalUserInterface ui(o.force);
+  CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
+  Feedback feedback(ui);
   const std::string path = PathFromNative(o.file);
   const std::string target = PathFromNative(o.out);
   int code = kExitFailed;
@@ -266,6 +253,8 @@ int RunAnalyze(const std::vector<std::string>& args) {
   std::optional<PriorYearComparison> prior;
   std::optional<AccountLedger> ledger;
 
+  // A cancel (Cancelled) leaves this function: the program reports it and ends
+  // with its own exit code, without the JSON object or the summary.
   auto finish = [&]() {
     if (o.json) {
       JsonWriter json;
@@ -283,52 +272,47 @@ int RunAnalyze(const std::vector<std::string>& args) {
     } else if (code != kExitFailed && report) {
       PrintSummary(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, o.out);
     }
-    FreeLedgerDataModules();
     return code;
   };
 
   // Asked before any work, as the export asks; without --force the answer is No.
   if (FileExists(target) &&
-      !AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
     std::fprintf(stderr, "varno analyze: %s exists; --force overwrites it\n", o.out.c_str());
     return finish();
   }
 
-  CreateLedgerDataModules();
   bool warnings = false;
 
-  // Last year's trial balance first: both documents may be of one schema family,
-  // whose tables the second load empties.
+  // Last year's trial balance first; its document is let go before this year's
+  // is loaded, so that only one document's tables are held at a time.
   std::optional<TrialBalance> priorBalance;
   std::string priorTax, priorFile;
   if (!o.prior.empty()) {
-    const Loaded p = LoadDocument(PathFromNative(o.prior));
-    if (!p.ok) return finish();
-    warnings = warnings || p.warnings;
-    priorTax = p.header.taxNumber;
-    priorFile = p.header.fileName;
-    if (!RunGuarded([&] {
-          Progress progress;
-          const LedgerView view(*p.tables, o.settings.opening);
-          priorBalance = ComputeTrialBalance(view, o.settings.trialBalance, progress);
+    std::optional<LoadedDocument> p = LoadDocument(PathFromNative(o.prior), feedback, warnings);
+    if (!p) return finish();
+    priorTax = p->Header.CegAdatokRec.Adoszam;
+    priorFile = p->Path;
+    if (!RunGuarded(feedback, [&] {
+          const LedgerView view(*p->Ledger, o.settings.opening);
+          priorBalance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
         }))
       return finish();
   }
 
-  Loaded d = LoadDocument(path);
-  if (!d.ok) return finish();
-  warnings = warnings || d.warnings;
-  d.header.priorFileName = priorFile;
+  const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
+  if (!d) return finish();
+  ReportHeader header = ReportHeaderOf(*d);
+  header.priorFileName = priorFile;
 
-  const bool done = RunGuarded([&] {
-    Progress progress;
-    const LedgerView view(*d.tables, o.settings.opening);
-    report = RunAnalyses(view, o.settings, progress);
+  const bool done = RunGuarded(feedback, [&] {
+    const LedgerView view(*d->Ledger, o.settings.opening);
+    report = RunAnalyses(view, o.settings, feedback);
     if (priorBalance) {
       PriorYearComparison cmp;
       std::string refusal;
-      if (!ComparePriorYear(report->trialBalance, d.header.taxNumber, *priorBalance, priorTax, cmp, refusal)) {
-        ShowError(refusal);
+      if (!ComparePriorYear(report->trialBalance, header.taxNumber, *priorBalance, priorTax, cmp, refusal)) {
+        feedback.ShowError(refusal);
         report.reset();
         return;
       }
@@ -343,15 +327,14 @@ int RunAnalyze(const std::vector<std::string>& args) {
           break;
         }
       if (row == nullptr) {
-        ShowError(W("A főkönyvi kivonatban nincs ilyen számla: ") + wanted);
+        feedback.ShowError(W("A főkönyvi kivonatban nincs ilyen számla: ") + wanted);
         report.reset();
         return;
       }
-      ledger = BuildAccountLedger(view, row->kod, progress);
+      ledger = BuildAccountLedger(view, row->kod, feedback);
     }
-    ReportContent content{view, o.settings, *report, d.header, ledger ? &*ledger : nullptr,
-                          prior ? &*prior : nullptr};
-    WriteAnalysisWorkbook(target, content, progress);
+    ReportContent content{view, o.settings, *report, header, ledger ? &*ledger : nullptr, prior ? &*prior : nullptr};
+    WriteAnalysisWorkbook(target, content, feedback);
   });
   if (done && report) code = warnings ? kExitWarnings : kExitOk;
   if (!done) report.reset();

@@ -2,6 +2,8 @@
 // below, and the calendar and amount helpers they rest on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -13,9 +15,14 @@
 #include "analysis/analyses.h"
 #include "analysis/calendar.h"
 #include "analysis/prior_year.h"
+#include "analysis/report_workbook.h"
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
+#include "common/recording_ui.h"
 #include "common/textutil.h"
+#include "export/export_test_support.h"
+#include "varnoxml/document.h"
 #include "varnoxml/ledger_tables.h"
 
 namespace varno::analysis {
@@ -52,6 +59,17 @@ Amount A(const char* text) {
   frac.resize(4, '0');
   const Amount a = std::stoll(units) * kAmountScale + std::stoll(frac);
   return neg ? -a : a;
+}
+
+// A document of the family with empty ledger tables, as the load leaves it.
+LoadedDocument EmptyDocument(SchemaFamily family) {
+  LoadedDocument doc;
+  doc.Path = "teszt.xml";
+  doc.Header.Family = family;
+  doc.Header.CegAdatokRec.Nev = W("Teszt Kft.");
+  doc.Header.CegAdatokRec.Adoszam = "12345678-2-41";
+  doc.Ledger = NewLedgerDataModule(family);
+  return doc;
 }
 
 // A 2024 ledger of the 1.0.1.x family. Items in position order (BIZID, TETID):
@@ -133,13 +151,12 @@ class HandLedger : public ::testing::Test {
     item(30, 14, 0, k911, 200, Null{}, At(2024, 4, 2, 10, 0, 0));
   }
 
-  AnalysisReport Run(const AnalysisSettings& s = {}) {
-    auto r = RunAnalyses(d, s);
-    EXPECT_TRUE(r.has_value());
-    return r ? *r : AnalysisReport{};
-  }
+  AnalysisReport Run(const AnalysisSettings& s = {}) { return RunAnalyses(doc, s, fb); }
 
-  TXML_DM_1010 d;
+  LoadedDocument doc = EmptyDocument(SchemaFamily::V1010);
+  LedgerDataModule& d = *doc.Ledger;
+  RecordingUserInterface ui;
+  Feedback fb{ui};
 };
 
 
@@ -242,9 +259,8 @@ TEST_F(HandLedger, OpeningJournalsByPrefixOrCode) {
 }
 
 TEST_F(HandLedger, AccountLedgerRunsTheBalanceInDateOrder) {
-  Progress progress;
   const LedgerView view(d, AnalysisSettings{}.opening);
-  const AccountLedger l = BuildAccountLedger(view, 1, progress);
+  const AccountLedger l = BuildAccountLedger(view, 1, fb);
   EXPECT_EQ(l.account, "311");
   struct Line {
     int32_t position;
@@ -343,7 +359,6 @@ TEST_F(HandLedger, JournalEntryTests) {
   EXPECT_EQ(nagy.weekendHolidayItems, 8);
   EXPECT_EQ(nagy.afterHoursItems, 4);
   EXPECT_TRUE(t.byRecorder.rows[1].none);
-  Progress progress;
   const LedgerView view(d, AnalysisSettings{}.opening);
   EXPECT_EQ(RecorderItemPositions(view, t.byRecorder.rows[1]), (std::vector<int32_t>{14}));
 }
@@ -388,13 +403,14 @@ TEST_F(HandLedger, BenfordCountsAndTheItemsBehindThem) {
 }
 
 TEST(Benford, NoAmountOfTenOrMore) {
-  TXML_DM_1000 d;
-  AddRow(d.tblFkTet, {{"BIZID", 1}, {"TETID", 1}, {"TARTOZIK", 1}, {"KOVETEL", 2}, {"OSSZEG", 9.9999}});
-  const auto r = RunAnalyses(d, {});
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->benford.firstDigit.n, 0);
-  EXPECT_FALSE(r->benford.firstDigit.mad.has_value());
-  EXPECT_FALSE(r->benford.firstTwoDigits.conformity.has_value());
+  LoadedDocument doc = EmptyDocument(SchemaFamily::V1000);
+  AddRow(doc.Ledger->tblFkTet, {{"BIZID", 1}, {"TETID", 1}, {"TARTOZIK", 1}, {"KOVETEL", 2}, {"OSSZEG", 9.9999}});
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  const AnalysisReport r = RunAnalyses(doc, {}, fb);
+  EXPECT_EQ(r.benford.firstDigit.n, 0);
+  EXPECT_FALSE(r.benford.firstDigit.mad.has_value());
+  EXPECT_FALSE(r.benford.firstTwoDigits.conformity.has_value());
 }
 
 TEST(Benford, ConformityRanges) {
@@ -421,39 +437,104 @@ TEST(Benford, ConformityRanges) {
   }
 }
 
-TEST_F(HandLedger, ProgressReachesItsTotalAndCancelStops) {
-  int64_t lastDone = -1, lastTotal = -2;
-  ASSERT_TRUE(RunAnalyses(d, {}, [&](int64_t done, int64_t total) {
-    EXPECT_LE(done, total);
-    lastDone = done;
-    lastTotal = total;
-    return true;
-  }));
-  EXPECT_EQ(lastDone, lastTotal);  // every pass over the items is announced
-  int calls = 0;
-  EXPECT_FALSE(RunAnalyses(d, {}, [&](int64_t, int64_t) { return ++calls < 3; }));
-  EXPECT_EQ(calls, 3);
+// The bar of the analyses fills with one step per stretch of items in each of
+// the two walks (a walk that is not needed takes its steps at once), and the
+// window is closed at the end.
+TEST(AnalysisProgress, TheBarFillsStepByStep) {
+  struct Case {
+    const char* name;
+    int items;
+    bool equalAmounts;  // likely duplicates, listed by the second walk
+  };
+  const Case cases[] = {{"one item", 1, false},
+                        {"one stretch", kItemsPerStep, true},
+                        {"a stretch and one", kItemsPerStep + 1, true},
+                        {"distinct amounts", kItemsPerStep + 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadedDocument doc = EmptyDocument(SchemaFamily::V1010);
+    MemTable& items = *doc.Ledger->tblFkTet;
+    for (int k = 0; k < c.items; ++k)
+      AddRow(&items, {{"BIZID", 1}, {"TETID", k + 1}, {"TARTOZIK", 1}, {"KOVETEL", 2},
+                      {"OSSZEG", c.equalAmounts ? 1000.0 : 1000.0 + k}});
+    RecordingUserInterface ui;
+    Feedback fb(ui, std::chrono::milliseconds(0));  // an event pass at every step
+    RunAnalyses(doc, {}, fb);
+    const int steps = 2 * StepsOf(c.items);
+    EXPECT_EQ(ui.eventPasses, steps);
+    ASSERT_GE(ui.wait.size(), 2u);
+    EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
+    const WaitState& last = ui.wait[ui.wait.size() - 2].state;
+    EXPECT_EQ(last.maximum, steps);
+    EXPECT_EQ(last.position, steps);
+    EXPECT_EQ(ui.WaitMessagesUtf8(), (std::vector<std::string>{"A főkönyvi tételek elemzése"}));
+  }
+}
+
+// Stopped at any of its checks, each step throws Cancelled and closes its wait
+// window; the report workbook is not written and the file that was at its path
+// stays as it was, with nothing left beside it.
+TEST_F(HandLedger, CancelAtEveryCheckOfEveryStep) {
+  fb.SetEventInterval(std::chrono::milliseconds(0));
+  const AnalysisSettings settings;
+  const LedgerView view(d, settings.opening);
+  const AnalysisReport report = RunAnalyses(view, settings, fb);
+  const AccountLedger ledger = BuildAccountLedger(view, 1, fb);
+  test::TempDir dir;
+  const std::string path = dir / "jelentes.xlsx";
+  test::WriteAll(path, "the report that was here");
+  const auto before = test::ListDir(dir.path());
+  const ReportContent content{view, settings, report, ReportHeaderOf(doc), &ledger, nullptr};
+
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"analyses", [&] { RunAnalyses(doc, settings, fb); }},
+      {"trial balance", [&] { ComputeTrialBalance(view, settings.trialBalance, fb); }},
+      {"account ledger", [&] { BuildAccountLedger(view, 1, fb); }},
+      {"report workbook", [&] { WriteAnalysisWorkbook(path, content, fb); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    int n = 0;
+    for (;; ++n) {
+      SCOPED_TRACE(n);
+      ui.Clear();
+      ui.cancelAfterChecks = n;
+      try {
+        step();
+        break;  // no check was left to stop at
+      } catch (const Cancelled&) {
+      }
+      EXPECT_FALSE(fb.WaitShown());
+      EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
+      EXPECT_EQ(test::ReadAll(path), "the report that was here");
+      EXPECT_EQ(test::ListDir(dir.path()), before);
+    }
+    ui.cancelAfterChecks = -1;
+    EXPECT_GE(n, 2) << "a check at the start and one at each step";
+  }
+  EXPECT_NE(test::ReadAll(path), "the report that was here");
+  EXPECT_EQ(test::ListDir(dir.path()), before);
 }
 
 TEST_F(HandLedger, PriorYearNeedsTheSameTaxpayer) {
-  TXML_DM_1000 prior;  // last year, in the older form: account numbers are the codes
+  LoadedDocument last = EmptyDocument(SchemaFamily::V1000);  // in the older form: account numbers are the codes
+  LedgerDataModule& prior = *last.Ledger;
   AddRow(prior.tblFkNaplo, {{"KOD", 1}, {"NEV", "Vegyes"}});
   AddRow(prior.tblSzamlaszam, {{"KOD", 311}, {"NEV", "Vevők"}});
   AddRow(prior.tblSzamlaszam, {{"KOD", 381}, {"NEV", "Pénztár"}});
   AddRow(prior.tblFkBiz, {{"BIZID", 1}, {"NAPLO", 1}, {"BIZSZAM", "V-1"}, {"DATUM", Day(2023, 6, 1)}});
   AddRow(prior.tblFkTet, {{"BIZID", 1}, {"TETID", 1}, {"TARTOZIK", 311}, {"KOVETEL", 381}, {"OSSZEG", 150000.25}});
-  const auto last = RunAnalyses(prior, {});
+  const TrialBalance lastYear = ComputeTrialBalance(LedgerView(prior, AnalysisSettings{}.opening), {}, fb);
   const AnalysisReport now = Run();
-  ASSERT_TRUE(last);
 
   PriorYearComparison cmp;
   std::string refusal;
-  EXPECT_FALSE(ComparePriorYear(now.trialBalance, "12345678-2-41", last->trialBalance, "87654321-2-41", cmp, refusal));
+  EXPECT_FALSE(ComparePriorYear(now.trialBalance, "12345678-2-41", lastYear, "87654321-2-41", cmp, refusal));
   EXPECT_NE(refusal.find("87654321-2-41"), std::string::npos);
   EXPECT_TRUE(cmp.rows.empty());
 
   // The VAT code changed over the year: the same company.
-  ASSERT_TRUE(ComparePriorYear(now.trialBalance, "12345678-2-41", last->trialBalance, "12345678-1-41", cmp, refusal));
+  ASSERT_TRUE(ComparePriorYear(now.trialBalance, "12345678-2-41", lastYear, "12345678-1-41", cmp, refusal));
   ASSERT_EQ(cmp.rows.size(), 7u);  // 311, 381, 384, 467, 491, 911, 99
   const PriorYearRow& r311 = cmp.rows[0];
   EXPECT_EQ(r311.account, "311");
