@@ -2,8 +2,12 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+# make fuzz: seconds each target runs, and which targets (one after another).
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?= header load check validate export
 
-.PHONY: all deps release run test bench clean
+.PHONY: all deps release run test bench fuzz clean
 
 all: release
 
@@ -24,6 +28,13 @@ test: deps
 
 bench: release
 	@bash bench/run.sh $(RELEASE_DIR)
+
+fuzz:
+	@bash tools/install-deps.sh fuzz
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNO_FUZZ=ON -DVARNO_TESTS=OFF \
+	  -DVARNO_GUI=OFF >/dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	bash tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Skips apt-get entirely when everything is already installed.
+#   install-deps.sh        what `make run`, `make test` and `make bench` need
+#   install-deps.sh fuzz   also the compiler of the fuzz targets (`make fuzz`)
 set -euo pipefail
 PKGS=(
   g++ cmake make pkg-config
@@ -12,6 +14,7 @@ PKGS=(
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
 )
+if [ "${1:-}" = fuzz ]; then PKGS+=(clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -17,14 +17,14 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/file_errors.h"
 #include "common/fileutil.h"
 
 namespace varno::checker {
 namespace {
 
 [[noreturn]] void ThrowReadError(const std::string& path, int error) {
-  // The path as the user gave it, then the system's reason.
-  throw FileError(W("A fájl nem olvasható: ") + path + " (" + PathFromNative(std::strerror(error)) + ")");
+  throw FileError(W("A fájl nem olvasható: ") + path + " (" + ReadErrorReason(error) + ")");
 }
 
 struct FdCloser {

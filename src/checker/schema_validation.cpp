@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "common/codepage.h"
+#include "common/file_errors.h"
 #include "common/fileutil.h"
 
 namespace varno::checker {
@@ -266,7 +267,7 @@ SchemaVerdict NotOpened(const std::string& path, const OpenedForReading& file, V
   if (file.Refused())
     v.reason = NotRegularFileText(path, file.kind);
   else
-    v.reason = W("A fájl nem nyitható meg: ") + path + " (" + FromUtf8(std::strerror(file.error)) + ")";
+    v.reason = W("A fájl nem nyitható meg: ") + path + " (" + ReadErrorReason(file.error) + ")";
   v.url = path;
   return v;
 }

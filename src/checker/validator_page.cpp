@@ -6,6 +6,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/file_errors.h"
 #include "common/fileutil.h"
 
 namespace varno::checker {
@@ -141,7 +142,7 @@ void WritePage(const std::string& pagePath, std::string_view documentUrl, std::s
   const std::string text = PageText(documentUrl, schemaUrl, successMessage);
   const std::string native = NativePath(pagePath);
   auto fail = [&](int error) {
-    throw FileError(W("A fájl nem hozható létre: ") + pagePath + " (" + PathFromNative(std::strerror(error)) + ")");
+    throw FileError(W("A fájl nem hozható létre: ") + pagePath + " (" + FileErrorReason(error) + ")");
   };
   std::FILE* f = std::fopen(native.c_str(), "wb");
   if (f == nullptr) fail(errno);

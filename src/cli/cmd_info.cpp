@@ -58,7 +58,10 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
   if (header.FajlokRec.Found) {
     std::printf("Adatfájlok\n");
     for (const auto& f : header.FajlokRec.Items) {
-      std::printf("  %s%s\n", Cp1250ToUtf8(f.Path).c_str(), FileExists(f.Path) ? "" : " (nem található)");
+      if (f.Path.empty())  // a name outside the document's folder is not looked up
+        std::printf("  %s (hibás adatfájlnév)\n", Cp1250ToUtf8(f.Nev).c_str());
+      else
+        std::printf("  %s%s\n", Cp1250ToUtf8(f.Path).c_str(), FileExists(f.Path) ? "" : " (nem található)");
     }
   }
 }

@@ -47,4 +47,8 @@ std::string ExtractFilePath(std::string_view path);
 // The name part of a path (after the last "/").
 std::string ExtractFileName(std::string_view path);
 
+// True when `name` is a plain file name: not empty, not "." or "..", without
+// "/" and without NUL, so that folder + name stays inside the folder.
+bool IsPlainFileName(std::string_view name);
+
 }  // namespace varno

@@ -15,26 +15,6 @@
 
 namespace varno {
 
-std::string FileErrorReason(int e) {
-  switch (e) {
-    case ENOENT: return W("a mappa nem létezik");
-    case EACCES:
-    case EPERM: return W("nincs írási jog");
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-      return W("nincs elég hely a lemezen");
-    case EROFS: return W("a kötet csak olvasható");
-    case EISDIR: return W("az útvonal egy mappát jelöl");
-    case ENOTDIR: return W("az útvonal egyik tagja nem mappa");
-    case EFBIG: return W("a fájl túl nagy");
-    case ENAMETOOLONG: return W("túl hosszú útvonal");
-    case EIO: return W("írási hiba");
-    default: return Utf8ToCp1250(std::strerror(e));
-  }
-}
-
 std::string WriteErrorText(const std::string& target, const std::string& reason) {
   return W("A fájl mentése nem sikerült: ") + target + " (" + reason + ")";
 }

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "common/file_errors.h"
 #include "common/fileutil.h"
 
 namespace varno {
-
-// Hungarian text for a failed file operation, e.g. "nincs elég hely a lemezen".
-std::string FileErrorReason(int errnoValue);
 
 // The text of a FileError about writing `target` (Windows-1250):
 // "A fájl mentése nem sikerült: <target> (<reason>)".

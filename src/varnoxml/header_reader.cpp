@@ -308,7 +308,8 @@ bool ReadFajlok(THeaderContext& c) {
   auto& fajlok = c.Header.FajlokRec;
   fajlok.Items.clear();
   // Data files lie in the document's folder; names written with Windows path
-  // separators are taken with "/".
+  // separators are taken with "/". A name that leads anywhere else (a folder
+  // part, "..", an absolute path) gets no path: the load reports it.
   const std::string folder = ExtractFilePath(c.FileName);
   auto fail = [&c] {
     c.ErrorLocation += "\r\n    " + c.LastElementText;
@@ -323,7 +324,7 @@ bool ReadFajlok(THeaderContext& c) {
     item.Nev = Value(c, 1);
     std::string relative = item.Nev;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    item.Path = folder + relative;
+    if (IsPlainFileName(relative)) item.Path = folder + relative;
 
     c.NextLine();  // <Tartalom>
     c.ErrorLocation += "\r\n    <Tartalom>";

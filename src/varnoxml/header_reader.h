@@ -79,7 +79,10 @@ struct TEllenorzesRecord {
 struct TFajlRecord {
   std::string Kod;
   std::string Nev;
-  std::string Path;  // the document's folder + Nev
+  // The document's folder + Nev (with "\\" taken as "/"); empty when Nev is not
+  // a plain file name (a folder part, "..", an absolute path): such an entry
+  // names no file and is never opened.
+  std::string Path;
   int32_t Idoszakok = 0;
   int32_t Szamlaszamok = 0;
   int32_t Partnerek = 0;

@@ -8,13 +8,14 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/file_errors.h"
 #include "common/fileutil.h"
 
 namespace varno {
 namespace {
 
 [[noreturn]] void ThrowFileError(const char* what, const std::string& path, int err) {
-  throw FileError(W(what) + path + " (" + PathFromNative(std::strerror(err)) + ")");
+  throw FileError(W(what) + path + " (" + ReadErrorReason(err) + ")");
 }
 
 std::string_view WithoutCr(std::string_view s) {

@@ -88,6 +88,14 @@ int32_t ControlNumber(const std::string& text, const char* name) {
   throw ConvertError(W("Hibás ellenőrző szám (") + name + "): '" + text + W("' nem egész szám."));
 }
 
+// The message for a Fajl entry whose Nev is not a plain file name; it names the
+// document and the entry as written, nothing read from elsewhere.
+std::string BadDataFileNameText(const std::string& fileName, const TFajlRecord& f) {
+  return W("Hibás adatfájlnév a dokumentumban: az adatfájl nevében nem lehet mappa, \"..\" vagy teljes elérési "
+           "út, az adatfájlnak a dokumentum mappájában kell lennie.\r\n\r\nDokumentum:\r\n") +
+         fileName + W("\r\n\r\nAdatfájl (Kod: ") + f.Kod + "):\r\n" + f.Nev;
+}
+
 }  // namespace
 
 LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback) {
@@ -136,6 +144,14 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
     context.File.Close();
   } else if (header.FajlokRec.Found && !header.FajlokRec.Items.empty()) {
     // 2.0.0.0: the tables lie in the data files; the main document is not scanned.
+    // Only files in the document's own folder are read: a name with a folder part
+    // ends the load before any file of the list is opened.
+    for (const TFajlRecord& f : header.FajlokRec.Items) {
+      if (f.Path.empty()) {
+        feedback.ShowError(BadDataFileNameText(fileName, f));
+        return result;
+      }
+    }
     const auto sections = PrepareScan(kScan2000, SchemaFamily::V2000, m);
     bool scanned = false;
     bool failed = false;

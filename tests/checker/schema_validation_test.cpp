@@ -130,7 +130,7 @@ TEST(ValidatorPage, UnwritablePlaceNamesTheFile) {
   } catch (const FileError& e) {
     const std::string text = Cp1250ToUtf8(e.what());
     EXPECT_NE(text.find(page), std::string::npos) << text;
-    EXPECT_NE(text.find("No such file"), std::string::npos) << text;
+    EXPECT_NE(text.find("(a mappa nem létezik)"), std::string::npos) << text;
   }
 }
 
@@ -263,7 +263,8 @@ TEST(SchemaValidation, UnusableInputs) {
   } cases[] = {
       {dir / "d.xml", dir / "missing.xsd", ValidationInput::SchemaUnusable, ""},
       {dir / "d.xml", dir / "broken.xsd", ValidationInput::SchemaUnusable, ""},
-      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, ""},
+      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable,
+       W("A fájl nem nyitható meg: ") + (dir / "missing.xml") + W(" (a fájl nem létezik)")},
       {dir / "d.xml", "http://127.0.0.1:9/s.xsd", ValidationInput::SchemaUnusable, ""},
       // Refused before anything is read: neither waits for a writer or reads for ever.
       {dir / "cso.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, device + (dir / "cso.xml")},

@@ -18,7 +18,7 @@ import unittest
 VARNO = sys.argv[1]
 SAMPLES = sys.argv[2]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from load_test import CONTROLS_1011, header, sections_1011  # noqa: E402  (the same small documents)
+from load_test import CONTROLS_1011, header, section, sections_1011  # noqa: E402  (the same small documents)
 
 SCHEMA = os.path.join(os.path.dirname(VARNO), "1010_Sema.xsd")
 NOT_REGULAR = "A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható be: "
@@ -107,6 +107,32 @@ class HostileInput(unittest.TestCase):
                 self.assertIn(f"leírás: {message}\n", out_text)
         self.assertFalse(os.path.exists(out))
 
+    def test_data_file_names_outside_the_documents_folder_are_never_read(self):
+        # Every file named exists and holds a loadable table with tag-shaped lines;
+        # none of it may reach any output, and no workbook is written.
+        secret = section("FkNaplok", "Naplo", [["Kod=1", "Nev=TITOK"]])
+        self.document("secret.txt", secret)
+        os.makedirs(self.path("doc/sub"))
+        self.document("doc/sub/x.xml", secret)
+        controls = ["Idoszakok=0", "Szamlaszamok=0", "Partnerek=0", "Rogzitok=0", "AfaKulcsok=0", "FkNaplok=1",
+                    "FkBizonylatok=0", "FkTetelek=0"]
+        out = self.path("ki.xlsx")
+        for nev in ["../secret.txt", self.path("secret.txt"), "sub/x.xml", "sub\\x.xml"]:
+            doc = self.document("doc/m.xml", header("2.0.0.0", "UTF-8", controls, [(nev, [0, 0, 0, 0, 0, 1, 0, 0])])
+                                + ["</Adatok>"])
+            with self.subTest(nev=nev):
+                code, text, err = self.varno("info", doc)
+                self.assertEqual(code, 0, err)
+                self.assertIn(f"  {nev} (hibás adatfájlnév)\n", text)
+                for command in (["load", doc], ["load", doc, "--json"], ["export", doc, "-o", out]):
+                    code, text, err = self.varno(*command)
+                    self.assertEqual(code, 2, command)
+                    self.assertIn("Hibás adatfájlnév a dokumentumban", text + err)
+                    self.assertIn(nev, text + err)
+                    self.assertNotIn("TITOK", text + err)
+                    self.assertNotIn("<Naplo>", text + err)
+                self.assertFalse(os.path.exists(out))
+
     def test_overlong_lines_end_the_reading_with_bounded_memory(self):
         # A 200 MB value on line 6 of a real document and 2 GB of zeros without a
         # line break: holes in the file, so the test writes almost nothing.
@@ -167,6 +193,10 @@ class HostileInput(unittest.TestCase):
                                             b"<Nev>", b"<Nev>&k;"),
              "leírás: Külső entitást (k) nem olvas be a program; a dokumentum nem ellenőrizhető."),
             ("2 GB of zeros", self.with_hole("nullak.xml", b"", 2048 * MB), "leírás: Document is empty"),
+            # Invalid at the first nested element; the parser never builds the depth.
+            ("100,000 nested elements",
+             with_dtd("melyseg.xml", b"", b"<Nev>", b"<Nev>" + b"<a>" * 100000 + b"</a>" * 100000),
+             "leírás: Element 'Nev': Element content is not allowed"),
         ]
         for name, doc, expected in cases:
             with self.subTest(name):

@@ -74,8 +74,9 @@ class Info(unittest.TestCase):
         self.assertEqual(doc["XMLAdatok"]["FajlokSzama"], "2")
         self.assertEqual(doc["Ellenorzes"]["Naplok"], "1")
         items = doc["Fajlok"]["Items"]
-        self.assertEqual([i["Path"] for i in items],
-                         [os.path.join(DATA, "adat_törzs.xml"), os.path.join(DATA, "adat/tetelek.xml")])
+        # A name with a folder part leads out of the document's folder: no path.
+        self.assertEqual([(i["Nev"], i["Path"]) for i in items],
+                         [("adat_törzs.xml", os.path.join(DATA, "adat_törzs.xml")), ("adat/tetelek.xml", "")])
         self.assertEqual(list(items[0]), ["Kod", "Nev", "Path", "Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok",
                                           "AfaKulcsok", "FkNaplok", "FkBizonylatok", "FkTetelek"])
         self.assertEqual(items[1]["FkTetelek"], 9)

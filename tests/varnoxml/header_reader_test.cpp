@@ -357,9 +357,11 @@ TEST(HeaderReader, FajlokPaths) {
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].Path, dir.path() + "adat_1.xml");
   EXPECT_EQ(items[1].Kod, "");
-  EXPECT_EQ(items[1].Path, dir.path() + "sub/adat_2.xml");
-  EXPECT_EQ(items[2].Nev, "sub\\adat_3.xml");  // as written
-  EXPECT_EQ(items[2].Path, dir.path() + "sub/adat_3.xml");
+  // A name with a folder part, "/" or "\\", is kept as written and gets no path.
+  EXPECT_EQ(items[1].Nev, "sub/adat_2.xml");
+  EXPECT_EQ(items[1].Path, "");
+  EXPECT_EQ(items[2].Nev, "sub\\adat_3.xml");
+  EXPECT_EQ(items[2].Path, "");
   EXPECT_EQ(items[3].Path, dir.path() + W("hiányzó.xml"));  // missing files are listed all the same
 
   // A document opened by a bare file name: the data files are relative to it too.

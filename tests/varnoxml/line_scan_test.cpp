@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "common/codepage.h"
 #include "common/errors.h"
 #include "doc_fixture.h"
 
@@ -154,11 +155,22 @@ TEST(LineReader, OnlyRegularFilesAreOpened) {
   }
 }
 
-TEST(LineReader, OpenFailureIsAFileError) {
+TEST(LineReader, OpenFailureIsAFileErrorWithAHungarianReason) {
   LineReader r;
-  EXPECT_THROW(r.Open("/nonexistent/folder/x.xml"), FileError);
-  std::string_view line;
-  EXPECT_FALSE(r.ReadLine(line));
+  const std::pair<std::string, const char*> cases[] = {
+      {"/nonexistent/folder/x.xml", "a fájl nem létezik"},
+      {"/etc/hostname/x.xml", "az útvonal egyik tagja nem mappa"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      r.Open(path);
+      ADD_FAILURE() << path << " opened";
+    } catch (const FileError& e) {
+      EXPECT_EQ(Cp1250ToUtf8(e.what()), "A fájl nem nyitható meg olvasásra: " + path + " (" + reason + ")");
+    }
+    std::string_view line;
+    EXPECT_FALSE(r.ReadLine(line));
+  }
 }
 
 TEST(LineScan, ElementValue) {

@@ -665,6 +665,47 @@ TEST_F(LoadTest, Document2000Failures) {
   EXPECT_EQ(Ledger(first).tblFkNaplo->RecordCount(), 1);
 }
 
+// A data file name that leads out of the document's folder (a folder part, "..",
+// an absolute path, "\\" taken as "/") is refused before any listed file is
+// opened; the message names the document and the entry and nothing else. Every
+// file named here exists and holds a loadable table, with tag-shaped lines that
+// must never reach a message.
+TEST_F(LoadTest, DataFileNamesOutsideTheDocumentsFolderAreRefusedUnread) {
+  const std::vector<std::string> controls = {"Idoszakok=0", "Szamlaszamok=0", "Partnerek=0", "Rogzitok=0",
+                                             "AfaKulcsok=0", "FkNaplok=1", "FkBizonylatok=0", "FkTetelek=0"};
+  const std::vector<int> oneNaplo = {0, 0, 0, 0, 0, 1, 0, 0};
+  const std::string secret = DataFileDoc("UTF-8", {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=TITOK"}}}}).Bytes();
+  dir.Write("secret.txt", secret);
+  dir.Write("x.xml", secret);
+  dir.Write("doc/sub/x.xml", secret);
+  dir.Write("doc/ok.xml", secret);
+
+  auto mainDoc = [&](const std::vector<DataFile>& files) {
+    Doc d = Header("2.0.0.0", "UTF-8", controls, files);
+    d.lines.push_back("</Adatok>");
+    return dir.Write("doc/m.xml", d.Bytes());
+  };
+  ASSERT_TRUE(Load(mainDoc({{"ok.xml", oneNaplo}})).Ok);  // the same files, named plainly, load
+
+  for (const std::string& nev : {"../secret.txt"s, dir.path() + "secret.txt", "sub/x.xml"s, "..\\x.xml"s}) {
+    SCOPED_TRACE(nev);
+    ui.Clear();
+    // A plain name listed before the bad one is not read either.
+    const std::string path = mainDoc({{"ok.xml", oneNaplo}, {nev, oneNaplo}});
+    const auto r = Load(path);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Document);
+    EXPECT_EQ(r.ErrorLocation, "");
+    EXPECT_EQ(header.FajlokRec.Items.at(1).Path, "");
+    EXPECT_EQ(ui.TextsUtf8(),
+              std::vector<std::string>{"Hibás adatfájlnév a dokumentumban: az adatfájl nevében nem lehet mappa, "
+                                       "\"..\" vagy teljes elérési út, az adatfájlnak a dokumentum mappájában kell "
+                                       "lennie.\r\n\r\nDokumentum:\r\n" +
+                                       path + "\r\n\r\nAdatfájl (Kod: 2):\r\n" + nev});
+    EXPECT_FALSE(fb.WaitShown());
+  }
+}
+
 // ---- A cancelled load.
 
 // Cancelled at any of its checks, the load step throws Cancelled, closes the

@@ -1,0 +1,41 @@
+// Which data file names stay inside their folder; the reasons of failed file
+// operations.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/codepage.h"
+#include "common/file_errors.h"
+#include "common/fileutil.h"
+
+using namespace varno;
+using namespace std::string_literals;
+
+TEST(FileUtil, PlainFileNames) {
+  for (const std::string& name : {"adat.xml"s, "..adat"s, "a..b.xml"s, "\xE1rv\xEDz.xml"s, "C:adat.xml"s, ".rejtett"s})
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  for (const std::string& name : {""s, "."s, ".."s, "../adat.xml"s, "/etc/passwd"s, "sub/adat.xml"s, "adat/"s,
+                                  "a\0b.xml"s})
+    EXPECT_FALSE(IsPlainFileName(name)) << name;
+}
+
+// Reasons in brackets after a path: the direction decides the wording, and no
+// errno ever shows the system's English text.
+TEST(FileErrors, ReasonsAreHungarianForEveryErrno) {
+  EXPECT_EQ(Cp1250ToUtf8(ReadErrorReason(ENOENT)), "a fájl nem létezik");
+  EXPECT_EQ(Cp1250ToUtf8(FileErrorReason(ENOENT)), "a mappa nem létezik");
+  EXPECT_EQ(Cp1250ToUtf8(ReadErrorReason(EACCES)), "nincs olvasási jog");
+  EXPECT_EQ(Cp1250ToUtf8(FileErrorReason(EACCES)), "nincs írási jog");
+  EXPECT_EQ(Cp1250ToUtf8(ReadErrorReason(EIO)), "olvasási hiba");
+  EXPECT_EQ(Cp1250ToUtf8(FileErrorReason(ENOSPC)), "nincs elég hely a lemezen");
+  EXPECT_EQ(Cp1250ToUtf8(ReadErrorReason(ENOTDIR)), "az útvonal egyik tagja nem mappa");
+  EXPECT_EQ(Cp1250ToUtf8(ReadErrorReason(EHWPOISON)), "rendszerhiba, kódja: " + std::to_string(EHWPOISON));
+  for (int e = 1; e < 140; ++e) {
+    for (const std::string& reason : {ReadErrorReason(e), FileErrorReason(e)}) {
+      EXPECT_FALSE(reason.empty()) << e;
+      EXPECT_NE(reason, std::strerror(e)) << e;
+    }
+  }
+}

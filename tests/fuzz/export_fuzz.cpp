@@ -1,0 +1,25 @@
+// Load, join and export of both workbook forms, as the viewer's pages do them.
+#include "common/feedback.h"
+#include "export/mem_to_xls.h"
+#include "fuzz_input.h"
+#include "varnoxml/load_step.h"
+#include "varnoxml/verify.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace varno;
+  const std::string path = fuzz::WriteInput(data, size);
+  fuzz::QuietUserInterface ui;
+  Feedback feedback(ui);
+  HeaderCheckResult check;
+  TLoadTablesResult load;
+  if (!fuzz::Step([&] { check = VerifyXMLHeader(path, feedback); }) || !check.ok()) return 0;
+  if (!fuzz::Step([&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return 0;
+  if (!fuzz::Step([&] { load.Document->Items = JoinLedgerItems(*load.Document, feedback); })) return 0;
+  ExcelSession excel;
+  for (const char* kind : {"xlsx", "xls"}) {
+    fuzz::Step([&] {
+      ExportLedgerItems(*load.Document, fuzz::OutputPath(std::string("ki.") + kind), kind, false, excel, feedback);
+    });
+  }
+  return 0;
+}
