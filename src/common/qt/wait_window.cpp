@@ -123,6 +123,7 @@ void T_frmWaitWin::ShowState(const WaitState& state) {
       move(area.center() - QPoint(width() / 2, OuterHeight() / 2));
     }
     show();
+    FitOuterHeight();  // the frame, when the platform knows it already (else moveEvent)
     // The "Mégse" button takes the keyboard, so that Esc reaches it.
     if (pButtons->isVisibleTo(this)) {
       activateWindow();
