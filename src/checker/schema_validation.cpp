@@ -336,7 +336,8 @@ constexpr uint64_t kWorkAllowance = uint64_t{1} << 20;
 struct StreamState {
   xmlParserCtxtPtr parser = nullptr;
   ErrorCatcher* errors = nullptr;
-  const std::function<void()>* progress = nullptr;
+  // Called with the bytes of the document read so far.
+  const std::function<void(uint64_t)>* progress = nullptr;
   unsigned elements = 0;
   uint64_t textRun = 0;    // bytes of text since the last tag
   std::string text;        // that text, not yet handed to the validator
@@ -443,7 +444,8 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar*, const x
   if (!Charge(ctx, size)) return;
   if (++state.elements % kProgressStride == 0 && state.progress != nullptr && *state.progress) {
     try {
-      (*state.progress)();
+      const long consumed = xmlByteConsumed(state.parser);
+      (*state.progress)(consumed > 0 ? static_cast<uint64_t>(consumed) : 0);
     } catch (...) {
       state.thrown = std::current_exception();
       Halt(ctx);
@@ -632,7 +634,7 @@ int StreamLocator(void* ctx, const char** file, unsigned long* line) {
 // The document (open at `fd`, which is taken over) parsed with the validator
 // plugged in and no tree built.
 StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const std::string& nativeDoc,
-                            ErrorCatcher& errors, const std::function<void()>& progress) {
+                            ErrorCatcher& errors, const std::function<void(uint64_t)>& progress) {
   xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateFd(fd, XML_CHAR_ENCODING_NONE);
   if (buffer == nullptr) {
     ::close(fd);
@@ -717,7 +719,6 @@ StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const
 
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
                                  Feedback& feedback) {
-  const std::function<void()> progress = [&feedback] { feedback.ProcessPendingEvents(); };
   const std::string nativeDoc = NativePath(documentPath);
   const std::string nativeSchema = NativePath(schemaPath);
 
@@ -766,6 +767,15 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
   if (!doc.Opened()) return NotOpened(documentPath, doc, ValidationInput::DocumentUnusable);
   ErrorCatcher docErrors;
   SchemaVerdict v;
+  // While a wait window with a bar is up, the bar follows the bytes read.
+  const uint64_t size = doc.size > 0 ? static_cast<uint64_t>(doc.size) : 0;
+  const std::function<void(uint64_t)> progress = [&feedback, size](uint64_t read) {
+    const WaitState& wait = feedback.CurrentWaitState();
+    if (feedback.WaitShown() && wait.progressMode && wait.maximum > 0 && size > 0)
+      feedback.WaitStepTo(static_cast<int>(std::min(read, size) * static_cast<uint64_t>(wait.maximum) / size));
+    else
+      feedback.ProcessPendingEvents();
+  };
   const StreamResult streamed = ValidateStream(schema.get(), doc.fd, doc.size, nativeDoc, docErrors, progress);
   if (streamed == StreamResult::Unusable)
     return NotOpened(documentPath, OpenedForReading{-1, EIO}, ValidationInput::DocumentUnusable);

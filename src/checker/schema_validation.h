@@ -55,7 +55,8 @@ struct SchemaVerdict {
 // and on its DTD keep the time linear in the size of the file and the memory
 // bounded (schema_validation.cpp gives them).
 // Every few thousand elements of the document the feedback lets events through;
-// a cancel there stops the parser and throws Cancelled.
+// a cancel there stops the parser and throws Cancelled. When the caller has the
+// wait window up with a bar, the bar follows the bytes of the document read.
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
                                  Feedback& feedback);
 

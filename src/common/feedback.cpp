@@ -67,6 +67,17 @@ void Feedback::WaitShow(const std::string& message, const std::string& caption, 
 void Feedback::WaitStep() {
   if (!shown_) return;
   if (wait_.position < wait_.maximum) ++wait_.position;
+  BarMoved();
+}
+
+void Feedback::WaitStepTo(int position) {
+  if (!shown_) return;
+  if (position > wait_.maximum) position = wait_.maximum;
+  if (position > wait_.position) wait_.position = position;
+  BarMoved();
+}
+
+void Feedback::BarMoved() {
   const int percent =
       wait_.maximum > 0 ? static_cast<int>(static_cast<long long>(wait_.position) * 100 / wait_.maximum) : 0;
   // The caption text changes at most a hundred times per phase; the bar moves every

@@ -59,6 +59,10 @@ class Feedback {
   // per event interval it lets the events through and looks at the cancel
   // request: throws Cancelled then. Does nothing while the window is closed.
   void WaitStep();
+  // Moves the bar forward to `position` (clamped to the maximum; never back), as
+  // that many WaitSteps would: for work that knows how far it is rather than
+  // counting steps (bytes packed, bytes read).
+  void WaitStepTo(int position);
   void WaitClose();
   bool WaitShown() const { return shown_; }
   const WaitState& CurrentWaitState() const { return wait_; }
@@ -90,6 +94,8 @@ class Feedback {
  private:
   bool Show(MessageKind kind, const std::string& text, const std::string& caption, const char* defaultCaption);
   bool EventsDue();
+  // The caption and the event pass after the bar moved.
+  void BarMoved();
 
   UserInterface& ui_;
   std::chrono::milliseconds interval_;

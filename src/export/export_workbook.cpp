@@ -1,5 +1,6 @@
 #include "export/export_workbook.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/codepage.h"
@@ -155,13 +156,21 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
     result = i;
     feedback.CheckCancel();
   }
-  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", 0, true);
-  // The saving lets the events through and can be cancelled like the rows.
+  // The saving has a bar of its own, which follows the bytes packed; it lets
+  // the events through and can be cancelled like the rows.
+  constexpr int kSaveSteps = 1000;
+  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", kSaveSteps, true);
   struct Passes : SaveProgress {
     Feedback& feedback;
-    explicit Passes(Feedback& f) : feedback(f) {}
-    void Packed(uint64_t, uint64_t) override { feedback.ProcessPendingEvents(); }
-  } passes(feedback);
+    bool bar;
+    Passes(Feedback& f, bool b) : feedback(f), bar(b) {}
+    void Packed(uint64_t done, uint64_t total) override {
+      if (bar && feedback.WaitShown() && total > 0)
+        feedback.WaitStepTo(static_cast<int>(std::min(done, total) * kSaveSteps / total));
+      else
+        feedback.ProcessPendingEvents();
+    }
+  } passes(feedback, showProgress);
   book.Save(&passes);
   return result;
 }

@@ -128,7 +128,7 @@ bool TXML_frmLoading::CountRow::IsVisible() const { return !button->isHidden(); 
 // ---------------------------------------------------------------- construction
 
 TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, QWidget* parent)
-    : T_frm1(parent), exporter_(exporter), feedback_(ui) {
+    : T_frm1(parent), exporter_(exporter), feedback_(ui), jobs_(ui, this) {
   // A main window: normal top-level window with a minimise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -457,7 +457,7 @@ void TXML_frmLoading::BuildPage3() {
 
   connect(btnFokonyviTetelek, &QPushButton::clicked, this, [this] {
     Guarded([this] {
-      if (document_ && document_->Items) ShowTable(QStringLiteral("Főkönyvi állomány"), document_->Items.get());
+      if (!busy_ && document_ && document_->Items) ShowTable(QStringLiteral("Főkönyvi állomány"), document_->Items.get());
     });
   });
   connect(btnPathBrowse2, &QPushButton::clicked, this, [this] { Guarded([this] { btnPathBrowse2Click(); }); });
@@ -480,6 +480,44 @@ void TXML_frmLoading::Guarded(const std::function<void()>& handler) {
   if (closeAfterWork_ && !busy_) close();  // the question was answered already
 }
 
+template <class Work, class Then>
+void TXML_frmLoading::RunStep(Work work, Then then, bool keepWhenStopped) {
+  jobs_.eventInterval = feedback_.EventInterval();
+  busy_ = true;
+  SetWorking(true);
+  jobs_.Start(std::move(work), [this, then = std::move(then), keepWhenStopped](JobEnd end, auto&&... result) mutable {
+    busy_ = false;
+    SetWorking(false);
+    // Nothing of a step that failed or was stopped is taken over, nor of one
+    // that was asked to stop and ended before it looked (unless what it did
+    // cannot be taken back: a workbook in place); after a Yes to leaving the
+    // window only closes.
+    const bool stopped = jobs_.CancelRequested() && !keepWhenStopped;
+    if (closeAfterWork_)
+      close();
+    else if (end == JobEnd::Finished && !stopped)
+      Guarded([&] { then(std::move(result)...); });
+  });
+}
+
+void TXML_frmLoading::SetWorking(bool working) {
+  if (working) {
+    focusBeforeWork_ = focusWidget();
+    pgFields1->setEnabled(false);
+    btnNevjegy->setEnabled(false);
+    btnVissza->setEnabled(false);
+    btnOk->setEnabled(false);
+    return;
+  }
+  pgFields1->setEnabled(true);
+  btnNevjegy->setEnabled(true);
+  btnOk->setEnabled(true);
+  UpdateButtons();
+  if (focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
+    focusBeforeWork_->setFocus(Qt::OtherFocusReason);
+  focusBeforeWork_ = nullptr;
+}
+
 void TXML_frmLoading::showEvent(QShowEvent* event) {
   T_frm1::showEvent(event);
   if (!event->spontaneous()) eFilePath1->setFocus(Qt::OtherFocusReason);  // FormShow
@@ -496,7 +534,7 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
     lProgramVerzio->clear();
     eFilePath2->clear();
   }
-  btnVissza->setEnabled(Stage != 0);
+  btnVissza->setEnabled(Stage != 0 && !busy_);
   const int page = CurrentPage();
   btnVissza->setIcon(page == kTallozas ? QIcon() : style()->standardIcon(QStyle::SP_ArrowBack));
   switch (page) {
@@ -520,7 +558,7 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
 }
 
 bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
-  if (event->key() != Qt::Key_F12) return false;
+  if (event->key() != Qt::Key_F12 || busy_) return false;
   // F12 in a path edit opens its browse dialog, whatever modifier keys are held.
   QWidget* focus = QApplication::focusWidget();
   if (focus == eFilePath1) {
@@ -537,22 +575,29 @@ bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
 void TXML_frmLoading::closeEvent(QCloseEvent* event) {
   // FormCloseQuery: once tables are loaded, leaving needs a Yes (asked once,
   // also when the window closes only after the work it stopped).
+  if (busy_ && closeAfterWork_) {  // asked already; the step is stopping
+    event->ignore();
+    return;
+  }
   bool canClose = true;
   if (!closeAfterWork_) {
+    // The step goes on meanwhile; what it asks, and its end, wait for the answer.
+    if (busy_) jobs_.Hold();
     try {
       RunGuarded(feedback_, [&] { canClose = Stage <= 1 || feedback_.AskConfirm(W("Biztosan kilép?")); });
     } catch (const Cancelled&) {
     }
+    if (busy_) jobs_.Release();
   }
   if (!canClose) {
     event->ignore();
     return;
   }
   if (busy_) {
-    // The work under way stops at its next step; the window closes once it has
-    // unwound (Guarded).
+    // The step stops at its next step, answering what it still asks with the
+    // default, unseen; the window closes once it has ended (RunStep).
     closeAfterWork_ = true;
-    feedback_.RequestCancel();
+    jobs_.Cancel(true);
     event->ignore();
     return;
   }
@@ -637,12 +682,6 @@ void TXML_frmLoading::btnOkClick() {
   // The work of a page is not started again while it runs (its steps let the
   // window's events through).
   if (busy_) return;
-  struct Busy {
-    bool& flag;
-    ~Busy() { flag = false; }
-  } busy{busy_};
-  busy_ = true;
-  feedback_.ClearCancel();
   format_ = RExcel97->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx");
   switch (CurrentPage()) {
     case kTallozas: Page0Step(); break;
@@ -671,19 +710,21 @@ void TXML_frmLoading::Page0Step() {
     UpdateButtons();
     return;
   }
-  HeaderCheckResult check = VerifyXMLHeader(path, feedback_);
-  switch (check.status) {
-    case HeaderCheck::FileMissing: fileMissing(); return;
-    case HeaderCheck::HeaderMissing: UpdateButtons(); return;
-    case HeaderCheck::NoCegadatok:
-    case HeaderCheck::NoEllenorzes: return;
-    case HeaderCheck::Ok: break;
-  }
-  header_ = std::move(check.Header);
-  ShowHeaderData(*header_, check.Cim1, check.Cim2);
-  Stage = 1;
-  Page0Step();
-  UpdateButtons();
+  RunStep([path](Feedback& feedback) { return VerifyXMLHeader(path, feedback); },
+          [this, fileMissing](std::optional<HeaderCheckResult> check) {
+            switch (check->status) {
+              case HeaderCheck::FileMissing: fileMissing(); return;
+              case HeaderCheck::HeaderMissing: UpdateButtons(); return;
+              case HeaderCheck::NoCegadatok:
+              case HeaderCheck::NoEllenorzes: return;
+              case HeaderCheck::Ok: break;
+            }
+            header_ = std::move(check->Header);
+            ShowHeaderData(*header_, check->Cim1, check->Cim2);
+            Stage = 1;
+            Page0Step();
+            UpdateButtons();
+          });
 }
 
 void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2) {
@@ -705,9 +746,8 @@ void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::st
   lTelefonszam->setText(Q(c.Telefonszam));
 }
 
-bool TXML_frmLoading::LoadTables(const std::string& path, const DocumentHeader& header) {
-  TLoadTablesResult result = varno::LoadTables(path, header, feedback_);
-  if (!result.Ok) return false;
+bool TXML_frmLoading::TakeLoadedTables(TLoadTablesResult& result) {
+  if (!result.Ok || !result.Document) return false;
   document_ = std::make_shared<LoadedDocument>(std::move(*result.Document));
   const std::pair<const char*, QLabel*> labels[] = {
       {"lNaplokFk", lNaplokFk},         {"lBizonylatokFk", lBizonylatokFk}, {"lTetelekFk", lTetelekFk},
@@ -741,33 +781,47 @@ void TXML_frmLoading::Page1Step() {
   }
   const std::string xmlPath = C(eFilePath1->text());
   if (!header_) return;  // not verified: Stage 1 always has the header
-  const DocumentHeader header = *header_;  // the window's events may replace it meanwhile
-  if (!LoadTables(xmlPath, header)) {
-    UpdateButtons();
-    return;
-  }
-  Stage = 2;
-  // The proposed export path: the XML file's folder and name with the chosen format.
-  eFilePath2->setText(Q(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
-  SetRowVisibility(header.Family);
-  ShowPage(kAllomanyok);
-  Page2Step();
-  UpdateButtons();
+  const DocumentHeader header = *header_;  // the worker's own copy
+  RunStep([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
+          [this, xmlPath](std::optional<TLoadTablesResult> result) {
+            if (!TakeLoadedTables(*result)) {
+              UpdateButtons();
+              return;
+            }
+            Stage = 2;
+            // The proposed export path: the XML file's folder and name with the chosen format.
+            eFilePath2->setText(Q(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
+            SetRowVisibility(document_->Header.Family);
+            ShowPage(kAllomanyok);
+            Page2Step();
+            UpdateButtons();
+          });
 }
 
 void TXML_frmLoading::Page2Step() {
-  if (Stage < 3) {
-    const std::shared_ptr<LoadedDocument> document = document_;
-    std::unique_ptr<MemTable> items = document ? exporter_->JoinLedgerItems(*document, feedback_) : nullptr;
-    if (!items) {
-      feedback_.ShowError(W("Hiba üzenet (1)!"));
-      return;
-    }
-    document->Items = std::move(items);
+  if (Stage >= 3) {
+    ShowPage(kExportalas);
+    UpdateButtons();
+    return;
   }
-  Stage = 3;
-  ShowPage(kExportalas);
-  UpdateButtons();
+  const std::shared_ptr<LoadedDocument> document = document_;
+  if (!document) {
+    feedback_.ShowError(W("Hiba üzenet (1)!"));
+    return;
+  }
+  // The worker reads the document; the window leaves it alone until the join has ended.
+  ItemExportModule* exporter = exporter_;
+  RunStep([exporter, document](Feedback& feedback) { return exporter->JoinLedgerItems(*document, feedback); },
+          [this, document](std::optional<std::unique_ptr<MemTable>> items) {
+            if (!*items) {
+              feedback_.ShowError(W("Hiba üzenet (1)!"));
+              return;
+            }
+            document->Items = std::move(*items);
+            Stage = 3;
+            ShowPage(kExportalas);
+            UpdateButtons();
+          });
 }
 
 void TXML_frmLoading::Page3Step() {
@@ -783,19 +837,33 @@ void TXML_frmLoading::Page3Step() {
     return;
   }
   const std::shared_ptr<LoadedDocument> document = document_;
-  if (document && exporter_->ExportLedgerItems(*document, path, C(format_), chkOpenXLS->isChecked(), feedback_)) {
-    Stage = 3;
-    feedback_.ShowInfo(W("Az exportálás befejeződött."));
-    UpdateButtons();
-  } else {
+  if (!document) {
     feedback_.ShowError(W("Hiba az exportálás közben!"));
+    return;
   }
+  ItemExportModule* exporter = exporter_;
+  const std::string kind = C(format_);
+  const bool open = chkOpenXLS->isChecked();
+  RunStep(
+      [exporter, document, path, kind, open](Feedback& feedback) {
+        return exporter->ExportLedgerItems(*document, path, kind, open, feedback);
+      },
+      [this](std::optional<bool> written) {
+        if (*written) {
+          Stage = 3;
+          feedback_.ShowInfo(W("Az exportálás befejeződött."));
+          UpdateButtons();
+        } else {
+          feedback_.ShowError(W("Hiba az exportálás közben!"));
+        }
+      },
+      true);
 }
 
 // ---------------------------------------------------------------- record browser
 
 void TXML_frmLoading::OpenLedgerTable(const QString& caption, const char* dataSourceName) {
-  if (!document_ || !document_->Ledger) return;
+  if (busy_ || !document_ || !document_->Ledger) return;
   MemTable* table = document_->Ledger->DataSourceTable(dataSourceName);
   if (!table) return;  // the version has no such table
   ShowTable(caption, table);

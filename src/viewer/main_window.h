@@ -10,16 +10,22 @@
 //
 // The window holds what the work produced: the verified header and the loaded
 // document (with its flat item table once joined), and passes them to the pages,
-// the record browser, the join and the export. The work runs on the GUI thread;
-// the window's feedback lets events through at its steps.
+// the record browser, the join and the export. The verify, the load, the join
+// and the export run on a worker thread (JobRunner); the window shows their wait
+// window and takes what they produced when they have ended. While a step runs,
+// the window's controls are disabled except "Bezár": closing asks as usual and
+// a Yes stops the step, then closes the window.
 #include <QLabel>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "common/feedback.h"
+#include "common/qt/job_runner.h"
 #include "varnoxml/document.h"
+#include "varnoxml/load_step.h"
 #include "viewer/base_forms.h"
 
 class QCheckBox;
@@ -74,6 +80,8 @@ class TXML_frmLoading : public T_frm1 {
   LoadedDocument* Document() const { return document_.get(); }
   // True while the forward button's work runs.
   bool Busy() const { return busy_; }
+  // Runs the forward button's work (tests hold it and look at its wait window).
+  JobRunner& Jobs() { return jobs_; }
 
   // Called with every record browser once it is up (tests look at it and close it).
   std::function<void(TXML_frmMemTableRecords&)> onBrowserShown;
@@ -179,7 +187,8 @@ class TXML_frmLoading : public T_frm1 {
   void Page1Step();
   void Page2Step();
   void Page3Step();
-  bool LoadTables(const std::string& path, const DocumentHeader& header);
+  // Takes the loaded document and shows its counts; false when the load failed.
+  bool TakeLoadedTables(TLoadTablesResult& result);
   void ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2);
   void SetRowVisibility(std::optional<SchemaFamily> family);
   void ReplaceExportExtension(const std::string& extension);
@@ -189,6 +198,14 @@ class TXML_frmLoading : public T_frm1 {
   // Runs a handler inside the general error handling; a cancelled step ends
   // quietly. Closes the window afterwards when that was asked during the work.
   void Guarded(const std::function<void()>& handler);
+  // Runs `work` on the worker; when it has finished (not failed, not stopped)
+  // `then` takes its result on this thread, inside the general error handling.
+  // `keepWhenStopped`: a stop asked too late to stop it still takes the result.
+  template <class Work, class Then>
+  void RunStep(Work work, Then then, bool keepWhenStopped = false);
+  // Disables the controls that could start, change or end work (all but "Bezár")
+  // while a step runs, and gives them back afterwards.
+  void SetWorking(bool working);
 
   ItemExportModule* exporter_;
   Feedback feedback_;
@@ -200,6 +217,9 @@ class TXML_frmLoading : public T_frm1 {
   bool closed_ = false;
   bool busy_ = false;
   bool closeAfterWork_ = false;
+  QPointer<QWidget> focusBeforeWork_;
+  // Last: it stops and waits for a running step before the rest goes.
+  JobRunner jobs_;
 };
 
 }  // namespace varno::viewer

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,11 +22,15 @@
 #include "common/program_path.h"
 #include "common/recording_ui.h"
 #include "clean_document.h"
+#include "common/qt/job_runner.h"
+#include "common/qt/wait_window.h"
+#include "job_gate.h"
 #include "window_test_support.h"
 
 using namespace varno;
 using namespace varno::checker;
 using namespace probe_test;
+using varno::test::JobGate;
 
 namespace {
 
@@ -60,6 +65,26 @@ class FrmCheckWithXsdTest : public QObject {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->PagePath = C(PagePath());
+  }
+
+  // "Futtatás", and the wait until the validation it started has ended.
+  void Run() {
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
+  }
+
+  // "Futtatás" on a large document, held at its first bar step (after the
+  // window has shown it).
+  void StartHeld(JobGate& gate) {
+    QFile::remove(Path("1010_Sema.xsd"));
+    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    WriteFile(Path("nagy.xml"), testdoc::CleanDocument(3000).Bytes());
+    Open(Path("nagy.xml"));
+    form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    form_->Jobs().onWorkerWaitState = [&gate](const WaitState& s) { gate.Pass(s.position > 0); };
+    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY(form_->Jobs().WaitWindow() != nullptr);
   }
 
  private slots:
@@ -113,7 +138,7 @@ class FrmCheckWithXsdTest : public QObject {
 
   void validDocument() {
     Open(Path("jo.xml"));
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     // The page as the browser would have read it ...
     QCOMPARE(ReadFile(PagePath()), PageText(C(Path("jo.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
     // ... and its verdict: the bare schema name is taken from the page's folder.
@@ -126,9 +151,9 @@ class FrmCheckWithXsdTest : public QObject {
 
   void invalidDocumentAndSecondClick() {
     Open(Path("jo.xml"));
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     form_->eXML->setText(Path("rossz.xml"));
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     QCOMPARE(ReadFile(PagePath()), PageText(C(Path("rossz.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
     QCOMPARE(ui_->messages.size(), size_t(2));
     const QStringList lines = U(ui_->messages[1].text).split('\n');
@@ -144,7 +169,7 @@ class FrmCheckWithXsdTest : public QObject {
 
   void closingDeletesThePage() {
     Open(Path("jo.xml"));
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     QVERIFY(QFile::exists(PagePath()));
     QTest::mouseClick(form_->btnCancel, Qt::LeftButton);
     QVERIFY(!form_->isVisible());
@@ -158,7 +183,7 @@ class FrmCheckWithXsdTest : public QObject {
   void unwritablePage() {
     Open(Path("jo.xml"));
     form_->PagePath = C(Path("nincs/_XML_Document_Validator_.html"));
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     QCOMPARE(ui_->messages.size(), size_t(1));
     QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
     QVERIFY2(U(ui_->messages[0].text).contains(Path("nincs/_XML_Document_Validator_.html")),
@@ -177,14 +202,14 @@ class FrmCheckWithXsdTest : public QObject {
       answer = C(answers.takeFirst());
       return true;
     };
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     QCOMPARE(asked, (QStringList{"Dokumentum neve|", "Dokumentum neve|minta.xsd"}));
     QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
     QVERIFY(ReadFile(PagePath()).find("XML_Document_Validator('', '1010_Sema.xsd'") != std::string::npos);
 
     // Cancelling the question shows nothing.
     ui_->Clear();
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     QVERIFY(ui_->messages.empty());
   }
 
@@ -206,28 +231,62 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(form_->eXML->text(), Path("masik.xml"));
   }
 
-  void eventsGoThroughWhileValidating() {
-    QFile::remove(Path("1010_Sema.xsd"));
-    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
-    WriteFile(Path("nagy.xml"), testdoc::CleanDocument(3000).Bytes());
-    Open(Path("nagy.xml"));
-    form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    int passes = 0;
-    bool blocked = true;
-    ui_->onEvents = [&] {
-      ++passes;
-      blocked = blocked && form_->Validating() && !form_->btnOk->isEnabled() && !form_->btnCancel->isEnabled();
-      form_->reject();  // Esc: not while validating
-      form_->close();
-    };
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
-    ui_->onEvents = nullptr;
-    QVERIFY(passes >= 2);
-    QVERIFY(blocked);
+  // While validating, the wait window belongs to the window and shows a bar
+  // with "Mégse"; a second "Futtatás" and the browse keys do nothing.
+  void windowWhileValidating() {
+    JobGate gate;
+    StartHeld(gate);
+    T_frmWaitWin* wait = form_->Jobs().WaitWindow();
+    QCOMPARE(wait->parentWidget(), form_.get());
+    QCOMPARE(wait->lUzenet->text(), QString("Séma szerinti ellenőrzés folyamatban"));
+    QVERIFY(wait->ProgressBar1->isVisible());
+    QCOMPARE(wait->ProgressBar1->maximum(), 1000);
+    QVERIFY(wait->btnMegse->isVisible());
+    QVERIFY(form_->Validating());
+    QVERIFY(!form_->btnOk->isEnabled() && !form_->eXML->isEnabled() && !form_->spdOpenXML->isEnabled());
+    form_->btnOk->click();
+    QTest::keyClick(form_->eXML, Qt::Key_F12);
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
     QVERIFY(form_->isVisible());
-    QVERIFY(!form_->Validating());
     QVERIFY(form_->btnOk->isEnabled());
+    QVERIFY(ui_->fileRequests.empty());
+    QVERIFY(!form_->Jobs().WaitWindow());
     QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
+  }
+
+  // "Mégse" on the wait window (or Esc there) stops the validation: no verdict,
+  // the window stays. Closing the window (its "Mégse", Esc or the close box)
+  // stops it too, and the window closes after it.
+  void stoppingTheValidation_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("wait window Mégse") << "wait button" << false;
+    QTest::newRow("wait window Esc") << "wait esc" << false;
+    QTest::newRow("window Mégse") << "button" << true;
+    QTest::newRow("window close") << "close" << true;
+  }
+  void stoppingTheValidation() {
+    QFETCH(QString, how);
+    QFETCH(bool, closes);
+    JobGate gate;
+    StartHeld(gate);
+    T_frmWaitWin* wait = form_->Jobs().WaitWindow();
+    if (how == "wait button")
+      wait->btnMegse->click();
+    else if (how == "wait esc")
+      QTest::keyClick(wait, Qt::Key_Escape);
+    else if (how == "button")
+      form_->btnCancel->click();
+    else
+      form_->close();
+    QVERIFY(form_->isVisible());
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
+    QTRY_COMPARE(form_->isVisible(), !closes);
+    QVERIFY(ui_->messages.empty());
+    QVERIFY(!form_->Jobs().WaitWindow());
+    QCOMPARE(QFile::exists(PagePath()), !closes);
   }
 
   void cleanDocumentMatchesTheShippedSchema() {
@@ -236,7 +295,7 @@ class FrmCheckWithXsdTest : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
     WriteFile(Path("tiszta.xml"), testdoc::CleanDocument(3).Bytes());
     Open(Path("tiszta.xml"));
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    Run();
     QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
   }
 };

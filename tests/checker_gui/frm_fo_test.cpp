@@ -27,11 +27,13 @@
 #include "common/recording_ui.h"
 #include "common/version.h"
 #include "clean_document.h"
+#include "job_gate.h"
 #include "window_test_support.h"
 
 using namespace varno;
 using namespace varno::checker;
 using namespace probe_test;
+using varno::test::JobGate;
 
 namespace {
 
@@ -69,7 +71,11 @@ class FrmFoTest : public QObject {
     form_->eFilePath1->setText(path);
     ui_->Clear();
     QTest::mouseClick(form_->btnCheck, Qt::LeftButton);
+    WaitIdle();
   }
+
+  // Until the run that was started has ended.
+  void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!form_->Running(), 60000); }
 
   void SetAll(bool on) {
     for (QCheckBox* c : {form_->chkEgyediXML, form_->chkCimke, form_->chkNotNull, form_->chkFormat,
@@ -123,21 +129,27 @@ class FrmFoTest : public QObject {
 
   void cleanRun() {
     const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(3));
-    // While the run goes on the window gets its events, the line bar moves and
-    // the list fills.
-    int passes = 0, barSeen = 0;
-    ui_->onEvents = [&] {
-      ++passes;
-      barSeen = std::max(barSeen, form_->RzProgressBar2->value());
-      QVERIFY(!form_->pCheckBox->isEnabled());
-      QVERIFY(!form_->btnCheck->isEnabled());
-      QVERIFY(!form_->btnExport->isEnabled());
-      QVERIFY(form_->btnExit->isEnabled());
-    };
-    Run(path);
-    ui_->onEvents = nullptr;
-    QVERIFY(passes > 0);
-    QVERIFY(barSeen > 0);
+    // While the run goes on the window shows it: the bars move, the list fills,
+    // only "Kilépés" and "Mégse" can be pressed.
+    JobGate gate;
+    form_->onWorkerCheckDone = [&](int done) { gate.Pass(done == 2); };
+    form_->eFilePath1->setText(path);
+    ui_->Clear();
+    QTest::mouseClick(form_->btnCheck, Qt::LeftButton);
+    QTRY_VERIFY(gate.Reached());
+    QTRY_COMPARE(form_->RzProgressBar1->value(), 2);
+    QTRY_VERIFY(form_->RzProgressBar2->value() > 0);
+    QTRY_VERIFY(ListLines().contains("Info - Címkék ellenőrzése"));
+    QVERIFY(form_->Running());
+    QVERIFY(!form_->pCheckBox->isEnabled());
+    QVERIFY(!form_->btnCheck->isEnabled());
+    QVERIFY(!form_->btnExport->isEnabled());
+    QVERIFY(!form_->eFilePath1->isEnabled());
+    QVERIFY(form_->btnExit->isEnabled());
+    QVERIFY(form_->btnMegse->isVisible() && form_->btnMegse->isEnabled());
+    gate.Go();
+    WaitIdle();
+    QVERIFY(form_->btnMegse->isHidden());
 
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
     const QString version = QString::fromStdString(ProgramVersionText());
@@ -355,6 +367,7 @@ class FrmFoTest : public QObject {
 
     // F9 anywhere runs the check.
     QTest::keyClick(form_->chkPK, Qt::Key_F9);
+    WaitIdle();
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
     // F9 while the check button is disabled does nothing.
     ui_->Clear();
@@ -414,21 +427,69 @@ class FrmFoTest : public QObject {
 
   void closingDuringARunStopsIt() {
     const QString path = WriteDocument("nagy.xml", testdoc::CleanDocument(2000));
-    bool asked = false;
-    ui_->onEvents = [&] {
-      if (!asked && form_->RzProgressBar1->value() >= 1) {
-        asked = true;
-        form_->close();
-        QVERIFY(form_->isVisible());  // not before the run has unwound
-      }
-    };
-    Run(path);
-    ui_->onEvents = nullptr;
-    QVERIFY(asked);
-    QVERIFY(!form_->isVisible());
+    JobGate gate;
+    form_->onWorkerCheckDone = [&](int done) { gate.Pass(done == 1); };
+    form_->eFilePath1->setText(path);
+    ui_->Clear();
+    QTest::mouseClick(form_->btnCheck, Qt::LeftButton);
+    QTRY_VERIFY(gate.Reached());
+    form_->close();
+    QVERIFY(form_->isVisible());  // not before the run has unwound
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 60000);
     QVERIFY(!form_->Running());
     QVERIFY(ui_->messages.empty());  // no error box, no "befejeződött"
     QVERIFY(!ListLines().contains(QRegularExpression("Info - Ellenőrzés befejezésének.*")));
+  }
+
+  // "Mégse" (or Esc) stops a run: no message, and the list, the counter and the
+  // export are those of the run before. Keys that would start other work do
+  // nothing meanwhile.
+  void stoppingARunPutsBackTheRunBefore_data() {
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("Mégse") << false;
+    QTest::newRow("Esc") << true;
+  }
+  void stoppingARunPutsBackTheRunBefore() {
+    QFETCH(bool, esc);
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    Run(WriteDocument("hibas.xml", doc));
+    const QStringList before = ListLines();
+    const QString count = form_->lHiba->text();
+    QVERIFY(count != "0 hiba");
+
+    int schemaWindows = 0;
+    form_->onSchemaWindow = [&](TfrmCheckWithXSD& w) {
+      ++schemaWindows;
+      QTimer::singleShot(0, &w, [&w] { w.reject(); });
+    };
+    JobGate gate;
+    form_->onWorkerCheckDone = [&](int done) { gate.Pass(done == 1); };
+    form_->eFilePath1->setText(WriteDocument("nagy.xml", testdoc::CleanDocument(2000)));
+    ui_->Clear();
+    form_->activateWindow();
+    QTest::mouseClick(form_->btnCheck, Qt::LeftButton);
+    QTRY_VERIFY(gate.Reached());
+    QTest::keyClick(form_->mHibaLista, Qt::Key_F9);
+    QTest::keyClick(form_->mHibaLista, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(form_->mHibaLista, Qt::Key_F12);
+    if (esc)
+      QTest::keyClick(form_->mHibaLista, Qt::Key_Escape);
+    else
+      QTest::mouseClick(form_->btnMegse, Qt::LeftButton);
+    QVERIFY(form_->Running());
+    gate.Go();
+    WaitIdle();
+    QVERIFY(form_->isVisible());
+    QVERIFY2(ui_->messages.empty(), qPrintable(UiTexts().join("|")));
+    QCOMPARE(schemaWindows, 0);
+    QVERIFY(ui_->fileRequests.empty());
+    QCOMPARE(ListLines(), before);
+    QCOMPARE(form_->lHiba->text(), count);
+    ExpectIdle(true);
+    QVERIFY(form_->btnMegse->isHidden());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 
@@ -209,6 +210,42 @@ class QtUiTest : public QObject {
     fb_->WaitClose();
     QVERIFY(!ui_->WaitWindow());
     for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<T_frmWaitWin*>(top));
+  }
+
+  // With work that can be stopped, a strip under the panels holds "Mégse": the
+  // window is that much higher in both modes; the button and Esc stop the work
+  // once. An owned window stays a window of its own, above its owner.
+  void waitWindowWithCancel() {
+    QWidget owner;
+    owner.show();
+    T_frmWaitWin w(&owner);
+    int cancels = 0;
+    w.SetCancel([&] { ++cancels; });
+    WaitState state;
+    state.message = "x";
+    w.ShowState(state);
+    QVERIFY(w.isWindow() && w.isVisible());
+    QCOMPARE(w.windowHandle()->transientParent(), owner.windowHandle());
+    QTRY_COMPARE(w.frameGeometry().height(), 100 + T_frmWaitWin::kButtonPanelHeight);
+    QVERIFY(w.btnMegse->isVisible());
+    QCOMPARE(w.btnMegse->text(), QString("Mégs&e"));
+    QCOMPARE(w.pFields1->height(), w.height() - T_frmWaitWin::kButtonPanelHeight);
+    state.progressMode = true;
+    state.maximum = 10;
+    w.ShowState(state);
+    QCOMPARE(w.frameGeometry().height(), 130 + T_frmWaitWin::kButtonPanelHeight);
+    QCOMPARE(w.pFields2->geometry().bottom() + 1, w.height() - T_frmWaitWin::kButtonPanelHeight);
+    const QRect button = w.btnMegse->geometry().translated(w.btnMegse->parentWidget()->pos());
+    QVERIFY(button.top() >= w.pFields2->geometry().bottom() && button.bottom() < w.height());
+    QVERIFY(qAbs(button.left() + button.right() + 1 - w.width()) <= 1);  // centred
+
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(cancels, 1);
+    QVERIFY(!w.btnMegse->isEnabled());
+    w.btnMegse->click();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(cancels, 1);
+    QVERIFY(!w.close());  // still only its work ends it
   }
 
   // Six ticks of the 500 ms timer: centre, left, right, left, centre, right.

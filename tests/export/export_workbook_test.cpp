@@ -259,14 +259,26 @@ TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
     messages.push_back("Ideiglenes munkafüzet mentése folyamatban");
     EXPECT_EQ(ui.WaitMessagesUtf8(), messages);
     // One bar over all rows: never reset between the sheets, full at the end.
-    int last = -1;
+    // The saving then has a bar of its own that follows the bytes packed, from
+    // the start to the end.
+    const std::string saving = W("Ideiglenes munkafüzet mentése folyamatban");
+    int last = -1, lastSaved = -1;
     for (const auto& w : ui.wait) {
-      if (w.event != RecordingUserInterface::WaitEvent::Update || !w.state.progressMode) continue;
+      if (w.event != RecordingUserInterface::WaitEvent::Update) continue;
+      ASSERT_TRUE(w.state.progressMode);
+      if (w.state.message == saving) {
+        EXPECT_EQ(w.state.maximum, 1000);
+        EXPECT_GE(w.state.position, lastSaved);
+        lastSaved = w.state.position;
+        continue;
+      }
+      EXPECT_EQ(lastSaved, -1) << "the rows before the saving";
       EXPECT_EQ(w.state.maximum, e.rows);
       EXPECT_GE(w.state.position, last);
       last = w.state.position;
     }
     EXPECT_EQ(last, e.rows);
+    EXPECT_EQ(lastSaved, 1000);
 
     const WorkbookDump d = DumpWorkbook(path);
     ASSERT_EQ(d.sheets.size(), e.perSheet.size() + 1);

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
+#include <mutex>
 #include <set>
 
 #include "common/codepage.h"
@@ -23,6 +25,7 @@
 #include "common/recording_ui.h"
 #include "common/version.h"
 #include "doc_builder.h"
+#include "job_gate.h"
 #include "item_export_fixture.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
@@ -30,6 +33,8 @@
 #include "common/errors.h"
 #include "export/excel_automation.h"
 #include "export/mem_to_xls.h"
+#include "common/qt/job_runner.h"
+#include "common/qt/wait_window.h"
 #include "viewer/main_window.h"
 #include "viewer/memtoxls_module.h"
 #include "viewer/nevjegy.h"
@@ -64,12 +69,39 @@ void CheckButtons(TXML_frmLoading& w, int page, const Buttons& b) {
   QCOMPARE(w.btnVissza->icon().isNull(), page == 0);
 }
 
+// Presses the forward button and waits until the work it started has ended.
+void Press(TXML_frmLoading& w) {
+  w.btnOk->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+}
+
+// Holds the window's worker at the first wait state that `at` picks, until Go().
+class Gate : public varno::test::JobGate {
+ public:
+  void Attach(JobRunner& jobs, std::function<bool(const WaitState&)> at) {
+    jobs.onWorkerWaitState = [this, at](const WaitState& state) { Pass(at(state)); };
+  }
+};
+
+// The wait texts the window's steps show, in order (written on the worker, read
+// once the steps have ended).
+struct WaitLog {
+  std::mutex mutex;
+  QStringList messages;
+  void Attach(JobRunner& jobs) {
+    jobs.onWorkerWaitState = [this](const WaitState& state) {
+      std::lock_guard<std::mutex> lock(mutex);
+      messages << U(state.message);
+    };
+  }
+};
+
 // Puts `xml` in the path and presses Ok twice: page 0 checks the file, page 1
 // reads it and goes on to the join.
 void VerifyAndLoad(TXML_frmLoading& w, const QString& xml) {
   w.eFilePath1->setText(xml);
-  w.btnOk->click();
-  w.btnOk->click();
+  Press(w);
+  Press(w);
 }
 
 // The spreadsheet program, as far as the export asks for it: records what it opens.
@@ -189,7 +221,7 @@ class MainWindowTest : public QObject {
 
     // Page 0: verify.
     w.eFilePath1->setText(xml);
-    w.btnOk->click();
+    Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
@@ -213,20 +245,22 @@ class MainWindowTest : public QObject {
     // Back to page 0 and forward again: no second reading.
     w.btnVissza->click();
     CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
-    const size_t waitEvents = ui.wait.size();
-    w.btnOk->click();
+    WaitLog log;
+    log.Attach(w.Jobs());
+    Press(w);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
-    QCOMPARE(ui.wait.size(), waitEvents);
+    QVERIFY(log.messages.isEmpty());
 
     // Page 1: load, then the join at once: page 3.
     ui.Clear();
-    w.btnOk->click();
+    Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 3);
     QCOMPARE(exporter.joins, QStringList{version});
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xlsx");
-    QCOMPARE(QString::fromStdString(ui.WaitMessagesUtf8().front()), QStringLiteral("Az XML tartalmának a beolvasása"));
+    QCOMPARE(log.messages.value(0), QStringLiteral("Az XML tartalmának a beolvasása"));
+    QVERIFY(!w.Jobs().WaitWindow());
     QVERIFY(!w.UserFeedback().WaitShown());
 
     // Page 2 seen by going back: counts, row visibility, "&Tovább".
@@ -281,7 +315,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(browserTitle, afak ? QStringLiteral("ÁFA kulcsok") : QString());
 
     // Forward from page 2 does not join again.
-    w.btnOk->click();
+    Press(w);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     QCOMPARE(exporter.joins.size(), 1);
 
@@ -292,18 +326,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(browserRows, 6);
 
     // Export, then again with the overwrite question: No writes nothing, Yes does.
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(exporter.exports.size(), 1);
     QCOMPARE(exporter.exports[0], version + "|" + dir_->path() + "/ceg.2017.xlsx|xlsx|1");
     ui.Clear();
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"});
     QCOMPARE(exporter.exports.size(), 1);
     QCOMPARE(w.focusWidget(), w.eFilePath2);
     ui.Clear();
     ui.confirmAnswers = {true};
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(exporter.exports.size(), 2);
@@ -311,7 +345,7 @@ class MainWindowTest : public QObject {
     w.RExcel97->click();
     QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xls");
     w.chkOpenXLS->setChecked(false);
-    w.btnOk->click();  // a new file: no question
+    Press(w);  // a new file: no question
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(exporter.exports.back(), version + "|" + dir_->path() + "/ceg.2017.xls|xls|0");
     QCOMPARE(w.Stage, 3);
@@ -396,7 +430,7 @@ class MainWindowTest : public QObject {
     QVERIFY(titles.contains(QStringLiteral("Napló")) && titles.contains(QStringLiteral("Partner megnevezés")));
 
     ui.Clear();
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(automation.opened, QStringList{out});
     const WorkbookFacts facts = ReadWorkbook(out);
@@ -408,7 +442,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     ui.confirmAnswers = {true};
     w.chkOpenXLS->setChecked(false);
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(automation.opened.size(), 1);
@@ -468,7 +502,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.eFilePath1->setText(path);
     w.btnPathBrowse1->setFocus();
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), messages);
     QCOMPARE(w.Stage, stage);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
@@ -498,13 +532,14 @@ class MainWindowTest : public QObject {
     w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(path);
-    w.btnOk->click();
+    Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 1);
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(!w.UserFeedback().WaitShown());
+    QVERIFY(!w.Jobs().WaitWindow());
     QCOMPARE(w.Stage, 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QVERIFY(exporter.joins.isEmpty());
@@ -520,7 +555,7 @@ class MainWindowTest : public QObject {
     w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(xml);
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(U(ui.messages[0].text).contains("x"));
@@ -529,8 +564,9 @@ class MainWindowTest : public QObject {
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
   }
 
-  // While the forward button's work runs (its steps let the window's events
-  // through), a second press does not start it again: one load, one join, the
+  // While the forward button's work runs, the window shows it: the wait window
+  // belongs to the main window (it stays above it), the controls that start or
+  // change work are disabled, and a press does nothing. One load, one join, the
   // counts of one document.
   void secondPressDuringTheWorkIsIgnored() {
     DocOptions options;
@@ -539,66 +575,95 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
+    Gate gate;
     TXML_frmLoading w(&exporter, ui);
     w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(xml);
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(w.Stage, 1);
-    int presses = 0;
-    ui.onEvents = [&] {
-      if (presses < 3 && w.Busy()) {
-        ++presses;
-        w.btnOk->click();
-      }
-    };
+    gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     w.btnOk->click();
-    ui.onEvents = nullptr;
-    QCOMPARE(presses, 3);
+    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
+    T_frmWaitWin* wait = w.Jobs().WaitWindow();
+    QVERIFY(wait->isWindow() && wait->isVisible());
+    QCOMPARE(wait->parentWidget(), &w);
+    QCOMPARE(wait->windowHandle()->transientParent(), w.windowHandle());
+    QVERIFY(wait->btnMegse->isVisible() && wait->btnMegse->isEnabled());
+    QVERIFY(!w.btnOk->isEnabled() && !w.btnVissza->isEnabled() && !w.btnNevjegy->isEnabled());
+    QVERIFY(!w.pgFields1->isEnabled());
+    QVERIFY(w.btnCancel->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+      w.btnOk->click();
+      QTest::mouseClick(w.btnOk, Qt::LeftButton);
+      QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+    }
+    QVERIFY(w.Busy());
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 3);
     QCOMPARE(w.lTetelekFk->text(), QStringLiteral("20 rekord"));
     QCOMPARE(exporter.joins.size(), 1);
     QCOMPARE(w.Document()->Items->RecordCount(), 20);
+    QVERIFY(!w.Jobs().WaitWindow());
+    QVERIFY(w.btnOk->isEnabled() && w.btnVissza->isEnabled() && w.pgFields1->isEnabled());
   }
 
-  // Closing during a load (Stage 1: no question) stops the load at its next step
-  // and closes the window once it has unwound; nothing is left loaded.
+  // Closing during a load (Stage 1: no question), by each way of closing, stops
+  // the load at its next step and closes the window once it has unwound;
+  // nothing is left loaded.
+  void closingDuringTheLoadCancelsIt_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close") << "close";
+    QTest::newRow("Bezár") << "button";
+    QTest::newRow("Esc") << "esc";
+  }
   void closingDuringTheLoadCancelsIt() {
+    QFETCH(QString, how);
     DocOptions options;
     options.documents = 5;
     options.itemsPerDocument = 4;
     const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
+    Gate gate;
     TXML_frmLoading w(&exporter, ui);
     w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(xml);
+    Press(w);
+    gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     w.btnOk->click();
-    bool closed = false;
-    ui.onEvents = [&] {
-      if (!closed && w.Busy()) {
-        closed = true;
-        w.close();
-        QVERIFY(w.isVisible());  // not before the load has unwound
-      }
-    };
-    w.btnOk->click();
-    ui.onEvents = nullptr;
-    QVERIFY(closed);
-    QVERIFY(!w.isVisible());
+    QTRY_VERIFY(gate.Reached());
+    if (how == "close")
+      w.close();
+    else if (how == "button")
+      w.btnCancel->click();
+    else
+      QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(w.isVisible());  // not before the load has unwound
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 60000);
     QVERIFY(!w.Busy());
-    QVERIFY(ui.messages.empty());
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QVERIFY(!w.Document());
     QVERIFY(exporter.joins.isEmpty());
-    QVERIFY(!w.UserFeedback().WaitShown());
+    QVERIFY(!w.Jobs().WaitWindow());
   }
 
-  // Closing during an export asks; Yes stops the export: the workbook that was
+  // Closing during an export asks. Yes stops the export: the workbook that was
   // at the path is kept byte for byte, nothing else is left in the folder, no
-  // success message, and the window closes.
+  // other message, and the window closes. No lets the export go on to a whole
+  // workbook and its message.
+  void closingDuringTheExportCancelsItAndKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("Igen") << true;
+    QTest::newRow("Nem") << false;
+  }
   void closingDuringTheExportCancelsItAndKeepsTheOldFile() {
+    QFETCH(bool, leave);
     DocOptions options;
     options.documents = 10;
     options.itemsPerDocument = 5;
@@ -607,11 +672,13 @@ class MainWindowTest : public QObject {
     RecordingAutomation automation;
     ExcelSession session(&automation);
     MemToXlsExportModule exporter(session);
+    Gate gate;
     TXML_frmLoading w(&exporter, ui);
     w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     VerifyAndLoad(w, xml);
     QCOMPARE(w.Stage, 3);
+    w.chkOpenXLS->setChecked(false);
     const QString out = w.eFilePath2->text();
     {
       QFile old(out);
@@ -620,25 +687,161 @@ class MainWindowTest : public QObject {
     }
     const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
     ui.Clear();
-    ui.confirmAnswers = {true, true};  // overwrite, then leave
-    bool closed = false;
-    ui.onEvents = [&] {
-      if (!closed && w.Busy() && w.UserFeedback().CurrentWaitState().progressMode) {
-        closed = true;
-        w.close();
-      }
-    };
+    ui.confirmAnswers = {true, leave};  // overwrite, then leave or not
+    gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     w.btnOk->click();
-    ui.onEvents = nullptr;
-    QVERIFY(closed);
-    QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
-                                     "Biztosan kilép?"}));
-    QVERIFY(!w.isVisible());
-    QFile old(out);
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("old workbook"));
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+    QTRY_VERIFY(gate.Reached());
+    w.close();
+    QVERIFY(w.isVisible());
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    const QStringList asked{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
+                            "Biztosan kilép?"};
+    if (leave) {
+      QCOMPARE(Texts(ui), asked);
+      QTRY_VERIFY(!w.isVisible());
+      QFile old(out);
+      QVERIFY(old.open(QIODevice::ReadOnly));
+      QCOMPARE(old.readAll(), QByteArray("old workbook"));
+      QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+    } else {
+      QCOMPARE(Texts(ui), asked + QStringList{"Az exportálás befejeződött."});
+      QVERIFY(w.isVisible());
+      QCOMPARE(ReadWorkbook(out).rows.value(1), 51);
+      w.Stage = 0;
+      w.close();
+    }
     QVERIFY(automation.opened.isEmpty());
+  }
+
+  // A second press of "Exportálás" during an export does nothing: one whole
+  // workbook, one success message.
+  void secondExportPressWritesOneWholeWorkbook() {
+    DocOptions options;
+    options.documents = 10;
+    options.itemsPerDocument = 5;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    RecordingUserInterface ui;
+    RecordingAutomation automation;
+    ExcelSession session(&automation);
+    MemToXlsExportModule exporter(session);
+    Gate gate;
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    VerifyAndLoad(w, xml);
+    const QString out = w.eFilePath2->text();
+    ui.Clear();
+    gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
+    w.btnOk->click();
+    QTRY_VERIFY(gate.Reached());
+    w.btnOk->click();
+    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
+    QCOMPARE(automation.opened, QStringList{out});
+    const WorkbookFacts facts = ReadWorkbook(out);
+    QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
+    QCOMPARE(facts.rows.value(1), 51);
+    w.Stage = 0;
+  }
+
+  // "Mégse" (or Esc on the wait window) stops each long step: no message, the
+  // window as it was before the step, an existing workbook byte for byte.
+  void cancelEachStep_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("at");  // the wait text the step is stopped at
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("verify") << "verify" << "" << false;
+    QTest::newRow("load") << "load" << "" << true;
+    QTest::newRow("join") << "join" << "A főkönyvi tételek és a kapcsolodó táblák illesztése" << false;
+    QTest::newRow("xlsx rows") << "xlsx" << "Exportálás folyamatban" << false;
+    QTest::newRow("xlsx packing") << "xlsx" << "Ideiglenes munkafüzet mentése folyamatban" << true;
+    QTest::newRow("xls rows") << "xls" << "Exportálás folyamatban" << false;
+    QTest::newRow("xls packing") << "xls" << "Ideiglenes munkafüzet mentése folyamatban" << false;
+  }
+  void cancelEachStep() {
+    QFETCH(QString, step);
+    QFETCH(QString, at);
+    QFETCH(bool, esc);
+    DocOptions options;
+    options.documents = 10;
+    options.itemsPerDocument = 5;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    RecordingUserInterface ui;
+    RecordingAutomation automation;
+    ExcelSession session(&automation);
+    MemToXlsExportModule exporter(session);
+    Gate gate;
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    w.eFilePath1->setText(xml);
+    if (step == "load" || step == "join") Press(w);
+    if (step == "xlsx" || step == "xls") {
+      if (step == "xls") w.RExcel97->setChecked(true);
+      VerifyAndLoad(w, xml);
+      QCOMPARE(w.Stage, 3);
+    }
+    const QString out = dir_->path() + "/ceg." + step;
+    if (step == "xlsx" || step == "xls") {
+      QFile old(out);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old workbook");
+      ui.confirmAnswers = {true};
+    }
+    const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+    const int stage = w.Stage;
+    const int page = w.CurrentPage();
+    ui.Clear();
+    if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
+    const std::string wanted = W(at.toStdString());
+    gate.Attach(w.Jobs(), [wanted](const WaitState& s) {
+      return wanted.empty() ? s.progressMode || !s.message.empty()
+                            : s.message.rfind(wanted, 0) == 0 && (s.position > 0 || s.maximum == 1000);
+    });
+    w.btnOk->click();
+    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
+    if (esc)
+      QTest::keyClick(w.Jobs().WaitWindow(), Qt::Key_Escape);
+    else
+      w.Jobs().WaitWindow()->btnMegse->click();
+    QVERIFY(w.Busy());
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QVERIFY(!w.Jobs().WaitWindow());
+    QVERIFY(w.isVisible());
+    const QStringList overwrite{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"};
+    QCOMPARE(Texts(ui), (step == "xlsx" || step == "xls") ? overwrite : QStringList{});
+    if (step == "join") {
+      QCOMPARE(w.Stage, 2);  // the load before it stays
+      QCOMPARE(w.CurrentPage(), 2);
+      QVERIFY(w.Document() && !w.Document()->Items);
+    } else {
+      QCOMPARE(w.Stage, stage);
+      QCOMPARE(w.CurrentPage(), page);
+    }
+    if (step == "verify") QVERIFY(!w.Header());
+    if (step == "load") {
+      QVERIFY(!w.Document());
+      QVERIFY(w.lTetelekFk->text().isEmpty());
+    }
+    if (step == "xlsx" || step == "xls") {
+      QFile old(out);
+      QVERIFY(old.open(QIODevice::ReadOnly));
+      QCOMPARE(old.readAll(), QByteArray("old workbook"));
+      QVERIFY(automation.opened.isEmpty());
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+    // The same step runs to its end afterwards.
+    gate.Attach(w.Jobs(), [](const WaitState&) { return false; });
+    ui.Clear();
+    if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
+    Press(w);
+    QCOMPARE(w.Stage, step == "verify" ? 1 : 3);
+    w.Stage = 0;
   }
 
   void editingThePathResets() {
@@ -707,14 +910,14 @@ class MainWindowTest : public QObject {
     CheckButtons(w, 2, {"&Vissza", true, "Egyesíté&s"});
     // Again from page 2, now it works.
     exporter.joinResult = true;
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(w.Stage, 3);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     // Forward from page 1 at Stage 3: straight to page 3, no join.
     w.btnVissza->click();
     w.btnVissza->click();
     CheckButtons(w, 1, {"&Vissza", true, "&Tovább"});
-    w.btnOk->click();
+    Press(w);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     QCOMPARE(exporter.joins.size(), 2);
   }
@@ -731,7 +934,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     // Empty path.
     w.eFilePath2->clear();
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."});
     QCOMPARE(w.focusWidget(), w.eFilePath2);
     QVERIFY(exporter.exports.isEmpty());
@@ -739,7 +942,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     exporter.exportResult = false;
     w.eFilePath2->setText(dir_->path() + "/ki.xlsx");
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), QStringList{"Hiba az exportálás közben!"});
     QCOMPARE(w.Stage, 3);
   }
@@ -760,10 +963,11 @@ class MainWindowTest : public QObject {
     w.show();
     VerifyAndLoad(w, xml);
     ui.Clear();
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(Texts(ui), QStringList{"A fájl nem írható: /nincs/ki.xlsx"});
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(!w.UserFeedback().WaitShown());
+    QVERIFY(!w.Jobs().WaitWindow());
     QCOMPARE(w.Stage, 3);
     QCOMPARE(w.CurrentPage(), 3);
   }
@@ -792,8 +996,8 @@ class MainWindowTest : public QObject {
 
     // Load, then the save dialog of page 3.
     w.RExcel97->setChecked(true);
-    w.btnOk->click();
-    w.btnOk->click();
+    Press(w);
+    Press(w);
     QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
     w.RExcel2010->click();
     QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xlsx");
@@ -875,7 +1079,7 @@ class MainWindowTest : public QObject {
     w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(xml);
-    w.btnOk->click();
+    Press(w);
     QCOMPARE(w.lCegNev->text(), QStringLiteral("Kovács & Fia Bt."));
     QCOMPARE(w.lCegNev->textFormat(), Qt::PlainText);
     QVERIFY(w.lCegNev->buddy() == nullptr);  // no accelerator: "&" is shown as it is

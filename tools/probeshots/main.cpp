@@ -22,7 +22,9 @@
 #include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/frm_fo.h"
+#include "common/qt/job_runner.h"
 #include "common/qt/qt_ui.h"
+#include "common/qt/wait_window.h"
 #include "shots/shots.h"
 
 using namespace varno::checker;
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     sinceTick.restart();
     gapTimer.start(kGapTick);
     heartbeat.start(100);
-    w.btnCheck->click();  // returns when the run is over
+    w.btnCheck->click();  // the run goes on a worker thread
+    while (w.Running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     gapTimer.stop();
     std::fprintf(stderr, "run: %lld ms, longest time without events: %lld ms, %d event lines\n",
@@ -94,7 +97,20 @@ int main(int argc, char** argv) {
     w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
       QTimer::singleShot(300, &schema, [&schema] {
         Save(&schema, QStringLiteral("probe_schema_window"));
+        // The validation's wait window, pictured once its bar has moved.
+        auto* waitShot = new QTimer(&schema);
+        QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
+          varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
+          if (wait == nullptr || !wait->isVisible() || wait->ProgressBar1->value() == 0) return;
+          Save(wait, QStringLiteral("probe_schema_wait"));
+          waitShot->stop();
+        });
+        waitShot->start(20);
+        QElapsedTimer validation;
+        validation.start();
         schema.btnOk->click();  // the verdict box is pictured by the box timer
+        while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
         QTimer::singleShot(300, &schema, [&schema] { schema.btnCancel->click(); });
       });
     };

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
 
+#include "common/qt/job_runner.h"
 #include "common/qt/qt_ui.h"
 #include "common/qt/wait_window.h"
 #include "viewer/application.h"
@@ -38,16 +40,42 @@ int main(int argc, char** argv) {
   QTimer boxes;
   varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("message_"));
 
+  // The wait window of the long steps (the worker's), pictured once with its
+  // bar moving.
   bool waitSaved = false;
   QTimer wait;
   QObject::connect(&wait, &QTimer::timeout, [&] {
-    auto* ui = viewer.UserInterface();
-    if (!waitSaved && ui && ui->WaitWindow() && ui->WaitWindow()->isVisible()) {
+    varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
+    if (!waitSaved && window && window->isVisible() && window->ProgressBar1->isVisible() &&
+        window->ProgressBar1->value() > 0) {
       waitSaved = true;
-      Save(ui->WaitWindow(), QStringLiteral("wait_window"));
+      Save(window, QStringLiteral("wait_window"));
     }
   });
-  wait.start(0);
+  wait.start(20);
+
+  // The longest time the window went without processing its events during a
+  // long step (a timer of a few milliseconds: a slower one would add its own
+  // interval to every gap).
+  QElapsedTimer sinceTick;
+  sinceTick.start();
+  qint64 longestGap = 0;
+  QTimer gapTimer;
+  gapTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&gapTimer, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+  // Presses the forward button and lets the window run until the step is over.
+  auto step = [&](const char* name) {
+    longestGap = 0;
+    sinceTick.restart();
+    gapTimer.start(5);
+    QElapsedTimer took;
+    took.start();
+    w.btnOk->click();
+    while (w.Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    gapTimer.stop();
+    std::printf("%s: %.1f s, longest time without events: %lld ms\n", name, took.elapsed() / 1000.0,
+                static_cast<long long>(longestGap));
+  };
 
   // Heartbeat: every 100 ms, note what the wait window shows and ask the main
   // window to repaint; the log shows how often events got through during the
@@ -67,11 +95,11 @@ int main(int argc, char** argv) {
   QTimer heartbeat;
   QString lastLine;
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    auto* ui = viewer.UserInterface();
-    if (ui && ui->WaitWindow() && ui->WaitWindow()->isVisible()) {
+    varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
+    if (window && window->isVisible()) {
       const QString line = QStringLiteral("%1 s  [%2]  %3  (main window paints: %4)")
                                .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                               .arg(ui->WaitWindow()->windowTitle(), ui->WaitWindow()->lUzenet->text())
+                               .arg(window->windowTitle(), window->lUzenet->text())
                                .arg(paints);
       if (line != lastLine) std::printf("%s\n", qPrintable(line));
       lastLine = line;
@@ -83,14 +111,13 @@ int main(int argc, char** argv) {
   QTimer::singleShot(300, [&] {
     Save(&w, QStringLiteral("page0_empty"));
     w.eFilePath1->setText(doc);
-    w.btnOk->click();  // verify: page 1
+    step("verify");  // page 1
     w.btnVissza->click();
     Save(&w, QStringLiteral("page0_verified"));
-    w.btnOk->click();
+    step("to page 1");
     Save(&w, QStringLiteral("page1_company"));
     clock.restart();
-    w.btnOk->click();  // load and join
-    std::printf("load and join: %.1f s\n", clock.elapsed() / 1000.0);
+    step("load and join");
     if (w.CurrentPage() == TXML_frmLoading::kExportalas) {
       Save(&w, QStringLiteral("page3_export"));
       w.btnVissza->click();
@@ -103,7 +130,7 @@ int main(int argc, char** argv) {
     w.btnReszletekFkTet->click();
     w.onBrowserShown = {};
     if (w.Stage == 3) {
-      w.btnOk->click();  // page 2 -> page 3 without joining again
+      step("to page 3");  // page 2 -> page 3 without joining again
       w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
         Save(&b, QStringLiteral("browser_flat_items"));
         b.btnCancel->click();
@@ -114,8 +141,7 @@ int main(int argc, char** argv) {
       w.eFilePath2->setText(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
       w.chkOpenXLS->setChecked(false);
       clock.restart();
-      w.btnOk->click();
-      std::printf("export: %.1f s\n", clock.elapsed() / 1000.0);
+      step("export");
       QFile::remove(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
     }
     w.onAboutShown = [](QDialog& box) {

@@ -32,6 +32,17 @@ void EventListView::Attach(const EventLines* lines) {
   Clear();
 }
 
+void EventListView::Rebind(const EventLines* lines) {
+  if (lines != nullptr && lines_ != nullptr && static_cast<int>(lines->size()) == shown_ &&
+      static_cast<int>(lines_->size()) == shown_) {
+    lines_ = lines;
+    viewport()->update();
+    return;
+  }
+  Attach(lines);
+  Sync();
+}
+
 void EventListView::Clear() {
   shown_ = 0;
   anchor_ = current_ = -1;

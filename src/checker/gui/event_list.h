@@ -25,6 +25,9 @@ class EventListView : public QAbstractScrollArea {
   void Sync();
   // Shows nothing until the next Sync (the attached list is being emptied).
   void Clear();
+  // Shows `lines` from now on. When they hold as many lines as are shown (the
+  // same lines, held elsewhere), the view stays as it is; else it starts over.
+  void Rebind(const EventLines* lines);
 
   int LineCount() const { return shown_; }
   // The lines shown, as text.

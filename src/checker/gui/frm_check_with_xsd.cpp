@@ -28,6 +28,11 @@
 namespace varno::checker {
 
 namespace {
+// Parts of the validation's bar (it follows the bytes of the document read).
+constexpr int kValidationSteps = 1000;
+}  // namespace
+
+namespace {
 
 // The hourglass for as long as it lives.
 class WaitCursor {
@@ -40,7 +45,8 @@ class WaitCursor {
 
 }  // namespace
 
-TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent) : QDialog(parent), feedback_(ui) {
+TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
+    : QDialog(parent), feedback_(ui), jobs_(ui, this) {
   setObjectName(QStringLiteral("frmCheckWithXSD"));
   setWindowTitle(Q("XML ellenőrzése sémával"));
   setFont(ProbeWindowFont());
@@ -109,7 +115,7 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent) : QDialog
   });
 }
 
-TfrmCheckWithXSD::~TfrmCheckWithXSD() = default;
+TfrmCheckWithXSD::~TfrmCheckWithXSD() { jobs_.Shutdown(); }
 
 void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -126,7 +132,7 @@ void TfrmCheckWithXSD::FormShow() {
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   (void)modifiers;
-  if (key != Qt::Key_F12) return false;
+  if (key != Qt::Key_F12 || validating_) return false;
   if (target == eXSD) {
     spdOpenXSDClick();
     return true;
@@ -158,7 +164,6 @@ void TfrmCheckWithXSD::spdOpenXMLClick() {
 
 void TfrmCheckWithXSD::btnOkClick() {
   if (validating_) return;
-  feedback_.ClearCancel();
   try {
     RunGuarded(feedback_, [this] { Validate(); });
   } catch (const Cancelled&) {
@@ -176,26 +181,38 @@ void TfrmCheckWithXSD::Validate() {
   // What the page does when the browser loads it.
   if (!AskPageNames(documentUrl, schemaUrl, prompt)) return;
   const std::string folder = ExtractFilePath(PagePath);
-  SchemaVerdict verdict;
-  {
-    // A large document takes a while: the window repaints meanwhile, and its
-    // buttons wait until the verdict is in.
-    WaitCursor cursor;
-    validating_ = true;
-    btnOk->setEnabled(false);
-    btnCancel->setEnabled(false);
-    struct Done {
-      TfrmCheckWithXSD* w;
-      ~Done() {
-        w->validating_ = false;
-        w->btnOk->setEnabled(true);
-        w->btnCancel->setEnabled(true);
-      }
-    } done{this};
-    verdict = ValidateWithSchema(ResolvePageUrl(documentUrl, folder), ResolvePageUrl(schemaUrl, folder),
-                                 feedback_);
-  }
-  feedback_.ShowInfo(verdict.Text(success));
+  const std::string document = ResolvePageUrl(documentUrl, folder);
+  const std::string schema = ResolvePageUrl(schemaUrl, folder);
+  // A large document takes a while: the wait window's bar follows the bytes
+  // read, and its "Mégse" stops the validation.
+  SetValidating(true);
+  jobs_.eventInterval = feedback_.EventInterval();
+  jobs_.Start(
+      [document, schema](Feedback& feedback) {
+        feedback.WaitShow(W("Séma szerinti ellenőrzés folyamatban"), "", kValidationSteps, true);
+        SchemaVerdict verdict = ValidateWithSchema(document, schema, feedback);
+        feedback.WaitClose();
+        return verdict;
+      },
+      [this, success](JobEnd end, std::optional<SchemaVerdict> verdict) {
+        SetValidating(false);
+        if (closeAfterValidation_) {
+          closeAfterValidation_ = false;
+          reject();
+          return;
+        }
+        if (end != JobEnd::Finished) return;
+        try {
+          RunGuarded(feedback_, [&] { feedback_.ShowInfo(verdict->Text(success)); });
+        } catch (const Cancelled&) {
+        }
+      });
+}
+
+void TfrmCheckWithXSD::SetValidating(bool validating) {
+  validating_ = validating;
+  for (QWidget* w : std::initializer_list<QWidget*>{eXSD, spdOpenXSD, eXML, spdOpenXML, btnOk})
+    w->setEnabled(!validating);
 }
 
 void TfrmCheckWithXSD::btnCancelClick() { reject(); }
@@ -206,6 +223,9 @@ void TfrmCheckWithXSD::FormClose() {
 
 void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {
   if (validating_) {
+    // The validation stops at its next step; the window closes after it.
+    closeAfterValidation_ = true;
+    jobs_.Cancel(true);
     event->ignore();
     return;
   }
@@ -213,7 +233,11 @@ void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmCheckWithXSD::done(int result) {
-  if (validating_) return;  // Esc while validating
+  if (validating_) {  // Esc or "Mégse" while validating: stop, then close
+    closeAfterValidation_ = true;
+    jobs_.Cancel(true);
+    return;
+  }
   FormClose();
   QDialog::done(result);
 }

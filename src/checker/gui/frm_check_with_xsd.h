@@ -1,13 +1,16 @@
 #pragma once
 // TfrmCheckWithXSD: validates a document against an XML Schema. It writes the
 // validation page next to the program, then validates the same pair of files
-// in-process and shows the verdict the page would show.
+// in-process and shows the verdict the page would show. The validation runs on
+// a worker thread behind a wait window whose "Mégse" stops it; closing the
+// window meanwhile stops it too, and the window closes when it has ended.
 #include <QDialog>
 #include <array>
 #include <string>
 
 #include "checker/schema_validation.h"
 #include "common/feedback.h"
+#include "common/qt/job_runner.h"
 
 class QGroupBox;
 class QLabel;
@@ -62,9 +65,9 @@ class TfrmCheckWithXSD : public QDialog {
  public:
   // F12 in eXSD or eXML; true when handled.
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
-  // True while a document is being validated (the window lets its events
-  // through meanwhile, but does not close).
+  // True while a document is being validated.
   bool Validating() const { return validating_; }
+  JobRunner& Jobs() { return jobs_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -74,9 +77,13 @@ class TfrmCheckWithXSD : public QDialog {
  private:
   bool OpenDialog(QLineEdit* edit, const std::string& filter);
   void Validate();  // btnOkClick's work: the page, then the verdict
+  void SetValidating(bool validating);
   Feedback feedback_;
   KeyPreview* keyPreview_ = nullptr;
   bool validating_ = false;
+  bool closeAfterValidation_ = false;
+  // Last: stops and waits for a validation before the rest goes.
+  JobRunner jobs_;
 };
 
 }  // namespace varno::checker

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "checker/findings.h"
 #include "checker/gui/event_list.h"
@@ -38,7 +39,7 @@ constexpr int kLineBarSteps = 1000;
 
 }  // namespace
 
-TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent) : QWidget(parent), feedback_(ui) {
+TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent) : QWidget(parent), feedback_(ui), jobs_(ui, this) {
   setObjectName(QStringLiteral("frmFo"));
   setFont(ProbeWindowFont());
   BuildLayout();
@@ -49,10 +50,14 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent) : QWidget(parent), feedback_(
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     return FormKeyDown(target, key, modifiers);
   });
-  sinceFlush_.start();
+  showTimer_.setInterval(static_cast<int>(kFlushInterval));
+  connect(&showTimer_, &QTimer::timeout, this, &TfrmFo::ShowRunProgress);
+  // An error box of the run comes after the lines written before it.
+  jobs_.beforeDialog = [this] { ShowRunProgress(); };
 }
 
 TfrmFo::~TfrmFo() {
+  jobs_.Shutdown();  // the run ends before the engine goes
   engine_.SetObserver(nullptr);
   mHibaLista->Attach(nullptr);
   if (cursorOverridden_) QApplication::restoreOverrideCursor();
@@ -168,12 +173,16 @@ void TfrmFo::BuildLayout() {
   // Buttons.
   btnCheck = ProbeButton(this, Q("Ellenőrzé&s"), "btnCheck", QStyle::SP_DialogApplyButton, 150);
   btnCheck->setToolTip(Q("Ellenőrzés  (F9)"));
+  btnMegse = ProbeButton(this, Q("&Mégse"), "btnMegse", QStyle::SP_DialogCancelButton, 150);
+  btnMegse->setToolTip(Q("Az ellenőrzés leállítása  (Esc)"));
+  btnMegse->hide();
   btnExport = ProbeButton(this, Q("Események &exportálása"), "btnExport", QStyle::SP_DialogSaveButton, 150);
   btnExport->setToolTip(Q("Események exportálása"));
   btnExit = ProbeButton(this, Q("&Kilépés"), "btnExit", QStyle::SP_DialogCloseButton, 150);
   btnExit->setToolTip(Q("Kilépés  (Alt+F4)"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnCheck);
+  buttons->addWidget(btnMegse);
   buttons->addWidget(btnExport);
   buttons->addStretch(1);
   buttons->addWidget(btnExit);
@@ -183,6 +192,7 @@ void TfrmFo::BuildLayout() {
   connect(btnCheck, &QPushButton::clicked, this, &TfrmFo::btnCheckClick);
   connect(btnExport, &QPushButton::clicked, this, &TfrmFo::btnExportClick);
   connect(btnExit, &QPushButton::clicked, this, &TfrmFo::btnExitClick);
+  connect(btnMegse, &QPushButton::clicked, this, &TfrmFo::btnMegseClick);
   for (QCheckBox* c : {chkCimke, chkNotNull, chkFormat, chkMaxLength, chkPK, chkFK, chkEllenorzoSzamok})
     connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
 
@@ -214,6 +224,14 @@ void TfrmFo::FormShow() {
 void TfrmFo::chkNotNullClick() { lHibaUzenet->setVisible(NeedsTagCheckWarning(TickedChecks())); }
 
 bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+  if (running_) {
+    // During a run only Esc (stop) and the keys that start nothing.
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+      btnMegse->click();
+      return true;
+    }
+    return key == Qt::Key_F9 || key == Qt::Key_F12 || (key == Qt::Key_D && (modifiers & Qt::ControlModifier));
+  }
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
     if (btnCheck->isEnabled()) btnCheckClick();
     return true;
@@ -270,39 +288,63 @@ void TfrmFo::btnCheckClick() {
     eFilePath1->setFocus();
     return;
   }
-  btnCheck->setFocus();
-  pCheckBox->setEnabled(false);
-  btnCheck->setEnabled(false);
-  btnExport->setEnabled(false);
-  running_ = true;
   closeRequested_ = false;
-  feedback_.ClearCancel();
-  bool aborted = false;
-  try {
-    RunGuarded(feedback_, [&] {
-      try {
-        const bool done = engine_.RunChecks(path, TickedChecks(), feedback_);
-        FlushEvents();
-        if (done) feedback_.ShowInfo(CheckFinishedText());
-      } catch (...) {
-        // The list shows what was written before the error box names the cause
-        // (and, after a cancel, the list of the run before).
-        FlushEvents();
-        throw;
-      }
-    });
-  } catch (const Cancelled&) {
-    aborted = true;
+  SetRunning(true);
+  jobs_.eventInterval = feedback_.EventInterval();
+  Checker* engine = &engine_;
+  const CheckSet checks = TickedChecks();
+  jobs_.Start([engine, path, checks](Feedback& feedback) { return engine->RunChecks(path, checks, feedback); },
+              [this](JobEnd end, std::optional<bool> done) {
+                // The list shows the engine's lines again: the run's (all of them
+                // shown by now), or after a stop those of the run before.
+                ShowRunProgress();
+                showTimer_.stop();
+                mHibaLista->Rebind(&engine_.Events());
+                runLines_ = EventLines();
+                ShowErrorCount(engine_.ErrorCount());
+                SetWaitCursor(false);
+                if (end == JobEnd::Finished && *done && !closeRequested_) {
+                  try {
+                    RunGuarded(feedback_, [&] { feedback_.ShowInfo(CheckFinishedText()); });
+                  } catch (const Cancelled&) {
+                  }
+                }
+                SetRunning(false);
+                if (closeRequested_) close();
+              });
+}
+
+void TfrmFo::SetRunning(bool running) {
+  running_ = running;
+  for (QWidget* w : std::initializer_list<QWidget*>{eFilePath1, btnPathBrowse1, pCheckBox, btnCheck, btnExport})
+    w->setEnabled(!running);
+  if (running) {
+    btnCheck->setFocus();
+    {
+      std::lock_guard<std::mutex> lock(reports_.mutex);
+      reports_.cleared = false;
+      reports_.lines.clear();
+      reports_.errorCount = reports_.checksTotal = reports_.checksDone = reports_.lineParts = -1;
+      reports_.checksPlanned = reports_.loadingChanged = reports_.loading = false;
+      reports_.lineValue.store(0);
+    }
+    // The list of the run before goes as the run starts; the engine's list is
+    // the worker's until the run has ended.
+    runLines_ = EventLines();
+    mHibaLista->Attach(&runLines_);
+    btnMegse->setEnabled(true);
+    btnMegse->show();
+    showTimer_.start();
+  } else {
+    btnMegse->hide();
+    btnExport->setEnabled(!engine_.Events().empty());
   }
-  if (cursorOverridden_) {
-    QApplication::restoreOverrideCursor();
-    cursorOverridden_ = false;
-  }
-  running_ = false;
-  pCheckBox->setEnabled(true);
-  btnCheck->setEnabled(true);
-  btnExport->setEnabled(!engine_.Events().empty());
-  if (aborted || closeRequested_) close();
+}
+
+void TfrmFo::btnMegseClick() {
+  if (!running_ || !btnMegse->isEnabled()) return;
+  btnMegse->setEnabled(false);  // once; the run stops at its next step
+  jobs_.Cancel();
 }
 
 void TfrmFo::btnExportClick() {
@@ -318,9 +360,10 @@ void TfrmFo::btnExitClick() { close(); }
 
 void TfrmFo::closeEvent(QCloseEvent* event) {
   if (running_) {
-    // The run stops at its next line; the window closes when it has unwound.
+    // The run stops at its next line, answering what it still asks with the
+    // default, unseen; the window closes when it has ended.
     closeRequested_ = true;
-    feedback_.RequestCancel();
+    jobs_.Cancel(true);
     event->ignore();
     return;
   }
@@ -334,71 +377,130 @@ void TfrmFo::ShowErrorCount(int count) {
   lHiba->setPalette(p);
 }
 
-// ---- what the run reports ----
+// ---- what the run reports (worker thread) ----
 
-void TfrmFo::ErrorCountChanged(int count) { ShowErrorCount(count); }
-
-void TfrmFo::EventsCleared() { mHibaLista->Clear(); }
-
-void TfrmFo::EventAppended(const std::string& line) {
-  (void)line;  // the list shows the engine's own lines
-  if (sinceFlush_.elapsed() >= kFlushInterval) FlushEvents();
+void TfrmFo::ErrorCountChanged(int count) {
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.errorCount = count;
 }
 
-void TfrmFo::FlushEvents() {
-  sinceFlush_.restart();
-  mHibaLista->Sync();
+void TfrmFo::EventsCleared() {
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.cleared = true;
+  reports_.lines.clear();
+}
+
+void TfrmFo::EventAppended(const std::string& line) {
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.lines.push_back(line);
+}
+
+void TfrmFo::ChecksPlanned(int total) {
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.checksPlanned = true;
+  reports_.checksTotal = total;
+  reports_.checksDone = 0;
+}
+
+void TfrmFo::CheckDone(int done, int total) {
+  {
+    std::lock_guard<std::mutex> lock(reports_.mutex);
+    reports_.checksDone = done;
+    reports_.checksTotal = total;
+    // The line bar shows the check's lines all read.
+    reports_.lineValue.store(lineBarValue_, std::memory_order_relaxed);
+  }
+  if (onWorkerCheckDone) onWorkerCheckDone(done);
+}
+
+void TfrmFo::LoadStarted() {
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.loading = true;
+  reports_.loadingChanged = true;
+}
+
+void TfrmFo::LoadFinished() {
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.loading = false;
+  reports_.loadingChanged = true;
+}
+
+void TfrmFo::LinesPlanned(int lines) {
+  // The bar is told only when it moves visibly: publishing every one of
+  // millions of lines costs more than the check itself.
+  lineBarValue_ = 0;
+  lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
+  lineBarNext_ = lineBarStride_;
+  std::lock_guard<std::mutex> lock(reports_.mutex);
+  reports_.lineParts = lines;
+  reports_.lineValue.store(0, std::memory_order_relaxed);
+}
+
+void TfrmFo::LineStep() {
+  if (++lineBarValue_ < lineBarNext_) return;
+  lineBarNext_ = lineBarValue_ + lineBarStride_;
+  reports_.lineValue.store(lineBarValue_, std::memory_order_relaxed);
+}
+
+// ---- shown by the window ----
+
+void TfrmFo::ShowRunProgress() {
+  std::vector<std::string> lines;
+  bool cleared, checksPlanned, loadingChanged, loading;
+  int errorCount, checksTotal, checksDone, lineParts;
+  {
+    std::lock_guard<std::mutex> lock(reports_.mutex);
+    lines.swap(reports_.lines);
+    cleared = std::exchange(reports_.cleared, false);
+    checksPlanned = std::exchange(reports_.checksPlanned, false);
+    loadingChanged = std::exchange(reports_.loadingChanged, false);
+    loading = reports_.loading;
+    errorCount = std::exchange(reports_.errorCount, -1);
+    checksTotal = reports_.checksTotal;
+    checksDone = std::exchange(reports_.checksDone, -1);
+    lineParts = std::exchange(reports_.lineParts, -1);
+  }
+  if (!running_) return;
+  if (loadingChanged) SetWaitCursor(loading);
+  if (cleared) {
+    runLines_.clear();
+    mHibaLista->Clear();
+  }
+  if (!lines.empty()) {
+    for (std::string& line : lines) runLines_.push_back(std::move(line));
+    mHibaLista->Sync();
+  }
+  if (errorCount >= 0) ShowErrorCount(errorCount);
+  if (checksPlanned) {
+    SetBar(RzProgressBar1, checksTotal);
+    lPozicio->setText(QStringLiteral("0/%1").arg(checksTotal));
+  }
+  if (checksDone >= 0) {
+    RzProgressBar1->setValue(checksDone);
+    lPozicio->setText(QStringLiteral("%1/%2").arg(checksDone).arg(checksTotal));
+  }
+  if (lineParts >= 0) {
+    lineBarParts_ = lineParts;
+    SetBar(RzProgressBar2, lineParts);
+  }
+  const int value = reports_.lineValue.load(std::memory_order_relaxed);
+  RzProgressBar2->setValue(std::min(value, lineBarParts_));
+}
+
+void TfrmFo::SetWaitCursor(bool on) {
+  if (on && !cursorOverridden_) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cursorOverridden_ = true;
+  } else if (!on && cursorOverridden_) {
+    QApplication::restoreOverrideCursor();
+    cursorOverridden_ = false;
+  }
 }
 
 void TfrmFo::SetBar(QProgressBar* bar, int parts) {
   // A bar of no parts stays empty (a zero range would show a busy bar).
   bar->setRange(0, parts > 0 ? parts : 1);
   bar->setValue(0);
-}
-
-void TfrmFo::ChecksPlanned(int total) {
-  SetBar(RzProgressBar1, total);
-  lPozicio->setText(QStringLiteral("0/%1").arg(total));
-}
-
-void TfrmFo::CheckDone(int done, int total) {
-  RzProgressBar2->setValue(lineBarValue_ < lineBarParts_ ? lineBarValue_ : lineBarParts_);
-  RzProgressBar1->setValue(done);
-  lPozicio->setText(QStringLiteral("%1/%2").arg(done).arg(total));
-  FlushEvents();
-}
-
-void TfrmFo::LoadStarted() {
-  if (!cursorOverridden_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    cursorOverridden_ = true;
-  }
-}
-
-void TfrmFo::LoadFinished() {
-  if (cursorOverridden_) {
-    QApplication::restoreOverrideCursor();
-    cursorOverridden_ = false;
-  }
-}
-
-void TfrmFo::LinesPlanned(int lines) {
-  lineBarParts_ = lines;
-  lineBarValue_ = 0;
-  // The bar is told only when it moves visibly: asking it for every one of
-  // millions of lines costs more than the check itself.
-  lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
-  lineBarNext_ = lineBarStride_;
-  SetBar(RzProgressBar2, lines);
-}
-
-void TfrmFo::LineStep() {
-  if (++lineBarValue_ < lineBarNext_) return;
-  lineBarNext_ = lineBarValue_ + lineBarStride_;
-  RzProgressBar2->setValue(lineBarValue_ < lineBarParts_ ? lineBarValue_ : lineBarParts_);
-  if (mHibaLista->LineCount() != static_cast<int>(engine_.Events().size()) &&
-      sinceFlush_.elapsed() >= kFlushInterval)
-    FlushEvents();
 }
 
 }  // namespace varno::checker

@@ -2,13 +2,23 @@
 // TfrmFo, the checker's main window: pick a Varno XML file, tick the checks,
 // run them, read the events, save them to a text file. Ctrl+D opens the schema
 // validation window.
-#include <QElapsedTimer>
+//
+// A run goes on a worker thread (JobRunner). Its reports (bars, counter, new
+// event lines) are gathered there and shown by the window at its own pace, a
+// batch at a time. Meanwhile the window's controls are disabled, except
+// "Kilépés" (stops the run, then closes) and "Mégse" (shown during a run; Esc
+// presses it), which stops the run and puts back the list of the run before.
 #include <QWidget>
+#include <QTimer>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "checker/checker.h"
 #include "common/feedback.h"
+#include "common/qt/job_runner.h"
 
 class QCheckBox;
 class QFrame;
@@ -42,6 +52,11 @@ class TfrmFo : public QWidget, private CheckObserver {
   // What the window and its runs report through.
   Feedback& UserFeedback() { return feedback_; }
   bool Running() const { return running_; }
+  JobRunner& Jobs() { return jobs_; }
+
+  // Called on the worker thread after each check of a run, before the window is
+  // told: tests hold the run there while they look at the window.
+  std::function<void(int done)> onWorkerCheckDone;
 
   // Called with the schema window after it is set up and before it is shown
   // modally (tests close it from here). Empty by default.
@@ -70,6 +85,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   QLabel* lHiba;
   EventListView* mHibaLista;
   QPushButton* btnCheck;
+  QPushButton* btnMegse;  // stops the run; shown only while one goes on
   QPushButton* btnExport;
   QPushButton* btnExit;
 
@@ -79,6 +95,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   void btnCheckClick();
   void btnExportClick();
   void btnExitClick();
+  void btnMegseClick();
   void chkNotNullClick();
 
  public:
@@ -107,8 +124,27 @@ class TfrmFo : public QWidget, private CheckObserver {
 
   void BuildLayout();
   CheckSet TickedChecks() const;
-  void FlushEvents();
   void SetBar(QProgressBar* bar, int parts);
+  void SetRunning(bool running);
+  // Shows what the run reported since the last call (window's thread).
+  void ShowRunProgress();
+  void SetWaitCursor(bool on);
+
+  // What the run reported and the window has not shown yet; written by the
+  // worker, taken by the window.
+  struct RunReports {
+    std::mutex mutex;
+    bool cleared = false;
+    std::vector<std::string> lines;
+    int errorCount = -1;  // -1: no change
+    int checksTotal = -1;
+    int checksDone = -1;
+    bool checksPlanned = false;
+    int lineParts = -1;  // -1: no new check
+    bool loading = false;
+    bool loadingChanged = false;
+    std::atomic<int> lineValue{0};  // published every stride
+  };
 
   Feedback feedback_;
   Checker engine_;
@@ -117,12 +153,18 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool closeRequested_ = false;
   bool cursorOverridden_ = false;
   bool centred_ = false;
-  // The list shows new event lines in batches while a run goes on.
-  QElapsedTimer sinceFlush_;
-  int lineBarValue_ = 0;
+  RunReports reports_;
+  // The list during a run: the lines shown so far (the engine's own list is the
+  // worker's until the run has ended).
+  EventLines runLines_;
+  QTimer showTimer_;
   int lineBarParts_ = 0;
+  // Worker side of the line bar.
+  int lineBarValue_ = 0;
   int lineBarStride_ = 1;
   int lineBarNext_ = 1;
+  // Last: stops and waits for a run before the rest goes.
+  JobRunner jobs_;
 };
 
 }  // namespace varno::checker

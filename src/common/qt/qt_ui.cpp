@@ -82,10 +82,16 @@ QtUserInterface::QtUserInterface() = default;
 
 QtUserInterface::~QtUserInterface() { waitWindow_.reset(); }
 
-bool QtUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
-  // Owned by the active window of the program (not by the wait window).
+// The window a dialog belongs to: the active window of the program, or the
+// window a wait window belongs to when a wait window is active.
+static QWidget* DialogOwner() {
   QWidget* owner = QApplication::activeWindow();
-  if (owner != nullptr && owner == waitWindow_.get()) owner = nullptr;
+  if (auto* wait = qobject_cast<T_frmWaitWin*>(owner)) owner = wait->parentWidget();
+  return owner;
+}
+
+bool QtUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
+  QWidget* owner = DialogOwner();
   auto box = CreateMessageBox(kind, text, caption, owner);
   const int answer = box->exec();
   return kind == MessageKind::Confirm && answer == QMessageBox::Yes;
@@ -97,7 +103,14 @@ void QtUserInterface::WaitOpen() {
 
 void QtUserInterface::WaitUpdate(const WaitState& state) {
   WaitOpen();
+  const bool first = !waitWindow_->isVisible();
   waitWindow_->ShowState(state);
+  if (first) {
+    // Work on this thread holds the events up: let the new window be mapped and
+    // exposed now, so that its text is on the screen before the work goes on.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    waitWindow_->ShowState(state);  // fitted to the frame that is known now
+  }
 }
 
 void QtUserInterface::WaitDestroy() { waitWindow_.reset(); }
@@ -105,8 +118,7 @@ void QtUserInterface::WaitDestroy() { waitWindow_.reset(); }
 void QtUserInterface::ProcessEvents() { QCoreApplication::processEvents(); }
 
 bool QtUserInterface::FileDialog(const FileDialogRequest& request, bool save, std::string& chosen) {
-  QWidget* owner = QApplication::activeWindow();
-  if (owner != nullptr && owner == waitWindow_.get()) owner = nullptr;
+  QWidget* owner = DialogOwner();
   QFileDialog dialog(owner, FromCp1250(request.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

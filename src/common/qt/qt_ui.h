@@ -30,8 +30,11 @@ QString QtFileFilter(std::string_view filter);
 std::unique_ptr<QMessageBox> CreateMessageBox(MessageKind kind, const std::string& text, const std::string& caption,
                                               QWidget* parent);
 
-// Runs on the GUI thread: the windows call the core there and the core's
-// feedback comes back on the same thread (events are processed at its steps).
+// The program's dialogs, on the GUI thread only. Long work runs on a worker
+// thread (JobRunner, job_runner.h), which passes its messages and file dialogs
+// on to this interface and shows its own wait window. Work that stays on the
+// GUI thread (a search in the record browser) reports here directly: its wait
+// window is this interface's, and events are processed at its steps.
 class QtUserInterface : public UserInterface {
  public:
   QtUserInterface();

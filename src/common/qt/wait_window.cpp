@@ -1,10 +1,11 @@
 #include "common/qt/wait_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -14,9 +15,11 @@
 
 namespace varno {
 
-T_frmWaitWin::T_frmWaitWin() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+T_frmWaitWin::T_frmWaitWin(QWidget* owner)
+    : QWidget(owner, (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   // A title bar with the caption only: no close, minimise or maximise button and
-  // no system menu.
+  // no system menu. An owned window is a dialog of its owner: the window manager
+  // keeps it above the owner, so a click on the owner cannot cover it.
   setObjectName("T_frmWaitWin");
   setWindowTitle(QStringLiteral("Dolgozom"));
   QFont f(QStringLiteral("DejaVu Sans"));
@@ -48,6 +51,14 @@ T_frmWaitWin::T_frmWaitWin() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindow
   ProgressBar1->setValue(0);
   ProgressBar1->setGeometry(6, 6, 460, 16);
 
+  pButtons = new QFrame(this);
+  pButtons->setObjectName("pButtons");
+  btnMegse = new QPushButton(QStringLiteral("Mégs&e"), pButtons);
+  btnMegse->setObjectName("btnMegse");
+  btnMegse->setFixedSize(75, 23);
+  btnMegse->setAutoDefault(false);
+  connect(btnMegse, &QPushButton::clicked, this, &T_frmWaitWin::btnMegseClick);
+
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTimerInterval);
   connect(Timer1, &QTimer::timeout, this, &T_frmWaitWin::Timer1Timer);
@@ -56,7 +67,31 @@ T_frmWaitWin::T_frmWaitWin() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindow
   setFixedWidth(kClientWidth);
   pSpace1->hide();
   pFields2->hide();
+  pButtons->hide();
   FitOuterHeight();
+}
+
+void T_frmWaitWin::SetCancel(std::function<void()> cancel) {
+  cancel_ = std::move(cancel);
+  btnMegse->setEnabled(static_cast<bool>(cancel_));
+  pButtons->setVisible(static_cast<bool>(cancel_));
+  Relayout();
+}
+
+void T_frmWaitWin::btnMegseClick() {
+  if (!cancel_ || !btnMegse->isEnabled()) return;
+  // Once: the work stops at its next step and the window goes with it.
+  btnMegse->setEnabled(false);
+  cancel_();
+}
+
+void T_frmWaitWin::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (pButtons->isVisibleTo(this)) btnMegse->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void T_frmWaitWin::Timer1Timer() {
@@ -76,19 +111,24 @@ void T_frmWaitWin::ShowState(const WaitState& state) {
   ProgressBar1->setValue(std::clamp(state.position, 0, std::max(0, state.maximum)));
   pSpace1->setVisible(state.progressMode);
   pFields2->setVisible(state.progressMode);
-  outerHeight_ = state.progressMode ? kProgressModeHeight : kMessageModeHeight;
+  outerHeight_ = (state.progressMode ? kProgressModeHeight : kMessageModeHeight) +
+                 (pButtons->isVisibleTo(this) ? kButtonPanelHeight : 0);
   FitOuterHeight();
   Relayout();
   if (!isVisible()) {
-    // Centred on the screen; shown without taking the focus from the main window.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Centred on the screen (the owner's screen when it has an owner).
+    QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
       const QRect area = screen->availableGeometry();
       move(area.center() - QPoint(width() / 2, OuterHeight() / 2));
     }
     show();
-    // Let the window be mapped and exposed so that the repaint below reaches the screen.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    FitOuterHeight();  // the frame is known now
+    FitOuterHeight();  // the frame, when the platform knows it already (else moveEvent)
+    // The "Mégse" button takes the keyboard, so that Esc reaches it.
+    if (pButtons->isVisibleTo(this)) {
+      activateWindow();
+      btnMegse->setFocus(Qt::OtherFocusReason);
+    }
   }
   repaint();
 }
@@ -96,19 +136,23 @@ void T_frmWaitWin::ShowState(const WaitState& state) {
 void T_frmWaitWin::FitOuterHeight() {
   // The outer height includes the window manager's frame once it is known.
   const int frame = isVisible() ? std::max(0, frameGeometry().height() - geometry().height()) : 0;
-  const int client = std::max(outerHeight_ - frame, kStripHeight + kProgressPanelHeight + 20);
+  const int client = std::max(outerHeight_ - frame, kStripHeight + kProgressPanelHeight + 20 +
+                                                        (pButtons->isVisibleTo(this) ? kButtonPanelHeight : 0));
   if (height() != client || minimumHeight() != client) setFixedHeight(client);
 }
 
 void T_frmWaitWin::Relayout() {
   const int w = width();
-  const int bottom = pFields2->isVisibleTo(this) ? kStripHeight + kProgressPanelHeight : 0;
-  const int top = height() - bottom;
+  const int buttons = pButtons->isVisibleTo(this) ? kButtonPanelHeight : 0;
+  const int bar = pFields2->isVisibleTo(this) ? kStripHeight + kProgressPanelHeight : 0;
+  const int top = height() - bar - buttons;
   pFields1->setGeometry(0, 0, w, top);
   lUzenet->setGeometry(pFields1->contentsRect().adjusted(4, 2, -4, -2));
   pSpace1->setGeometry(0, top, w, kStripHeight);
   sepGradient->setGeometry(0, 0, w, kStripHeight);
   pFields2->setGeometry(0, top + kStripHeight, w, kProgressPanelHeight);
+  pButtons->setGeometry(0, height() - buttons, w, buttons);
+  btnMegse->move((w - btnMegse->width()) / 2, (kButtonPanelHeight - btnMegse->height()) / 2);
 }
 
 void T_frmWaitWin::resizeEvent(QResizeEvent* event) {

@@ -1,14 +1,18 @@
 #pragma once
 // The wait window: a small window without caption buttons that shows what the
 // program is doing, and in progress mode a bar with an animated gradient strip.
+// When the work behind it can be stopped, a strip at the bottom holds the
+// "Mégse" button (Esc presses it too).
 #include <QFrame>
 #include <QWidget>
+#include <functional>
 
 #include "common/dialogs.h"
 #include "common/qt/gradient_separator.h"
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 namespace varno {
@@ -22,12 +26,22 @@ class T_frmWaitWin : public QWidget {
   static constexpr int kStripHeight = 3;
   static constexpr int kProgressPanelHeight = 28;
   static constexpr int kTimerInterval = 500;
+  // The strip of the "Mégse" button: a 23-pixel button with 5 pixels above and
+  // below it. The window is that much higher while the strip is shown.
+  static constexpr int kButtonPanelHeight = 33;
 
-  T_frmWaitWin();
+  // With an owner the window stays above it (a transient window of the owner);
+  // without one it is a free top-level window.
+  explicit T_frmWaitWin(QWidget* owner = nullptr);
 
   // Shows the state: caption, message, mode and bar. Shows the window the first
   // time, and repaints it at once.
   void ShowState(const WaitState& state);
+
+  // Shows the "Mégse" strip; the button (or Esc) calls `cancel` once and is then
+  // disabled until the next SetCancel. An empty function hides the strip.
+  void SetCancel(std::function<void()> cancel);
+  bool CanCancel() const { return static_cast<bool>(cancel_); }
 
   // The height the window should have including the window manager's frame.
   int OuterHeight() const { return outerHeight_; }
@@ -40,6 +54,8 @@ class T_frmWaitWin : public QWidget {
   GradientSeparator* sepGradient;
   QFrame* pFields2;         // progress panel
   QProgressBar* ProgressBar1;
+  QFrame* pButtons;         // the strip of the "Mégse" button
+  QPushButton* btnMegse;
   QTimer* Timer1;
 
  public slots:
@@ -51,13 +67,16 @@ class T_frmWaitWin : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Relayout();
   void FitOuterHeight();
+  void btnMegseClick();
 
   int outerHeight_ = kMessageModeHeight;
   int tick_ = 0;
+  std::function<void()> cancel_;
 };
 
 }  // namespace varno
