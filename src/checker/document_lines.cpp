@@ -92,7 +92,9 @@ void DocumentLines::Clear() {
   size_ = 0;
   modifiedNs_ = 0;
   count_ = 0;
-  counted_ = false;
+  lengths_.clear();
+  longLines_.clear();
+  lengthCount_ = 0;
   Rewind();
 }
 
@@ -101,16 +103,14 @@ void DocumentLines::SetSliceSize(size_t bytes) {
   capacity_ = 0;
   buffer_.reset();
   starts_.reset();
-  if (counted_) {
-    Allocate();
-    Rewind();
-  }
+  Allocate();
+  Rewind();
 }
 
 void DocumentLines::Allocate() {
   if (capacity_ != 0) return;
   // Room for one slice after what a refill keeps: at most one whole line and
-  // the start of the next, each cut to kKeep and its last bytes.
+  // the start of the next, each at most kKeep and two bytes.
   capacity_ = sliceSize_ + 2 * kKeep + 16;
   buffer_.reset(new char[capacity_ + kTail]());
   starts_.reset(new uint32_t[capacity_ + 2]);
@@ -129,7 +129,7 @@ void DocumentLines::Load(const std::string& fileName) {
     // Every check reads the file again: a pipe or a device cannot be.
     if (!S_ISREG(st.st_mode)) ThrowReadError(fileName, W("nem közönséges fájl"));
     modifiedNs_ = ModifiedNs(st);
-    Open(static_cast<uint64_t>(st.st_size));
+    Count(static_cast<uint64_t>(st.st_size));
   } catch (...) {
     Clear();
     throw;
@@ -139,123 +139,141 @@ void DocumentLines::Load(const std::string& fileName) {
 void DocumentLines::Assign(std::string_view bytes) {
   Clear();
   bytes_.assign(bytes);
-  Open(bytes_.size());
+  Count(bytes_.size());
 }
 
-void DocumentLines::Open(uint64_t size) {
+void DocumentLines::AddLength(uint64_t bytes) {
+  const size_t block = static_cast<size_t>(lengthCount_ >> kLengthBlockBits);
+  if (block == lengths_.size()) lengths_.emplace_back(new uint8_t[size_t{1} << kLengthBlockBits]);
+  uint8_t& slot = lengths_[block][static_cast<size_t>(lengthCount_) & ((size_t{1} << kLengthBlockBits) - 1)];
+  if (bytes < kLongLine) {
+    slot = static_cast<uint8_t>(bytes);
+  } else {
+    slot = kLongLine;
+    longLines_.emplace_back(lengthCount_, bytes);
+  }
+  ++lengthCount_;
+}
+
+uint64_t DocumentLines::LongLength(int64_t line) const {
+  const auto it = std::lower_bound(longLines_.begin(), longLines_.end(), line,
+                                   [](const std::pair<int64_t, uint64_t>& a, int64_t b) { return a.first < b; });
+  return it != longLines_.end() && it->first == line ? it->second : 0;
+}
+
+void DocumentLines::Count(uint64_t size) {
   size_ = size;
   count_ = 0;
-  counted_ = false;
   Allocate();
   Rewind();
-
-  // One pass to count the lines; none is kept.
+  char* const data = buffer_.get();
+  // The slices go through the buffer one after the other; a CR as the last
+  // byte of a slice waits at the front of the buffer for the byte after it.
+  uint64_t base = 0;       // the file offset of data[0]
+  uint64_t lineStart = 0;  // the file offset of the line being counted
+  size_t carried = 0;
   uint64_t events = kEventBytes;
-  while (!atEnd_) {
-    Refill(first_ + ready_);
-    if (fileNext_ >= events || atEnd_) {
+  uint64_t next = 0;
+  while (next < size_) {
+    CheckUnchanged(lengthCount_);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - carried, size_ - next}));
+    const size_t got = ReadAt(next, data + carried, want);
+    if (got == 0) ThrowChanged(lengthCount_);  // shorter than it was
+    next += got;
+    const size_t end = carried + got;
+    const size_t to = next < size_ && data[end - 1] == '\r' ? end - 1 : end;
+    ForEachBreak(data, 0, to, end, [&](size_t at) {
+      AddLength(base + at - lineStart);
+      lineStart = base + at;
+    });
+    carried = end - to;
+    if (carried) data[0] = '\r';
+    base = next - carried;
+    if (lengthCount_ >= static_cast<int64_t>(INT_MAX)) break;
+    if (next >= events) {
       ProcessPendingEvents();
-      events = fileNext_ + kEventBytes;
+      events = next + kEventBytes;
     }
   }
-  const int64_t lines = first_ + ready_;
-  if (lines >= static_cast<int64_t>(INT_MAX)) {
+  // The last line without a break of its own.
+  if (lineStart < size_ && lengthCount_ < static_cast<int64_t>(INT_MAX)) AddLength(size_ - lineStart);
+  ProcessPendingEvents();
+  if (lengthCount_ >= static_cast<int64_t>(INT_MAX)) {
     Clear();
     throw FileError(W("A fájl túl sok sort tartalmaz."));
   }
-  count_ = static_cast<int>(lines);
-  counted_ = true;
+  count_ = static_cast<int>(lengthCount_);
+  Rewind();
 }
 
 void DocumentLines::Rewind() const {
   first_ = 0;
   ready_ = 0;
   end_ = 0;
-  scanned_ = 0;
   fileNext_ = 0;
-  atEnd_ = false;
   if (starts_) starts_[0] = 0;
 }
 
 std::string_view DocumentLines::Fetch(int index) const {
   // The slice begins after the line: from the top again.
   if (index < first_) Rewind();
-  while (first_ + ready_ <= index) {
-    // The file ended before the lines that were counted in it.
-    if (atEnd_) ThrowChanged(index);
-    // The line before stays readable (a walk holds it while it looks ahead).
-    Refill(std::clamp<int64_t>(int64_t{index} - 1, first_, first_ + ready_));
-  }
+  // The line before stays readable (a walk holds it while it looks ahead).
+  while (first_ + ready_ <= index) Refill(std::clamp<int64_t>(int64_t{index} - 1, first_, first_ + ready_));
   return View(static_cast<size_t>(index - first_));
 }
 
 void DocumentLines::Refill(int64_t keepLine) const {
-  CheckUnchanged(first_ + ready_);
+  const int64_t line = first_ + ready_;  // the line to complete
+  if (line >= count_) ThrowChanged(line);
+  CheckUnchanged(line);
   char* const data = buffer_.get();
   uint32_t* const starts = starts_.get();
 
-  // Moves the kept lines to the front. A line longer than kKeep keeps its first
-  // kKeep bytes and its last two (its break); the bytes in between were searched
-  // for breaks already and held none.
-  size_t out = 0;
-  auto move = [&](size_t from, size_t bytes) {
-    if (from != out) std::memmove(data + out, data + from, bytes);
-    out += bytes;
-  };
-  size_t kept = 0;
-  for (int64_t j = keepLine - first_; j < ready_; ++j) {
-    const size_t begin = starts[j];
-    const size_t end = starts[j + 1];
-    starts[kept++] = static_cast<uint32_t>(out);
-    if (end - begin <= kKeep + 2) {
-      move(begin, end - begin);
-    } else {
-      move(begin, kKeep);
-      move(end - 2, 2);
-    }
+  // The kept lines and the first bytes of the line after them to the front.
+  const size_t drop = static_cast<size_t>(keepLine - first_);
+  const uint32_t from = starts[drop];
+  if (from > 0) {
+    std::memmove(data, data + from, end_ - from);
+    for (size_t j = drop; j <= static_cast<size_t>(ready_); ++j) starts[j - drop] = starts[j] - from;
   }
-  // The line whose end has not come yet.
-  const size_t begin = starts[ready_];
-  starts[kept] = static_cast<uint32_t>(out);
-  size_t scanned;
-  if (scanned_ - begin <= kKeep) {
-    scanned = out + (scanned_ - begin);
-    move(begin, end_ - begin);
-  } else {
-    move(begin, kKeep);
-    scanned = out;
-    move(scanned_, end_ - scanned_);
-  }
+  end_ -= from;
   first_ = keepLine;
-  ready_ = static_cast<int64_t>(kept);
-  end_ = out;
-  scanned_ = scanned;
+  ready_ -= static_cast<int64_t>(drop);
 
-  const uint64_t left = size_ - fileNext_;
-  const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - end_, left}));
-  if (want > 0) {
-    const size_t got = ReadAt(fileNext_, data + end_, want);
-    if (got == 0) ThrowChanged(first_ + ready_);  // shorter than it was
-    end_ += got;
-    fileNext_ += got;
+  size_t pos = starts[ready_];
+  const size_t have = end_ - pos;
+  const uint64_t lineAt = fileNext_ - have;  // where the line starts in the file
+  const uint64_t length = Length(line);
+  if (length > kKeep + 2) {
+    // A long line: its first kKeep bytes, then its last two.
+    if (have < kKeep) ReadWhole(fileNext_, data + end_, kKeep - have, line);
+    end_ = pos + kKeep;
+    ReadWhole(lineAt + length - 2, data + end_, 2, line);
+    end_ += 2;
+    fileNext_ = lineAt + length;
+    starts[++ready_] = static_cast<uint32_t>(end_);
+    return;
   }
-  FindBreaks();
-}
 
-void DocumentLines::FindBreaks() const {
-  const char* const data = buffer_.get();
-  uint32_t* const starts = starts_.get();
-  const bool end = fileNext_ == size_;
-  size_t to = end_;
-  // A CR as the last byte read may be the first half of a CR LF pair.
-  if (!end && to > scanned_ && data[to - 1] == '\r') --to;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - end_, size_ - fileNext_}));
+  const size_t got = want > 0 ? ReadAt(fileNext_, data + end_, want) : 0;
+  if (got == 0) ThrowChanged(line);  // shorter than it was
+  end_ += got;
+  fileNext_ += got;
+  // The lines that came in whole, up to a long one: the bytes read after its
+  // first kKeep are read again with its end.
   int64_t ready = ready_;
-  ForEachBreak(data, scanned_, to, end_, [&](size_t at) { starts[++ready] = static_cast<uint32_t>(at); });
-  scanned_ = to;
-  if (end && !atEnd_) {
-    // The last line without a break of its own.
-    if (starts[ready] < end_) starts[++ready] = static_cast<uint32_t>(end_);
-    atEnd_ = true;
+  for (int64_t l = line; l < count_; ++l) {
+    const uint64_t bytes = Length(l);
+    if (bytes > kKeep + 2) {
+      const size_t keep = std::min(end_ - pos, kKeep);
+      fileNext_ -= end_ - pos - keep;
+      end_ = pos + keep;
+      break;
+    }
+    if (pos + bytes > end_) break;
+    pos += static_cast<size_t>(bytes);
+    starts[++ready] = static_cast<uint32_t>(pos);
   }
   ready_ = ready;
 }
@@ -270,6 +288,16 @@ size_t DocumentLines::ReadAt(uint64_t offset, char* into, size_t bytes) const {
     const ssize_t got = ::pread(fd_, into, bytes, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR) ThrowReadError(path_, errno);
+  }
+}
+
+void DocumentLines::ReadWhole(uint64_t offset, char* into, size_t bytes, int64_t line) const {
+  while (bytes > 0) {
+    const size_t got = ReadAt(offset, into, bytes);
+    if (got == 0) ThrowChanged(line);
+    offset += got;
+    into += got;
+    bytes -= got;
   }
 }
 

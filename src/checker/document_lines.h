@@ -1,24 +1,28 @@
 #pragma once
 // The lines of the document being checked, read from the file a slice at a time:
-// never the whole document in memory, only one slice of it and the lines read
-// last. The bytes stay as they are in the file (no code page conversion).
+// never the whole document in memory, only one slice of it, the lines read last
+// and the length of every line (one byte a line, noted when the lines are
+// counted). The bytes stay as they are in the file (no code page conversion).
 //
 // A line ends at CR LF, at a CR alone or at an LF alone. A single line break at
 // the very end of the file does not make an extra empty last line; any further
 // empty lines at the end are lines. A line is read back with at most its first
-// 4096 characters; the rest of a longer line is never seen, and is never held
-// either: however long a line is, only its first characters stay in memory.
+// 4096 characters; the rest of a longer line is never seen, and never read
+// after the count either: however long a line is, only its first characters
+// come into memory.
 //
 // Reading goes forward. Reading the line after the one read last, or a line a
 // little further on, is cheap; reading a line before the slice in memory starts
 // over from the top of the file (a re-read from the system's file cache costs
-// far less than holding the document). Every pass over the file compares it with
-// what Load found: a file that is truncated, grows or is rewritten meanwhile
-// stops the reading with a FileError instead of giving lines of another file.
+// far less than holding the document). Every slice is read from the file as
+// Load found it: a file that is truncated, grows or is rewritten meanwhile stops
+// the reading with a FileError instead of giving lines of another file.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "checker/line_scan.h"
 
@@ -82,19 +86,25 @@ class DocumentLines {
     return std::string_view(data + begin, length);
   }
   std::string_view Fetch(int index) const;
-  // Reads on until line `index` is complete in the buffer. Counting (index past
-  // every line), it keeps no line and stops at the end of the file.
-  void Fill(int64_t index, bool counting) const;
-  // Moves what must stay to the front of the buffer and reads the next slice
-  // after it; then finds the breaks in what came in.
+  // Keeps the lines from keepLine on, reads what follows them and finds the
+  // lines that came in whole.
   void Refill(int64_t keepLine) const;
-  void FindBreaks() const;
   void Rewind() const;
   size_t ReadAt(uint64_t offset, char* into, size_t bytes) const;
+  void ReadWhole(uint64_t offset, char* into, size_t bytes, int64_t line) const;
   void CheckUnchanged(int64_t line) const;
   [[noreturn]] void ThrowChanged(int64_t line) const;
   void Allocate();
-  void Open(uint64_t size);  // the count of a new file of `size` bytes
+  // Reads the whole file once: counts its lines and notes their lengths.
+  void Count(uint64_t size);
+  void AddLength(uint64_t bytes);
+  // Bytes of a line with its break.
+  uint64_t Length(int64_t line) const {
+    const uint8_t short_ = lengths_[static_cast<size_t>(line >> kLengthBlockBits)]
+                                   [static_cast<size_t>(line) & ((size_t{1} << kLengthBlockBits) - 1)];
+    return short_ != kLongLine ? short_ : LongLength(line);
+  }
+  uint64_t LongLength(int64_t line) const;
 
   // Where the bytes come from: the open file, or the bytes given to Assign.
   int fd_ = -1;
@@ -104,23 +114,30 @@ class DocumentLines {
   int64_t modifiedNs_ = 0;  // the file's modification time when counted
   uint64_t generation_ = 0;
   int count_ = 0;
-  bool counted_ = false;
   size_t sliceSize_ = kDefaultSliceSize;
 
-  // The slice in memory: buffer_[0, end_) holds the kept part of the lines from
-  // first_ on and what was read after them; starts_[0, ready_] are the starts of
-  // the complete lines first_ .. first_ + ready_ - 1 and of the line after them.
-  // Breaks have been looked for up to scanned_. Mutable: reading a line moves the
-  // slice, not the document.
+  // The length of every line with its break, in blocks of 64 Ki lines: one byte
+  // a line, kLongLine for a line of kLongLine bytes or more, whose length is
+  // then in longLines_ (line, bytes; in line order).
+  static constexpr int kLengthBlockBits = 16;
+  static constexpr uint8_t kLongLine = 255;
+  std::vector<std::unique_ptr<uint8_t[]>> lengths_;
+  std::vector<std::pair<int64_t, uint64_t>> longLines_;
+  int64_t lengthCount_ = 0;
+
+  // The slice in memory: buffer_[0, end_) holds the lines first_ ..
+  // first_ + ready_ - 1, which starts_[0, ready_] delimit, and the first bytes
+  // of the line after them; end_ stands for fileNext_ in the file. A line longer
+  // than its first characters and the padding the searches read after them is
+  // held as those and its last two bytes (its break). Mutable: reading a line
+  // moves the slice, not the document.
   size_t capacity_ = 0;
   mutable std::unique_ptr<char[]> buffer_;
   mutable std::unique_ptr<uint32_t[]> starts_;
   mutable size_t end_ = 0;
-  mutable size_t scanned_ = 0;
   mutable int64_t first_ = 0;
   mutable int64_t ready_ = 0;
-  mutable uint64_t fileNext_ = 0;  // the next byte of the file to read
-  mutable bool atEnd_ = false;     // the whole file read and its breaks found
+  mutable uint64_t fileNext_ = 0;
 };
 
 }  // namespace varno::checker
