@@ -100,19 +100,21 @@ void DocumentLines::Clear() {
 
 void DocumentLines::SetSliceSize(size_t bytes) {
   sliceSize_ = bytes > 0 ? bytes : 1;
-  capacity_ = 0;
-  buffer_.reset();
-  starts_.reset();
-  Allocate();
-  Rewind();
+  if (size_ > 0 || !bytes_.empty() || fd_ >= 0) {
+    Allocate();
+    Rewind();
+  }
 }
 
 void DocumentLines::Allocate() {
-  if (capacity_ != 0) return;
   // Room for one slice after what a refill keeps: at most one whole line and
-  // the start of the next, each at most kKeep and two bytes.
-  capacity_ = sliceSize_ + 2 * kKeep + 16;
-  buffer_.reset(new char[capacity_ + kTail]());
+  // the start of the next, each at most kKeep and two bytes. A small file needs
+  // no more than its size.
+  const size_t slice = static_cast<size_t>(std::min<uint64_t>(sliceSize_, std::max<uint64_t>(size_, 1)));
+  const size_t capacity = slice + 2 * kKeep + 16;
+  if (capacity_ == capacity) return;
+  capacity_ = capacity;
+  for (auto& buffer : buffers_) buffer.reset(new char[capacity_ + kTail]());
   starts_.reset(new uint32_t[capacity_ + 2]);
 }
 
@@ -166,7 +168,7 @@ void DocumentLines::Count(uint64_t size) {
   count_ = 0;
   Allocate();
   Rewind();
-  char* const data = buffer_.get();
+  char* const data = buffers_[current_].get();
   // The slices go through the buffer one after the other; a CR as the last
   // byte of a slice waits at the front of the buffer for the byte after it.
   uint64_t base = 0;       // the file offset of data[0]
@@ -218,22 +220,31 @@ std::string_view DocumentLines::Fetch(int index) const {
   // The slice begins after the line: from the top again.
   if (index < first_) Rewind();
   // The line before stays readable (a walk holds it while it looks ahead).
-  while (first_ + ready_ <= index) Refill(std::clamp<int64_t>(int64_t{index} - 1, first_, first_ + ready_));
+  bool fresh = true;
+  while (first_ + ready_ <= index) {
+    Refill(std::clamp<int64_t>(int64_t{index} - 1, first_, first_ + ready_), fresh);
+    fresh = false;
+  }
   return View(static_cast<size_t>(index - first_));
 }
 
-void DocumentLines::Refill(int64_t keepLine) const {
+void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
   const int64_t line = first_ + ready_;  // the line to complete
   if (line >= count_) ThrowChanged(line);
   CheckUnchanged(line);
-  char* const data = buffer_.get();
+  const char* const old = buffers_[current_].get();
+  if (fresh) current_ ^= 1;
+  char* const data = buffers_[current_].get();
   uint32_t* const starts = starts_.get();
 
   // The kept lines and the first bytes of the line after them to the front.
   const size_t drop = static_cast<size_t>(keepLine - first_);
   const uint32_t from = starts[drop];
-  if (from > 0) {
+  if (data != old)
+    std::memcpy(data, old + from, end_ - from);
+  else if (from > 0)
     std::memmove(data, data + from, end_ - from);
+  if (from > 0) {
     for (size_t j = drop; j <= static_cast<size_t>(ready_); ++j) starts[j - drop] = starts[j] - from;
   }
   end_ -= from;

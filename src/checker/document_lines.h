@@ -78,7 +78,7 @@ class DocumentLines {
     const uint32_t begin = starts_[j];
     uint32_t end = starts_[j + 1];
     // The line's own break: LF, CR or CR LF (a line never holds CR or LF itself).
-    const char* const data = buffer_.get();
+    const char* const data = buffers_[current_].get();
     if (end > begin && data[end - 1] == '\n') --end;
     if (end > begin && data[end - 1] == '\r') --end;
     uint32_t length = end - begin;
@@ -87,8 +87,9 @@ class DocumentLines {
   }
   std::string_view Fetch(int index) const;
   // Keeps the lines from keepLine on, reads what follows them and finds the
-  // lines that came in whole.
-  void Refill(int64_t keepLine) const;
+  // lines that came in whole. `fresh`: into the other buffer, so that the lines
+  // handed out from this one stay where they are.
+  void Refill(int64_t keepLine, bool fresh) const;
   void Rewind() const;
   size_t ReadAt(uint64_t offset, char* into, size_t bytes) const;
   void ReadWhole(uint64_t offset, char* into, size_t bytes, int64_t line) const;
@@ -125,14 +126,17 @@ class DocumentLines {
   std::vector<std::pair<int64_t, uint64_t>> longLines_;
   int64_t lengthCount_ = 0;
 
-  // The slice in memory: buffer_[0, end_) holds the lines first_ ..
+  // The slice in memory: buffers_[current_][0, end_) holds the lines first_ ..
   // first_ + ready_ - 1, which starts_[0, ready_] delimit, and the first bytes
   // of the line after them; end_ stands for fileNext_ in the file. A line longer
   // than its first characters and the padding the searches read after them is
-  // held as those and its last two bytes (its break). Mutable: reading a line
-  // moves the slice, not the document.
+  // held as those and its last two bytes (its break). The next slice goes into
+  // the other buffer, with a copy of the line read last: the text handed out
+  // for that line stays valid where it is. Mutable: reading a line moves the
+  // slice, not the document.
   size_t capacity_ = 0;
-  mutable std::unique_ptr<char[]> buffer_;
+  mutable std::unique_ptr<char[]> buffers_[2];
+  mutable int current_ = 0;
   mutable std::unique_ptr<uint32_t[]> starts_;
   mutable size_t end_ = 0;
   mutable int64_t first_ = 0;

@@ -1,11 +1,15 @@
 #include "checker/document_lines.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include "common/codepage.h"
 #include "common/errors.h"
 #include "common/recording_ui.h"
 
@@ -119,6 +123,105 @@ TEST(DocumentLines, LoadsFilesAndNamesTheFileItCannotRead) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
   EXPECT_THROW(lines.Load(testing::TempDir()), varno::FileError);  // a folder
+}
+
+// Documents whose lines stress the reading in slices: breaks of every kind on
+// either side of every slice end, lines around the lengths where a line is
+// noted apart (255 bytes) and where only its start is kept (4096 characters and
+// the padding), a long line at the very end with and without a break.
+std::vector<std::string> SliceDocuments() {
+  std::vector<std::string> docs;
+  std::mt19937 random(99);
+  const char alphabet[] = {'a', 'b', '\r', '\n', ' '};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes(static_cast<size_t>(random() % 200), ' ');
+    for (char& c : bytes) c = alphabet[random() % 5];
+    docs.push_back(bytes);
+  }
+  const size_t keep = DocumentLines::kMaxLineLength + 64;
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    std::string bytes;
+    for (const size_t n : {size_t{253}, size_t{254}, size_t{255}, size_t{256}, size_t{4095}, size_t{4096},
+                           size_t{4097}, keep - 1, keep, keep + 1, keep + 2, size_t{30000}})
+      bytes += std::string(n, 'x') + "<" + eol + "y" + eol;
+    docs.push_back(bytes);
+    docs.push_back(bytes + std::string(20000, 'z'));        // a long last line without a break
+    docs.push_back(bytes + std::string(20000, 'z') + eol);  // and with one
+  }
+  return docs;
+}
+
+TEST(DocumentLines, SlicesAnywhereGiveTheSameLines) {
+  // Sequential reading, and the one-line look-ahead of the walks: after line i
+  // + 1 has been read, line i is still readable.
+  for (const size_t slice : {size_t{1}, size_t{2}, size_t{3}, size_t{16}, size_t{17}, size_t{4200},
+                             DocumentLines::kDefaultSliceSize}) {
+    for (const std::string& bytes : SliceDocuments()) {
+      DocumentLines lines;
+      lines.SetSliceSize(slice);
+      lines.Assign(bytes);
+      const std::vector<std::string> expected = ReferenceSplit(bytes);
+      ASSERT_EQ(lines.Count(), static_cast<int>(expected.size())) << slice << testing::PrintToString(bytes);
+      for (int i = 0; i < lines.Count(); ++i) {
+        const std::string_view line = lines[i];
+        const std::string_view next = lines[i + 1];
+        ASSERT_EQ(line, expected[static_cast<size_t>(i)]) << "slice " << slice << ", line " << i;
+        if (i + 1 < lines.Count()) {
+          ASSERT_EQ(next, expected[static_cast<size_t>(i) + 1]) << slice;
+        }
+      }
+      // Going back reads from the top again.
+      if (lines.Count() > 2) {
+        ASSERT_EQ(lines[lines.Count() - 1], expected.back());
+        ASSERT_EQ(lines[1], expected[1]) << slice;
+      }
+    }
+  }
+}
+
+TEST(DocumentLines, AFileThatChangesWhileItIsReadStopsTheReading) {
+  // The lines are read from the file on every pass: a file truncated, grown or
+  // rewritten since it was counted gives an error naming it, never lines of
+  // another file (and never a crash).
+  const std::string path = testing::TempDir() + "varno_changing_" + std::to_string(getpid()) + ".txt";
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "<Sor>" + std::to_string(i) + "</Sor>\r\n";
+  auto write = [&](const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  };
+  auto later = [&] {  // a modification time other than the one counted
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 5, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  std::string same = bytes;
+  same[100] = '9';
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"truncated", [&] { ::truncate(path.c_str(), 5000); }},
+      {"emptied", [&] { write(""); }},
+      {"grown", [&] { write(bytes + "<Sor>uj</Sor>\r\n"); }},
+      {"rewritten", [&] { write(same); later(); }},
+  };
+  for (const auto& [name, change] : changes) {
+    write(bytes);
+    DocumentLines lines;
+    lines.SetSliceSize(1000);
+    lines.Load(path);
+    ASSERT_EQ(lines.Count(), 2000);
+    EXPECT_EQ(lines[10], "<Sor>10</Sor>");
+    change();
+    try {
+      for (int i = 0; i < lines.Count(); ++i) (void)lines[i];
+      ADD_FAILURE() << name << ": no error";
+    } catch (const varno::FileError& e) {
+      const std::string text = varno::Cp1250ToUtf8(e.what());
+      EXPECT_NE(text.find("megváltozott"), std::string::npos) << name << ": " << text;
+      EXPECT_NE(text.find(path), std::string::npos) << name << ": " << text;
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

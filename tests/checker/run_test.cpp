@@ -1,11 +1,16 @@
 // Whole runs: the event list layout, progress, stops and hostile files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "common/errors.h"
 #include "test_document.h"
+#include "varnogen/generator.h"
 
 using namespace varno;
 using namespace varno::checker;
@@ -315,6 +320,93 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
         ASSERT_EQ(a.RecordRuleIndex(), b.RecordRuleIndex()) << "document " << d << " " << first << " " << table << " lines " << a.LineIndex() << " " << b.LineIndex();
       }
     }
+  }
+}
+
+// A run as the window sees it: the progress calls and the events, or the error
+// that stopped it.
+Lines RunRecorded(Checker& checker, const std::string& path, const CheckSet& checks) {
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  Lines out = RunBothWays(checker, path, checks);
+  checker.SetObserver(nullptr);
+  out.insert(out.end(), recorder.calls.begin(), recorder.calls.end());
+  out.push_back("steps " + std::to_string(recorder.lineSteps));
+  return out;
+}
+
+TEST_F(Run, SliceEndsAnywhereChangeNothing) {
+  // The lines come from the file a slice at a time. Slice ends anywhere (in a
+  // CR LF pair, in a line longer than what is kept of it, between a line and
+  // the one a walk looks ahead to) give the events and the progress of one
+  // slice holding the whole document.
+  TestDoc doc = CleanDocument();
+  doc.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
+  doc.Set("<Szoveg>ÁFA</Szoveg>", "<Szoveg>" + std::string(5000, 'x') + "</Szoveg>");
+  doc.Set("<Kod>911</Kod>", "<Kod>311</Kod>");
+  doc.Set("<Tartozik>311</Tartozik>", "<Tartozik>312</Tartozik>");
+  doc.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek>4</FkTetelek>");
+  doc.Insert(doc.Index("</Biz>"), "");
+  doc.Insert(doc.Index("</Adatok>"), std::string(300, ' ') + "<!-- " + std::string(300, '-') + " -->");
+  std::vector<std::string> files;
+  for (const char* eol : {"\r\n", "\n", "\r"}) files.push_back(doc.Bytes(eol));
+  files.push_back(files[0].substr(0, files[0].size() - 2));  // no break after the last line
+  varnogen::Options options;
+  options.items = 150;
+  options.overlongStrings = options.specialChars = true;
+  options.wrongControl = varnogen::Table::FkTetelek;
+  varnogen::GenerateDocument(options, path);
+  {
+    std::ifstream in(path, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  CheckSet withoutTags = CheckSet::All();
+  withoutTags.Set(Check::Tags, false);  // so that every walk runs on the damaged ones
+  for (size_t f = 0; f < files.size(); ++f) {
+    Write(files[f]);
+    for (const CheckSet& checks : {CheckSet::All(), withoutTags}) {
+      Checker whole;
+      whole.SetClock([] { return std::string(kNow); });
+      const Lines expected = RunRecorded(whole, path, checks);
+      for (const size_t slice : {size_t{1}, size_t{7}, size_t{4200}}) {
+        if (slice == 1 && f == files.size() - 1) continue;  // byte by byte takes long
+        Checker sliced;
+        sliced.SetClock([] { return std::string(kNow); });
+        sliced.Lines().SetSliceSize(slice);
+        ASSERT_EQ(RunRecorded(sliced, path, checks), expected) << "file " << f << ", slice " << slice;
+      }
+    }
+  }
+}
+
+TEST_F(Run, AFileThatChangesDuringTheRunStopsItWithAClearError) {
+  // The document is read again by every check. Truncated in the middle of the
+  // run, it stops the run with an error that names the file; the list keeps
+  // what was written, without the closing lines.
+  const std::string bytes = testdoc::CleanDocument(150).Bytes();
+  for (const int at : {3, 40, 90}) {
+    Write(bytes);
+    checker.Lines().SetSliceSize(1000);
+    int passes = 0;
+    ui.onEvents = [&] {
+      if (++passes == at) {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+      }
+    };
+    try {
+      checker.RunChecks(path, CheckSet::All());
+      ADD_FAILURE() << at << ": the run did not stop";
+    } catch (const varno::FileError& e) {
+      const std::string text = Cp1250ToUtf8(e.what());
+      EXPECT_NE(text.find("A fájl az ellenőrzés közben megváltozott ("), std::string::npos) << text;
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+    }
+    ui.onEvents = nullptr;
+    EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
+    const Lines events = Events();
+    ASSERT_GE(events.size(), 3u) << at;
+    EXPECT_EQ(events[1], "Info - Ellenőrzött fájl: " + path);
+    EXPECT_NE(events.back(), kEnd);
   }
 }
 
