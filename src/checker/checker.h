@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/document_lines.h"
 #include "checker/event_lines.h"
@@ -223,6 +224,7 @@ class Checker {
   static_assert(TTagRules::kCapacity <= kTraceEmpty - 2, "row indexes must fit the trace codes");
   struct WalkTrace {
     bool valid = false;
+    uint64_t serial = 0;  // changes whenever the notes are written anew
     uint64_t generation = 0;
     int startRecord = 0;
     int endLineIndex = 0, endRuleIndex = 0, endRecord = 0;
@@ -233,6 +235,18 @@ class Checker {
     size_t capacity = 0;
   } trace_;
   bool useNotes_ = true;
+
+  // The key values that the last complete primary key check read from the
+  // lines of the notes numbered `serial` that hold a table's key, in line order
+  // (kNoKey for an empty value): the key collection takes them from here
+  // instead of reading those lines again. Kept only while they stay small next
+  // to the notes.
+  static constexpr int64_t kNoKey = INT64_MIN;
+  struct KeyNotes {
+    bool valid = false;
+    uint64_t serial = 0;
+    std::vector<int64_t> values;
+  } keyNotes_;
 
   // Reused line buffers of the walks (no allocation per line).
   std::string tagBuffer_;
@@ -319,20 +333,21 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
       StepLine();
       const uint8_t code = codes[index];
       if (code == kTracePassed || code == kTraceLoop) continue;
+      // The actions get the line to read when they look at it.
       if (code >= kTraceEmpty) {
-        onEmpty(code - kTraceEmpty, lines_[index], lineIndex_);
+        onEmpty(code - kTraceEmpty, LazyLine(lines_, index), lineIndex_);
         continue;
       }
       const int i = code;
       const TXMLCimkeRecord& row = rules_[i];
-      std::string_view line = lines_[index];
+      int line = index;
       if (!row.OccursOnce) {
         if (!row.Closing)
           recordRuleIndex_ = i;
         else
-          line = lines_[lineIndex_];  // the line after the record's last closing line
+          line = lineIndex_;  // the line after the record's last closing line
       }
-      onOpen(i, line, lineIndex_);
+      onOpen(i, LazyLine(lines_, line), lineIndex_);
     }
     lineIndex_ = trace_.endLineIndex;
     ruleIndex_ = trace_.endRuleIndex;
@@ -340,6 +355,7 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
     return;
   }
   trace_.valid = false;
+  ++trace_.serial;
   const size_t lines = static_cast<size_t>(count > 0 ? count : 0);
   if (trace_.capacity < lines) {
     trace_.codes.reset();  // the old block goes first: never both at once

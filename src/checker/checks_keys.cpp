@@ -31,6 +31,22 @@ int RecordIndex(std::string_view name) {
 void Checker::CheckPK() {
   AddInfo(W("Egyedi kulcsok (PK) ellenőrzése"), true);
   TPrimaryKeys keys;
+  // The values are noted for the key collection of the foreign key check, at
+  // most one for every eight lines.
+  keyNotes_.valid = false;
+  std::vector<int64_t>().swap(keyNotes_.values);
+  bool noting = useNotes_;
+  const size_t noteLimit = static_cast<size_t>(lines_.Count()) / 8 + 64;
+  if (noting) keyNotes_.values.reserve(noteLimit);  // pages come as they are written
+  auto note = [&](int64_t value) {
+    if (!noting) return;
+    if (keyNotes_.values.size() == noteLimit) {
+      noting = false;
+      std::vector<int64_t>().swap(keyNotes_.values);
+      return;
+    }
+    keyNotes_.values.push_back(value);
+  };
   auto onOpen = [&](int i, std::string_view line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
     if (!row.OccursOnce) {
@@ -42,14 +58,19 @@ void Checker::CheckPK() {
     if (row.Key != KeyRole::PK) return;
     const std::string_view v = ValueOfLinePadded(line);
     if (v.empty()) {
+      note(kNoKey);
       AddError(n, line, W("Hiányos egyedi kulcs"));
       return;
     }
-    if (!keys.Insert(ReadInteger(v, n)))
-      AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
+    const int32_t key = ReadInteger(v, n);
+    note(key);
+    if (!keys.Insert(key)) AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
   };
   auto onEmpty = [](int, std::string_view, int) {};
   RuleWalk(onOpen, onEmpty);
+  // The walk followed the notes, or wrote them.
+  keyNotes_.valid = noting && trace_.valid;
+  keyNotes_.serial = trace_.serial;
 }
 
 TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
@@ -99,6 +120,14 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
   const int count = lines_.Count();
   int record = recordRuleIndex_;
   bool opened = false;
+  // The key values the primary key check read along the same notes, from the
+  // first key line after the start on.
+  const bool noted = keyNotes_.valid && keyNotes_.serial == trace_.serial;
+  size_t note = 0;
+  if (noted) {
+    for (int index = 0; index <= start; ++index)
+      if (codes[index] < kTraceEmpty && rules_[codes[index]].Key == KeyRole::PK) ++note;
+  }
   for (int index = start + 1; index < count; ++index) {
     PassLine();
     const uint8_t code = codes[index];
@@ -122,8 +151,13 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
       }
     }
     if (row.Key == KeyRole::PK) {
-      const std::string_view v = ValueOfLinePadded(lines_[index]);
-      if (!v.empty()) keys.Insert(ReadInteger(v, index + 1));
+      if (noted && note < keyNotes_.values.size()) {
+        const int64_t key = keyNotes_.values[note++];
+        if (key != kNoKey) keys.Insert(static_cast<int32_t>(key));
+      } else {
+        const std::string_view v = ValueOfLinePadded(lines_[index]);
+        if (!v.empty()) keys.Insert(ReadInteger(v, index + 1));
+      }
     }
   }
   lineIndex_ = count;
@@ -182,7 +216,8 @@ void Checker::CheckControlNumbers() {
     recordOf[static_cast<size_t>(i)] = static_cast<int8_t>(row.Level == 3 ? RecordIndex(row.TagName) : -1);
     ellenorzes[static_cast<size_t>(i)] = row.TagName == "Ellenorzes";
   }
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // Only the lines of the control numbers are looked at: the walk reads no other.
+  auto onOpen = [&](int i, auto line, int n) {
     const size_t r = static_cast<size_t>(i);
     if (ellenorzes[r] || inside) {
       inside = true;

@@ -32,7 +32,7 @@ class DocumentLines {
  public:
   static constexpr size_t kMaxLineLength = 4096;
   // Bytes read from the file at a time.
-  static constexpr size_t kDefaultSliceSize = size_t{1} << 18;
+  static constexpr size_t kDefaultSliceSize = size_t{1} << 20;
 
   DocumentLines();
   ~DocumentLines();
@@ -142,6 +142,19 @@ class DocumentLines {
   mutable int64_t first_ = 0;
   mutable int64_t ready_ = 0;
   mutable uint64_t fileNext_ = 0;
+};
+
+// A line of the document named by its index, read only when its text is asked
+// for: an action that looks at few of the lines it is given takes them as
+// `auto` and leaves the others unread.
+class LazyLine {
+ public:
+  LazyLine(const DocumentLines& lines, int index) : lines_(&lines), index_(index) {}
+  operator std::string_view() const { return (*lines_)[index_]; }
+
+ private:
+  const DocumentLines* lines_;
+  int index_;
 };
 
 }  // namespace varno::checker
