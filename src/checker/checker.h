@@ -227,7 +227,11 @@ class Checker {
     uint64_t serial = 0;  // changes whenever the notes are written anew
     uint64_t generation = 0;
     int startRecord = 0;
-    int endLineIndex = 0, endRuleIndex = 0, endRecord = 0;
+    // Whether the walk went by the record opened before it: only when a record's
+    // closing row came before any record's opening row. When not, the notes
+    // hold for a walk from any record.
+    bool startUsed = true;
+    int endLineIndex = 0, endRuleIndex = 0;
     // One code a line, written by the check walk for every line it reads; kept
     // from run to run. Not cleared beforehand: a fresh block's pages then come
     // as the walk goes, not all at once before it.
@@ -261,6 +265,7 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
   // A check walk notes what it did with every line, so that the next check can
   // replay it (see RuleWalk).
   uint8_t* const codes = mode == WalkMode::Check ? trace_.codes.get() : nullptr;
+  bool opened = false;  // a record row opened in this walk
   while (lineIndex_ < count) {
     const int index = lineIndex_;
     std::string_view line = lines_[lineIndex_];
@@ -298,10 +303,12 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
     if (!row.OccursOnce) {
       if (!row.Closing) {
         recordRuleIndex_ = i;
+        opened = true;
       } else {
         // The closing row of a record: when the next line opens another record of
         // the same kind, go back to the record's opening row; that line is then
         // read again.
+        if (codes && !opened) trace_.startUsed = true;
         line = lines_[lineIndex_];
         if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
           if (codes) codes[index] = kTraceLoop;
@@ -326,7 +333,7 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   // it, never on what the checks do: a walk already made from the same start is
   // replayed from its notes, with the same actions in the same order.
   if (useNotes_ && trace_.valid && trace_.generation == lines_.Generation() &&
-      trace_.startRecord == recordRuleIndex_) {
+      (trace_.startRecord == recordRuleIndex_ || !trace_.startUsed)) {
     const uint8_t* const codes = trace_.codes.get();
     for (int index = 1; index < count; ++index) {
       lineIndex_ = index + 1;
@@ -349,9 +356,9 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
       }
       onOpen(i, LazyLine(lines_, line), lineIndex_);
     }
+    // RecordRuleIndex has followed the walk's record rows on the way.
     lineIndex_ = trace_.endLineIndex;
     ruleIndex_ = trace_.endRuleIndex;
-    recordRuleIndex_ = trace_.endRecord;
     return;
   }
   trace_.valid = false;
@@ -365,10 +372,10 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   if (lines > 0) trace_.codes[0] = kTracePassed;  // the walk starts at the second line
   trace_.generation = lines_.Generation();
   trace_.startRecord = recordRuleIndex_;
+  trace_.startUsed = false;
   Walk(onOpen, onEmpty, WalkMode::Check);
   trace_.endLineIndex = lineIndex_;
   trace_.endRuleIndex = ruleIndex_;
-  trace_.endRecord = recordRuleIndex_;
   trace_.valid = true;
 }
 
