@@ -142,6 +142,7 @@ class DocumentLines {
   mutable int64_t first_ = 0;
   mutable int64_t ready_ = 0;
   mutable uint64_t fileNext_ = 0;
+  mutable uint64_t checkAt_ = 0;  // the next file comparison, in bytes read
 };
 
 // A line of the document named by its index, read only when its text is asked
