@@ -107,8 +107,9 @@ class Checker {
   // event list), runs the declaration check, then the ticked checks in their
   // fixed order, and writes the closing lines. Returns false only when no check
   // is ticked (after ShowInfo). Throws varno::Error when the file cannot be read
-  // or a key or control value is not an integer: the run stops there, the event
-  // list keeps what was written.
+  // (every check reads it again: also when it changes during the run) or a key
+  // or control value is not an integer: the run stops there, the event list
+  // keeps what was written.
   bool RunChecks(const std::string& path, const CheckSet& checks);
   RunOutcome Outcome() const { return outcome_; }
 

@@ -41,10 +41,6 @@ constexpr size_t kTail = kLinePadding + 16;
 // While counting, pending events are let through after every this many bytes.
 constexpr uint64_t kEventBytes = uint64_t{1} << 22;
 
-// The file's size and time are compared with the counted ones at the start of
-// every pass and then after every this many bytes; a file cut shorter is also
-// noticed by the read that finds its end early.
-constexpr uint64_t kCheckBytes = uint64_t{1} << 22;
 
 int64_t ModifiedNs(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -180,13 +176,9 @@ void DocumentLines::Count(uint64_t size) {
   uint64_t lineStart = 0;  // the file offset of the line being counted
   size_t carried = 0;
   uint64_t events = kEventBytes;
-  uint64_t checkAt = 0;
   uint64_t next = 0;
   while (next < size_) {
-    if (next >= checkAt) {
-      CheckUnchanged(lengthCount_);
-      checkAt = next + kCheckBytes;
-    }
+    CheckUnchanged(lengthCount_);
     const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - carried, size_ - next}));
     const size_t got = ReadAt(next, data + carried, want);
     if (got == 0) ThrowChanged(lengthCount_);  // shorter than it was
@@ -222,7 +214,6 @@ void DocumentLines::Rewind() const {
   ready_ = 0;
   end_ = 0;
   fileNext_ = 0;
-  checkAt_ = 0;
   if (starts_) starts_[0] = 0;
 }
 
@@ -241,10 +232,7 @@ std::string_view DocumentLines::Fetch(int index) const {
 void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
   const int64_t line = first_ + ready_;  // the line to complete
   if (line >= count_) ThrowChanged(line);
-  if (fileNext_ >= checkAt_) {
-    CheckUnchanged(line);
-    checkAt_ = fileNext_ + kCheckBytes;
-  }
+  CheckUnchanged(line);
   const char* const old = buffers_[current_].get();
   if (fresh) current_ ^= 1;
   char* const data = buffers_[current_].get();

@@ -49,7 +49,7 @@ class DocumentLines {
   void Assign(std::string_view bytes);
   void Clear();
   // Bytes read from the file at a time, at least 1 (small values let tests put
-  // slice ends anywhere). Takes effect at the next read from the top.
+  // slice ends anywhere). The next line read comes from the top again.
   void SetSliceSize(size_t bytes);
 
   int Count() const { return count_; }
@@ -93,6 +93,9 @@ class DocumentLines {
   void Rewind() const;
   size_t ReadAt(uint64_t offset, char* into, size_t bytes) const;
   void ReadWhole(uint64_t offset, char* into, size_t bytes, int64_t line) const;
+  // Compares the file's size and time with the counted ones (before every
+  // slice: a few hundred times a pass); a file cut shorter is also noticed by the
+  // read that finds its end early.
   void CheckUnchanged(int64_t line) const;
   [[noreturn]] void ThrowChanged(int64_t line) const;
   void Allocate();
@@ -142,7 +145,6 @@ class DocumentLines {
   mutable int64_t first_ = 0;
   mutable int64_t ready_ = 0;
   mutable uint64_t fileNext_ = 0;
-  mutable uint64_t checkAt_ = 0;  // the next file comparison, in bytes read
 };
 
 // A line of the document named by its index, read only when its text is asked
