@@ -95,7 +95,6 @@ void DocumentLines::Clear() {
   count_ = 0;
   lengths_.clear();
   longLines_.clear();
-  lengthCount_ = 0;
   Rewind();
 }
 
@@ -145,19 +144,6 @@ void DocumentLines::Assign(std::string_view bytes) {
   Count(bytes_.size());
 }
 
-void DocumentLines::AddLength(uint64_t bytes) {
-  const size_t block = static_cast<size_t>(lengthCount_ >> kLengthBlockBits);
-  if (block == lengths_.size()) lengths_.emplace_back(new uint8_t[size_t{1} << kLengthBlockBits]);
-  uint8_t& slot = lengths_[block][static_cast<size_t>(lengthCount_) & ((size_t{1} << kLengthBlockBits) - 1)];
-  if (bytes < kLongLine) {
-    slot = static_cast<uint8_t>(bytes);
-  } else {
-    slot = kLongLine;
-    longLines_.emplace_back(lengthCount_, bytes);
-  }
-  ++lengthCount_;
-}
-
 uint64_t DocumentLines::LongLength(int64_t line) const {
   const auto it = std::lower_bound(longLines_.begin(), longLines_.end(), line,
                                    [](const std::pair<int64_t, uint64_t>& a, int64_t b) { return a.first < b; });
@@ -169,6 +155,27 @@ void DocumentLines::Count(uint64_t size) {
   count_ = 0;
   Allocate();
   Rewind();
+  // The length of every line, into blocks of lengths_.
+  constexpr size_t kBlock = size_t{1} << kLengthBlockBits;
+  int64_t lines = 0;
+  uint8_t* block = nullptr;
+  size_t inBlock = kBlock;
+  auto add = [&](uint64_t bytes) {
+    if (inBlock == kBlock) {
+      lengths_.emplace_back(new uint8_t[kBlock]);
+      block = lengths_.back().get();
+      inBlock = 0;
+    }
+    if (bytes < kLongLine) {
+      block[inBlock] = static_cast<uint8_t>(bytes);
+    } else {
+      block[inBlock] = kLongLine;
+      longLines_.emplace_back(lines, bytes);
+    }
+    ++inBlock;
+    ++lines;
+  };
+
   char* const data = buffers_[current_].get();
   // The slices go through the buffer one after the other; a CR as the last
   // byte of a slice waits at the front of the buffer for the byte after it.
@@ -177,35 +184,34 @@ void DocumentLines::Count(uint64_t size) {
   size_t carried = 0;
   uint64_t events = kEventBytes;
   uint64_t next = 0;
-  while (next < size_) {
-    CheckUnchanged(lengthCount_);
+  while (next < size_ && lines < INT_MAX) {
+    CheckUnchanged(lines);
     const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - carried, size_ - next}));
     const size_t got = ReadAt(next, data + carried, want);
-    if (got == 0) ThrowChanged(lengthCount_);  // shorter than it was
+    if (got == 0) ThrowChanged(lines);  // shorter than it was
     next += got;
     const size_t end = carried + got;
     const size_t to = next < size_ && data[end - 1] == '\r' ? end - 1 : end;
     ForEachBreak(data, 0, to, end, [&](size_t at) {
-      AddLength(base + at - lineStart);
+      add(base + at - lineStart);
       lineStart = base + at;
     });
     carried = end - to;
     if (carried) data[0] = '\r';
     base = next - carried;
-    if (lengthCount_ >= static_cast<int64_t>(INT_MAX)) break;
     if (next >= events) {
       ProcessPendingEvents();
       events = next + kEventBytes;
     }
   }
   // The last line without a break of its own.
-  if (lineStart < size_ && lengthCount_ < static_cast<int64_t>(INT_MAX)) AddLength(size_ - lineStart);
+  if (lineStart < size_ && lines < INT_MAX) add(size_ - lineStart);
   ProcessPendingEvents();
-  if (lengthCount_ >= static_cast<int64_t>(INT_MAX)) {
+  if (lines >= INT_MAX) {
     Clear();
     throw FileError(W("A fájl túl sok sort tartalmaz."));
   }
-  count_ = static_cast<int>(lengthCount_);
+  count_ = static_cast<int>(lines);
   Rewind();
 }
 
@@ -273,19 +279,37 @@ void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
   end_ += got;
   fileNext_ += got;
   // The lines that came in whole, up to a long one: the bytes read after its
-  // first kKeep are read again with its end.
+  // first kKeep are read again with its end. The lengths are taken a block at a
+  // time.
+  const size_t end = end_;
   int64_t ready = ready_;
-  for (int64_t l = line; l < count_; ++l) {
-    const uint64_t bytes = Length(l);
-    if (bytes > kKeep + 2) {
-      const size_t keep = std::min(end_ - pos, kKeep);
-      fileNext_ -= end_ - pos - keep;
-      end_ = pos + keep;
-      break;
+  int64_t l = line;
+  constexpr size_t kBlock = size_t{1} << kLengthBlockBits;
+  for (bool more = true; more && l < count_;) {
+    const uint8_t* const block = lengths_[static_cast<size_t>(l >> kLengthBlockBits)].get();
+    const size_t first = static_cast<size_t>(l) & (kBlock - 1);
+    const size_t last = static_cast<size_t>(std::min<int64_t>(kBlock, static_cast<int64_t>(first) + count_ - l));
+    size_t k = first;
+    for (; k < last; ++k) {
+      uint64_t bytes = block[k];
+      if (bytes == kLongLine) {
+        bytes = LongLength(l + static_cast<int64_t>(k - first));
+        if (bytes > kKeep + 2) {
+          const size_t keep = std::min(end - pos, kKeep);
+          fileNext_ -= end - pos - keep;
+          end_ = pos + keep;
+          more = false;
+          break;
+        }
+      }
+      if (pos + bytes > end) {
+        more = false;
+        break;
+      }
+      pos += static_cast<size_t>(bytes);
+      starts[++ready] = static_cast<uint32_t>(pos);
     }
-    if (pos + bytes > end_) break;
-    pos += static_cast<size_t>(bytes);
-    starts[++ready] = static_cast<uint32_t>(pos);
+    l += static_cast<int64_t>(k - first);
   }
   ready_ = ready;
 }

@@ -101,7 +101,6 @@ class DocumentLines {
   void Allocate();
   // Reads the whole file once: counts its lines and notes their lengths.
   void Count(uint64_t size);
-  void AddLength(uint64_t bytes);
   // Bytes of a line with its break.
   uint64_t Length(int64_t line) const {
     const uint8_t short_ = lengths_[static_cast<size_t>(line >> kLengthBlockBits)]
@@ -127,7 +126,6 @@ class DocumentLines {
   static constexpr uint8_t kLongLine = 255;
   std::vector<std::unique_ptr<uint8_t[]>> lengths_;
   std::vector<std::pair<int64_t, uint64_t>> longLines_;
-  int64_t lengthCount_ = 0;
 
   // The slice in memory: buffers_[current_][0, end_) holds the lines first_ ..
   // first_ + ready_ - 1, which starts_[0, ready_] delimit, and the first bytes
