@@ -38,6 +38,9 @@ constexpr size_t kKeep = DocumentLines::kMaxLineLength + kLinePadding;
 // line, and the 16-byte blocks the break search reads.
 constexpr size_t kTail = kLinePadding + 16;
 
+// The first read after a move to another place of the file.
+constexpr size_t kFirstRead = size_t{1} << 14;
+
 // While counting, pending events are let through after every this many bytes.
 constexpr uint64_t kEventBytes = uint64_t{1} << 22;
 
@@ -94,6 +97,7 @@ void DocumentLines::Clear() {
   modifiedNs_ = 0;
   count_ = 0;
   lengths_.clear();
+  blockStarts_.clear();
   longLines_.clear();
   Rewind();
 }
@@ -160,9 +164,10 @@ void DocumentLines::Count(uint64_t size) {
   int64_t lines = 0;
   uint8_t* block = nullptr;
   size_t inBlock = kBlock;
-  auto add = [&](uint64_t bytes) {
+  auto add = [&](uint64_t start, uint64_t bytes) {
     if (inBlock == kBlock) {
       lengths_.emplace_back(new uint8_t[kBlock]);
+      blockStarts_.push_back(start);
       block = lengths_.back().get();
       inBlock = 0;
     }
@@ -193,7 +198,7 @@ void DocumentLines::Count(uint64_t size) {
     const size_t end = carried + got;
     const size_t to = next < size_ && data[end - 1] == '\r' ? end - 1 : end;
     ForEachBreak(data, 0, to, end, [&](size_t at) {
-      add(base + at - lineStart);
+      add(lineStart, base + at - lineStart);
       lineStart = base + at;
     });
     carried = end - to;
@@ -205,7 +210,7 @@ void DocumentLines::Count(uint64_t size) {
     }
   }
   // The last line without a break of its own.
-  if (lineStart < size_ && lines < INT_MAX) add(size_ - lineStart);
+  if (lineStart < size_ && lines < INT_MAX) add(lineStart, size_ - lineStart);
   ProcessPendingEvents();
   if (lines >= INT_MAX) {
     Clear();
@@ -215,17 +220,35 @@ void DocumentLines::Count(uint64_t size) {
   Rewind();
 }
 
-void DocumentLines::Rewind() const {
-  first_ = 0;
+void DocumentLines::Rewind() const { MoveTo(0, 0); }
+
+void DocumentLines::MoveTo(int64_t line, uint64_t offset) const {
+  first_ = line;
   ready_ = 0;
   end_ = 0;
-  fileNext_ = 0;
+  fileNext_ = offset;
+  readSize_ = std::min(kFirstRead, sliceSize_);
   if (starts_) starts_[0] = 0;
 }
 
+uint64_t DocumentLines::Offset(int64_t line) const {
+  // From the end of the lines in the slice, or from the start of the line's
+  // block, whichever is nearer.
+  constexpr int64_t kBlock = int64_t{1} << kLengthBlockBits;
+  int64_t from = first_ + ready_;
+  uint64_t offset = fileNext_ - (end_ - starts_[ready_]);
+  if (line < from || line - from > (line & (kBlock - 1))) {
+    from = line & ~(kBlock - 1);
+    offset = blockStarts_[static_cast<size_t>(from >> kLengthBlockBits)];
+  }
+  for (; from < line; ++from) offset += Length(from);
+  return offset;
+}
+
 std::string_view DocumentLines::Fetch(int index) const {
-  // The slice begins after the line: from the top again.
-  if (index < first_) Rewind();
+  // A line before the slice, or far after it: straight to it, its offset
+  // summed from the lengths.
+  if (index < first_ || index - (first_ + ready_) > kSkipLines) MoveTo(index, Offset(index));
   // The line before stays readable (a walk holds it while it looks ahead).
   bool fresh = true;
   while (first_ + ready_ <= index) {
@@ -273,7 +296,10 @@ void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
     return;
   }
 
-  const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - end_, size_ - fileNext_}));
+  // After a move the reads grow from a few kilobytes to a whole slice: a line
+  // looked at alone costs no slice of its own.
+  const size_t want = static_cast<size_t>(std::min<uint64_t>({readSize_, capacity_ - end_, size_ - fileNext_}));
+  readSize_ = std::min(readSize_ * 2, sliceSize_);
   const size_t got = want > 0 ? ReadAt(fileNext_, data + end_, want) : 0;
   if (got == 0) ThrowChanged(line);  // shorter than it was
   end_ += got;

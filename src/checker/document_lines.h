@@ -11,10 +11,11 @@
 // after the count either: however long a line is, only its first characters
 // come into memory.
 //
-// Reading goes forward. Reading the line after the one read last, or a line a
-// little further on, is cheap; reading a line before the slice in memory starts
-// over from the top of the file (a re-read from the system's file cache costs
-// far less than holding the document). Every slice is read from the file as
+// Reading goes forward best: the line after the one read last, or a line a
+// little further on, comes from the slice in memory or the next one; a line far
+// ahead or behind is read from its place in the file, found from the noted
+// lengths (a re-read from the system's file cache costs far less than holding
+// the document). Every slice is read from the file as
 // Load found it: a file that is truncated, grows or is rewritten meanwhile stops
 // the reading with a FileError instead of giving lines of another file.
 #include <cstdint>
@@ -91,6 +92,14 @@ class DocumentLines {
   // handed out from this one stay where they are.
   void Refill(int64_t keepLine, bool fresh) const;
   void Rewind() const;
+  // Makes `line`, which starts at `offset` in the file, the first of an empty
+  // slice.
+  void MoveTo(int64_t line, uint64_t offset) const;
+  // Where a line starts in the file.
+  uint64_t Offset(int64_t line) const;
+  // Reading a line more than this many lines after the slice goes straight to
+  // it rather than through the lines between.
+  static constexpr int64_t kSkipLines = 256;
   size_t ReadAt(uint64_t offset, char* into, size_t bytes) const;
   void ReadWhole(uint64_t offset, char* into, size_t bytes, int64_t line) const;
   // Compares the file's size and time with the counted ones (before every
@@ -125,6 +134,7 @@ class DocumentLines {
   static constexpr int kLengthBlockBits = 16;
   static constexpr uint8_t kLongLine = 255;
   std::vector<std::unique_ptr<uint8_t[]>> lengths_;
+  std::vector<uint64_t> blockStarts_;  // where the first line of each block starts
   std::vector<std::pair<int64_t, uint64_t>> longLines_;
 
   // The slice in memory: buffers_[current_][0, end_) holds the lines first_ ..
@@ -143,6 +153,7 @@ class DocumentLines {
   mutable int64_t first_ = 0;
   mutable int64_t ready_ = 0;
   mutable uint64_t fileNext_ = 0;
+  mutable size_t readSize_ = 0;  // bytes the next read asks for
 };
 
 // A line of the document named by its index, read only when its text is asked

@@ -179,6 +179,32 @@ TEST(DocumentLines, SlicesAnywhereGiveTheSameLines) {
   }
 }
 
+TEST(DocumentLines, LinesFarAheadOrBehindAreReadFromTheirPlace) {
+  // Lines read in any order, each with the one after it: a jump goes straight
+  // to the line's place in the file, found from the lengths of the lines
+  // before it (blocks of 65536 lines, long lines noted apart).
+  std::mt19937 random(5);
+  std::string bytes;
+  const char* const eols[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < 140000; ++i) {
+    const size_t length = i % 9973 == 0 ? 6000 : i % 997 == 0 ? 300 : random() % 12;
+    bytes += std::string(length, static_cast<char>('a' + i % 26)) + eols[random() % 3];
+  }
+  const std::vector<std::string> expected = ReferenceSplit(bytes);
+  for (const size_t slice : {size_t{5}, size_t{4200}, DocumentLines::kDefaultSliceSize}) {
+    DocumentLines lines;
+    lines.SetSliceSize(slice);
+    lines.Assign(bytes);
+    ASSERT_EQ(lines.Count(), static_cast<int>(expected.size()));
+    for (int k = 0; k < 3000; ++k) {
+      const int i = static_cast<int>(random() % (expected.size() - 1));
+      const std::string_view line = lines[i];
+      ASSERT_EQ(lines[i + 1], expected[static_cast<size_t>(i) + 1]) << "slice " << slice << ", line " << i + 1;
+      ASSERT_EQ(line, expected[static_cast<size_t>(i)]) << "slice " << slice << ", line " << i;
+    }
+  }
+}
+
 TEST(DocumentLines, AFileThatChangesWhileItIsReadStopsTheReading) {
   // The lines are read from the file on every pass: a file truncated, grown or
   // rewritten since it was counted gives an error naming it, never lines of
