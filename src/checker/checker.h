@@ -7,6 +7,7 @@
 // it. Everything runs on the calling thread; while a check reads lines the engine
 // lets the front end process pending events (ProcessPendingEvents, throttled).
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -189,6 +190,21 @@ class Checker {
   // CollectKeys from the notes of the last check walk, when they tell what the
   // collection walk would do; false when they cannot.
   bool CollectFromTrace(int start, int section, TPrimaryKeys& keys);
+
+  // What a key check finds on the line of a key row: no value, an integer, or
+  // another text (which ReadInteger then names).
+  enum class KeyText : uint8_t { Empty, Integer, Other };
+  // The value of the line of the key row being walked: from the walk notes
+  // when they hold it (the line is then not read), else from the line.
+  template <class Line>
+  KeyText KeyOf(const Line& line, int32_t& key) const {
+    return keyAt_ >= 0 ? NotedKey(static_cast<size_t>(keyAt_), key) : ParseKey(line, key);
+  }
+  KeyText NotedKey(size_t ordinal, int32_t& key) const;
+  static KeyText ParseKey(std::string_view line, int32_t& key);
+  // Notes the value of a key row's line in the walk notes; keyAt_ names it.
+  void NoteKey(std::string_view line);
+  void StartKeyNotes(size_t lines);
   // Reads a key or control value; throws ConvertError naming the line and value.
   int32_t ReadInteger(std::string_view value, int lineNumber) const;
   // Text decoded from UTF-8 when Encoding is "UTF-8", else as read.
@@ -238,20 +254,21 @@ class Checker {
     // as the walk goes, not all at once before it.
     std::unique_ptr<uint8_t[]> codes;
     size_t capacity = 0;
+    // The value of every line the walk took in a key row's opening form (a
+    // table's primary key or a reference), in line order, so that the key checks
+    // and the key collection need not read those lines again: the integer, 0
+    // for an empty value or one that is not an integer, whose ordinals are also
+    // listed apart. Given up (keysComplete false) rather than grown past two
+    // bytes a line.
+    std::deque<int32_t> keys;  // grows without moving what it holds
+    std::vector<uint32_t> emptyKeys, otherKeys;
+    size_t keyLimit = 0;
+    bool keysNoting = false;
+    bool keysComplete = false;
   } trace_;
   bool useNotes_ = true;
-
-  // The key values that the last complete primary key check read from the
-  // lines of the notes numbered `serial` that hold a table's key, in line order
-  // (kNoKey for an empty value): the key collection takes them from here
-  // instead of reading those lines again. Kept only while they stay small next
-  // to the notes.
-  static constexpr int64_t kNoKey = INT64_MIN;
-  struct KeyNotes {
-    bool valid = false;
-    uint64_t serial = 0;
-    std::vector<int64_t> values;
-  } keyNotes_;
+  // The note of the key row being walked (an ordinal of trace_.keys), -1 none.
+  int64_t keyAt_ = -1;
 
   // Reused line buffers of the walks (no allocation per line).
   std::string tagBuffer_;
@@ -319,7 +336,12 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
         if (mode == WalkMode::Collect) return;  // the end of the table's record group
       }
     }
-    if (codes) codes[index] = static_cast<uint8_t>(i);
+    if (codes) {
+      codes[index] = static_cast<uint8_t>(i);
+      if (row.Key != KeyRole::None) NoteKey(line);
+    } else {
+      keyAt_ = -1;
+    }
     onOpen(i, line, lineIndex_);
     ruleIndex_ = i + 1;
   }
@@ -336,6 +358,7 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   if (useNotes_ && trace_.valid && trace_.generation == lines_.Generation() &&
       (trace_.startRecord == recordRuleIndex_ || !trace_.startUsed)) {
     const uint8_t* const codes = trace_.codes.get();
+    size_t keyOrdinal = 0;
     for (int index = 1; index < count; ++index) {
       lineIndex_ = index + 1;
       StepLine();
@@ -354,6 +377,10 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
           recordRuleIndex_ = i;
         else
           line = lineIndex_;  // the line after the record's last closing line
+      }
+      if (row.Key != KeyRole::None) {
+        keyAt_ = trace_.keysComplete ? static_cast<int64_t>(keyOrdinal) : -1;
+        ++keyOrdinal;
       }
       onOpen(i, LazyLine(lines_, line), lineIndex_);
     }
@@ -374,9 +401,11 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   trace_.generation = lines_.Generation();
   trace_.startRecord = recordRuleIndex_;
   trace_.startUsed = false;
+  StartKeyNotes(lines);
   Walk(onOpen, onEmpty, WalkMode::Check);
   trace_.endLineIndex = lineIndex_;
   trace_.endRuleIndex = ruleIndex_;
+  trace_.keysComplete = trace_.keysNoting;
   trace_.valid = true;
 }
 

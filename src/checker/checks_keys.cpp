@@ -31,46 +31,33 @@ int RecordIndex(std::string_view name) {
 void Checker::CheckPK() {
   AddInfo(W("Egyedi kulcsok (PK) ellenőrzése"), true);
   TPrimaryKeys keys;
-  // The values are noted for the key collection of the foreign key check, at
-  // most one for every eight lines.
-  keyNotes_.valid = false;
-  std::vector<int64_t>().swap(keyNotes_.values);
-  bool noting = useNotes_;
-  const size_t noteLimit = static_cast<size_t>(lines_.Count()) / 8 + 64;
-  if (noting) keyNotes_.values.reserve(noteLimit);  // pages come as they are written
-  auto note = [&](int64_t value) {
-    if (!noting) return;
-    if (keyNotes_.values.size() == noteLimit) {
-      noting = false;
-      std::vector<int64_t>().swap(keyNotes_.values);
-      return;
-    }
-    keyNotes_.values.push_back(value);
-  };
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // The key values come from the walk notes: a line is read only to be quoted,
+  // or where a table's records end.
+  auto onOpen = [&](int i, auto line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
-    if (!row.OccursOnce) {
+    if (!row.OccursOnce && row.Closing) {
       // After the last record of a table the current line is the one after it:
-      // the next table collects its own keys.
+      // the next table collects its own keys. (The line of a record's opening
+      // row has the record's own tag.)
       const std::string& recordTag = rules_[recordRuleIndex_].OpenForm;
       if (!Contains(TagOfLine(line, aheadBuffer_), recordTag)) keys.Clear();
     }
     if (row.Key != KeyRole::PK) return;
-    const std::string_view v = ValueOfLinePadded(line);
-    if (v.empty()) {
-      note(kNoKey);
-      AddError(n, line, W("Hiányos egyedi kulcs"));
-      return;
+    int32_t key = 0;
+    switch (KeyOf(line, key)) {
+      case KeyText::Empty:
+        AddError(n, line, W("Hiányos egyedi kulcs"));
+        return;
+      case KeyText::Other:
+        key = ReadInteger(ValueOfLinePadded(line), n);  // names the value
+        break;
+      case KeyText::Integer:
+        break;
     }
-    const int32_t key = ReadInteger(v, n);
-    note(key);
     if (!keys.Insert(key)) AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
   };
-  auto onEmpty = [](int, std::string_view, int) {};
+  auto onEmpty = [](int, auto, int) {};
   RuleWalk(onOpen, onEmpty);
-  // The walk followed the notes, or wrote them.
-  keyNotes_.valid = noting && trace_.valid;
-  keyNotes_.serial = trace_.serial;
 }
 
 TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
@@ -120,13 +107,11 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
   const int count = lines_.Count();
   int record = recordRuleIndex_;
   bool opened = false;
-  // The key values the primary key check read along the same notes, from the
-  // first key line after the start on.
-  const bool noted = keyNotes_.valid && keyNotes_.serial == trace_.serial;
-  size_t note = 0;
-  if (noted) {
+  // The key values from the notes, from the first key line after the start on.
+  size_t keyOrdinal = 0;
+  if (trace_.keysComplete) {
     for (int index = 0; index <= start; ++index)
-      if (codes[index] < kTraceEmpty && rules_[codes[index]].Key == KeyRole::PK) ++note;
+      if (codes[index] < kTraceEmpty && rules_[codes[index]].Key != KeyRole::None) ++keyOrdinal;
   }
   for (int index = start + 1; index < count; ++index) {
     PassLine();
@@ -150,14 +135,21 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
         return true;
       }
     }
-    if (row.Key == KeyRole::PK) {
-      if (noted && note < keyNotes_.values.size()) {
-        const int64_t key = keyNotes_.values[note++];
-        if (key != kNoKey) keys.Insert(static_cast<int32_t>(key));
-      } else {
-        const std::string_view v = ValueOfLinePadded(lines_[index]);
-        if (!v.empty()) keys.Insert(ReadInteger(v, index + 1));
-      }
+    if (row.Key == KeyRole::None) continue;
+    keyAt_ = trace_.keysComplete ? static_cast<int64_t>(keyOrdinal) : -1;
+    ++keyOrdinal;
+    if (row.Key != KeyRole::PK) continue;
+    const LazyLine line(lines_, index);
+    int32_t key = 0;
+    switch (KeyOf(line, key)) {
+      case KeyText::Empty:
+        break;
+      case KeyText::Other:
+        keys.Insert(ReadInteger(ValueOfLinePadded(line), index + 1));  // throws, naming the value
+        break;
+      case KeyText::Integer:
+        keys.Insert(key);
+        break;
     }
   }
   lineIndex_ = count;
@@ -175,21 +167,25 @@ void Checker::CheckFK() {
   const TPrimaryKeys& naplok = lists[0];
   const TPrimaryKeys& idoszakok = lists[1];
 
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // The key values come from the walk notes: a line is read only to be quoted.
+  auto onOpen = [&](int i, auto line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
     if (row.Key != KeyRole::FK) return;
-    const std::string_view v = ValueOfLinePadded(line);
-    if (v.empty()) {
+    int32_t key = 0;
+    const KeyText text = KeyOf(line, key);
+    if (text == KeyText::Empty) {
       if (row.Mandatory) AddError(n, line, W("Hiányos idegen kulcs"));
       return;
     }
     const int t = TableIndex(row.RefTable);
     static const TPrimaryKeys kNone;
     const TPrimaryKeys& list = t >= 0 ? lists[static_cast<size_t>(t)] : kNone;
-    if (list.Empty() || !list.Contains(ReadInteger(v, n)))
+    // A table without keys: the value is not read as a number.
+    if (!list.Empty() && text == KeyText::Other) key = ReadInteger(ValueOfLinePadded(line), n);
+    if (list.Empty() || !list.Contains(key))
       AddError(n, line, W("Nem létező egyedi azonosító (") + RecordName() + ")");
   };
-  auto onEmpty = [&](int i, std::string_view line, int n) {
+  auto onEmpty = [&](int i, auto line, int n) {
     const std::string& name = rules_[i].TagName;
     if (name == "Naplo" && !naplok.Empty())
       AddError(n, line, W("Hiányos kitöltés, miközben létezik Napló azonosító"));

@@ -323,6 +323,55 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
   }
 }
 
+TEST_F(Run, KeyValuesFromTheWalkNotesAreTheLinesValues) {
+  // The first walk notes the value of every key line; the key checks and the
+  // key collection take it from there and read a line only to quote it. Empty
+  // values, zero, other number forms and texts that are not integers (which
+  // stop the run with the line and the value), and so many empty references
+  // that the notes are given up, give what reading the lines gives.
+  std::vector<std::pair<std::string, std::string>> edits = {
+      {"<Kod>1</Kod>", "<Kod></Kod>"},          {"<Kod>911</Kod>", "<Kod>0</Kod>"},
+      {"<Kovetel>911</Kovetel>", "<Kovetel>0</Kovetel>"}, {"<Kod>311</Kod>", "<Kod>$137</Kod>"},
+      {"<BizID>1</BizID>", "<BizID> 1</BizID>"}, {"<Partner>1</Partner>", "<Partner>x</Partner>"},
+      {"<Naplo>1</Naplo>", "<Naplo>egy</Naplo>"}, {"<TetID>2</TetID>", "<TetID>kettő</TetID>"},
+      {"<Idoszak>1</Idoszak>", "<Idoszak></Idoszak>"}};
+  std::vector<TestDoc> docs;
+  for (const auto& [old, text] : edits) {
+    TestDoc doc = CleanDocument();
+    doc.Set(old, text);
+    docs.push_back(doc);
+  }
+  TestDoc all = CleanDocument();
+  for (const auto& [old, text] : edits) all.Set(old, text);
+  docs.push_back(all);
+  TestDoc empty = testdoc::CleanDocument(40);
+  for (std::string& line : empty.lines) {
+    for (const char* name : {"Tartozik", "Kovetel", "Partner", "Rogzito"}) {
+      const std::string open = std::string("<") + name + ">";
+      const size_t at = line.find(open);
+      if (at != std::string::npos) line = line.substr(0, at) + open + "</" + name + ">";
+    }
+  }
+  docs.push_back(empty);
+  CheckSet checks = CheckSet::All();
+  checks.Set(Check::Tags, false);
+  for (size_t d = 0; d < docs.size(); ++d) {
+    for (const CheckSet& set : {checks, Only({Check::FK}), Only({Check::PK, Check::FK})}) {
+      Write(docs[d].Bytes());
+      Checker noted, reading;
+      noted.SetClock([] { return std::string(kNow); });
+      reading.SetClock([] { return std::string(kNow); });
+      reading.UseWalkNotes(false);
+      const Lines expected = RunBothWays(reading, path, set);
+      ASSERT_EQ(RunBothWays(noted, path, set), expected) << "document " << d;
+      if (d + 1 == docs.size()) {
+        // The three mandatory references of each of the 40 items are empty.
+        EXPECT_GE(reading.ErrorCount(), 3 * 40) << testing::PrintToString(expected);
+      }
+    }
+  }
+}
+
 // A run as the window sees it: the progress calls and the events, or the error
 // that stopped it.
 Lines RunRecorded(Checker& checker, const std::string& path, const CheckSet& checks) {
