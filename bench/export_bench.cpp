@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
 #include "export/mem_to_xls.h"
-#include "varnoxml/header_reader.h"
+#include "varnoxml/document.h"
 #include "varnoxml/ledger_tables.h"
 
 using namespace varno;
@@ -192,14 +193,21 @@ void Fill(LedgerDataModule& d, int items) {
   }
 }
 
-void Header() {
-  XMLAdatokRec.Verzio = "1.0.1.1";
-  XMLAdatokRec.Letrehozva = "2024.01.15 10:00:00";
-  XMLAdatokRec.ProgramNev = "Bench";
-  XMLAdatokRec.ProgramVerzio = "1";
-  CegAdatokRec.Nev = W("Árvíztűrő Kft.");
-  EllenorzesRec.FkTetelek = "0";
+void Header(DocumentHeader& h) {
+  h.Family = SchemaFamily::V1010;
+  h.XMLAdatokRec.Verzio = "1.0.1.1";
+  h.XMLAdatokRec.Letrehozva = "2024.01.15 10:00:00";
+  h.XMLAdatokRec.ProgramNev = "Bench";
+  h.XMLAdatokRec.ProgramVerzio = "1";
+  h.CegAdatokRec.Nev = W("Árvíztűrő Kft.");
+  h.EllenorzesRec.FkTetelek = "0";
 }
+
+// Nobody watches: the steps run without windows, as in the command-line tool.
+class SilentUserInterface : public UserInterface {
+ public:
+  bool Message(MessageKind, const std::string&, const std::string&) override { return false; }
+};
 
 }  // namespace
 
@@ -216,17 +224,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string kind = out.size() > 4 && out.compare(out.size() - 4, 4, ".xls") == 0 ? "xls" : "xlsx";
-  CreateLedgerDataModules();
-  CreateMemToXLS();
-  Header();
+  SilentUserInterface ui;
+  Feedback feedback(ui);
+  ExcelSession excel;
+  LoadedDocument doc;
+  Header(doc.Header);
+  doc.Ledger = NewLedgerDataModule(SchemaFamily::V1010);
 
   auto t0 = std::chrono::steady_clock::now();
-  Fill(*XML_DM_1010, items);
+  Fill(*doc.Ledger, items);
   std::printf("fill_s=%.2f\n", Seconds(t0));
   std::printf("rss_loaded_kb=%ld\n", StatusKb("VmRSS"));
 
   t0 = std::chrono::steady_clock::now();
-  DM_MemToXLS->JoinLedgerItems("1.0.1.1");
+  doc.Items = JoinLedgerItems(doc, feedback);
   std::printf("join_s=%.2f\n", Seconds(t0));
   const long joined = StatusKb("VmRSS");
   std::printf("rss_joined_kb=%ld\n", joined);
@@ -234,14 +245,14 @@ int main(int argc, char** argv) {
   ResetPeak();
   t0 = std::chrono::steady_clock::now();
   const double cpu0 = CpuSeconds();
-  const bool ok = DM_MemToXLS->ExportLedgerItems("1.0.1.1", PathFromNative(out), kind, false);
+  const bool ok = ExportLedgerItems(doc, PathFromNative(out), kind, false, excel, feedback);
   std::printf("export_s=%.2f\n", Seconds(t0));
   std::printf("export_cpu_s=%.2f\n", CpuSeconds() - cpu0);
   std::printf("export_peak_kb=%ld\n", StatusKb("VmHWM"));
   std::printf("export_overhead_kb=%ld\n", StatusKb("VmHWM") - joined);
 
   // What the item sheets hold, column by column.
-  MemTable& t = *DM_MemToXLS->MemTable_1010;
+  MemTable& t = *doc.Items;
   long long cells = 0;
   std::string columns;
   for (int f = 0; f < t.FieldCount(); ++f) {
@@ -270,7 +281,5 @@ int main(int argc, char** argv) {
   }
   std::printf("cells=%lld\n", cells);
   std::printf("columns=%s\n", columns.c_str());
-  FreeMemToXLS();
-  FreeLedgerDataModules();
   return ok ? 0 : 1;
 }

@@ -5,7 +5,8 @@ set -euo pipefail
 PKGS=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
-  libxlsxwriter-dev libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
+  libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
+  libxlsxwriter-dev  # the yardstick of bench/export.sh only
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -59,7 +58,7 @@ bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad) {
 
 std::string ErrorCountText(int count) { return std::to_string(count) + " hiba"; }
 
-Checker::Checker() { checker::BuildTagRules(rules_); }
+Checker::Checker() : versionText_(ProgramVersion()) { checker::BuildTagRules(rules_); }
 
 std::string Checker::NowText() const { return nowText_ ? nowText_() : varno::NowText(false); }
 
@@ -83,8 +82,10 @@ void Checker::AddInfo(const std::string& text, bool blankLineFirst) {
 }
 
 std::string Checker::Decoded(std::string_view text) const {
-  if (Utf8()) return Utf8ToCp1250(text);
-  return std::string(text);
+  if (!Utf8()) return std::string(text);
+  std::string out;
+  DocumentTextToCp1250(text, out);
+  return out;
 }
 
 void Checker::AddError(int lineNumber, std::string_view lineText, const std::string& message) {
@@ -174,7 +175,45 @@ void Checker::BuildTagRules() {
   trace_.valid = false;
 }
 
-bool Checker::RunChecks(const std::string& path, const CheckSet& checks) {
+bool Checker::RunChecks(const std::string& path, const CheckSet& checks, Feedback& feedback) {
+  // What a cancelled run puts back: everything the run changes that the front
+  // end sees or that the next run starts from. The event list itself is moved
+  // aside when the run empties it (Run).
+  struct Before {
+    int errorCount;
+    std::string encoding;
+    bool ampFound, ltFound;
+    RunOutcome outcome;
+    int recordRuleIndex;
+  } before{errorCount_, encoding_, ampFound_, ltFound_, outcome_, recordRuleIndex_};
+  struct Running {
+    Checker& checker;
+    ~Running() {
+      checker.feedback_ = nullptr;
+      checker.eventsAside_ = false;
+      EventLines().swap(checker.eventsBefore_);
+    }
+  } running{*this};
+  feedback_ = &feedback;
+  try {
+    return Run(path, checks, feedback);
+  } catch (const Cancelled&) {
+    if (eventsAside_) events_ = std::move(eventsBefore_);
+    errorCount_ = before.errorCount;
+    encoding_ = std::move(before.encoding);
+    ampFound_ = before.ampFound;
+    ltFound_ = before.ltFound;
+    outcome_ = before.outcome;
+    recordRuleIndex_ = before.recordRuleIndex;
+    if (observer_) {
+      observer_->EventsCleared();
+      observer_->ErrorCountChanged(errorCount_);
+    }
+    throw;
+  }
+}
+
+bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& feedback) {
   outcome_ = RunOutcome::Stopped;
   errorCount_ = 0;
   if (observer_) observer_->ErrorCountChanged(0);
@@ -182,27 +221,30 @@ bool Checker::RunChecks(const std::string& path, const CheckSet& checks) {
   if (observer_) observer_->ChecksPlanned(total);
   if (total == 0) {
     outcome_ = RunOutcome::NoCheckSelected;
-    ShowInfo(W("Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"));
+    feedback.ShowInfo(W("Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"));
     return false;
   }
 
   // The window shows the hourglass while the file loads, also when it fails.
   if (observer_) observer_->LoadStarted();
   try {
-    lines_.Load(path);
-    ProcessPendingEvents();
+    lines_.Load(path, &feedback);
+    feedback.ProcessPendingEvents();
   } catch (...) {
     if (observer_) observer_->LoadFinished();
     throw;
   }
   if (observer_) observer_->LoadFinished();
 
+  // The list of the run before is kept aside until this run ends.
+  eventsBefore_ = std::move(events_);
+  eventsAside_ = true;
   ResetEvents();
-  if (!CheckDeclaration()) {
+  if (!CheckDeclaration(feedback)) {
     outcome_ = RunOutcome::DeclarationRejected;
     return true;
   }
-  AddInfo(W("Ellenőrző program verziószáma: ") + ProgramVersion, false);
+  AddInfo(W("Ellenőrző program verziószáma: ") + versionText_, false);
   AddInfo(W("Ellenőrzött fájl: ") + path, false);
   AddInfo(W("Ellenőrzés kezdetének időpontja: ") + NowText(), false);
 
@@ -226,6 +268,7 @@ bool Checker::RunChecks(const std::string& path, const CheckSet& checks) {
     }
     ++done;
     if (observer_) observer_->CheckDone(done, total);
+    feedback.CheckCancel();
   }
 
   AppendEvent(std::string());

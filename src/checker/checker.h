@@ -5,10 +5,11 @@
 // A front end (the checker window, `varno check`) owns one Checker for its whole
 // life, ticks the checks, calls RunChecks and shows what the CheckObserver tells
 // it. Everything runs on the calling thread; while a check reads lines the engine
-// lets the front end process pending events (ProcessPendingEvents, throttled).
+// lets the front end process pending events through the run's Feedback
+// (throttled), and stops when a cancel is requested there.
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@
 #include "checker/key_set.h"
 #include "checker/line_scan.h"
 #include "checker/tag_rules.h"
-#include "common/dialogs.h"
+#include "common/feedback.h"
 
 namespace varno::checker {
 
@@ -78,6 +79,8 @@ enum class RunOutcome {
   Completed,            // every ticked check ran (a tag error skips the later ones)
   Stopped,              // loading failed or a value that must be an integer was not
 };
+// (A cancelled run leaves the outcome, like everything else, as the run before
+// left it.)
 
 // "0 hiba", "12 hiba".
 std::string ErrorCountText(int count);
@@ -103,15 +106,21 @@ class Checker {
   // Source of the "yyyy-mm-dd hh:mm:ss" time in the event list; local time by
   // default. Tests fix it.
   void SetClock(std::function<std::string()> nowText) { nowText_ = std::move(nowText); }
+  // The program version named in the event list; ProgramVersion() by default.
+  // Tests fix it.
+  void SetVersionText(std::string version) { versionText_ = std::move(version); }
 
   // One check run: loads the file at `path` (Windows-1250, as shown in the
   // event list), runs the declaration check, then the ticked checks in their
-  // fixed order, and writes the closing lines. Returns false only when no check
-  // is ticked (after ShowInfo). Throws varno::Error when the file cannot be read
+  // fixed order, and writes the closing lines. Messages, event passes and the
+  // cancel request go through `feedback`. Returns false only when no check is
+  // ticked (after ShowInfo). Throws varno::Error when the file cannot be read
   // (every check reads it again: also when it changes during the run) or a key
   // or control value is not an integer: the run stops there, the event list
-  // keeps what was written.
-  bool RunChecks(const std::string& path, const CheckSet& checks);
+  // keeps what was written. Throws Cancelled when the user stops the run: the
+  // event list, the error count and everything else a run leaves behind are then
+  // put back as the run before left them.
+  bool RunChecks(const std::string& path, const CheckSet& checks, Feedback& feedback);
   RunOutcome Outcome() const { return outcome_; }
 
   // The event list of the last run, Windows-1250 lines without line breaks.
@@ -143,7 +152,8 @@ class Checker {
   // "Hiba - " + message [+ " (n. sor)"] [+ ": " + line text]; counts the error.
   void AddError(int lineNumber, std::string_view lineText, const std::string& message);
 
-  bool CheckDeclaration();
+  // Shows its error with the feedback's ShowError.
+  bool CheckDeclaration(Feedback& feedback);
   void CheckStructure();
   bool CheckTags();
   void CheckNotNull();
@@ -181,8 +191,10 @@ class Checker {
   // clock for every one of millions of lines would cost more than checking
   // them, and a few hundred lines take microseconds.
   void PassLine() {
-    if ((++stepCount_ & (kEventStride - 1)) == 0) ProcessPendingEvents();
+    if ((++stepCount_ & (kEventStride - 1)) == 0 && feedback_ != nullptr) feedback_->ProcessPendingEvents();
   }
+  // RunChecks without putting things back on a cancel.
+  bool Run(const std::string& path, const CheckSet& checks, Feedback& feedback);
   void AppendEvent(std::string line);
   std::string NowText() const;
   // The record element opened last ("Naplo", "Biz", ...).
@@ -220,6 +232,8 @@ class Checker {
   int recordRuleIndex_ = 0;  // carried over between checks and runs
 
   EventLines events_;
+  EventLines eventsBefore_;  // the list of the run before, while a run goes on
+  bool eventsAside_ = false;
   int errorCount_ = 0;
   std::string encoding_;
   bool ampFound_ = false;
@@ -229,7 +243,9 @@ class Checker {
   static constexpr unsigned kEventStride = 256;  // a power of two
   unsigned stepCount_ = 0;
   CheckObserver* observer_ = nullptr;
+  Feedback* feedback_ = nullptr;  // the running RunChecks' feedback
   std::function<std::string()> nowText_;
+  std::string versionText_;
 
   // What the last complete check walk did with each line: the row matched in
   // its opening form (the row index), in its empty-element form (kTraceEmpty +

@@ -9,7 +9,6 @@
 #include "checker/checker.h"
 #include "checker/line_scan.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/textutil.h"
 
 namespace varno::checker {
@@ -75,7 +74,7 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerNeedle) {
 
 }  // namespace
 
-bool Checker::CheckDeclaration() {
+bool Checker::CheckDeclaration(Feedback& feedback) {
   const std::string tail = W("\r\nEzért a fájl ellenőrzése nem lehetséges!");
   int number = 0;
   std::string lower;
@@ -118,7 +117,7 @@ bool Checker::CheckDeclaration() {
         W("Hiányosan lett definiálva az XML karakterkészletének kódolása az értelmező számára (pl.: encoding=\"UTF-8\").");
   }
   if (message.empty()) return true;
-  ShowError(message);
+  feedback.ShowError(message);
   return false;
 }
 

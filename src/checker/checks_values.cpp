@@ -245,7 +245,7 @@ void Checker::CheckMaxLength() {
       bool ascii = true;
       for (const char c : v) ascii &= static_cast<unsigned char>(c) < 0x80;
       if (!ascii) {
-        Utf8ToCp1250(v, scratch_);  // empty when not well-formed
+        DocumentTextToCp1250(v, scratch_);  // empty when not well-formed
         text = scratch_;
       }
     }

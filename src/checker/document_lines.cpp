@@ -14,7 +14,6 @@
 #endif
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 
@@ -122,22 +121,22 @@ void DocumentLines::Allocate() {
   starts_.reset(new uint32_t[capacity_ + 2]);
 }
 
-void DocumentLines::Load(const std::string& fileName) {
+void DocumentLines::Load(const std::string& fileName, Feedback* feedback) {
   Clear();
-  const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowReadError(fileName, errno);
-  fd_ = fd;
+  // Every check reads the file again: a pipe or a device cannot be, and is
+  // refused before anything is read from it.
+  const OpenedForReading file = OpenRegularFile(NativePath(fileName));
+  if (file.Refused()) throw FileError(NotRegularFileText(fileName, file.kind));
+  if (!file.Opened()) ThrowReadError(fileName, file.error);
+  fd_ = file.fd;
   path_ = fileName;
   try {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) ThrowReadError(fileName, errno);
-    if (S_ISDIR(st.st_mode)) ThrowReadError(fileName, EISDIR);
-    // Every check reads the file again: a pipe or a device cannot be.
-    if (!S_ISREG(st.st_mode)) ThrowReadError(fileName, W("nem közönséges fájl"));
+    if (::fstat(fd_, &st) != 0) ThrowReadError(fileName, errno);
     modifiedNs_ = ModifiedNs(st);
-    Count(static_cast<uint64_t>(st.st_size));
+    Count(static_cast<uint64_t>(st.st_size), feedback);
   } catch (...) {
-    Clear();
+    Clear();  // no half-counted lines
     throw;
   }
 }
@@ -145,7 +144,12 @@ void DocumentLines::Load(const std::string& fileName) {
 void DocumentLines::Assign(std::string_view bytes) {
   Clear();
   bytes_.assign(bytes);
-  Count(bytes_.size());
+  try {
+    Count(bytes_.size(), nullptr);
+  } catch (...) {
+    Clear();
+    throw;
+  }
 }
 
 uint64_t DocumentLines::LongLength(int64_t line) const {
@@ -154,7 +158,7 @@ uint64_t DocumentLines::LongLength(int64_t line) const {
   return it != longLines_.end() && it->first == line ? it->second : 0;
 }
 
-void DocumentLines::Count(uint64_t size) {
+void DocumentLines::Count(uint64_t size, Feedback* feedback) {
   size_ = size;
   count_ = 0;
   Allocate();
@@ -198,20 +202,33 @@ void DocumentLines::Count(uint64_t size) {
     const size_t end = carried + got;
     const size_t to = next < size_ && data[end - 1] == '\r' ? end - 1 : end;
     ForEachBreak(data, 0, to, end, [&](size_t at) {
-      add(lineStart, base + at - lineStart);
+      const uint64_t bytes = base + at - lineStart;
+      if (bytes > kMaxDocumentLineLength) {
+        // The break is in the buffer: a CR before an LF at its front would have
+        // been carried there.
+        const uint64_t breakBytes = data[at - 1] == '\n' && at >= 2 && data[at - 2] == '\r' ? 2 : 1;
+        if (bytes - breakBytes > kMaxDocumentLineLength) throw FileError(LineTooLongText(path_, lines + 1));
+      }
+      add(lineStart, bytes);
       lineStart = base + at;
     });
     carried = end - to;
     if (carried) data[0] = '\r';
     base = next - carried;
+    // A line that is already too long (without its break, which may be the CR
+    // carried) ends the count at once: the rest of it is never read.
+    if (next - lineStart > kMaxDocumentLineLength + 1) throw FileError(LineTooLongText(path_, lines + 1));
     if (next >= events) {
-      ProcessPendingEvents();
+      if (feedback != nullptr) feedback->ProcessPendingEvents();
       events = next + kEventBytes;
     }
   }
   // The last line without a break of its own.
-  if (lineStart < size_ && lines < INT_MAX) add(lineStart, size_ - lineStart);
-  ProcessPendingEvents();
+  if (lineStart < size_ && lines < INT_MAX) {
+    if (size_ - lineStart > kMaxDocumentLineLength) throw FileError(LineTooLongText(path_, lines + 1));
+    add(lineStart, size_ - lineStart);
+  }
+  if (feedback != nullptr) feedback->ProcessPendingEvents();
   if (lines >= INT_MAX) {
     Clear();
     throw FileError(W("A fájl túl sok sort tartalmaz."));

@@ -8,8 +8,9 @@
 // the very end of the file does not make an extra empty last line; any further
 // empty lines at the end are lines. A line is read back with at most its first
 // 4096 characters; the rest of a longer line is never seen, and never read
-// after the count either: however long a line is, only its first characters
-// come into memory.
+// after the count either: only its first characters come into memory. A line
+// longer than kMaxDocumentLineLength (1 MiB, as for every reader of documents)
+// ends the count with an error.
 //
 // Reading goes forward best: the line after the one read last, or a line a
 // little further on, comes from the slice in memory or the next one; a line far
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "checker/line_scan.h"
+#include "common/feedback.h"
+#include "common/fileutil.h"
 
 namespace varno::checker {
 
@@ -43,9 +46,13 @@ class DocumentLines {
   // Opens the file at `path` (Windows-1250, as every path in the program) and
   // counts its lines, reading it once; replaces the previous contents. The file
   // stays open until the next Load, Assign or Clear. Throws FileError when the
-  // file cannot be read (the text names the file and the cause); only a regular
-  // file can be read again for every pass.
-  void Load(const std::string& path);
+  // file cannot be read (the text names the file and the cause), when it is not
+  // a regular file (a folder, a device, a FIFO: refused before anything is
+  // read, as every check reads it again) and when a line is too long (the count
+  // stops at the line). With a `feedback`, events are let through every few
+  // megabytes of the count, and a cancel throws Cancelled. The lines are empty
+  // after any of these.
+  void Load(const std::string& path, Feedback* feedback = nullptr);
   // Takes the given bytes as the file's contents (used by tests).
   void Assign(std::string_view bytes);
   void Clear();
@@ -109,7 +116,7 @@ class DocumentLines {
   [[noreturn]] void ThrowChanged(int64_t line) const;
   void Allocate();
   // Reads the whole file once: counts its lines and notes their lengths.
-  void Count(uint64_t size);
+  void Count(uint64_t size, Feedback* feedback);
   // Bytes of a line with its break.
   uint64_t Length(int64_t line) const {
     const uint8_t short_ = lengths_[static_cast<size_t>(line >> kLengthBlockBits)]

@@ -1,50 +1,32 @@
 #include "checker/findings.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
+#include "export/safe_file.h"
 
 namespace varno::checker {
+
 namespace {
 
-[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
-  throw FileError(W("A fájl nem írható: ") + path + " (" + PathFromNative(std::strerror(error)) + ")");
-}
+// Lines written between two event passes.
+constexpr unsigned kLinesPerEventPass = 4096;
 
 }  // namespace
 
-void WriteFindingsFile(const std::string& path, const EventLines& lines) {
-  const std::string fileName = NativePath(path);
-  const std::string temp = fileName + ".part~";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) ThrowWriteError(path, errno);
-  bool ok = true;
+void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedback& feedback) {
+  ReplacingFile file(path);
+  FILE* f = file.Stream();
+  unsigned written = 0;
   for (const auto& line : lines) {
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2) {
-      ok = false;
-      break;
-    }
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2)
+      ThrowWriteError(path, errno);  // the temporary file is removed, the old file kept
+    if (++written % kLinesPerEventPass == 0) feedback.ProcessPendingEvents();  // a cancel removes it too
   }
-  int error = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    ThrowWriteError(path, error);
-  }
+  file.Commit();
 }
 
 bool HasDrivePart(std::string_view path) {
@@ -83,25 +65,25 @@ std::string WithTxtExtension(std::string_view chosen) {
   return std::string(chosen) + ".txt";
 }
 
-bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp) {
-  UserInterface* ui = CurrentUserInterface();
+bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp,
+                  Feedback& feedback) {
   std::string chosen;
   FileDialogRequest request;
   request.filter = ExportFilterText();
   request.initialFile = ProposedExportName(documentPath, stamp);  // no folder is proposed
-  if (!ui || !ui->SaveFileDialog(request, chosen) || chosen.empty()) return false;
+  if (!feedback.Ui().SaveFileDialog(request, chosen) || chosen.empty()) return false;
   const std::string path = WithTxtExtension(chosen);
   try {
-    WriteFindingsFile(path, events);
+    WriteFindingsFile(path, events, feedback);
   } catch (const Error&) {
-    ShowInfo(ExportCreateFailedText());
+    feedback.ShowInfo(ExportCreateFailedText());
     return false;
   }
   if (FileExists(path)) {
-    ShowInfo(ExportDoneText());
+    feedback.ShowInfo(ExportDoneText());
     return true;
   }
-  ShowInfo(ExportFailedText());
+  feedback.ShowInfo(ExportFailedText());
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "checker/event_lines.h"
+#include "common/feedback.h"
 
 namespace varno::checker {
 
@@ -12,16 +13,20 @@ namespace varno::checker {
 // program): Windows-1250 as held, every line (the last included) ended by CR LF,
 // nothing else. Written to a temporary file beside the target and renamed over
 // it, so a failed write leaves no half-written file. Throws FileError naming
-// the file and the cause.
-void WriteFindingsFile(const std::string& path, const EventLines& lines);
+// the file and the cause. Lets events through the feedback while it writes;
+// a cancel throws Cancelled, with the temporary file removed and the file that
+// was there kept.
+void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedback& feedback);
 
 // The export button: proposes ProposedExportName(documentPath, stamp) in the
-// save dialog (through the installed UserInterface), adds ".txt" when needed,
-// writes the events and tells the outcome with ShowInfo ("A fájlt nem sikerült
+// save dialog (of the feedback's UserInterface), adds ".txt" when needed, writes
+// the events and tells the outcome with ShowInfo ("A fájlt nem sikerült
 // létrehozni.", "Az exportálás sikeresen befejeződött." or "Az exportálás nem
-// sikerült."). Nothing happens when the user cancels. True when the file was
-// written. `stamp` is the local time as "yyyymmdd_hhmmss" (NowText(true)).
-bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp);
+// sikerült."). Nothing happens when the user cancels the dialog. True when the
+// file was written. `stamp` is the local time as "yyyymmdd_hhmmss"
+// (NowText(true)). A cancel of the writing throws Cancelled.
+bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp,
+                  Feedback& feedback);
 
 // True when the path starts with a drive part: a drive letter and colon, or a
 // network share ("\\server\share").

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/feedback.h"
+
 namespace varno::checker {
 
 // Whether validation could use the files at all.
@@ -48,10 +50,14 @@ struct SchemaVerdict {
 // or one whose namespace the document uses); both are file paths. Stops at the
 // first error, as the page's parser does. Never throws for bad input: a missing
 // or unreadable file, a broken schema and a malformed document are all verdicts.
-// `progress`, when given, is called every few thousand elements of the document
-// (a window lets its events through there).
+// A folder, a device or a FIFO is refused without being read (an unusable
+// input); limits on a text node, on what the document's own entities expand to
+// and on its DTD keep the time linear in the size of the file and the memory
+// bounded (schema_validation.cpp gives them).
+// Every few thousand elements of the document the feedback lets events through;
+// a cancel there stops the parser and throws Cancelled.
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
-                                 const std::function<void()>& progress = {});
+                                 Feedback& feedback);
 
 // A URL of the page taken the way the browser takes it: relative to the page's
 // folder (pageFolder ends with "/"), an absolute path as it is, a "file://" URL
@@ -72,6 +78,6 @@ bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePr
 // document against the schema, both taken relative to pageFolder. Returns false,
 // leaving verdict alone, when the user cancelled a question.
 bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
-                      const NamePrompt& prompt, SchemaVerdict& verdict);
+                      const NamePrompt& prompt, SchemaVerdict& verdict, Feedback& feedback);
 
 }  // namespace varno::checker

@@ -7,8 +7,8 @@
 #include "checker/findings.h"
 #include "cli/command.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
 
@@ -59,18 +59,19 @@ int RunCheck(const std::vector<std::string>& args) {
     }
   }
 
-  TerminalUserInterface ui;
+  TerminalUserInterface ui(false, InterruptFlag());
+  Feedback feedback(ui);
   // Paths are Windows-1250 inside the program, as the window's path field.
   const std::string path = PathFromNative(file);
   if (!FileExists(path)) {
-    ShowError(checker::FileNotFoundText());
+    feedback.ShowError(checker::FileNotFoundText());
     return kExitFailed;
   }
 
   checker::Checker checker;
   std::string stopped;  // the cause when the run stopped
   try {
-    checker.RunChecks(path, checks);
+    checker.RunChecks(path, checks, feedback);
   } catch (const Error& e) {
     stopped = e.what();
   }
@@ -79,15 +80,15 @@ int RunCheck(const std::vector<std::string>& args) {
 
   if (haveOutput) {
     try {
-      checker::WriteFindingsFile(PathFromNative(output), checker.Events());
+      checker::WriteFindingsFile(PathFromNative(output), checker.Events(), feedback);
     } catch (const Error& e) {
-      ShowError(e.what());
+      feedback.ShowError(e.what());
       return kExitFailed;
     }
   } else {
     PrintEvents(checker.Events());
   }
-  if (!stopped.empty()) ShowError(stopped);
+  if (!stopped.empty()) feedback.ShowError(stopped);
   std::fprintf(stderr, "%s\n", Cp1250ToUtf8(checker::ErrorCountText(checker.ErrorCount())).c_str());
   if (!stopped.empty()) return kExitFailed;
   return checker.ErrorCount() > 0 ? kExitWarnings : kExitOk;

@@ -12,12 +12,12 @@
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/error_handling.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
+#include "export/excel_automation.h"
 #include "export/mem_to_xls.h"
-#include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_step.h"
 
 namespace varno::cli {
@@ -52,35 +52,35 @@ int RunExport(const std::vector<std::string>& args) {
   }
   if (file.empty() || out.empty()) return UsageError(kUsage);
 
-  TerminalUserInterface ui(force);
+  TerminalUserInterface ui(force, InterruptFlag());
+  Feedback feedback(ui);
   const std::string path = PathFromNative(file);
   const std::string target = PathFromNative(out);
   const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
   // Asked before any work, as the export page asks before it exports; without
   // --force the answer is No.
   if (FileExists(target) &&
-      !AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
     std::fprintf(stderr, "varno export: %s exists; --force overwrites it\n", out.c_str());
     return kExitFailed;
   }
 
-  CreateLedgerDataModules();
-  CreateMemToXLS();
+  ExcelSession excel;
   int code = kExitFailed;
   TLoadTablesResult load;
   bool exported = false;
-  if (GuardedHeaderCheck(path).ok() && RunGuarded([&] { load = LoadTables(path); }) && load.Ok &&
-      RunGuarded([&] { DM_MemToXLS->JoinLedgerItems(load.SchemaVersion); }) &&
-      RunGuarded([&] { exported = DM_MemToXLS->ExportLedgerItems(load.SchemaVersion, target, kind, open); })) {
+  const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
+  if (check.ok() && RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) && load.Ok &&
+      RunGuarded(feedback, [&] { load.Document->Items = JoinLedgerItems(*load.Document, feedback); }) &&
+      RunGuarded(feedback,
+                 [&] { exported = ExportLedgerItems(*load.Document, target, kind, open, excel, feedback); })) {
     if (exported) {
-      ShowInfo(W("Az exportálás befejeződött."));
+      feedback.ShowInfo(W("Az exportálás befejeződött."));
       code = load.Warnings.empty() ? kExitOk : kExitWarnings;
     } else {
-      ShowError(W("Hiba az exportálás közben!"));
+      feedback.ShowError(W("Hiba az exportálás közben!"));
     }
   }
-  FreeMemToXLS();
-  FreeLedgerDataModules();
   return code;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/json_writer.h"
 #include "common/codepage.h"
 #include "common/fileutil.h"
+#include "common/feedback.h"
 #include "common/terminal_ui.h"
 #include "varnoxml/header_reader.h"
 
@@ -22,10 +23,10 @@ void Line(const char* label, const std::string& cp1250Value) {
   std::printf("  %s %s\n", label, Cp1250ToUtf8(cp1250Value).c_str());
 }
 
-void PrintText(const std::string& fileUtf8) {
-  const auto& x = XMLAdatokRec;
-  const auto& c = CegAdatokRec;
-  const auto& e = EllenorzesRec;
+void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
+  const auto& x = header.XMLAdatokRec;
+  const auto& c = header.CegAdatokRec;
+  const auto& e = header.EllenorzesRec;
   std::printf("Fájl: %s\n", fileUtf8.c_str());
   std::printf("XML adatok\n");
   Line("Séma verzió:", x.Verzio);
@@ -54,9 +55,9 @@ void PrintText(const std::string& fileUtf8) {
     Line("Főkönyvi bizonylatok:", e.FkBizonylatok);
     Line("Főkönyvi tételek:", e.FkTetelek);
   }
-  if (FajlokRec.Found) {
+  if (header.FajlokRec.Found) {
     std::printf("Adatfájlok\n");
-    for (const auto& f : FajlokRec.Items) {
+    for (const auto& f : header.FajlokRec.Items) {
       std::printf("  %s%s\n", Cp1250ToUtf8(f.Path).c_str(), FileExists(f.Path) ? "" : " (nem található)");
     }
   }
@@ -78,19 +79,20 @@ int RunInfo(const std::vector<std::string>& args) {
   }
   if (file.empty()) return UsageError(kUsage);
 
-  CollectingTerminalUserInterface ui;
-  const HeaderCheckResult check = GuardedHeaderCheck(PathFromNative(file));
+  CollectingTerminalUserInterface ui(false, true, InterruptFlag());
+  Feedback feedback(ui);
+  const HeaderCheckResult check = GuardedHeaderCheck(PathFromNative(file), feedback);
 
   if (json) {
     JsonWriter out;
     out.BeginObject();
     out.Member("ok", check.ok());
     WriteMessages(out, ui.messages);
-    WriteHeaderRecords(out);
+    WriteHeaderRecords(out, check.Header);
     out.EndObject();
     std::printf("%s\n", out.str().c_str());
   } else if (check.ok()) {
-    PrintText(file);
+    PrintText(file, check.Header);
   }
   return check.ok() ? kExitOk : kExitFailed;
 }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,9 @@
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
+#include "common/feedback.h"
 #include "common/terminal_ui.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
+#include "export/safe_file.h"
 #include "varnoxml/load_step.h"
 
 namespace varno::cli {
@@ -62,17 +61,16 @@ bool MakeDirs(const std::string& dir) {
   return true;
 }
 
-// Writes every table of the loaded version as DIR/<table>.csv. False (after an
+// Writes every table of the loaded document as DIR/<table>.csv. False (after an
 // error message) when a file cannot be written.
-bool DumpTables(const std::string& schemaVersion, const std::string& dir) {
-  const LedgerDataModule* module = DataModuleForVersion(schemaVersion);
-  if (!module) return false;
+bool DumpTables(const LoadedDocument& document, const std::string& dir, Feedback& feedback) {
   if (!MakeDirs(dir)) {
-    ShowError(W("A mappa nem hozható létre: ") + PathFromNative(dir) + " (" + std::strerror(errno) + ")");
+    feedback.ShowError(W("A mappa nem hozható létre: ") + PathFromNative(dir) + " (" + FileErrorReason(errno) + ")");
     return false;
   }
-  return RunGuarded([&] {
-    for (const MemTable* t : module->Tables()) WriteTableCsv(*t, dir + "/" + t->Name() + ".csv");
+  return RunGuarded(feedback, [&] {
+    for (const MemTable* t : document.Ledger->Tables())
+      WriteTableCsv(*t, dir + "/" + t->Name() + ".csv", feedback);
   });
 }
 
@@ -96,12 +94,12 @@ int RunLoad(const std::vector<std::string>& args) {
   }
   if (file.empty()) return UsageError(kUsage);
 
-  CollectingTerminalUserInterface ui;
-  CreateLedgerDataModules();
+  CollectingTerminalUserInterface ui(false, true, InterruptFlag());
+  Feedback feedback(ui);
   const std::string path = PathFromNative(file);
 
   // The header check, as `varno info` does it.
-  const HeaderCheckResult check = GuardedHeaderCheck(path);
+  const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
   const size_t headerMessages = ui.messages.size();
 
   // The load step. A control number that is not a whole number ends it through
@@ -110,10 +108,10 @@ int RunLoad(const std::vector<std::string>& args) {
   TLoadTablesResult load;
   if (check.ok()) {
     loadRan = true;
-    RunGuarded([&] { load = LoadTables(path); });
+    RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); });
   }
   bool dumped = true;
-  if (load.Ok && !dumpDir.empty()) dumped = DumpTables(load.SchemaVersion, dumpDir);
+  if (load.Ok && !dumpDir.empty()) dumped = DumpTables(*load.Document, dumpDir, feedback);
 
   const int code = !load.Ok || !dumped ? kExitFailed : load.Warnings.empty() ? kExitOk : kExitWarnings;
 
@@ -122,7 +120,7 @@ int RunLoad(const std::vector<std::string>& args) {
     out.BeginObject();
     out.Member("ok", check.ok());
     WriteMessages(out, {ui.messages.begin(), ui.messages.begin() + static_cast<long>(headerMessages)});
-    WriteHeaderRecords(out);
+    WriteHeaderRecords(out, check.Header);
     out.Key("load");
     if (!loadRan) {
       out.Null();
@@ -151,7 +149,6 @@ int RunLoad(const std::vector<std::string>& args) {
                   t.TableName.c_str());
     }
   }
-  FreeLedgerDataModules();
   return code;
 }
 

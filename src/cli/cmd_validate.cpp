@@ -8,8 +8,10 @@
 #include "checker/validator_page.h"
 #include "cli/command.h"
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/program_path.h"
+#include "common/terminal_ui.h"
 
 namespace varno::cli {
 namespace {
@@ -40,7 +42,9 @@ int RunValidate(const std::vector<std::string>& args) {
   // The schema shipped next to the programs unless another is named.
   const std::string schemaPath = schema.empty() ? ProgramFolder() + kDefaultSchema : PathArgument(schema);
 
-  const checker::SchemaVerdict verdict = checker::ValidateWithSchema(PathArgument(file), schemaPath);
+  TerminalUserInterface ui(false, InterruptFlag());
+  Feedback feedback(ui);
+  const checker::SchemaVerdict verdict = checker::ValidateWithSchema(PathArgument(file), schemaPath, feedback);
   const std::string text = Cp1250ToUtf8(verdict.Text(checker::SchemaSuccessMessage()));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);

@@ -1,6 +1,7 @@
 #pragma once
 // Sub-commands of `varno`. Each command lives in its own cmd_<name>.cpp and
 // registers itself with a static VARNO_COMMAND object.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ namespace varno::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitWarnings = 1;  // done, with findings or warnings (each command says which)
 constexpr int kExitFailed = 2;    // could not be done
+constexpr int kExitCancelled = 130;  // stopped by SIGINT or SIGTERM (nothing left behind)
+
+// Set by the program's SIGINT and SIGTERM handlers; the commands hand it to their
+// terminal interface, so that the running step stops (Cancelled) at its next check.
+const std::atomic<bool>* InterruptFlag();
 
 struct Command {
   const char* name;

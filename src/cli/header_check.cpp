@@ -4,10 +4,11 @@
 
 namespace varno::cli {
 
-HeaderCheckResult GuardedHeaderCheck(const std::string& path) {
+HeaderCheckResult GuardedHeaderCheck(const std::string& path, Feedback& feedback) {
   HeaderCheckResult check;
-  check.status = HeaderCheck::HeaderMissing;
-  RunGuarded([&] { check = VerifyXMLHeader(path); });
+  // In place: an error keeps the header read so far (the JSON output shows it),
+  // with the status HeaderMissing.
+  RunGuarded(feedback, [&] { VerifyXMLHeader(path, feedback, check); });
   return check;
 }
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "varnoxml/header_reader.h"
-
 namespace varno::cli {
 
 namespace {
@@ -30,8 +28,8 @@ void WriteMessages(JsonWriter& json, const std::vector<CollectingTerminalUserInt
   json.EndArray();
 }
 
-void WriteHeaderRecords(JsonWriter& json) {
-  const auto& x = XMLAdatokRec;
+void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
+  const auto& x = header.XMLAdatokRec;
   WriteRecord(json, "XMLAdatok", x.Found,
               {{"XMLEncoding", &x.XMLEncoding},
                {"Verzio", &x.Verzio},
@@ -40,7 +38,7 @@ void WriteHeaderRecords(JsonWriter& json) {
                {"Letrehozva", &x.Letrehozva},
                {"FajlokSzama", &x.FajlokSzama}});
 
-  const auto& c = CegAdatokRec;
+  const auto& c = header.CegAdatokRec;
   WriteRecord(json, "Cegadatok", c.Found,
               {{"Nev", &c.Nev},
                {"Adoszam", &c.Adoszam},
@@ -62,7 +60,7 @@ void WriteHeaderRecords(JsonWriter& json) {
                {"KapcsolatTarto", &c.KapcsolatTarto},
                {"Telefonszam", &c.Telefonszam}});
 
-  const auto& p = ParameterSzamlakRec;
+  const auto& p = header.ParameterSzamlakRec;
   WriteRecord(json, "Parameterek", p.Found,
               {{"Vevo", &p.Vevo},
                {"Szallito", &p.Szallito},
@@ -73,7 +71,7 @@ void WriteHeaderRecords(JsonWriter& json) {
                {"ViAFA", &p.ViAFA},
                {"KoAFA", &p.KoAFA}});
 
-  const auto& e = EllenorzesRec;
+  const auto& e = header.EllenorzesRec;
   WriteRecord(json, "Ellenorzes", e.Found,
               {{"Idoszakok", &e.Idoszakok},
                {"Szamlaszamok", &e.Szamlaszamok},
@@ -85,9 +83,9 @@ void WriteHeaderRecords(JsonWriter& json) {
                {"FkTetelek", &e.FkTetelek}});
 
   json.Key("Fajlok").BeginObject();
-  json.Member("Found", FajlokRec.Found);
+  json.Member("Found", header.FajlokRec.Found);
   json.Key("Items").BeginArray();
-  for (const auto& f : FajlokRec.Items) {
+  for (const auto& f : header.FajlokRec.Items) {
     json.BeginObject();
     json.MemberCp1250("Kod", f.Kod);
     json.MemberCp1250("Nev", f.Nev);

@@ -5,6 +5,7 @@
 
 #include "cli/json_writer.h"
 #include "common/terminal_ui.h"
+#include "varnoxml/header_reader.h"
 
 namespace varno::cli {
 
@@ -13,6 +14,6 @@ void WriteMessages(JsonWriter& json, const std::vector<CollectingTerminalUserInt
 
 // The five header records as members "XMLAdatok", "Cegadatok", "Parameterek",
 // "Ellenorzes" and "Fajlok" of the open object, with the records' field names.
-void WriteHeaderRecords(JsonWriter& json);
+void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header);
 
 }  // namespace varno::cli

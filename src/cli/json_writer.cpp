@@ -124,10 +124,9 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view s) {
       continue;
     }
     // Copy one well-formed UTF-8 sequence, or write U+FFFD for a bad byte.
-    size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = len != 0 && i + len <= s.size() && c != 0xC0 && c != 0xC1 && c < 0xF5;
-    for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok) {
+    char32_t cp;
+    const size_t len = DecodeUtf8(s, i, cp);
+    if (len != 0) {
       out.append(s.substr(i, len));
       i += len;
     } else {

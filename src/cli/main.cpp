@@ -1,5 +1,8 @@
 // varno: the command-line front end over the core.
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,9 +13,33 @@
 #include "cli/command.h"
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/version.h"
 
 namespace varno::cli {
+namespace {
+
+// The only thing the signal handlers do: ask the running step to stop.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true, std::memory_order_relaxed); }
+
+// SIGINT and SIGTERM stop the running step cleanly: it removes its temporary
+// files and keeps the file that was there; the program then ends with 130.
+// System calls are restarted, so reading and writing go on until the next check.
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+const std::atomic<bool>* InterruptFlag() { return &g_interrupted; }
 
 static std::vector<Command>& Table() {
   static std::vector<Command> table;
@@ -58,20 +85,23 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1];
   if (name == "--version") {
-    varno::ProgramVersion = varno::ProgramVersionText();
-    std::printf("varno %s\n", varno::ProgramVersion.c_str());
+    std::printf("varno %s\n", varno::ProgramVersion().c_str());
     return 0;
   }
   if (name == "--help" || name == "-h" || name == "help") {
     Usage(stdout);
     return 0;
   }
-  varno::ProgramVersion = varno::ProgramVersionText();
   for (const auto& c : varno::cli::Commands()) {
     if (name != c.name) continue;
     std::vector<std::string> args(argv + 2, argv + argc);
+    varno::cli::InstallInterruptHandlers();
     try {
       return c.run(args);
+    } catch (const varno::Cancelled&) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", "A művelet megszakítva.");
+      return varno::cli::kExitCancelled;
     } catch (const varno::Error& e) {
       // Errors the steps leave to the general error handling: report the text.
       std::fprintf(stderr, "Hiba: %s\n", varno::Cp1250ToUtf8(e.what()).c_str());

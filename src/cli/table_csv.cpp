@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
+#include "export/safe_file.h"
 
 namespace varno::cli {
 
@@ -54,26 +54,17 @@ void AppendDate(std::string& out, double serial, bool withTime) {
   out.append(buf, static_cast<size_t>(n));
 }
 
-[[noreturn]] void Fail(const std::string& path, int err) {
-  throw FileError(W("A fájl nem írható: ") + PathFromNative(path) + " (" + std::strerror(err) + ")");
-}
-
 }  // namespace
 
-void WriteTableCsv(const MemTable& table, const std::string& path) {
-  const std::string temp = path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) Fail(path, errno);
+void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback) {
+  ReplacingFile file(path, ReplacingFile::kNativePath);
+  FILE* f = file.Stream();
   std::string buf;
   buf.reserve(1 << 20);
   auto flush = [&](bool force) {
     if (!force && buf.size() < (1u << 20)) return;
-    if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) {
-      const int err = errno;
-      std::fclose(f);
-      std::remove(temp.c_str());
-      Fail(path, err);
-    }
+    if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size())
+      ThrowWriteError(file.Target(), errno);  // the temporary file is removed, the old file kept
     buf.clear();
   };
   const int fields = table.FieldCount();
@@ -101,18 +92,10 @@ void WriteTableCsv(const MemTable& table, const std::string& path) {
     }
     buf += '\n';
     flush(false);
+    if ((pos & 0xFFF) == 0xFFF) feedback.ProcessPendingEvents();  // a cancel leaves nothing behind
   }
   flush(true);
-  if (std::fclose(f) != 0) {
-    const int err = errno;
-    std::remove(temp.c_str());
-    Fail(path, err);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    std::remove(temp.c_str());
-    Fail(path, err);
-  }
+  file.Commit();
 }
 
 }  // namespace varno::cli

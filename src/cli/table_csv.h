@@ -2,6 +2,7 @@
 // A table as a CSV file, for `varno load --dump-tables`.
 #include <string>
 
+#include "common/feedback.h"
 #include "common/memtable.h"
 
 namespace varno::cli {
@@ -11,9 +12,11 @@ namespace varno::cli {
 // ended by LF. Texts are converted to UTF-8; a null field is an empty cell;
 // Integer in decimal; Currency with up to four decimals and "." as the point;
 // Date as YYYY-MM-DD; DateTime as YYYY-MM-DD HH:MM:SS. A cell holding a comma, a
-// double quote, CR or LF is quoted, its quotes doubled. The file is written under
-// a temporary name and renamed when complete. Throws FileError when it cannot be
-// written (no partial file is left under `path`).
-void WriteTableCsv(const MemTable& table, const std::string& path);
+// double quote, CR or LF is quoted, its quotes doubled. The file is written
+// through ReplacingFile: it appears only when complete. Throws FileError with
+// the Hungarian cause when it cannot be written (no partial file is left, an
+// older file at `path` is kept), and Cancelled when the feedback asks to stop
+// (the temporary file is removed).
+void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback);
 
 }  // namespace varno::cli

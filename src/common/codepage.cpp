@@ -76,7 +76,53 @@ std::string Cp1250ToUtf8(std::string_view text) {
   return out;
 }
 
-bool Utf8ToCp1250(std::string_view text, std::string& out) {
+size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp) {
+  const size_t n = text.size();
+  if (pos >= n) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  // The well-formed sequences only: the lead byte fixes the length and the range
+  // of the second byte, which rules out overlong forms (C0, C1, E0 80..9F,
+  // F0 80..8F), the surrogates (ED A0..BF) and code points above U+10FFFF
+  // (F4 90..BF, F5..FF).
+  size_t len;
+  unsigned char low = 0x80, high = 0xBF;
+  char32_t value;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    value = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    value = c & 0x0F;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    value = c & 0x07;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;  // a stray continuation byte, C0, C1 or F5..FF
+  }
+  if (len > n - pos) return 0;
+  const unsigned char second = static_cast<unsigned char>(text[pos + 1]);
+  if (second < low || second > high) return 0;
+  value = (value << 6) | (second & 0x3F);
+  for (size_t k = 2; k < len; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[pos + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  cp = value;
+  return len;
+}
+
+namespace {
+
+bool DecodeToCp1250(std::string_view text, std::string& out, size_t longestSequence) {
   // Reverse table built once: code points of the upper half are all below 0x2200.
   static const std::array<unsigned char, 0x2200> reverse = [] {
     std::array<unsigned char, 0x2200> r{};
@@ -87,10 +133,6 @@ bool Utf8ToCp1250(std::string_view text, std::string& out) {
   const size_t n = text.size();
   out.resize(n);
   char* w = out.data();
-  auto fail = [&out] {
-    out.clear();
-    return false;
-  };
   for (size_t i = 0; i < n;) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
@@ -99,21 +141,10 @@ bool Utf8ToCp1250(std::string_view text, std::string& out) {
       continue;
     }
     char32_t cp;
-    size_t len;
-    if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      len = 3;
-    } else {
-      return fail();
-    }
-    if (i + len > n) return fail();
-    for (size_t k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return fail();
-      cp = (cp << 6) | (cc & 0x3F);
+    const size_t len = DecodeUtf8(text, i, cp);
+    if (len == 0 || len > longestSequence) {
+      out.clear();
+      return false;
     }
     i += len;
     const unsigned char b = cp < reverse.size() ? reverse[cp] : 0;
@@ -122,6 +153,12 @@ bool Utf8ToCp1250(std::string_view text, std::string& out) {
   out.resize(static_cast<size_t>(w - out.data()));
   return true;
 }
+
+}  // namespace
+
+bool Utf8ToCp1250(std::string_view text, std::string& out) { return DecodeToCp1250(text, out, 4); }
+
+bool DocumentTextToCp1250(std::string_view text, std::string& out) { return DecodeToCp1250(text, out, 3); }
 
 std::string Utf8ToCp1250(std::string_view text) {
   std::string out;

@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1250 text handling. Text inside the core is Windows-1250 bytes held in
 // std::string; it is converted only at the edges (display, Unicode cells, UTF-8 input).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,23 @@ int UnicodeToCp1250(char32_t cp);
 // Windows-1250 text to UTF-8.
 std::string Cp1250ToUtf8(std::string_view text);
 
-// UTF-8 text to Windows-1250. Sequences of one to three bytes are decoded;
-// characters that Windows-1250 lacks become '?'. Returns false, and leaves `out`
-// empty, when the text is not well-formed UTF-8 (a stray continuation byte, a
-// truncated sequence, or a four-byte sequence).
+// The one UTF-8 decoder of the programs. Returns the length (1 to 4) of the
+// well-formed UTF-8 sequence that starts at text[pos] and puts its code point in
+// `cp`; returns 0 when the bytes there are not one: a stray continuation byte, a
+// truncated sequence, an overlong form, an encoded surrogate, a code point above
+// U+10FFFF or one of the bytes C0, C1, F5..FF.
+size_t DecodeUtf8(std::string_view text, size_t pos, char32_t& cp);
+
+// UTF-8 text to Windows-1250; characters that Windows-1250 lacks become '?'.
+// Returns false, and leaves `out` empty, when the text is not well-formed UTF-8
+// (DecodeUtf8 fails somewhere). For messages and names from the system.
 bool Utf8ToCp1250(std::string_view text, std::string& out);
+
+// The text value of a UTF-8 document to Windows-1250, the same way in the viewer
+// and the checker: sequences of one to three bytes are decoded (characters the
+// code page lacks become '?'); anything else, a four-byte sequence included,
+// makes the whole value fail: false, and `out` left empty.
+bool DocumentTextToCp1250(std::string_view text, std::string& out);
 
 // Same, returning the empty text for input that is not well-formed UTF-8.
 std::string Utf8ToCp1250(std::string_view text);

@@ -1,7 +1,13 @@
 #pragma once
-// Message dialogs and the wait window. The core calls these free functions;
-// what they look like is decided by the UserInterface installed by the front
-// end (Qt windows, the terminal, or a recording one in tests).
+// The front end's face towards the user: message boxes, the wait window, file
+// dialogs and the cancel request. The core never calls a UserInterface itself:
+// it reports through a Feedback (feedback.h), which a front end builds on its
+// UserInterface (Qt windows, the terminal, or a recording one in tests).
+//
+// A front end may run the core on a worker thread: then every call of this
+// interface comes from that thread, not from the one that owns the windows. An
+// implementation either is safe to call from any thread or passes the call on to
+// its own thread. The core itself assumes no particular thread.
 //
 // All texts are Windows-1250.
 #include <string>
@@ -34,21 +40,27 @@ class UserInterface {
  public:
   virtual ~UserInterface() = default;
 
-  // A modal message box. `caption` is never empty here (the default captions are
-  // filled in by the free functions). For MessageKind::Confirm the result is true
-  // only when the user chose Yes; No is the default answer. Other kinds return false.
+  // A modal message box. `caption` is never empty here (Feedback fills in the
+  // default captions). For MessageKind::Confirm the result is true only when the
+  // user chose Yes; No is the default answer. Other kinds return false.
   virtual bool Message(MessageKind kind, const std::string& text, const std::string& caption) = 0;
 
-  // Wait window: called by WaitShow/WaitStep/WaitClose with the state to show.
-  // WaitOpen creates the window (not shown yet), WaitUpdate refreshes it (shows it
+  // Wait window: called by Feedback's WaitShow/WaitStep/WaitClose with the state
+  // to show. WaitOpen creates the window (not shown yet), WaitUpdate refreshes it (shows it
   // the first time), WaitDestroy closes and destroys it.
   virtual void WaitOpen() {}
   virtual void WaitUpdate(const WaitState& state) { (void)state; }
   virtual void WaitDestroy() {}
 
   // Lets the windows repaint and handle pending input. Called from WaitStep at most
-  // every few tens of milliseconds, and by long operations that have no bar.
+  // every few tens of milliseconds, and by long operations that have no bar. A
+  // front end that runs the core on a worker thread has nothing to do here.
   virtual void ProcessEvents() {}
+
+  // Whether the user asked the running operation to stop. Asked at every event
+  // pass of a long operation (throttled) and at its natural break points; keep it
+  // cheap (an atomic flag). The operation then throws Cancelled (feedback.h).
+  virtual bool CancelRequested() { return false; }
 
   // File dialogs; return false when the user cancelled. The chosen path is Windows-1250.
   virtual bool OpenFileDialog(const FileDialogRequest& request, std::string& chosen) {
@@ -58,32 +70,5 @@ class UserInterface {
     (void)request; (void)chosen; return false;
   }
 };
-
-// Installs the interface used by the free functions below (not owned). With none
-// installed, messages are dropped and AskConfirm answers No.
-void SetUserInterface(UserInterface* ui);
-UserInterface* CurrentUserInterface();
-
-// The four dialogs; an empty caption selects the default caption
-// ("Információ", "Hiba", "Figyelmeztetés", "Jóváhagyás").
-void ShowInfo(const std::string& text, const std::string& caption = {});
-void ShowError(const std::string& text, const std::string& caption = {});
-void ShowWarning(const std::string& text, const std::string& caption = {});
-bool AskConfirm(const std::string& text, const std::string& caption = {});
-
-// Wait window protocol.
-void WaitShow(const std::string& message, const std::string& caption, int steps, bool reset);
-void WaitStep();
-void WaitClose();
-bool WaitShown();
-const WaitState& CurrentWaitState();
-
-// Minimum time between two event-processing passes of WaitStep, in milliseconds.
-// The caption and bar are computed on every step; only the repaint is throttled.
-void SetWaitStepInterval(int milliseconds);
-
-// Lets pending events through now (throttled like WaitStep); for long loops that
-// run without the wait window's bar.
-void ProcessPendingEvents();
 
 }  // namespace varno

@@ -1,7 +1,6 @@
 #include "common/error_handling.h"
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 
 namespace varno {
@@ -13,20 +12,23 @@ std::string ExceptionText(const std::exception& e) {
   return e.what();
 }
 
-void ShowExceptionError(const std::exception& e) {
-  WaitClose();
-  ShowError(ExceptionText(e));
+void ShowExceptionError(Feedback& feedback, const std::exception& e) {
+  feedback.WaitClose();
+  feedback.ShowError(ExceptionText(e));
 }
 
-bool RunGuarded(const std::function<void()>& body) {
+bool RunGuarded(Feedback& feedback, const std::function<void()>& body) {
   try {
     body();
     return true;
+  } catch (const Cancelled&) {
+    feedback.WaitClose();
+    throw;
   } catch (const std::exception& e) {
-    ShowExceptionError(e);
+    ShowExceptionError(feedback, e);
   } catch (...) {
-    WaitClose();
-    ShowError(W("Ismeretlen hiba történt."));
+    feedback.WaitClose();
+    feedback.ShowError(W("Ismeretlen hiba történt."));
   }
   return false;
 }

@@ -1,6 +1,10 @@
 #include "common/fileutil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "common/codepage.h"
 
@@ -18,6 +22,70 @@ bool FileExists(std::string_view path) {
   if (path.empty()) return false;
   struct stat st {};
   return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+PathKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return PathKind::RegularFile;
+  if (S_ISDIR(mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
+}  // namespace
+
+PathKind KindOfPath(std::string_view path) {
+  if (path.empty()) return PathKind::Missing;
+  struct stat st {};
+  if (::stat(NativePath(path).c_str(), &st) != 0) return PathKind::Missing;
+  return KindOfMode(st.st_mode);
+}
+
+std::string NotRegularFileText(std::string_view path, PathKind kind) {
+  if (kind == PathKind::Folder) return W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + std::string(path);
+  return W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható "
+           "be: ") +
+         std::string(path);
+}
+
+std::string LineTooLongText(std::string_view path, int64_t lineNumber) {
+  return W("A fájl ") + std::to_string(lineNumber) + W(". sora hosszabb ") + std::to_string(kMaxDocumentLineLength) +
+         W(" bájtnál, a fájl nem olvasható be: ") + std::string(path);
+}
+
+OpenedForReading OpenRegularFile(const std::string& nativePath) {
+  OpenedForReading result;
+  // O_NONBLOCK: opening a FIFO does not wait for a writer. The kind is taken
+  // from the open descriptor, so nothing can be swapped in between.
+  int fd;
+  do {
+    fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    result.error = errno;
+    if (result.error == ENXIO) result.kind = PathKind::Other;  // a FIFO without a writer, a socket
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    result.error = errno;
+    ::close(fd);
+    return result;
+  }
+  result.kind = KindOfMode(st.st_mode);
+  if (result.kind != PathKind::RegularFile) {
+    ::close(fd);
+    return result;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    result.error = errno;
+    ::close(fd);
+    return result;
+  }
+  result.fd = fd;
+  result.size = static_cast<int64_t>(st.st_size);
+  return result;
 }
 
 std::string ExtractFilePath(std::string_view path) {

@@ -2,6 +2,8 @@
 // File names inside the program are Windows-1250 texts like every other text
 // (they are shown in messages and built from document values). They are turned
 // into the file system's own form (UTF-8) only where a file is opened.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,35 @@ std::string PathFromNative(std::string_view nativePath);
 // True when a regular file exists at the (Windows-1250) path. Directories,
 // devices and pipes do not count.
 bool FileExists(std::string_view path);
+
+// What stands at a (Windows-1250) path, symbolic links followed.
+enum class PathKind { Missing, RegularFile, Folder, Other };  // Other: a device, FIFO or socket
+PathKind KindOfPath(std::string_view path);
+
+// The message for a document path that names a folder or another thing that is
+// not a regular file (a device, a FIFO): such a path is refused before anything
+// is read from it. `path` is Windows-1250.
+std::string NotRegularFileText(std::string_view path, PathKind kind);
+
+// The longest line a document may have, in bytes, its line break not counted:
+// far more than any line of the format needs, and a reader never needs to hold
+// more of a line than this.
+constexpr size_t kMaxDocumentLineLength = size_t{1} << 20;
+// The message for a document whose line `lineNumber` (1-based) is longer than
+// kMaxDocumentLineLength. `path` is Windows-1250.
+std::string LineTooLongText(std::string_view path, int64_t lineNumber);
+
+// A file opened for reading, never a FIFO or a device: the open itself cannot
+// wait for a writer, and nothing is read from anything but a regular file.
+struct OpenedForReading {
+  int fd = -1;                           // >= 0 when opened (close-on-exec, blocking reads)
+  int error = 0;                         // errno when the open failed
+  PathKind kind = PathKind::Missing;     // RegularFile when opened; Folder or Other when refused
+  int64_t size = 0;                      // bytes, when opened
+  bool Opened() const { return fd >= 0; }
+  bool Refused() const { return kind == PathKind::Folder || kind == PathKind::Other; }
+};
+OpenedForReading OpenRegularFile(const std::string& nativePath);
 
 // The folder part of a path including its trailing "/" ("" when there is none).
 std::string ExtractFilePath(std::string_view path);

@@ -7,8 +7,8 @@
 #include <numeric>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/textutil.h"
 
 namespace varno {
@@ -686,16 +686,29 @@ bool MemTable::Locate(int f, std::string_view text) {
 
 // ---- bulk
 
-void MemTable::LoadFrom(const MemTable& source) {
+void MemTable::LoadFrom(const MemTable& source, Feedback* feedback) {
   Close();
   Open();
+  try {
+    CopyRowsFrom(source, feedback);
+  } catch (...) {
+    Close();
+    Open();
+    throw;
+  }
+}
+
+void MemTable::CopyRowsFrom(const MemTable& source, Feedback* feedback) {
+  auto letEventsThrough = [feedback] {
+    if (feedback != nullptr) feedback->ProcessPendingEvents();
+  };
   const int n = source.RecordCount();
   Reserve(n);
   std::vector<int> map(fields_.size(), -1);
   for (size_t f = 0; f < fields_.size(); ++f) map[f] = source.FieldIndex(fields_[f].name);
   for (auto& c : columns_) {
     c->FillNull(static_cast<size_t>(n));
-    ProcessPendingEvents();
+    letEventsThrough();
   }
   rows_ = committedRows_ = n;
   for (size_t f = 0; f < fields_.size(); ++f) {
@@ -703,7 +716,7 @@ void MemTable::LoadFrom(const MemTable& source) {
     Column& dst = *columns_[f];
     const Column& src = *source.columns_[static_cast<size_t>(map[f])];
     for (int pos = 0; pos < n; ++pos) {
-      if ((pos & 0xFFF) == 0) ProcessPendingEvents();  // a big copy keeps the windows painting
+      if ((pos & 0xFFF) == 0) letEventsThrough();  // a big copy keeps the windows painting
       const size_t sr = static_cast<size_t>(source.RowAt(pos));
       const size_t dr = static_cast<size_t>(pos);
       if (src.isNull[sr]) continue;

@@ -21,6 +21,8 @@
 
 namespace varno {
 
+class Feedback;
+
 enum class FieldType { Integer, String, Currency, Date, DateTime };
 
 struct FieldDef {
@@ -138,8 +140,10 @@ class MemTable {
   // ---- Bulk.
   // Empties this table and appends every row of `source`, in the source's active
   // order, copying each field into the field of the same name (fields missing from
-  // the source stay null). Texts are cut to this table's sizes.
-  void LoadFrom(const MemTable& source);
+  // the source stay null). Texts are cut to this table's sizes. With a `feedback`,
+  // a big copy lets events through now and then; a cancel there throws Cancelled
+  // and leaves this table empty.
+  void LoadFrom(const MemTable& source, Feedback* feedback = nullptr);
   // Reserves room for `rows` rows (a hint).
   void Reserve(int rows);
 
@@ -147,6 +151,7 @@ class MemTable {
   struct Column;
   struct Index;
 
+  void CopyRowsFrom(const MemTable& source, Feedback* feedback);  // into the empty table
   int CurrentRowChecked() const;
   void CheckRow(int row, int f) const;
   // The column of a cell, after CheckRow.

@@ -4,16 +4,6 @@
 
 namespace varno {
 
-RecordingUserInterface::RecordingUserInterface() {
-  SetWaitStepInterval(0);
-  SetUserInterface(this);
-}
-
-RecordingUserInterface::~RecordingUserInterface() {
-  if (CurrentUserInterface() == this) SetUserInterface(nullptr);
-  SetWaitStepInterval(40);
-}
-
 bool RecordingUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
   messages.push_back({kind, text, caption});
   if (kind != MessageKind::Confirm) return false;
@@ -21,6 +11,11 @@ bool RecordingUserInterface::Message(MessageKind kind, const std::string& text, 
   const bool answer = confirmAnswers.front();
   confirmAnswers.pop_front();
   return answer;
+}
+
+bool RecordingUserInterface::CancelRequested() {
+  const int n = cancelChecks++;
+  return cancelAfterChecks >= 0 && n >= cancelAfterChecks;
 }
 
 void RecordingUserInterface::WaitOpen() { wait.push_back({WaitEvent::Open, {}}); }
@@ -60,6 +55,7 @@ void RecordingUserInterface::Clear() {
   wait.clear();
   fileRequests.clear();
   eventPasses = 0;
+  cancelChecks = 0;
 }
 
 }  // namespace varno

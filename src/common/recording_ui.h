@@ -1,6 +1,6 @@
 #pragma once
 // A UserInterface for tests: records every message and wait-window change, answers
-// AskConfirm and the file dialogs from a script.
+// AskConfirm and the file dialogs from a script, and asks for a cancel when told.
 #include <deque>
 #include <functional>
 #include <string>
@@ -23,14 +23,13 @@ class RecordingUserInterface : public UserInterface {
     WaitState state;
   };
 
-  RecordingUserInterface();            // installs itself
-  ~RecordingUserInterface() override;  // uninstalls itself
 
   bool Message(MessageKind kind, const std::string& text, const std::string& caption) override;
   void WaitOpen() override;
   void WaitUpdate(const WaitState& state) override;
   void WaitDestroy() override;
   void ProcessEvents() override { ++eventPasses; if (onEvents) onEvents(); }
+  bool CancelRequested() override;
   bool OpenFileDialog(const FileDialogRequest& request, std::string& chosen) override;
   bool SaveFileDialog(const FileDialogRequest& request, std::string& chosen) override;
 
@@ -41,11 +40,15 @@ class RecordingUserInterface : public UserInterface {
   std::deque<std::string> fileAnswers;
   // Called from ProcessEvents, e.g. to look at the state mid-operation.
   std::function<void()> onEvents;
+  // Script: CancelRequested answers No this many times, then Yes (every time);
+  // negative: always No.
+  int cancelAfterChecks = -1;
 
   std::vector<Msg> messages;
   std::vector<WaitRecord> wait;           // every open/update/destroy
   std::vector<FileDialogRequest> fileRequests;
   int eventPasses = 0;
+  int cancelChecks = 0;  // CancelRequested calls so far
 
   // Convenience: message texts converted to UTF-8, in order.
   std::vector<std::string> TextsUtf8() const;

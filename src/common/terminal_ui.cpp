@@ -9,14 +9,13 @@
 
 namespace varno {
 
-TerminalUserInterface::TerminalUserInterface(bool assumeYes)
-    : assumeYes_(assumeYes), tty_(isatty(STDERR_FILENO) == 1) {
-  SetUserInterface(this);
-}
+TerminalUserInterface::TerminalUserInterface(bool assumeYes, const std::atomic<bool>* interrupted)
+    : assumeYes_(assumeYes), interrupted_(interrupted), tty_(isatty(STDERR_FILENO) == 1) {}
 
-TerminalUserInterface::~TerminalUserInterface() {
-  ClearLine();
-  if (CurrentUserInterface() == this) SetUserInterface(nullptr);
+TerminalUserInterface::~TerminalUserInterface() { ClearLine(); }
+
+bool TerminalUserInterface::CancelRequested() {
+  return interrupted_ != nullptr && interrupted_->load(std::memory_order_relaxed);
 }
 
 void TerminalUserInterface::ClearLine() {
@@ -58,8 +57,9 @@ void TerminalUserInterface::WaitUpdate(const WaitState& state) {
 
 void TerminalUserInterface::WaitDestroy() { ClearLine(); }
 
-CollectingTerminalUserInterface::CollectingTerminalUserInterface(bool assumeYes, bool echo)
-    : TerminalUserInterface(assumeYes), echo_(echo) {}
+CollectingTerminalUserInterface::CollectingTerminalUserInterface(bool assumeYes, bool echo,
+                                                                 const std::atomic<bool>* interrupted)
+    : TerminalUserInterface(assumeYes, interrupted), echo_(echo) {}
 
 bool CollectingTerminalUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
   messages.push_back({kind, text, caption});

@@ -1,6 +1,9 @@
 #pragma once
 // A UserInterface for the command-line tool: messages go to stderr in UTF-8, the
-// wait window becomes a one-line progress display when stderr is a terminal.
+// wait window becomes a one-line progress display when stderr is a terminal, and
+// a cancel is requested when the program's interrupt flag is set (the command-line
+// tool sets it from its SIGINT and SIGTERM handlers).
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,17 +14,21 @@ namespace varno {
 class TerminalUserInterface : public UserInterface {
  public:
   // `assumeYes`: answer AskConfirm with Yes (e.g. --force); otherwise No, the default.
-  explicit TerminalUserInterface(bool assumeYes = false);
+  // `interrupted`, when given, is the flag that asks the running step to stop; it
+  // must outlive the interface.
+  explicit TerminalUserInterface(bool assumeYes = false, const std::atomic<bool>* interrupted = nullptr);
   ~TerminalUserInterface() override;
 
   bool Message(MessageKind kind, const std::string& text, const std::string& caption) override;
   void WaitUpdate(const WaitState& state) override;
   void WaitDestroy() override;
+  bool CancelRequested() override;
 
  protected:
   bool assumeYes_;
 
  private:
+  const std::atomic<bool>* interrupted_;
   bool tty_;
   bool lineOpen_ = false;
   void ClearLine();
@@ -37,7 +44,8 @@ class CollectingTerminalUserInterface : public TerminalUserInterface {
     std::string text;     // Windows-1250
     std::string caption;  // Windows-1250
   };
-  explicit CollectingTerminalUserInterface(bool assumeYes = false, bool echo = true);
+  explicit CollectingTerminalUserInterface(bool assumeYes = false, bool echo = true,
+                                           const std::atomic<bool>* interrupted = nullptr);
 
   bool Message(MessageKind kind, const std::string& text, const std::string& caption) override;
 

@@ -6,8 +6,6 @@
 
 namespace varno {
 
-std::string ProgramVersion;
-
 std::string ProgramVersionText() {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", VARNO_VERSION_MAJOR, VARNO_VERSION_MINOR, VARNO_VERSION_PATCH,

@@ -3,11 +3,12 @@
 
 namespace varno {
 
-// The running program's version text, stored by each program's main window when it
-// is created; the about box and the checker read it.
-extern std::string ProgramVersion;
-
 // The program's file version: four numbers joined by dots (the project version).
 std::string ProgramVersionText();
+
+// The running program's version text, as the about box, the window captions and
+// the checker show it. A function of the compiled-in version, so no program has
+// to store it first.
+inline std::string ProgramVersion() { return ProgramVersionText(); }
 
 }  // namespace varno

@@ -11,23 +11,24 @@
 #include <filesystem>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "export/safe_file.h"
 
 extern char** environ;
 
 namespace varno {
+
+// What an automation shares with its application objects.
+struct DesktopOpeners {
+  // Openers still running when we stopped waiting for them; reaped later so that
+  // they do not stay behind as zombies.
+  std::vector<pid_t> unreaped;
+  std::function<void()> whileWaiting;
+};
+
 namespace {
 
-// Openers still running when we stopped waiting for them; reaped later so that
-// they do not stay behind as zombies.
-std::vector<pid_t>& Unreaped() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
-
-void ReapFinished() {
-  auto& pids = Unreaped();
+void ReapFinished(DesktopOpeners& openers) {
+  auto& pids = openers.unreaped;
   for (size_t i = 0; i < pids.size();) {
     int status;
     const pid_t r = ::waitpid(pids[i], &status, WNOHANG);
@@ -87,8 +88,8 @@ std::string FindProgram(const std::string& name) {
 
 class DesktopSpreadsheet : public SpreadsheetApplication {
  public:
-  DesktopSpreadsheet(std::string opener, int waitMilliseconds)
-      : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds) {}
+  DesktopSpreadsheet(std::string opener, int waitMilliseconds, std::shared_ptr<DesktopOpeners> openers)
+      : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds), openers_(std::move(openers)) {}
 
   bool Alive() const { return alive_; }
 
@@ -128,10 +129,10 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
       ::clock_gettime(CLOCK_MONOTONIC, &now);
       const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
       if (elapsed >= waitMilliseconds_) {
-        Unreaped().push_back(pid);
+        openers_->unreaped.push_back(pid);
         break;
       }
-      ProcessPendingEvents();
+      if (openers_->whileWaiting) openers_->whileWaiting();
       ::usleep(10000);
     }
     workbooks_.push_back(fileName);
@@ -169,21 +170,24 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
 
  private:
   void Check() {
-    ReapFinished();
+    ReapFinished(*openers_);
     if (!alive_) throw AutomationError("The application has quit");
   }
 
   std::string opener_;
   int waitMilliseconds_;
+  std::shared_ptr<DesktopOpeners> openers_;
   bool alive_ = true;
   std::vector<std::string> workbooks_;  // Windows-1250 paths as opened
   int active_ = -1;
 };
 
-DesktopAutomation::DesktopAutomation(std::string opener, int waitMilliseconds)
-    : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds) {}
+DesktopAutomation::DesktopAutomation(std::string opener, int waitMilliseconds, std::function<void()> whileWaiting)
+    : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds), openers_(std::make_shared<DesktopOpeners>()) {
+  openers_->whileWaiting = std::move(whileWaiting);
+}
 
-DesktopAutomation::~DesktopAutomation() { ReapFinished(); }
+DesktopAutomation::~DesktopAutomation() { ReapFinished(*openers_); }
 
 std::shared_ptr<SpreadsheetApplication> DesktopAutomation::GetActiveObject(const std::string& className) {
   if (className != "Excel.Application") throw AutomationError("Invalid class string");
@@ -195,7 +199,7 @@ std::shared_ptr<SpreadsheetApplication> DesktopAutomation::CreateObject(const st
   if (className != "Excel.Application") throw AutomationError("Invalid class string");
   const std::string program = FindProgram(opener_);
   if (program.empty()) throw AutomationError("No program to open workbooks with");
-  running_ = std::make_shared<DesktopSpreadsheet>(program, waitMilliseconds_);
+  running_ = std::make_shared<DesktopSpreadsheet>(program, waitMilliseconds_, openers_);
   return running_;
 }
 

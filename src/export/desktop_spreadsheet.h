@@ -18,6 +18,7 @@
 //   has no meaning here.
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +30,16 @@ namespace varno {
 constexpr char kDesktopSpreadsheetVersion[] = "0.0";
 
 class DesktopSpreadsheet;
+struct DesktopOpeners;
 
 class DesktopAutomation : public Automation {
  public:
   // `opener`: the program that opens a file with the desktop's chosen program;
-  // a name is looked up on PATH.
-  explicit DesktopAutomation(std::string opener = "xdg-open", int waitMilliseconds = 5000);
+  // a name is looked up on PATH. `whileWaiting`, when given, is called every few
+  // milliseconds while Workbooks.Open waits for the opener (a window lets its
+  // events through there); it must not throw.
+  explicit DesktopAutomation(std::string opener = "xdg-open", int waitMilliseconds = 5000,
+                             std::function<void()> whileWaiting = {});
   ~DesktopAutomation() override;
 
   std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) override;
@@ -43,6 +48,9 @@ class DesktopAutomation : public Automation {
  private:
   std::string opener_;
   int waitMilliseconds_;
+  // The openers still running, shared with the application objects (which may
+  // outlive the automation), and the waiting hook.
+  std::shared_ptr<DesktopOpeners> openers_;
   std::shared_ptr<DesktopSpreadsheet> running_;
 };
 

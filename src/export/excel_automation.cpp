@@ -1,47 +1,47 @@
 #include "export/excel_automation.h"
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "export/desktop_spreadsheet.h"
 #include "export/safe_file.h"
 #include "export/user_registry.h"
 
 namespace varno {
 
-std::shared_ptr<SpreadsheetApplication> ExcelApp;
-std::string ExcelVersion;
-bool FileBlockChanged = false;
-
 namespace {
 
 const char kClassName[] = "Excel.Application";
 
-Automation* g_automation = nullptr;
-UserRegistry* g_registry = nullptr;
-
 // The held application object; calling a method on an empty reference is an
 // automation error like any other.
-SpreadsheetApplication& App() {
-  if (!ExcelApp) throw AutomationError("The application object is empty");
-  return *ExcelApp;
+SpreadsheetApplication& App(ExcelSession& session) {
+  if (!session.ExcelApp) throw AutomationError("The application object is empty");
+  return *session.ExcelApp;
 }
 
 }  // namespace
 
-void SetAutomation(Automation* automation) { g_automation = automation; }
+ExcelSession::ExcelSession(Automation* automation, UserRegistry* registry)
+    : automation_(automation), registry_(registry) {}
 
-Automation& CurrentAutomation() {
-  if (g_automation != nullptr) return *g_automation;
-  static DesktopAutomation desktop;
-  return desktop;
+ExcelSession::~ExcelSession() {
+  // The application object may hold on to the default automation's hook.
+  ExcelApp.reset();
 }
 
-void SetUserRegistry(UserRegistry* registry) { g_registry = registry; }
+Automation& ExcelSession::CurrentAutomation() {
+  if (automation_ != nullptr) return *automation_;
+  if (!ownAutomation_) {
+    ownAutomation_ = std::make_unique<DesktopAutomation>("xdg-open", 5000, [this] {
+      if (opening_ != nullptr) opening_->LetEventsThrough();
+    });
+  }
+  return *ownAutomation_;
+}
 
-UserRegistry& CurrentUserRegistry() {
-  if (g_registry != nullptr) return *g_registry;
-  static UserRegistryFile file;
-  return file;
+UserRegistry& ExcelSession::CurrentUserRegistry() {
+  if (registry_ != nullptr) return *registry_;
+  if (!ownRegistry_) ownRegistry_ = std::make_unique<UserRegistryFile>();
+  return *ownRegistry_;
 }
 
 bool FileBlockVersion(const std::string& version) { return version == "14.0" || version == "15.0"; }
@@ -50,14 +50,15 @@ std::string FileBlockKey(const std::string& version) {
   return "SOFTWARE\\Microsoft\\Office\\" + version + "\\Excel\\Security\\FileBlock";
 }
 
-bool ConnectExcel() {
-  Automation& automation = CurrentAutomation();
+bool ConnectExcel(ExcelSession& session, Feedback& feedback) {
+  Automation& automation = session.CurrentAutomation();
+  auto& app = session.ExcelApp;
   bool connected = false;
-  if (ExcelApp) {
+  if (app) {
     // The held program still has a workbook open: attach to the running one.
     try {
-      if (ExcelApp->WorkbooksCount() >= 1) {
-        ExcelApp = automation.GetActiveObject(kClassName);
+      if (app->WorkbooksCount() >= 1) {
+        app = automation.GetActiveObject(kClassName);
         connected = true;
       }
     } catch (const AutomationError&) {
@@ -65,85 +66,94 @@ bool ConnectExcel() {
   }
   if (!connected) {
     try {
-      ExcelApp = automation.CreateObject(kClassName);
+      app = automation.CreateObject(kClassName);
     } catch (const AutomationError&) {
-      ShowError("Cannot start Excel/Excel not installed ?");
+      feedback.ShowError("Cannot start Excel/Excel not installed ?");
       return false;
     }
   }
-  ExcelVersion = App().Version();
-  if (FileBlockVersion(ExcelVersion)) FileBlockChanged = SetFileBlock(ExcelVersion, true);
+  session.ExcelVersion = App(session).Version();
+  if (FileBlockVersion(session.ExcelVersion))
+    session.FileBlockChanged = SetFileBlock(session, session.ExcelVersion, true, feedback);
   return true;
 }
 
-bool OpenWorkbook(const std::string& path) {
-  WaitShow(W("Munkafüzet megnyitása"), "", 0, true);
-  if (!ConnectExcel()) {
-    ShowError(W("Nem sikerült létrehozni a munkafüzet objektumot."));
-    WaitClose();
+bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback) {
+  feedback.WaitShow(W("Munkafüzet megnyitása"), "", 0, true);
+  if (!ConnectExcel(session, feedback)) {
+    feedback.ShowError(W("Nem sikerült létrehozni a munkafüzet objektumot."));
+    feedback.WaitClose();
     return false;
   }
   bool result = false;
   try {
     if (!FileExists(path)) {
-      ShowError(W("A megadott munkafüzet nem található az adott útvonalon.\r\n\r\nÚtvonal:\r\n") + path);
+      feedback.ShowError(W("A megadott munkafüzet nem található az adott útvonalon.\r\n\r\nÚtvonal:\r\n") + path);
     } else {
-      App().WorkbooksOpen(path, 3, false);
+      session.opening_ = &feedback;
+      try {
+        App(session).WorkbooksOpen(path, 3, false);
+      } catch (...) {
+        session.opening_ = nullptr;
+        throw;
+      }
+      session.opening_ = nullptr;
       result = true;
     }
   } catch (const AutomationError&) {
     result = false;
   }
-  WaitClose();
+  feedback.WaitClose();
   return result;
 }
 
-bool ShowWorkbook(const std::string& path) {
-  bool ok = OpenWorkbook(path);
+bool ShowWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback) {
+  bool ok = OpenWorkbook(session, path, feedback);
   if (ok) {
     try {
-      App().WorkbookActivate(ExtractFileName(path));
-      App().SetVisible(true);
+      App(session).WorkbookActivate(ExtractFileName(path));
+      App(session).SetVisible(true);
     } catch (const AutomationError&) {
       ok = false;  // the program stays as it is
     }
   } else {
-    CloseWorkbook(path);
+    CloseWorkbook(session, path, feedback);
   }
   return ok;
 }
 
-void CloseWorkbook(const std::string& path) {
+void CloseWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback) {
   try {
-    App().WorkbookActivate(ExtractFileName(path));
-    App().ActiveWorkbookClose();
-    if (App().WorkbooksCount() < 1) QuitExcel();
+    App(session).WorkbookActivate(ExtractFileName(path));
+    App(session).ActiveWorkbookClose();
+    if (App(session).WorkbooksCount() < 1) QuitExcel(session, feedback);
   } catch (const AutomationError&) {
   }
 }
 
-void QuitExcel() {
-  if (ExcelApp) {
-    ExcelApp->SetDisplayAlerts(false);
-    ExcelApp->Quit();
-    ExcelApp.reset();
+void QuitExcel(ExcelSession& session, Feedback& feedback) {
+  if (session.ExcelApp) {
+    session.ExcelApp->SetDisplayAlerts(false);
+    session.ExcelApp->Quit();
+    session.ExcelApp.reset();
   }
-  if (FileBlockVersion(ExcelVersion) && FileBlockChanged) SetFileBlock(ExcelVersion, false);
+  if (FileBlockVersion(session.ExcelVersion) && session.FileBlockChanged)
+    SetFileBlock(session, session.ExcelVersion, false, feedback);
 }
 
-bool SetFileBlock(const std::string& version, bool lift) {
+bool SetFileBlock(ExcelSession& session, const std::string& version, bool lift, Feedback& feedback) {
   const std::string key = FileBlockKey(version);
   const std::string message = W("A munkalap blokkolást nem sikerült feloldani.");
-  UserRegistry& registry = CurrentUserRegistry();
+  UserRegistry& registry = session.CurrentUserRegistry();
   if (!registry.OpenKey(key)) {
-    ShowError(message);
+    feedback.ShowError(message);
     return true;
   }
   const std::optional<uint32_t> old = registry.ReadInteger(key, "XL2Worksheets");
   const bool mustPutBack = !(old && *old == 0);
   // A value that cannot be written is reported like a key that cannot be opened:
   // the user learns that the block is not as it should be.
-  if (!registry.WriteInteger(key, "XL2Worksheets", lift ? 0 : 2)) ShowError(message);
+  if (!registry.WriteInteger(key, "XL2Worksheets", lift ? 0 : 2)) feedback.ShowError(message);
   return mustPutBack;
 }
 

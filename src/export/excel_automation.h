@@ -6,12 +6,17 @@
 // worksheets is lifted while the workbook opens, in the current user's registry
 // value SOFTWARE\Microsoft\Office\<version>\Excel\Security\FileBlock\XL2Worksheets,
 // and put back afterwards by the export driver.
+//
+// What the automation keeps between two exports (the application object, its
+// version, whether the block was lifted) lives in an ExcelSession that the front
+// end owns for its whole run and passes to the export.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "common/errors.h"
+#include "common/feedback.h"
 
 namespace varno {
 
@@ -47,11 +52,6 @@ class Automation {
   virtual std::shared_ptr<SpreadsheetApplication> CreateObject(const std::string& className) = 0;
 };
 
-// The automation used by the operations below (not owned); nullptr restores the
-// default, which opens workbooks in the desktop's spreadsheet program.
-void SetAutomation(Automation* automation);
-Automation& CurrentAutomation();
-
 // Values under HKEY_CURRENT_USER. Keys and names are Windows-1250.
 class UserRegistry {
  public:
@@ -65,15 +65,36 @@ class UserRegistry {
   virtual bool WriteInteger(const std::string& key, const std::string& name, uint32_t value) = 0;
 };
 
-// The registry used by SetFileBlock (not owned); nullptr restores the default, the
-// per-user settings file of UserRegistryFile (user_registry.h).
-void SetUserRegistry(UserRegistry* registry);
-UserRegistry& CurrentUserRegistry();
+// The spreadsheet program as one front end uses it, from export to export: the
+// automation and the registry it goes through, and what it keeps for the whole run.
+// Used by one thread at a time.
+class ExcelSession {
+ public:
+  // `automation` and `registry` are not owned and must outlive the session; null
+  // selects the defaults: the desktop's spreadsheet program (DesktopAutomation) and
+  // the per-user settings file (UserRegistryFile), created when first needed.
+  explicit ExcelSession(Automation* automation = nullptr, UserRegistry* registry = nullptr);
+  ~ExcelSession();
+  ExcelSession(const ExcelSession&) = delete;
+  ExcelSession& operator=(const ExcelSession&) = delete;
 
-// Process-wide state, kept for the whole run.
-extern std::shared_ptr<SpreadsheetApplication> ExcelApp;  // the application object obtained last
-extern std::string ExcelVersion;                          // its Version
-extern bool FileBlockChanged;                             // the file block was lifted
+  Automation& CurrentAutomation();
+  UserRegistry& CurrentUserRegistry();
+
+  std::shared_ptr<SpreadsheetApplication> ExcelApp;  // the application object obtained last
+  std::string ExcelVersion;                          // its Version
+  bool FileBlockChanged = false;                     // the file block was lifted
+
+ private:
+  friend bool OpenWorkbook(ExcelSession&, const std::string&, Feedback&);
+  Automation* automation_;
+  UserRegistry* registry_;
+  std::unique_ptr<Automation> ownAutomation_;
+  std::unique_ptr<UserRegistry> ownRegistry_;
+  // The feedback of the opening under way: the default automation lets events
+  // through while it waits for the desktop's opener.
+  Feedback* opening_ = nullptr;
+};
 
 // True for the versions whose file block is handled: "14.0" and "15.0".
 bool FileBlockVersion(const std::string& version);
@@ -84,19 +105,19 @@ std::string FileBlockKey(const std::string& version);
 // workbook open, else a new one), reads its version and lifts the file block.
 // False, after the message "Cannot start Excel/Excel not installed ?", when no
 // spreadsheet program can be started.
-bool ConnectExcel();
+bool ConnectExcel(ExcelSession& session, Feedback& feedback);
 // Connects and opens the workbook file; the wait window shows "Munkafüzet megnyitása".
-bool OpenWorkbook(const std::string& path);
+bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback);
 // Opens the workbook, activates it and shows the program; when the opening fails,
 // closes what may have been opened.
-bool ShowWorkbook(const std::string& path);
+bool ShowWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback);
 // Closes the workbook and quits the program when no workbook is left. Errors of
 // the program end it silently.
-void CloseWorkbook(const std::string& path);
+void CloseWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback);
 // Quits the held program and puts the file block back.
-void QuitExcel();
+void QuitExcel(ExcelSession& session, Feedback& feedback);
 // Writes XL2Worksheets: 0 to lift the block, 2 to put it back. The result says
 // whether the value has to be put back later (false when it already was 0).
-bool SetFileBlock(const std::string& version, bool lift);
+bool SetFileBlock(ExcelSession& session, const std::string& version, bool lift, Feedback& feedback);
 
 }  // namespace varno

@@ -3,15 +3,10 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
-#include "varnoxml/header_reader.h"
 
 namespace varno {
 namespace {
-
-int g_testXlsRows = 0;
-int g_testOtherRows = 0;
 
 // One column of the item sheets.
 struct Column {
@@ -19,12 +14,15 @@ struct Column {
   FieldType type;
 };
 
-void WriteHeaderSheet(TXlsxSeged& seged) {
+void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
   WorkbookWriter& book = seged.Book();
   const int s = book.AddSheet(W("Adatlap"));
   book.SetColumnWidth(s, 0, 30);
   book.SetColumnWidth(s, 1, 80);
   book.SetColumnWidth(s, 2, 10);
+  const TXMLAdatokRecord& XMLAdatokRec = header.XMLAdatokRec;
+  const TCegAdatokRecord& CegAdatokRec = header.CegAdatokRec;
+  const TEllenorzesRecord& EllenorzesRec = header.EllenorzesRec;
   const std::string& version = XMLAdatokRec.Verzio;
   struct Line {
     int row;  // 1-based, as the sheet shows it
@@ -49,9 +47,9 @@ void WriteHeaderSheet(TXlsxSeged& seged) {
       {15, "Kapcsolat tartó:", CegAdatokRec.KapcsolatTarto, false},
       {16, "Telefonszám:", CegAdatokRec.Telefonszam, false},
       {19, "Állomány adatok", "", true},
-      {20, "Rögzitők:", version == "1.0.0.0" ? std::string("-") : EllenorzesRec.Rogzitok, false},
+      {20, "Rögzitők:", header.Family == SchemaFamily::V1000 ? std::string("-") : EllenorzesRec.Rogzitok, false},
       {21, "Időszakok:", EllenorzesRec.Idoszakok, false},
-      {22, "ÁFA kulcsok:", version == "2.0.0.0" ? EllenorzesRec.AfaKulcsok : std::string("-"), false},
+      {22, "ÁFA kulcsok:", header.Family == SchemaFamily::V2000 ? EllenorzesRec.AfaKulcsok : std::string("-"), false},
       {23, "Partnerek:", EllenorzesRec.Partnerek, false},
       {24, "Számlaszámok:", EllenorzesRec.Szamlaszamok, false},
       {25, "Naplók:", EllenorzesRec.Naplok, false},
@@ -65,11 +63,6 @@ void WriteHeaderSheet(TXlsxSeged& seged) {
 }
 
 }  // namespace
-
-void SetRowsPerSheetForTesting(int xlsRows, int otherRows) {
-  g_testXlsRows = xlsRows;
-  g_testOtherRows = otherRows;
-}
 
 TXlsxSeged::TXlsxSeged(const std::string& kind, const std::string& path)
     : xls_(kind == "xls"),
@@ -101,16 +94,14 @@ int ColumnWidthFor(const FieldDef& field) {
   return width > 0 ? width : 0;
 }
 
-int WriteWorkbook(MemTable& table, const std::string& path, const std::string& kind, bool showProgress,
-                  int rowCount) {
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
+                  bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
   TXlsxSeged seged(kind, path);
-  int limit = seged.Xls() ? kXlsRowsPerSheet : kXlsxRowsPerSheet;
-  if (seged.Xls() && g_testXlsRows > 0) limit = g_testXlsRows;
-  if (!seged.Xls() && g_testOtherRows > 0) limit = g_testOtherRows;
+  const int limit = rowsPerSheet > 0 ? rowsPerSheet : seged.Xls() ? kXlsRowsPerSheet : kXlsxRowsPerSheet;
   WorkbookWriter& book = seged.Book();
 
-  WriteHeaderSheet(seged);
+  WriteHeaderSheet(seged, header);
 
   // Visible fields in field order; each takes a column.
   std::vector<Column> columns;
@@ -123,10 +114,10 @@ int WriteWorkbook(MemTable& table, const std::string& path, const std::string& k
   for (int i = 1; i <= sheets; ++i) {
     if (showProgress) {
       if (sheets == 1) {
-        WaitShow(W("Exportálás folyamatban"), "", n, true);
+        feedback.WaitShow(W("Exportálás folyamatban"), "", n, true);
       } else {
-        WaitShow(W("Exportálás folyamatban (") + std::to_string(sheets) + "/" + std::to_string(i) + ")", "", n,
-                 false);
+        feedback.WaitShow(W("Exportálás folyamatban (") + std::to_string(sheets) + "/" + std::to_string(i) + ")", "",
+                          n, false);
       }
     }
     const int k = seged.AddSheet(W("Fk_tételek_") + std::to_string(i));
@@ -159,12 +150,19 @@ int WriteWorkbook(MemTable& table, const std::string& path, const std::string& k
       }
       ++r;
       table.Next();
-      if (WaitShown()) WaitStep();
+      if (feedback.WaitShown()) feedback.WaitStep();
     }
     result = i;
+    feedback.CheckCancel();
   }
-  if (showProgress) WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", 0, true);
-  book.Save();
+  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", 0, true);
+  // The saving lets the events through and can be cancelled like the rows.
+  struct Passes : SaveProgress {
+    Feedback& feedback;
+    explicit Passes(Feedback& f) : feedback(f) {}
+    void Packed(uint64_t, uint64_t) override { feedback.ProcessPendingEvents(); }
+  } passes(feedback);
+  book.Save(&passes);
   return result;
 }
 

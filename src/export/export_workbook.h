@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "common/feedback.h"
 #include "common/memtable.h"
 #include "export/workbook_writer.h"
+#include "varnoxml/header_reader.h"
 
 namespace varno {
 
@@ -35,18 +37,18 @@ class TXlsxSeged {
 };
 
 // Writes `table` (its visible fields; the cursor is moved and left past the last
-// row) with the header sheet to a new workbook at `path`. `kind` "xls" selects the
-// .xls form, any other text .xlsx. With `showProgress` the wait window reports the
-// writing. `rowCount` 0 plans the sheets for the table's row count. Returns the
-// number of item sheets (0 when there is no row; the file is written then too).
-// Errors of the writing (FileError, naming the path) are not caught.
-int WriteWorkbook(MemTable& table, const std::string& path, const std::string& kind, bool showProgress,
-                  int rowCount);
+// row) with the header sheet of `header` to a new workbook at `path`. `kind` "xls"
+// selects the .xls form, any other text .xlsx. With `showProgress` the wait window
+// reports the writing. `rowCount` 0 plans the sheets for the table's row count.
+// `rowsPerSheet` 0 fills every item sheet up to the form's limit (above); tests
+// give a smaller number. Returns the number of item sheets (0 when there is no
+// row; the file is written then too). Errors of the writing (FileError, naming
+// the path) are not caught. A cancel (Cancelled, at a step of the wait window or
+// while the file is saved) leaves no file behind and the old one in place.
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
+                  bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet = 0);
 
 // The column width of a field by the width rule (characters; 0: none).
 int ColumnWidthFor(const FieldDef& field);
-
-// Tests only: smaller data-row limits per sheet (0 restores the real ones).
-void SetRowsPerSheetForTesting(int xlsRows, int otherRows);
 
 }  // namespace varno

@@ -1,18 +1,10 @@
 #include "export/mem_to_xls.h"
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
-#include "export/excel_automation.h"
 #include "export/export_workbook.h"
 
 namespace varno {
-
-std::unique_ptr<TDM_MemToXLS> DM_MemToXLS;
-
-void CreateMemToXLS() { DM_MemToXLS = std::make_unique<TDM_MemToXLS>(); }
-void FreeMemToXLS() { DM_MemToXLS.reset(); }
-
 namespace {
 
 constexpr auto I = FieldType::Integer;
@@ -225,41 +217,39 @@ struct Lookup {
   }
 };
 
+// Closes the wait window however the step ends.
+struct WaitCloser {
+  Feedback& feedback;
+  ~WaitCloser() { feedback.WaitClose(); }
+};
+
 }  // namespace
 
-TDM_MemToXLS::TDM_MemToXLS()
-    : t1000_(New1000()),
-      t1010_(New1010()),
-      t2000_(New2000()),
-      MemTable_1000(t1000_.get()),
-      MemTable_1010(t1010_.get()),
-      MemTable_2000(t2000_.get()),
-      dsMemTable{"dsMemTable", MemTable_1000} {}
-
-MemTable* TDM_MemToXLS::TableForVersion(const std::string& v) const {
-  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
-  if (!family) return nullptr;
-  switch (*family) {
-    case SchemaFamily::V1000: return MemTable_1000;
-    case SchemaFamily::V1010: return MemTable_1010;
-    case SchemaFamily::V2000: return MemTable_2000;
+std::unique_ptr<MemTable> NewFlatItemTable(SchemaFamily family) {
+  switch (family) {
+    case SchemaFamily::V1000: return New1000();
+    case SchemaFamily::V1010: return New1010();
+    case SchemaFamily::V2000: return New2000();
   }
   return nullptr;
 }
 
-bool TDM_MemToXLS::JoinLedgerItems(const std::string& schemaVersion) {
-  MemTable* t = TableForVersion(schemaVersion);
-  if (t == nullptr) return true;
-  LedgerDataModule* d = DataModuleForVersion(schemaVersion);
-  if (d == nullptr) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
+std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) {
+  if (!document.Ledger) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
+  const LedgerDataModule* d = document.Ledger.get();
   const SchemaFamily family = d->Family();
   const bool v1000 = family == SchemaFamily::V1000;
   const bool v2000 = family == SchemaFamily::V2000;
   const std::string message = W("A főkönyvi tételek és a kapcsolodó táblák illesztése");
 
-  WaitShow(message, "", 0, true);
-  t->LoadFrom(*d->tblFkTet);
-  WaitShow(message, "", t->RecordCount(), true);
+  // Built new: a cancelled join leaves the document's table as it was.
+  std::unique_ptr<MemTable> table = NewFlatItemTable(family);
+  MemTable* t = table.get();
+  WaitCloser closer{feedback};
+  feedback.WaitShow(message, "", 0, true);
+  t->LoadFrom(*d->tblFkTet, &feedback);
+  feedback.CheckCancel();
+  feedback.WaitShow(message, "", t->RecordCount(), true);
 
   // In the binding order: the journal and period keys come from the document.
   std::vector<Lookup> lookups;
@@ -295,30 +285,30 @@ bool TDM_MemToXLS::JoinLedgerItems(const std::string& schemaVersion) {
   for (t->First(); !t->Eof(); t->Next()) {
     const int row = t->CurrentRow();
     for (const Lookup& l : lookups) l.Apply(*t, row);
-    WaitStep();
+    feedback.WaitStep();
   }
-  WaitClose();
-  return true;
+  return table;
 }
 
-bool TDM_MemToXLS::ExportLedgerItems(const std::string& schemaVersion, const std::string& path,
-                                     const std::string& kind, bool openAfterExport) {
+bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+                       bool openAfterExport, ExcelSession& excel, Feedback& feedback) {
   int sheets = 0;
-  if (MemTable* table = TableForVersion(schemaVersion)) {
-    WaitShow(W("Főkönyvi tételek exportálása a megadott munkafüzetbe"), "", table->RecordCount(), true);
-    sheets = WriteWorkbook(*table, path, kind, true, 0);
-    WaitClose();
+  if (MemTable* table = document.Items.get()) {
+    WaitCloser closer{feedback};
+    feedback.WaitShow(W("Főkönyvi tételek exportálása a megadott munkafüzetbe"), "", table->RecordCount(), true);
+    sheets = WriteWorkbook(*table, document.Header, path, kind, true, 0, feedback);
   }
   if (sheets > 0 && openAfterExport) {
     try {
-      ShowWorkbook(path);
+      ShowWorkbook(excel, path, feedback);
     } catch (const AutomationError& e) {
       // An error of the spreadsheet program that the opening does not handle
       // itself: shown, but the workbook is written and the export succeeded.
-      WaitClose();
-      ShowError(e.what());
+      feedback.WaitClose();
+      feedback.ShowError(e.what());
     }
-    if (FileBlockVersion(ExcelVersion) && FileBlockChanged) SetFileBlock(ExcelVersion, false);
+    if (FileBlockVersion(excel.ExcelVersion) && excel.FileBlockChanged)
+      SetFileBlock(excel, excel.ExcelVersion, false, feedback);
   }
   return sheets > 0;
 }

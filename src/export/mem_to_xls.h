@@ -1,51 +1,36 @@
 #pragma once
-// TDM_MemToXLS: the flat item tables (one per schema family), the join that fills
-// them from the ledger tables, and the export of a flat item table to a workbook.
+// TDM_MemToXLS, the export data module: the flat item tables (one per schema
+// family), the join that builds one from a loaded document's ledger tables, and
+// the export of a document's flat item table to a workbook.
 #include <memory>
 #include <string>
 
+#include "common/feedback.h"
 #include "common/memtable.h"
-#include "varnoxml/ledger_tables.h"
+#include "export/excel_automation.h"
+#include "varnoxml/document.h"
 
 namespace varno {
 
-class TDM_MemToXLS {
-  // (Declared first: the public table pointers below are initialized from them.)
-  std::unique_ptr<MemTable> t1000_, t1010_, t2000_;
+// A new, empty flat item table of the family: "MemTable_1000" ("1.0.0.0"),
+// "MemTable_1010" ("1.0.1.0" and "1.0.1.1") or "MemTable_2000" ("2.0.0.0").
+// Every ledger item with its document, journal, period, accounts, partner,
+// recorder and VAT rate. Active index idxBIZID (BIZID, rows of one document in
+// TETID order); idxTETID on TETID.
+std::unique_ptr<MemTable> NewFlatItemTable(SchemaFamily family);
 
- public:
-  TDM_MemToXLS();
-  TDM_MemToXLS(const TDM_MemToXLS&) = delete;
-  TDM_MemToXLS& operator=(const TDM_MemToXLS&) = delete;
+// Builds the document's flat item table from its ledger tables. Returns the new
+// table; the document is not changed (the caller puts the table into it). Throws
+// Cancelled when the user stops it; errors of the tables reach the caller.
+std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback);
 
-  // Flat item tables: every ledger item with its document, journal, period,
-  // accounts, partner, recorder and VAT rate. Active index idxBIZID (BIZID, rows
-  // of one document in TETID order); idxTETID on TETID.
-  MemTable* const MemTable_1000;  // "1.0.0.0"
-  MemTable* const MemTable_1010;  // "1.0.1.0" and "1.0.1.1"
-  MemTable* const MemTable_2000;  // "2.0.0.0"
-  // Bound to MemTable_1000 at creation; the main window rebinds it.
-  DataSource dsMemTable;
-
-  // The flat item table of a schema version text, or null for any other text.
-  MemTable* TableForVersion(const std::string& schemaVersion) const;
-
-  // Rebuilds the version's flat item table from the version's ledger tables (which
-  // must be loaded). Any other version text does nothing. Always true; errors of
-  // the tables reach the caller.
-  bool JoinLedgerItems(const std::string& schemaVersion);
-
-  // Writes the version's flat item table with the header sheet to `path` (kind
-  // "xls" or "xlsx") and, when asked, opens it in the spreadsheet program. True when
-  // at least one item sheet was written. Errors of the writing reach the caller.
-  bool ExportLedgerItems(const std::string& schemaVersion, const std::string& path, const std::string& kind,
-                         bool openAfterExport);
-};
-
-// The process-wide instance: created by the front end after the ledger data
-// modules, freed at the end. Null while it does not exist.
-extern std::unique_ptr<TDM_MemToXLS> DM_MemToXLS;
-void CreateMemToXLS();
-void FreeMemToXLS();
+// Writes the document's flat item table with the header sheet to `path` (kind
+// "xls" or "xlsx") and, when asked, opens it in the spreadsheet program of
+// `excel`. True when at least one item sheet was written; false, writing nothing,
+// when the document has no flat item table. Errors of the writing reach the
+// caller; a cancel (Cancelled) leaves no file behind and the old one in place.
+// Moves the cursor of the flat item table past its last row.
+bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+                       bool openAfterExport, ExcelSession& excel, Feedback& feedback);
 
 }  // namespace varno

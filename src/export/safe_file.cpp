@@ -74,7 +74,8 @@ std::string FolderOf(const std::string& nativePath) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target, PathForm form) : target_(target) {
+ReplacingFile::ReplacingFile(const std::string& target, PathForm form)
+    : target_(form == kNativePath ? PathFromNative(target) : target) {
   const std::string native = form == kNativePath ? target : NativePath(target);
   if (native.empty()) ThrowWriteError(target_, ENOENT);
   finalPath_ = native;

@@ -38,7 +38,7 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  const std::string& Target() const { return target_; }     // as given
+  const std::string& Target() const { return target_; }     // Windows-1250, as messages name it
   const std::string& TempPath() const { return tempPath_; } // native
   const std::string& Folder() const { return folder_; }     // native, of the final file
 

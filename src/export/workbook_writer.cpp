@@ -1,5 +1,6 @@
 #include "export/workbook_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/codepage.h"
@@ -24,7 +25,8 @@ void CheckSheetName(std::string_view name, const std::vector<std::string>& exist
   if (name.empty()) throw Error(W("Üres munkalapnév."));
   if (name.size() > static_cast<size_t>(kMaxSheetNameLength))
     throw Error(W("Túl hosszú munkalapnév (legfeljebb 31 karakter): ") + shown);
-  if (name.find_first_of("[]:*?/\\") != std::string_view::npos)
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (control || name.find_first_of("[]:*?/\\") != std::string_view::npos)
     throw Error(W("Tiltott karakter a munkalapnévben: ") + shown);
   if (name.front() == '\'' || name.back() == '\'')
     throw Error(W("A munkalapnév nem kezdődhet és nem végződhet aposztróffal: ") + shown);

@@ -2,10 +2,13 @@
 // Writing a workbook file sheet by sheet and row by row, in the Excel 97-2003 form
 // (.xls, BIFF8 in an OLE2 compound file) or the Excel 2007 form (.xlsx).
 //
-// Both forms keep only the row being filled in memory (and, for .xls, the shared
-// strings); the cells go to temporary files beside the target as they come. The
-// workbook appears at its path only when Save() wrote it whole (see ReplacingFile).
+// Both forms keep only the row being filled in memory, and the shared strings.
+// The .xls form keeps the cells in temporary files beside the target until Save();
+// the .xlsx form packs each sheet's rows as they come (on worker threads) straight
+// into the temporary file that becomes the workbook. The workbook appears at its
+// path only when Save() wrote it whole (see ReplacingFile).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,24 +38,39 @@ constexpr int kXlsxMaxColumns = 16384;
 constexpr int kMaxSheetNameLength = 31;
 constexpr int kMaxCellTextLength = 32767;
 
+// Progress of WorkbookWriter::Save(), reported on the thread that called Save().
+class SaveProgress {
+ public:
+  virtual ~SaveProgress() = default;
+  // `done` of `total` bytes are packed (written, for .xls): called once with 0 at
+  // the start, every few MB, and with done == total at the end. It may throw to
+  // cancel the save: the exception leaves Save(), no file is left behind and the
+  // file that was at the path is kept.
+  virtual void Packed(uint64_t done, uint64_t total) = 0;
+};
+
 class WorkbookWriter {
  public:
   virtual ~WorkbookWriter() = default;
 
   // Appends a worksheet and returns its 0-based index. `name` is Windows-1250;
   // it is refused (varno::Error) when it is empty, longer than 31 characters,
-  // holds one of []:*?/\ , starts or ends with an apostrophe, or equals the name
-  // of another sheet regardless of letter case.
+  // holds one of []:*?/\ or a control character, starts or ends with an
+  // apostrophe, or equals the name of another sheet regardless of letter case.
   virtual int AddSheet(std::string_view name) = 0;
 
-  // Width of a column in characters.
+  // Width of a column in characters. The .xlsx form writes a sheet's widths in
+  // front of its rows, so it refuses (varno::Error) a width once a second row of
+  // the sheet has been started.
   virtual void SetColumnWidth(int sheet, int column, double characters) = 0;
 
   // Cells; rows and columns are 0-based. Within one sheet the rows come in
   // ascending order (cells of the current row in any order; a second write to the
   // same cell replaces the first); sheets may be filled one after the other or
   // side by side. A sheet index that does not exist, a row before the current one
-  // or a position beyond the form's limits raises varno::Error.
+  // or a position beyond the form's limits raises varno::Error. The .xlsx form
+  // writes packed rows as it goes, so a cell write can also throw FileError (a
+  // full disk); the writer is then unusable, as after a failed Save().
   //
   // A number with the General format. Infinite and NaN values are refused.
   virtual void WriteNumber(int sheet, int row, int column, double value) = 0;
@@ -66,11 +84,15 @@ class WorkbookWriter {
   // Writes the file and puts it at its path. Throws FileError naming the path; the
   // file that was there before is then kept and no partial file is left behind.
   // The writer can do nothing more afterwards, whether Save succeeded or not.
-  virtual void Save() = 0;
+  // `progress` (may be null) hears how far the packing got and can cancel it.
+  void Save(SaveProgress* progress = nullptr) { DoSave(progress); }
 
   // Sheets added so far. Save() adds an empty sheet "Munka1" to a workbook that has
   // none, as both forms need at least one.
   virtual int SheetCount() const = 0;
+
+ protected:
+  virtual void DoSave(SaveProgress* progress) = 0;
 };
 
 // Throws varno::Error for an infinite or NaN cell value.

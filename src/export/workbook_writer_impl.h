@@ -4,11 +4,13 @@
 #include <string>
 
 #include "export/workbook_writer.h"
+#include "export/zip_package.h"
 
 namespace varno {
 
 std::unique_ptr<WorkbookWriter> NewXlsWriter(const std::string& path);
-std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path);
+// `limits` shape the ZIP package (tests make them small).
+std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path, const ZipLimits& limits = {});
 
 // Checks both writers make before they touch a sheet; each throws varno::Error.
 // The writer can still be used (it was not saved or closed).

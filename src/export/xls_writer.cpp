@@ -26,6 +26,8 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "export/safe_file.h"
+#include "export/spill_buffer.h"
+#include "export/string_pool.h"
 #include "export/workbook_writer_impl.h"
 #include "export/xls_records.h"
 
@@ -33,6 +35,9 @@ namespace varno {
 namespace {
 
 using namespace biff;
+
+// How often Save() reports its progress, in bytes.
+constexpr uint64_t kProgressStep = 4 << 20;
 
 // Unicode of every Windows-1250 byte, computed once.
 const char16_t* UnicodeTable() {
@@ -52,125 +57,6 @@ bool FitsCompressed(std::string_view text, const char16_t* uni) {
   }
   return true;
 }
-
-// Shared strings: each distinct text once, in order of first use.
-class StringPool {
- public:
-  uint32_t Intern(std::string_view s) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const uint64_t h = std::hash<std::string_view>{}(s);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
-      const uint32_t v = slots_[i];
-      if (v == 0) {
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
-        offsets_.push_back(bytes_.size());
-        hashes_.push_back(static_cast<uint32_t>(h));
-        slots_[i] = static_cast<uint32_t>(++count_);
-        return static_cast<uint32_t>(count_ - 1);
-      }
-      if (hashes_[v - 1] == static_cast<uint32_t>(h) && At(v - 1) == s) return v - 1;
-    }
-  }
-  size_t Count() const { return count_; }
-  std::string_view At(size_t i) const {
-    return {bytes_.data() + offsets_[i], static_cast<size_t>(offsets_[i + 1] - offsets_[i])};
-  }
-
- private:
-  void Grow() {
-    std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t k = 0; k < count_; ++k) {
-      const uint64_t h = std::hash<std::string_view>{}(At(k));
-      size_t i = static_cast<size_t>(h) & mask;
-      while (slots[i] != 0) i = (i + 1) & mask;
-      slots[i] = static_cast<uint32_t>(k + 1);
-    }
-    slots_.swap(slots);
-  }
-
-  std::vector<char> bytes_;
-  std::vector<uint64_t> offsets_{0};
-  std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> slots_;
-  size_t count_ = 0;
-};
-
-// Bytes kept in memory up to a limit, then in an unnamed temporary file in the
-// target's folder (it disappears with the process, whatever happens).
-class SpillBuffer {
- public:
-  SpillBuffer(const std::string* folder, const std::string* target) : folder_(folder), target_(target) {}
-  SpillBuffer(SpillBuffer&& o) noexcept
-      : folder_(o.folder_), target_(o.target_), buf_(std::move(o.buf_)), fd_(o.fd_), onDisk_(o.onDisk_) {
-    o.fd_ = -1;
-  }
-  SpillBuffer& operator=(SpillBuffer&&) = delete;
-  ~SpillBuffer() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  void Append(const uint8_t* p, size_t n) {
-    if (buf_.size() + n > kLimit) Flush();
-    buf_.insert(buf_.end(), p, p + n);
-  }
-  uint64_t Size() const { return onDisk_ + buf_.size(); }
-
-  // Hands the whole content to `sink` in pieces.
-  template <typename Sink>
-  void CopyTo(Sink&& sink) {
-    if (onDisk_ > 0) {
-      std::vector<uint8_t> chunk(1 << 20);
-      uint64_t pos = 0;
-      while (pos < onDisk_) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), onDisk_ - pos));
-        const ssize_t got = ::pread(fd_, chunk.data(), want, static_cast<off_t>(pos));
-        if (got <= 0) ThrowWriteError(*target_, got < 0 ? errno : EIO);
-        sink(chunk.data(), static_cast<size_t>(got));
-        pos += static_cast<uint64_t>(got);
-      }
-    }
-    if (!buf_.empty()) sink(buf_.data(), buf_.size());
-  }
-
- private:
-  static constexpr size_t kLimit = 256 * 1024;
-
-  void Flush() {
-    if (buf_.empty()) return;
-    if (fd_ < 0) Open();
-    const uint8_t* p = buf_.data();
-    size_t left = buf_.size();
-    while (left > 0) {
-      const ssize_t n = ::pwrite(fd_, p, left, static_cast<off_t>(onDisk_));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ThrowWriteError(*target_, errno);
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-      onDisk_ += static_cast<uint64_t>(n);
-    }
-    buf_.clear();
-  }
-
-  void Open() {
-    fd_ = ::open(folder_->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    // A file system without unnamed files: a named one, removed at once.
-    std::string pattern = *folder_ + "/.varno-xls.XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) ThrowWriteError(*target_, errno);
-    ::unlink(pattern.c_str());
-  }
-
-  const std::string* folder_;
-  const std::string* target_;
-  std::vector<uint8_t> buf_;
-  int fd_ = -1;
-  uint64_t onDisk_ = 0;
-};
 
 // The RK form of a number (4 bytes instead of 8), when it holds the value exactly.
 bool ToRk(double v, uint32_t& rk) {
@@ -272,9 +158,11 @@ class XlsWriter final : public WorkbookWriter {
     s.cells.push_back(Cell{static_cast<uint16_t>(column), xf, CellType::Text, strings_.Intern(text), 0});
   }
 
-  void Save() override;
 
   int SheetCount() const override { return static_cast<int>(sheets_.size()); }
+
+ protected:
+  void DoSave(SaveProgress* progress) override;
 
  private:
   void Usable() const { CheckUsable(!closed_); }
@@ -765,7 +653,7 @@ struct GsfSave {
   }
 };
 
-void XlsWriter::Save() {
+void XlsWriter::DoSave(SaveProgress* progress) {
   Usable();
   if (sheets_.empty()) AddSheet(W("Munka1"));  // a workbook has at least one sheet
   closed_ = true;
@@ -790,10 +678,24 @@ void XlsWriter::Save() {
   gsf.stream = gsf_outfile_new_child(gsf.ole, "Workbook", FALSE);
   if (gsf.stream == nullptr) ThrowWriteError(target_, W("az OLE2 fájl nem hozható létre"));
 
+  uint64_t total = globals.size();
+  for (uint64_t n : sizes) total += n;
+  uint64_t done = 0, nextReport = 0;
+  if (progress != nullptr) progress->Packed(0, total);
   auto write = [&](const uint8_t* p, size_t n) {
-    if (!gsf_output_write(gsf.stream, n, p)) {
-      const std::string why = gsf.Error();
-      ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);
+    while (n > 0) {  // in pieces, so that the progress moves within a big record block
+      const size_t piece = std::min<size_t>(n, 1 << 20);
+      if (!gsf_output_write(gsf.stream, piece, p)) {
+        const std::string why = gsf.Error();
+        ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);
+      }
+      p += piece;
+      n -= piece;
+      done += piece;
+      if (progress != nullptr && done >= nextReport && done < total) {
+        progress->Packed(done, total);
+        nextReport = done + kProgressStep;
+      }
     }
   };
   write(globals.data(), globals.size());
@@ -814,6 +716,7 @@ void XlsWriter::Save() {
   }
   // libgsf reports a failed disk write only when the compound file is closed, and
   // then only on the file output.
+  if (progress != nullptr) progress->Packed(total, total);
   const bool ok = gsf.Close();
   const std::string why = gsf.Error();
   if (!ok || !why.empty()) ThrowWriteError(target_, why.empty() ? W("írási hiba") : why);

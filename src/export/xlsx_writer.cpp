@@ -1,202 +1,242 @@
-// The .xlsx form, written by libxlsxwriter in its constant-memory mode: each
-// sheet's rows go to a temporary file as soon as the next row starts, so memory
-// stays flat however many rows there are.
-#include <xlsxwriter.h>
-
-#include <atomic>
-#include <cerrno>
-#include <chrono>
+// The .xlsx form: an Office Open XML package written by our own ZIP writer.
+//
+// Each sheet is one XML part whose rows are written into the package as they come
+// (see ZipPackage: packed on worker threads, streamed into the temporary file).
+// A row carries its number, and so does its first cell and any cell after a gap;
+// the others are placed by counting, as the format allows.
+// Texts go through the shared-string table, so a name repeated on every row is
+// stored once; the table is written at Save(). Numbers are written in their
+// shortest exact form.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "export/safe_file.h"
+#include "export/string_pool.h"
 #include "export/workbook_writer_impl.h"
+#include "export/xlsx_text.h"
+#include "export/zip_package.h"
 
 namespace varno {
 namespace {
 
-// UTF-8 of every Windows-1250 byte, computed once.
-struct Utf8Table {
-  char bytes[256][4];
-  uint8_t length[256];
-  Utf8Table() {
-    for (int c = 0; c < 256; ++c) {
-      const std::string u = Cp1250ToUtf8(std::string(1, static_cast<char>(c)));
-      length[c] = static_cast<uint8_t>(u.size());
-      std::memcpy(bytes[c], u.data(), u.size());
-    }
+// Cell formats (indexes into cellXfs of styles.xml).
+enum Style : uint8_t { kGeneral = 0, kBold = 1, kDate = 2, kTime = 3, kDateTime = 4 };
+
+const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+const char kStyles[] =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"2\">"
+    "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+    "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+    "</fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"5\">"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+    "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"20\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"22\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "</cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "<dxfs count=\"0\"/><tableStyles count=\"0\"/>"
+    "</styleSheet>";
+
+const char kPackageRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+    "Target=\"docProps/core.xml\"/>"
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+    "Target=\"docProps/app.xml\"/>"
+    "</Relationships>";
+
+const char kApp[] =
+    "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+    "<DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop><LinksUpToDate>false</LinksUpToDate>"
+    "<SharedDoc>false</SharedDoc><HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.0000</AppVersion>"
+    "</Properties>";
+
+const char kSheetTail[] =
+    "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+    "footer=\"0.3\"/></worksheet>";
+
+// The most bytes one cell takes in a row: <c r="XFD1048576" s="4" t="s"><v>, a
+// number of at most 24 characters, </v></c>.
+constexpr size_t kMaxCellXml = 80;
+
+std::string CoreProperties() {
+  char when[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return std::string(kXmlHead) +
+         "<cp:coreProperties "
+         "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+         "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+         "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
+         when + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + when +
+         "</dcterms:modified></cp:coreProperties>";
+}
+
+inline char* Put(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+inline char* PutUint(char* p, uint32_t v) { return std::to_chars(p, p + 10, v).ptr; }
+
+// Column letters: A..Z, AA..ZZ, AAA..XFD.
+inline char* PutColumn(char* p, int column) {
+  if (column >= 702) {
+    const int c = column - 702;
+    *p++ = static_cast<char>('A' + c / 676);
+    *p++ = static_cast<char>('A' + (c / 26) % 26);
+    *p++ = static_cast<char>('A' + c % 26);
+  } else if (column >= 26) {
+    *p++ = static_cast<char>('A' + column / 26 - 1);
+    *p++ = static_cast<char>('A' + column % 26);
+  } else {
+    *p++ = static_cast<char>('A' + column);
   }
+  return p;
+}
+
+// The shortest text that reads back as exactly `v`.
+inline char* PutNumber(char* p, double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1e15 && !(v == 0 && std::signbit(v)))
+    return std::to_chars(p, p + 24, static_cast<int64_t>(v)).ptr;
+  return std::to_chars(p, p + 24, v).ptr;
+}
+
+// The width Excel keeps for `chars` characters of the default font (7 pixels a
+// digit and 5 pixels of padding), in 1/256 of a character.
+double StoredWidth(double chars) {
+  if (chars <= 0) return 0;
+  constexpr double kDigit = 7, kPadding = 5;
+  const double pixels = chars < 1 ? std::floor(chars * (kDigit + kPadding) + 0.5)
+                                  : std::floor(chars * kDigit + 0.5) + kPadding;
+  return std::floor(pixels / kDigit * 256.0) / 256.0;
+}
+
+enum class Kind : uint8_t { Number, Text, Blank };
+
+struct Cell {
+  uint32_t column;
+  Kind kind;
+  uint8_t style;
+  uint32_t text;  // shared-string index
+  double number;
 };
 
-const Utf8Table& Utf8Of() {
-  static const Utf8Table table;
-  return table;
-}
+// The text written last into a column, to skip the lookup when it repeats.
+struct Recent {
+  std::string text;
+  uint32_t index = 0;
+  bool set = false;
+};
+
+struct Sheet {
+  std::string name;  // Windows-1250
+  int part;
+  int row = -1;        // the row being filled
+  bool begun = false;  // the head of the part (with the widths) is written
+  std::map<int, double> widths;
+  std::vector<Cell> cells;
+  std::vector<Recent> recent;
+};
 
 class XlsxWriter final : public WorkbookWriter {
  public:
-  explicit XlsxWriter(const std::string& path) : file_(path), tmpdir_(file_.Folder()) {
-    // libxlsxwriter opens the file by its name when the workbook is closed.
-    file_.WrittenByName();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    // Its temporary files on the target's disk: a disk that fills up then also
-    // makes the final write fail, which is checked, instead of only the temporary
-    // files, which libxlsxwriter does not check.
-    options.tmpdir = tmpdir_.data();
-    workbook_ = workbook_new_opt(file_.TempPath().c_str(), &options);
-    if (workbook_ == nullptr) ThrowWriteError(path, W("a munkafüzet nem hozható létre"));
-    // format_* only fails when memory runs out; then the workbook is dropped.
-    bold_ = NewFormat();
-    format_set_bold(bold_);
-    for (int i = 0; i < 3; ++i) {
-      date_[i] = NewFormat();
-      format_set_num_format_index(date_[i], static_cast<uint8_t>(kDateFormats[i]));
-    }
-  }
-
-  ~XlsxWriter() override {
-    // Given up before Save: drop everything without writing.
-    if (workbook_ != nullptr) lxw_workbook_free(workbook_);
+  XlsxWriter(const std::string& path, const ZipLimits& limits) : file_(path), target_(path) {
+    zip_ = std::make_unique<ZipPackage>(fileno(file_.Stream()), target_, file_.Folder(), limits);
+    AddWholePart("_rels/.rels", std::string(kXmlHead) + kPackageRels);
+    AddWholePart("docProps/core.xml", CoreProperties());
+    AddWholePart("docProps/app.xml", std::string(kXmlHead) + kApp);
   }
 
   int AddSheet(std::string_view name) override {
     Usable();
     CheckSheetName(name, names_);
-    const std::string utf8 = Cp1250ToUtf8(name);
-    lxw_worksheet* ws = workbook_add_worksheet(workbook_, utf8.c_str());
-    if (ws == nullptr) throw Error(W("A munkalap nem hozható létre: ") + std::string(name));
     names_.emplace_back(name);
-    sheets_.push_back(Sheet{ws, -1});
+    Sheet s;
+    s.name = std::string(name);
+    s.part = zip_->AddPart("xl/worksheets/sheet" + std::to_string(sheets_.size() + 1) + ".xml");
+    sheets_.push_back(std::move(s));
     return static_cast<int>(sheets_.size()) - 1;
   }
 
   void SetColumnWidth(int sheet, int column, double characters) override {
     Sheet& s = SheetAt(sheet);
     CheckColumn(column, kXlsxMaxColumns);
-    Check(worksheet_set_column(s.ws, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
-                               characters, nullptr));
+    CheckFinite(characters);
+    if (s.begun) throw Error(W("Az oszlopszélesség a munkalap második sora után már nem állítható be."));
+    s.widths[column] = std::clamp(characters, 0.0, 255.0);
   }
 
   void WriteNumber(int sheet, int row, int column, double value) override {
-    Sheet& s = Position(sheet, row, column);
     CheckFinite(value);
-    Check(worksheet_write_number(s.ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 value, nullptr));
+    Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Number, kGeneral, 0, value});
   }
 
   void WriteDate(int sheet, int row, int column, double serial) override {
-    Sheet& s = Position(sheet, row, column);
     CheckFinite(serial);
-    lxw_format* format = date_[0];
+    uint8_t style = kDate;
     switch (DateFormatOf(serial)) {
-      case DateFormat::Date: format = date_[0]; break;
-      case DateFormat::Time: format = date_[1]; break;
-      case DateFormat::DateTime: format = date_[2]; break;
+      case DateFormat::Date: style = kDate; break;
+      case DateFormat::Time: style = kTime; break;
+      case DateFormat::DateTime: style = kDateTime; break;
     }
-    Check(worksheet_write_number(s.ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 serial, format));
+    Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Number, style, 0, serial});
   }
 
   void WriteText(int sheet, int row, int column, std::string_view text, bool bold) override {
-    Sheet& s = Position(sheet, row, column);
     if (text.size() > static_cast<size_t>(kMaxCellTextLength))
       throw Error(W("Túl hosszú szöveg egy cellában (legfeljebb 32767 karakter)."));
-    lxw_format* format = bold ? bold_ : nullptr;
+    Sheet& s = Position(sheet, row, column);
+    const uint8_t style = bold ? kBold : kGeneral;
     if (text.empty()) {
-      if (bold)
-        Check(worksheet_write_blank(s.ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                    format));
+      if (bold) s.cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Blank, style, 0, 0});
       return;
     }
-    const Utf8Table& t = Utf8Of();
-    utf8_.resize(text.size() * 3 + 1);
-    char* out = utf8_.data();
-    for (unsigned char c : text) {
-      if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-      } else {
-        std::memcpy(out, t.bytes[c], 4);
-        out += t.length[c];
-      }
+    if (s.recent.size() <= static_cast<size_t>(column)) s.recent.resize(static_cast<size_t>(column) + 1);
+    Recent& r = s.recent[static_cast<size_t>(column)];
+    if (!r.set || r.text != text) {
+      r.index = strings_.Intern(text);
+      r.text.assign(text);
+      r.set = true;
     }
-    *out = '\0';
-    Check(worksheet_write_string(s.ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 utf8_.data(), format));
-  }
-
-  void Save() override {
-    Usable();
-    if (sheets_.empty()) AddSheet(W("Munka1"));  // a workbook has at least one sheet
-    lxw_workbook* workbook = workbook_;
-    workbook_ = nullptr;  // closing frees it, whatever the result
-    // libxlsxwriter writes each sheet's last row when it closes the workbook and
-    // never checks its temporary files. Write those rows now and check the files
-    // here, so that a failed temporary write is reported instead of being packed.
-    int writeError = 0;
-    for (Sheet& s : sheets_) {
-      if (s.ws->optimize_row != nullptr) lxw_worksheet_write_single_row(s.ws);
-      FILE* f = s.ws->optimize_tmpfile;
-      if (f != nullptr && (std::fflush(f) != 0 || std::ferror(f)) && writeError == 0)
-        writeError = errno != 0 ? errno : EIO;
-    }
-    if (writeError != 0) {
-      lxw_workbook_free(workbook);
-      ThrowWriteError(file_.Target(), writeError);
-    }
-    // Packing a big workbook takes a while and happens inside one library call;
-    // run it beside the event loop so the windows keep painting meanwhile.
-    lxw_error result = LXW_NO_ERROR;
-    int closeErrno = 0;
-    std::atomic<bool> done{false};
-    std::thread packer([&] {
-      errno = 0;
-      result = workbook_close(workbook);
-      closeErrno = errno;
-      done.store(true, std::memory_order_release);
-    });
-    while (!done.load(std::memory_order_acquire)) {
-      ProcessPendingEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    packer.join();
-    if (result != LXW_NO_ERROR) {
-      const bool fileProblem = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
-                               result == LXW_ERROR_READING_TMPFILE || result == LXW_ERROR_ZIP_FILE_OPERATION ||
-                               result == LXW_ERROR_ZIP_FILE_ADD || result == LXW_ERROR_ZIP_CLOSE ||
-                               result == LXW_ERROR_ZIP_BAD_ZIP_FILE || result == LXW_ERROR_ZIP_INTERNAL_ERROR;
-      if (fileProblem && closeErrno != 0) ThrowWriteError(file_.Target(), closeErrno);
-      ThrowWriteError(file_.Target(), Utf8ToCp1250(lxw_strerror(result)));
-    }
-    file_.Commit();
+    s.cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Text, style, r.index, 0});
   }
 
   int SheetCount() const override { return static_cast<int>(sheets_.size()); }
 
+ protected:
+  void DoSave(SaveProgress* progress) override;
+
  private:
-  static constexpr DateFormat kDateFormats[3] = {DateFormat::Date, DateFormat::Time, DateFormat::DateTime};
-
-  struct Sheet {
-    lxw_worksheet* ws;
-    int lastRow;
-  };
-
-  lxw_format* NewFormat() {
-    lxw_format* f = workbook_add_format(workbook_);
-    if (f == nullptr) {
-      lxw_workbook_free(workbook_);
-      workbook_ = nullptr;
-      throw Error(W("Nincs elég memória."));
-    }
-    return f;
-  }
-
-  void Usable() const { CheckUsable(workbook_ != nullptr); }
+  void Usable() const { CheckUsable(!closed_); }
 
   Sheet& SheetAt(int sheet) {
     Usable();
@@ -204,32 +244,229 @@ class XlsxWriter final : public WorkbookWriter {
     return sheets_[static_cast<size_t>(sheet)];
   }
 
+  // The sheet, positioned on `row`: a new row sends the previous one out.
   Sheet& Position(int sheet, int row, int column) {
     Sheet& s = SheetAt(sheet);
     CheckColumn(column, kXlsxMaxColumns);
-    CheckRow(row, kXlsxMaxRows, s.lastRow);
-    s.lastRow = row;
+    CheckRow(row, kXlsxMaxRows, s.row);
+    if (row != s.row) {
+      EndRow(s);
+      s.row = row;
+    }
     return s;
   }
 
-  void Check(lxw_error e) const {
-    if (e != LXW_NO_ERROR) throw Error(W("Hiba a munkafüzet írásakor: ") + Utf8ToCp1250(lxw_strerror(e)));
+  void AddWholePart(const std::string& name, const std::string& content) {
+    const int part = zip_->AddPart(name);
+    zip_->Append(part, content);
+    zip_->EndPart(part);
   }
 
+  void Begin(Sheet& s);
+  void EndRow(Sheet& s);
+  std::string WorkbookXml() const;
+  std::string WorkbookRels() const;
+  std::string ContentTypes() const;
+  std::string SharedStringsHead() const;
+  void WriteSharedStrings(const std::string& head);
+
   ReplacingFile file_;
-  std::string tmpdir_;  // libxlsxwriter keeps the pointer
-  lxw_workbook* workbook_ = nullptr;
-  lxw_format* bold_ = nullptr;
-  lxw_format* date_[3] = {};
+  std::string target_;
+  std::unique_ptr<ZipPackage> zip_;  // (after file_: it goes first)
   std::vector<Sheet> sheets_;
   std::vector<std::string> names_;
-  std::string utf8_;
+  StringPool strings_;
+  uint64_t stringRefs_ = 0;  // text cells written
+  bool closed_ = false;
 };
+
+void XlsxWriter::Begin(Sheet& s) {
+  s.begun = true;
+  std::string h = kXmlHead;
+  h += "<worksheet xmlns=\"";
+  h += kMainNs;
+  h += "\" xmlns:r=\"";
+  h += kRelNs;
+  h += "\"><sheetViews><sheetView ";
+  if (&s == &sheets_.front()) h += "tabSelected=\"1\" ";
+  h += "workbookViewId=\"0\"/></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
+  if (!s.widths.empty()) {
+    h += "<cols>";
+    char buf[32];
+    for (const auto& [column, chars] : s.widths) {
+      const std::string c = std::to_string(column + 1);
+      h += "<col min=\"" + c + "\" max=\"" + c + "\" width=\"";
+      h.append(buf, std::to_chars(buf, buf + sizeof buf, StoredWidth(chars)).ptr);
+      h += "\" customWidth=\"1\"/>";
+    }
+    h += "</cols>";
+  }
+  h += "<sheetData>";
+  zip_->Append(s.part, h);
+}
+
+void XlsxWriter::EndRow(Sheet& s) {
+  if (s.cells.empty()) return;
+  if (!s.begun) Begin(s);
+  std::vector<Cell>& cells = s.cells;
+  // Cells in column order; of two writes to one cell the later one stays.
+  if (!std::is_sorted(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column <= b.column; })) {
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+    size_t kept = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i + 1 < cells.size() && cells[i + 1].column == cells[i].column) continue;
+      cells[kept++] = cells[i];
+    }
+    cells.resize(kept);
+  }
+  char rowDigits[12];
+  const size_t rowLength = static_cast<size_t>(PutUint(rowDigits, static_cast<uint32_t>(s.row) + 1) - rowDigits);
+  const std::string_view rowText(rowDigits, rowLength);
+  char* const start = zip_->Reserve(s.part, cells.size() * kMaxCellXml + 32);
+  char* p = Put(start, "<row r=\"");
+  p = Put(p, rowText);
+  p = Put(p, "\">");
+  // A cell right after the one before it goes without its reference (readers count
+  // the columns on): that takes a third off the sheet's XML and its packed size.
+  uint32_t next = UINT32_MAX;
+  for (const Cell& c : cells) {
+    if (c.column == next) {
+      p = Put(p, "<c");
+    } else {
+      p = Put(p, "<c r=\"");
+      p = PutColumn(p, static_cast<int>(c.column));
+      p = Put(p, rowText);
+      *p++ = '"';
+    }
+    next = c.column + 1;
+    if (c.style != kGeneral) {
+      p = Put(p, " s=\"");
+      *p++ = static_cast<char>('0' + c.style);
+      *p++ = '"';
+    }
+    switch (c.kind) {
+      case Kind::Blank: p = Put(p, "/>"); continue;
+      case Kind::Text:
+        p = Put(p, " t=\"s\"><v>");
+        p = PutUint(p, c.text);
+        ++stringRefs_;
+        break;
+      case Kind::Number:
+        p = Put(p, "><v>");
+        p = PutNumber(p, c.number);
+        break;
+    }
+    p = Put(p, "</v></c>");
+  }
+  p = Put(p, "</row>");
+  zip_->Commit(s.part, p);
+  cells.clear();
+}
+
+std::string XlsxWriter::WorkbookXml() const {
+  std::string x = kXmlHead;
+  x += "<workbook xmlns=\"";
+  x += kMainNs;
+  x += "\" xmlns:r=\"";
+  x += kRelNs;
+  x += "\"><workbookPr/><bookViews><workbookView xWindow=\"240\" yWindow=\"15\" windowWidth=\"16095\" "
+       "windowHeight=\"9660\"/></bookViews><sheets>";
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    x += "<sheet name=\"" + XmlAttribute(sheets_[i].name) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+  }
+  x += "</sheets></workbook>";
+  return x;
+}
+
+std::string XlsxWriter::WorkbookRels() const {
+  std::string x = kXmlHead;
+  x += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  size_t id = 0;
+  for (size_t i = 0; i < sheets_.size(); ++i)
+    x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type + "worksheet\" Target=\"worksheets/sheet" +
+         std::to_string(i + 1) + ".xml\"/>";
+  x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type + "styles\" Target=\"styles.xml\"/>";
+  if (strings_.Count() > 0)
+    x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type +
+         "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  x += "</Relationships>";
+  return x;
+}
+
+std::string XlsxWriter::ContentTypes() const {
+  const std::string office = "application/vnd.openxmlformats-officedocument.";
+  std::string x = kXmlHead;
+  x += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+  auto over = [&](const std::string& part, const std::string& type) {
+    x += "<Override PartName=\"" + part + "\" ContentType=\"" + type + "\"/>";
+  };
+  over("/xl/workbook.xml", office + "spreadsheetml.sheet.main+xml");
+  for (size_t i = 0; i < sheets_.size(); ++i)
+    over("/xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", office + "spreadsheetml.worksheet+xml");
+  over("/xl/styles.xml", office + "spreadsheetml.styles+xml");
+  if (strings_.Count() > 0) over("/xl/sharedStrings.xml", office + "spreadsheetml.sharedStrings+xml");
+  over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+  over("/docProps/app.xml", office + "extended-properties+xml");
+  x += "</Types>";
+  return x;
+}
+
+std::string XlsxWriter::SharedStringsHead() const {
+  return std::string(kXmlHead) + "<sst xmlns=\"" + kMainNs + "\" count=\"" + std::to_string(stringRefs_) +
+         "\" uniqueCount=\"" + std::to_string(strings_.Count()) + "\">";
+}
+
+void XlsxWriter::WriteSharedStrings(const std::string& head) {
+  const int part = zip_->AddPart("xl/sharedStrings.xml");
+  zip_->Append(part, head);
+  for (size_t i = 0; i < strings_.Count(); ++i) {
+    const std::string_view text = strings_.At(i);
+    char* const start = zip_->Reserve(part, MaxSharedStringXml(text));
+    zip_->Commit(part, PutSharedString(start, text));
+  }
+  zip_->Append(part, "</sst>");
+  zip_->EndPart(part);
+}
+
+void XlsxWriter::DoSave(SaveProgress* progress) {
+  Usable();
+  if (sheets_.empty()) AddSheet(W("Munka1"));  // a workbook has at least one sheet
+  closed_ = true;
+  std::vector<int> sheetParts;
+  for (Sheet& s : sheets_) {
+    EndRow(s);
+    if (!s.begun) Begin(s);
+    zip_->Append(s.part, kSheetTail);
+    sheetParts.push_back(s.part);
+  }
+  zip_->EndParts(sheetParts);
+
+  const std::string workbook = WorkbookXml(), rels = WorkbookRels(), types = ContentTypes();
+  const std::string styles = std::string(kXmlHead) + kStyles;
+  uint64_t total = zip_->UnpackedBytes() + workbook.size() + rels.size() + types.size() + styles.size();
+  const std::string sstHead = SharedStringsHead();
+  if (strings_.Count() > 0) {
+    total += sstHead.size() + std::strlen("</sst>");
+    for (size_t i = 0; i < strings_.Count(); ++i) total += SharedStringXmlSize(strings_.At(i));
+  }
+  zip_->StartProgress(progress, total);
+  if (strings_.Count() > 0) WriteSharedStrings(sstHead);
+  AddWholePart("xl/workbook.xml", workbook);
+  AddWholePart("xl/_rels/workbook.xml.rels", rels);
+  AddWholePart("xl/styles.xml", styles);
+  AddWholePart("[Content_Types].xml", types);
+  zip_->Close();
+  file_.Commit();
+}
 
 }  // namespace
 
-std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path) {
-  return std::make_unique<XlsxWriter>(path);
+std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path, const ZipLimits& limits) {
+  return std::make_unique<XlsxWriter>(path, limits);
 }
 
 }  // namespace varno

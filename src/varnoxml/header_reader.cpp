@@ -3,29 +3,10 @@
 #include <algorithm>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
-#include "varnoxml/ledger_tables.h"
 
 namespace varno {
-
-TXMLAdatokRecord XMLAdatokRec;
-TCegAdatokRecord CegAdatokRec;
-TXMLParameterSzamlakRecord ParameterSzamlakRec;
-TEllenorzesRecord EllenorzesRec;
-TFajlokRecord FajlokRec;
-
-std::string ErrorLocation;
-std::string LastElementText;
-
-void ClearHeaderRecords() {
-  XMLAdatokRec = {};
-  CegAdatokRec = {};
-  ParameterSzamlakRec = {};
-  EllenorzesRec = {};
-  FajlokRec = {};
-}
 
 bool THeaderContext::NextLine() {
   std::string_view view;
@@ -41,13 +22,17 @@ void THeaderContext::Expect(std::initializer_list<const char*> names) {
 
 namespace {
 
-// The section and group tags of the header.
-const TagPattern kXMLAdatok("XMLAdatok");
-const TagPattern kCegadatok("Cegadatok");
-const TagPattern kParameterek("Parameterek");
-const TagPattern kEllenorzes("Ellenorzes");
-const TagPattern kFajlok("Fajlok");
-const TagPattern kTartalom("Tartalom");
+// The section tags of the header, built once per read.
+struct THeaderTags {
+  TagPattern XMLAdatok{"XMLAdatok"};
+  TagPattern Cegadatok{"Cegadatok"};
+  TagPattern Parameterek{"Parameterek"};
+  TagPattern Ellenorzes{"Ellenorzes"};
+  TagPattern Fajlok{"Fajlok"};
+};
+
+// Lines read between two event passes while the header is searched for.
+constexpr unsigned kLinesPerEventPass = 4096;
 
 bool BeforeSchema2(const std::string& verzio) { return CompareVersions(verzio, "2.0.0.0") == 2; }
 
@@ -98,7 +83,8 @@ bool MayHoldHeaderTag(std::string_view line) {
 
 // Scope guard: the wait window is closed however the header read ends.
 struct WaitCloser {
-  ~WaitCloser() { WaitClose(); }
+  Feedback& feedback;
+  ~WaitCloser() { feedback.WaitClose(); }
 };
 
 }  // namespace
@@ -108,106 +94,123 @@ bool ReadHeaderElements(THeaderContext& context) {
     context.NextLine();
     const TagPattern tag(element.TagName);
     if (!HasElement(context.Line, tag)) {
-      ShowError(W("Nem található a következő TAG: <") + element.TagName + ">");
+      context.Progress.ShowError(W("Nem található a következő TAG: <") + element.TagName + ">");
       return false;
     }
     DecodeXMLText(ElementValue(context.Line, tag), element.Value);
-    ValueToCp1250(element.Value, XMLAdatokRec.XMLEncoding);
-    LastElementText = tag.startTag + element.Value + tag.endTag;
+    ValueToCp1250(element.Value, context.Header.XMLAdatokRec.XMLEncoding);
+    context.LastElementText = tag.startTag + element.Value + tag.endTag;
   }
   return true;
 }
 
-bool ReadXMLHeader(const std::string& fileName) {
-  if (!FileExists(fileName)) {
-    ShowError(W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName);
-    return false;
+HeaderReadResult ReadXMLHeader(const std::string& fileName, Feedback& feedback) {
+  HeaderReadResult result;
+  ReadXMLHeader(fileName, feedback, result);
+  return result;
+}
+
+void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadResult& result) {
+  result = HeaderReadResult{};
+  if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
+    feedback.ShowError(kind == PathKind::Missing
+                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName
+                           : NotRegularFileText(fileName, kind));
+    return;
   }
-  THeaderContext context;
+  THeaderContext context(result.Header, feedback);
   context.FileName = fileName;
   context.File.Open(fileName);  // closed by the context on every path
-  ClearHeaderRecords();
-  WaitCloser waitCloser;
+  WaitCloser waitCloser{feedback};
+  const THeaderTags tags;
+  DocumentHeader& h = result.Header;
 
   bool ok = true;
   bool xmlAdatokRead = false;
   bool xmlAdatokOk = false;
+  unsigned lines = 0;
   while (context.NextLine()) {
+    // A document without the sections that end the header is read to its end.
+    if (++lines % kLinesPerEventPass == 0) feedback.ProcessPendingEvents();
     const std::string& line = context.Line;
     if (!MayHoldHeaderTag(line)) continue;
     bool lastSection = false;
     if (ok && ContainsNoCaseAscii(line, "<?xml") && ContainsNoCaseAscii(line, "encoding")) {
-      XMLAdatokRec.XMLEncoding = DeclaredEncoding(line);
-      if (XMLAdatokRec.XMLEncoding.empty()) ok = false;
+      h.XMLAdatokRec.XMLEncoding = DeclaredEncoding(line);
+      if (h.XMLAdatokRec.XMLEncoding.empty()) ok = false;
     }
-    if (ok && IsSectionStart(context.Line, kXMLAdatok)) {
-      XMLAdatokRec.Found = true;
+    if (ok && IsSectionStart(context.Line, tags.XMLAdatok)) {
+      h.XMLAdatokRec.Found = true;
       xmlAdatokRead = true;
       xmlAdatokOk = ReadXMLAdatok(context);
       ok = xmlAdatokOk;
     }
-    if (ok && IsSectionStart(context.Line, kCegadatok)) {
-      CegAdatokRec.Found = true;
+    if (ok && IsSectionStart(context.Line, tags.Cegadatok)) {
+      h.CegAdatokRec.Found = true;
       ok = ReadCegadatok(context);
     }
-    if (ok && IsSectionStart(context.Line, kParameterek)) {
-      ParameterSzamlakRec.Found = true;
+    if (ok && IsSectionStart(context.Line, tags.Parameterek)) {
+      h.ParameterSzamlakRec.Found = true;
       ok = ReadParameterek(context);
     }
-    if (ok && IsSectionStart(context.Line, kEllenorzes)) {
-      EllenorzesRec.Found = true;
-      const std::optional<SchemaFamily> family = FamilyOfVersion(XMLAdatokRec.Verzio);
-      if (family == SchemaFamily::V1000)
+    if (ok && IsSectionStart(context.Line, tags.Ellenorzes)) {
+      h.EllenorzesRec.Found = true;
+      if (h.Family == SchemaFamily::V1000)
         ok = ReadEllenorzes1000(context);
-      else if (family == SchemaFamily::V1010)
+      else if (h.Family == SchemaFamily::V1010)
         ok = ReadEllenorzes1010(context);
       lastSection = true;
     }
-    if (ok && IsSectionStart(context.Line, kFajlok)) {
-      FajlokRec.Found = true;
+    if (ok && IsSectionStart(context.Line, tags.Fajlok)) {
+      h.FajlokRec.Found = true;
       ok = ReadFajlok(context);
       lastSection = true;
     }
     if (!ok || lastSection) break;
   }
   context.File.Close();
-  return xmlAdatokRead && xmlAdatokOk && ok;
+  result.Ok = xmlAdatokRead && xmlAdatokOk && ok;
+  result.ErrorLocation = std::move(context.ErrorLocation);
+  result.LastElementText = std::move(context.LastElementText);
 }
 
 bool ReadXMLAdatok(THeaderContext& c) {
-  WaitShow(W("XML adatok betöltése"), "", 0, true);
-  ErrorLocation = "<XMLAdatok>";
-  if (!ReadGroup(c, {{"Verzio", &XMLAdatokRec.Verzio}})) return false;
+  c.Progress.WaitShow(W("XML adatok betöltése"), "", 0, true);
+  c.ErrorLocation = "<XMLAdatok>";
+  auto& x = c.Header.XMLAdatokRec;
+  if (!ReadGroup(c, {{"Verzio", &x.Verzio}})) return false;
+  // The family is decided here, once; everything after asks it.
+  c.Header.Family = FamilyOfVersion(x.Verzio);
 
   c.NextLine();  // <LetrehozoProgram>
-  ErrorLocation += "\r\n  <LetrehozoProgram>";
-  if (!ReadGroup(c, {{"Nev", &XMLAdatokRec.ProgramNev}, {"Verzio", &XMLAdatokRec.ProgramVerzio}})) return false;
+  c.ErrorLocation += "\r\n  <LetrehozoProgram>";
+  if (!ReadGroup(c, {{"Nev", &x.ProgramNev}, {"Verzio", &x.ProgramVerzio}})) return false;
 
   c.NextLine();  // </LetrehozoProgram>
-  ErrorLocation = "<XMLAdatok>";
-  if (BeforeSchema2(XMLAdatokRec.Verzio))
+  c.ErrorLocation = "<XMLAdatok>";
+  if (BeforeSchema2(x.Verzio))
     c.Expect({"Letrehozva"});
   else
     c.Expect({"Letrehozva", "FajlokSzama"});
   bool result = ReadHeaderElements(c);
-  const bool schema2 = XMLAdatokRec.Verzio == "2.0.0.0";
+  const bool schema2 = c.Header.Family == SchemaFamily::V2000;
   if (result) {
-    XMLAdatokRec.Letrehozva = IsoDateTimeToDisplay(Value(c, 0));
-    XMLAdatokRec.FajlokSzama = schema2 ? Value(c, 1) : "0";
+    x.Letrehozva = IsoDateTimeToDisplay(Value(c, 0));
+    x.FajlokSzama = schema2 ? Value(c, 1) : "0";
   }
 
   c.NextLine();  // </XMLAdatok>, or the start of Tartalom in 2.0.0.0
-  if (result && schema2 && IsSectionStart(c.Line, kTartalom)) {
-    EllenorzesRec.Found = true;
+  if (result && schema2 && IsSectionStart(c.Line, TagPattern("Tartalom"))) {
+    c.Header.EllenorzesRec.Found = true;
     result = ReadTartalom2000(c);
   }
   return result;
 }
 
 bool ReadCegadatok(THeaderContext& c) {
-  WaitShow(W("Cégadatok betöltése"), "", 0, true);
-  ErrorLocation = "<Cegadatok>";
-  auto& r = CegAdatokRec;
+  c.Progress.WaitShow(W("Cégadatok betöltése"), "", 0, true);
+  c.ErrorLocation = "<Cegadatok>";
+  auto& r = c.Header.CegAdatokRec;
   if (!ReadGroup(c, {{"Nev", &r.Nev},
                      {"Adoszam", &r.Adoszam},
                      {"KezdoDatum", &r.KezdoDatum},
@@ -217,7 +220,7 @@ bool ReadCegadatok(THeaderContext& c) {
     return false;
 
   c.NextLine();  // <Cim>
-  ErrorLocation += "\r\n  <Cim>";
+  c.ErrorLocation += "\r\n  <Cim>";
   if (!ReadGroup(c, {{"Orszag", &r.Orszag},
                      {"Telepules", &r.Telepules},
                      {"Irszam", &r.Irszam},
@@ -231,16 +234,17 @@ bool ReadCegadatok(THeaderContext& c) {
     return false;
 
   c.NextLine();  // </Cim>
-  ErrorLocation = "<Cegadatok>";
+  c.ErrorLocation = "<Cegadatok>";
   return ReadGroup(c, {{"KapcsolatTarto", &r.KapcsolatTarto}, {"Telefonszam", &r.Telefonszam}});
 }
 
 bool ReadParameterek(THeaderContext& c) {
-  WaitShow(W("Paraméterek számlaszámainak betöltése"), "", 0, true);
-  ErrorLocation = "<Parameterek>";
+  c.Progress.WaitShow(W("Paraméterek számlaszámainak betöltése"), "", 0, true);
+  c.ErrorLocation = "<Parameterek>";
   c.NextLine();  // the start of the account group
-  ErrorLocation += BeforeSchema2(XMLAdatokRec.Verzio) ? "\r\n  <SzamlaSzamok>" : "\r\n  <SpecialisSzamlaszamok>";
-  auto& r = ParameterSzamlakRec;
+  c.ErrorLocation +=
+      BeforeSchema2(c.Header.XMLAdatokRec.Verzio) ? "\r\n  <SzamlaSzamok>" : "\r\n  <SpecialisSzamlaszamok>";
+  auto& r = c.Header.ParameterSzamlakRec;
   return ReadGroup(c, {{"Vevo", &r.Vevo},
                        {"Szallito", &r.Szallito},
                        {"Penztar", &r.Penztar},
@@ -252,9 +256,9 @@ bool ReadParameterek(THeaderContext& c) {
 }
 
 bool ReadEllenorzes1000(THeaderContext& c) {
-  WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
-  ErrorLocation = "<Ellenorzes>";
-  auto& r = EllenorzesRec;
+  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  c.ErrorLocation = "<Ellenorzes>";
+  auto& r = c.Header.EllenorzesRec;
   if (!ReadGroup(c, {{"Naplok", &r.Naplok},
                      {"Idoszakok", &r.Idoszakok},
                      {"Szamlaszamok", &r.Szamlaszamok},
@@ -269,9 +273,9 @@ bool ReadEllenorzes1000(THeaderContext& c) {
 }
 
 bool ReadEllenorzes1010(THeaderContext& c) {
-  WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
-  ErrorLocation = "<Ellenorzes>";
-  auto& r = EllenorzesRec;
+  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  c.ErrorLocation = "<Ellenorzes>";
+  auto& r = c.Header.EllenorzesRec;
   if (!ReadGroup(c, {{"Naplok", &r.Naplok},
                      {"Idoszakok", &r.Idoszakok},
                      {"Szamlaszamok", &r.Szamlaszamok},
@@ -285,9 +289,9 @@ bool ReadEllenorzes1010(THeaderContext& c) {
 }
 
 bool ReadTartalom2000(THeaderContext& c) {
-  WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
-  ErrorLocation = "<Tartalom>";
-  auto& r = EllenorzesRec;
+  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  c.ErrorLocation = "<Tartalom>";
+  auto& r = c.Header.EllenorzesRec;
   return ReadGroup(c, {{"Idoszakok", &r.Idoszakok},
                        {"Szamlaszamok", &r.Szamlaszamok},
                        {"Partnerek", &r.Partnerek},
@@ -299,14 +303,15 @@ bool ReadTartalom2000(THeaderContext& c) {
 }
 
 bool ReadFajlok(THeaderContext& c) {
-  WaitShow(W("Fájlok adatainak betöltése"), "", 0, true);
-  ErrorLocation = "<Fajlok>\r\n  <Fajl>";
-  FajlokRec.Items.clear();
+  c.Progress.WaitShow(W("Fájlok adatainak betöltése"), "", 0, true);
+  c.ErrorLocation = "<Fajlok>\r\n  <Fajl>";
+  auto& fajlok = c.Header.FajlokRec;
+  fajlok.Items.clear();
   // Data files lie in the document's folder; names written with Windows path
   // separators are taken with "/".
   const std::string folder = ExtractFilePath(c.FileName);
-  auto fail = [] {
-    ErrorLocation += "\r\n    " + LastElementText;
+  auto fail = [&c] {
+    c.ErrorLocation += "\r\n    " + c.LastElementText;
     return false;
   };
   c.NextLine();
@@ -321,7 +326,7 @@ bool ReadFajlok(THeaderContext& c) {
     item.Path = folder + relative;
 
     c.NextLine();  // <Tartalom>
-    ErrorLocation += "\r\n    <Tartalom>";
+    c.ErrorLocation += "\r\n    <Tartalom>";
     c.Expect({"Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "AfaKulcsok", "FkNaplok", "FkBizonylatok",
               "FkTetelek"});
     if (!ReadHeaderElements(c)) return fail();
@@ -331,18 +336,18 @@ bool ReadFajlok(THeaderContext& c) {
       if (!TryStrToInt(Value(c, i), *counts[i])) {
         // Name the count that is not a whole number.
         const auto& e = c.Elements[i];
-        LastElementText = "<" + e.TagName + ">" + e.Value + "</" + e.TagName + ">";
+        c.LastElementText = "<" + e.TagName + ">" + e.Value + "</" + e.TagName + ">";
         return fail();
       }
     }
-    FajlokRec.Items.push_back(std::move(item));
+    fajlok.Items.push_back(std::move(item));
 
     c.NextLine();  // </Tartalom>
-    ErrorLocation = "<Fajlok>\r\n  <Fajl>";
+    c.ErrorLocation = "<Fajlok>\r\n  <Fajl>";
     c.NextLine();  // </Fajl>
     c.NextLine();
   }
-  return !FajlokRec.Items.empty();
+  return !fajlok.Items.empty();
 }
 
 }  // namespace varno

@@ -1,15 +1,20 @@
 #pragma once
 // The document header reader: reads the header sections of a Varno XML document
 // (XMLAdatok, Cegadatok, Parameterek, Ellenorzes or XMLAdatok/Tartalom, Fajlok)
-// line by line into the process-wide header records.
+// line by line into the five header records of a DocumentHeader, which it
+// returns to the caller.
 //
 // All texts are Windows-1250. Paths are Windows-1250 texts too (see fileutil.h).
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/feedback.h"
 #include "varnoxml/line_reader.h"
 #include "varnoxml/line_scan.h"
+#include "varnoxml/schema_family.h"
 
 namespace varno {
 
@@ -90,21 +95,31 @@ struct TFajlokRecord {
   std::vector<TFajlRecord> Items;  // in document order
 };
 
-// The header of the document read last.
-extern TXMLAdatokRecord XMLAdatokRec;
-extern TCegAdatokRecord CegAdatokRec;
-extern TXMLParameterSzamlakRecord ParameterSzamlakRec;
-extern TEllenorzesRecord EllenorzesRec;
-extern TFajlokRecord FajlokRec;
+// The header of one document: the five records and the schema family.
+struct DocumentHeader {
+  TXMLAdatokRecord XMLAdatokRec;
+  TCegAdatokRecord CegAdatokRec;
+  TXMLParameterSzamlakRecord ParameterSzamlakRec;
+  TEllenorzesRecord EllenorzesRec;
+  TFajlokRecord FajlokRec;
+  // The family of XMLAdatokRec.Verzio, decided when the version is read; none
+  // for a version the program cannot load (and before it is read).
+  std::optional<SchemaFamily> Family;
+};
 
-// Where reading stands: the section start tag, then, indented, the sub-group or
-// row element and the last element read. Lines are separated by CR LF.
-extern std::string ErrorLocation;
-// The last element looked at, rebuilt as start tag + value + end tag.
-extern std::string LastElementText;
-
-// Empties all five header records.
-void ClearHeaderRecords();
+// What ReadXMLHeader found.
+struct HeaderReadResult {
+  bool Ok = false;
+  // The records as far as they were read: whole when Ok, partly filled after a
+  // failure (a record's Found flag tells that its section was reached).
+  DocumentHeader Header;
+  // Where reading stood when it stopped: the section start tag, then, indented,
+  // the sub-group or row element and the last element read. Lines are separated
+  // by CR LF.
+  std::string ErrorLocation;
+  // The last element looked at, rebuilt as start tag + value + end tag.
+  std::string LastElementText;
+};
 
 // One expected element of a header section.
 struct THeaderElement {
@@ -114,10 +129,16 @@ struct THeaderElement {
 
 // The state of one header read; all section readers of one call share it.
 struct THeaderContext {
+  THeaderContext(DocumentHeader& header, Feedback& feedback) : Header(header), Progress(feedback) {}
+
   LineReader File;
   std::string Line;  // the current line
   std::vector<THeaderElement> Elements;
   std::string FileName;  // the document's path
+  DocumentHeader& Header;  // the records being filled
+  Feedback& Progress;      // messages and the wait window
+  std::string ErrorLocation;
+  std::string LastElementText;
 
   // Reads the next line into Line (empty at the end of the file). False at the end.
   bool NextLine();
@@ -125,11 +146,15 @@ struct THeaderContext {
   void Expect(std::initializer_list<const char*> names);
 };
 
-// Reads the header of the document at `fileName` into the header records.
-// Messages through ShowError; false when the header could not be read. Throws
-// ConvertError for a schema version that is not a dotted list of whole numbers
-// and FileError when the file cannot be read.
-bool ReadXMLHeader(const std::string& fileName);
+// Reads the header of the document at `fileName` into a new DocumentHeader.
+// Messages through the feedback's ShowError; Ok is false when the header could
+// not be read. Throws ConvertError for a schema version that is not a dotted list
+// of whole numbers, FileError when the file cannot be read, and Cancelled when
+// the user stops it (a document without its control numbers is read to its end).
+HeaderReadResult ReadXMLHeader(const std::string& fileName, Feedback& feedback);
+// The same into `result` (emptied first), so that what was read stays with the
+// caller also when reading throws.
+void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadResult& result);
 
 // Reads the context's Elements, one line each, from the next lines.
 bool ReadHeaderElements(THeaderContext& context);

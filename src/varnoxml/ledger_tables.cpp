@@ -4,10 +4,6 @@
 
 namespace varno {
 
-std::unique_ptr<TXML_DM_1000> XML_DM_1000;
-std::unique_ptr<TXML_DM_1010> XML_DM_1010;
-std::unique_ptr<TXML_DM_2000> XML_DM_2000;
-
 namespace {
 
 constexpr auto I = FieldType::Integer;
@@ -163,16 +159,13 @@ TXML_DM_1000::TXML_DM_1000() : LedgerDataModule(SchemaFamily::V1000) {}
 TXML_DM_1010::TXML_DM_1010() : LedgerDataModule(SchemaFamily::V1010) {}
 TXML_DM_2000::TXML_DM_2000() : LedgerDataModule(SchemaFamily::V2000) {}
 
-void CreateLedgerDataModules() {
-  XML_DM_1000 = std::make_unique<TXML_DM_1000>();
-  XML_DM_1010 = std::make_unique<TXML_DM_1010>();
-  XML_DM_2000 = std::make_unique<TXML_DM_2000>();
-}
-
-void FreeLedgerDataModules() {
-  XML_DM_1000.reset();
-  XML_DM_1010.reset();
-  XML_DM_2000.reset();
+std::unique_ptr<LedgerDataModule> NewLedgerDataModule(SchemaFamily family) {
+  switch (family) {
+    case SchemaFamily::V1000: return std::make_unique<TXML_DM_1000>();
+    case SchemaFamily::V1010: return std::make_unique<TXML_DM_1010>();
+    case SchemaFamily::V2000: return std::make_unique<TXML_DM_2000>();
+  }
+  return nullptr;
 }
 
 std::optional<SchemaFamily> FamilyOfVersion(std::string_view v) {
@@ -180,17 +173,6 @@ std::optional<SchemaFamily> FamilyOfVersion(std::string_view v) {
   if (v == "1.0.1.0" || v == "1.0.1.1") return SchemaFamily::V1010;
   if (v == "2.0.0.0") return SchemaFamily::V2000;
   return std::nullopt;
-}
-
-LedgerDataModule* DataModuleForVersion(const std::string& v) {
-  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
-  if (!family) return nullptr;
-  switch (*family) {
-    case SchemaFamily::V1000: return XML_DM_1000.get();
-    case SchemaFamily::V1010: return XML_DM_1010.get();
-    case SchemaFamily::V2000: return XML_DM_2000.get();
-  }
-  return nullptr;
 }
 
 }  // namespace varno

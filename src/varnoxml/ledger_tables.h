@@ -1,22 +1,16 @@
 #pragma once
 // The ledger tables of a loaded document, one data module per schema family:
 // TXML_DM_1000 for "1.0.0.0", TXML_DM_1010 for "1.0.1.0"/"1.0.1.1" and
-// TXML_DM_2000 for "2.0.0.0". The modules only hold tables; the reader fills them.
+// TXML_DM_2000 for "2.0.0.0". The modules only hold tables; the reader fills a
+// new module for every load, and the loaded document owns it.
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/memtable.h"
+#include "varnoxml/schema_family.h"
 
 namespace varno {
-
-enum class SchemaFamily { V1000, V1010, V2000 };
-
-// The family of a schema version text: "1.0.0.0" V1000, "1.0.1.0" and "1.0.1.1"
-// V1010, "2.0.0.0" V2000; none for any other text.
-std::optional<SchemaFamily> FamilyOfVersion(std::string_view schemaVersion);
 
 // A data source binds a table to a grid; here it is the table with its name.
 struct DataSource {
@@ -71,16 +65,7 @@ class TXML_DM_2000 : public LedgerDataModule {
   TXML_DM_2000();
 };
 
-// Process-wide instances: created by the front end (the viewer's main window, the
-// command-line tool) and freed when it closes. Null while they do not exist.
-extern std::unique_ptr<TXML_DM_1000> XML_DM_1000;
-extern std::unique_ptr<TXML_DM_1010> XML_DM_1010;
-extern std::unique_ptr<TXML_DM_2000> XML_DM_2000;
-void CreateLedgerDataModules();
-void FreeLedgerDataModules();
-
-// The module of a schema version text ("1.0.0.0", "1.0.1.0", "1.0.1.1", "2.0.0.0"),
-// or null for any other text or when the modules do not exist.
-LedgerDataModule* DataModuleForVersion(const std::string& schemaVersion);
+// A new, empty data module of the family: TXML_DM_1000, TXML_DM_1010 or TXML_DM_2000.
+std::unique_ptr<LedgerDataModule> NewLedgerDataModule(SchemaFamily family);
 
 }  // namespace varno

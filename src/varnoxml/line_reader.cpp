@@ -22,6 +22,10 @@ std::string_view WithoutCr(std::string_view s) {
   return s;
 }
 
+[[noreturn]] void ThrowLineTooLong(const std::string& path, int64_t lineNumber) {
+  throw FileError(LineTooLongText(path, lineNumber));
+}
+
 }  // namespace
 
 LineReader::LineReader() = default;
@@ -30,13 +34,10 @@ LineReader::~LineReader() { Close(); }
 
 void LineReader::Open(const std::string& path) {
   Close();
-  const std::string native = NativePath(path);
-  int fd;
-  do {
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowFileError("A fájl nem nyitható meg olvasásra: ", path, errno);
-  fd_ = fd;
+  const OpenedForReading file = OpenRegularFile(NativePath(path));
+  if (file.Refused()) throw FileError(NotRegularFileText(path, file.kind));
+  if (!file.Opened()) ThrowFileError("A fájl nem nyitható meg olvasásra: ", path, file.error);
+  fd_ = file.fd;
   path_ = path;
   if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
   pos_ = len_ = 0;
@@ -82,12 +83,17 @@ bool LineReader::ReadLine(std::string_view& line) {
         if (!carryPending_) {
           line = WithoutCr(std::string_view(start, n));
         } else {
+          if (carry_.size() + n > kMaxLineLength + 1) ThrowLineTooLong(path_, lineNumber_);
           carry_.append(start, n);
           carryPending_ = false;
           line = WithoutCr(carry_);
         }
+        if (line.size() > kMaxLineLength) ThrowLineTooLong(path_, lineNumber_);
         return true;
       }
+      // The line goes on in the next block; more than the longest line allowed
+      // (and its CR) is never kept.
+      if (carry_.size() + avail > kMaxLineLength + 1) ThrowLineTooLong(path_, lineNumber_ + 1);
       carry_.append(start, avail);
       carryPending_ = true;
       pos_ = len_;
@@ -97,6 +103,7 @@ bool LineReader::ReadLine(std::string_view& line) {
         carryPending_ = false;
         ++lineNumber_;
         line = WithoutCr(carry_);
+        if (line.size() > kMaxLineLength) ThrowLineTooLong(path_, lineNumber_);
         return true;
       }
       line = {};

@@ -87,7 +87,7 @@ void ValueToCp1250(std::string& value, std::string_view encoding) {
     }
   if (ascii) return;
   std::string converted;
-  Utf8ToCp1250(value, converted);  // empty when not well-formed
+  DocumentTextToCp1250(value, converted);  // empty when not well-formed
   value.swap(converted);
 }
 

@@ -5,12 +5,9 @@
 #include <span>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
 #include "varnoxml/table_reader.h"
 
 namespace varno {
@@ -54,11 +51,17 @@ std::vector<TPreparedSection> PrepareScan(std::span<const TScanSection> order, S
   return out;
 }
 
+// Lines scanned between two event passes outside the sections (the rows of a
+// section step the wait window themselves).
+constexpr unsigned kLinesPerEventPass = 4096;
+
 // Reads every line of the file open in the context and runs the loader of each
 // section that starts on it. False when a loader or a TKOD filling failed.
 bool ScanFile(TLoadContext& context, const std::vector<TPreparedSection>& sections) {
   bool ok = true;
+  unsigned lines = 0;
   while (ok && context.NextLine()) {
+    if (++lines % kLinesPerEventPass == 0) context.Progress.ProcessPendingEvents();
     for (const auto& s : sections) {
       if (!ok) break;
       if (!IsSectionStart(context.Line, s.Tag)) continue;
@@ -85,33 +88,31 @@ int32_t ControlNumber(const std::string& text, const char* name) {
   throw ConvertError(W("Hibás ellenőrző szám (") + name + "): '" + text + W("' nem egész szám."));
 }
 
-void EmptyTables(std::initializer_list<MemTable*> tables) {
-  for (MemTable* t : tables) {
-    t->Close();
-    t->Open();
-  }
-}
-
 }  // namespace
 
-bool LoadXMLTables(const std::string& fileName) {
-  TLoadContext context;
+LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback) {
+  LoadXMLTablesResult result;
+  TLoadContext context(feedback);
   // Dates are read as year.month.day with "." and times with ":" ("yyyy.mm.dd",
   // "hh:nn:ss"), whatever the system's regional settings.
   context.DateSettings = TDateSettings{};
+  context.Encoding = header.XMLAdatokRec.XMLEncoding;
+  context.SchemaVersion = header.XMLAdatokRec.Verzio;
 
-  if (!FileExists(fileName)) {
-    ShowError(W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName);
-    return false;
+  if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
+    feedback.ShowError(kind == PathKind::Missing
+                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName
+                           : NotRegularFileText(fileName, kind));
+    return result;
   }
-  const std::string& verzio = XMLAdatokRec.Verzio;
-  const std::optional<SchemaFamily> family = FamilyOfVersion(verzio);
+  const std::string& verzio = header.XMLAdatokRec.Verzio;
+  const std::optional<SchemaFamily> family = header.Family;
   if (!family) {
-    ShowInfo(W("Az XML-ben található sémát (") + verzio + W(") nem tudja beolvasni a program."));
-    return false;
+    feedback.ShowInfo(W("Az XML-ben található sémát (") + verzio + W(") nem tudja beolvasni a program."));
+    return result;
   }
 
-  const auto& e = EllenorzesRec;
+  const auto& e = header.EllenorzesRec;
   auto& counts = context.Counts;
   counts[csIdoszakok] = ControlNumber(e.Idoszakok, "Idoszakok");
   counts[csSzamlaszamok] = ControlNumber(e.Szamlaszamok, "Szamlaszamok");
@@ -122,47 +123,51 @@ bool LoadXMLTables(const std::string& fileName) {
   counts[csFkBizonylatok] = ControlNumber(e.FkBizonylatok, "FkBizonylatok");
   counts[csFkTetelek] = ControlNumber(e.FkTetelek, "FkTetelek");
 
-  LedgerDataModule* module = DataModuleForVersion(verzio);
-  if (!module) throw Error("The ledger data modules do not exist");
+  // The tables are built new and handed over only when the whole load succeeded.
+  std::unique_ptr<LedgerDataModule> module = NewLedgerDataModule(*family);
+  const auto& m = *module;
+  bool ok = false;
 
   if (*family != SchemaFamily::V2000) {
-    const bool v1000 = *family == SchemaFamily::V1000;
-    const auto& m = *module;
-    if (v1000)
-      EmptyTables({m.tblFkNaplo, m.tblIdoszak, m.tblSzamlaszam, m.tblPartner, m.tblFkBiz, m.tblFkTet});
-    else
-      EmptyTables({m.tblFkNaplo, m.tblIdoszak, m.tblSzamlaszam, m.tblPartner, m.tblRogzito, m.tblFkBiz, m.tblFkTet});
-    const auto sections = v1000 ? PrepareScan(kScan1000, *family, m) : PrepareScan(kScan1010, *family, m);
+    const auto sections = *family == SchemaFamily::V1000 ? PrepareScan(kScan1000, *family, m)
+                                                         : PrepareScan(kScan1010, *family, m);
     OpenForScan(context, fileName);
-    const bool ok = ScanFile(context, sections);
+    ok = ScanFile(context, sections);
     context.File.Close();
-    return ok;
+  } else if (header.FajlokRec.Found && !header.FajlokRec.Items.empty()) {
+    // 2.0.0.0: the tables lie in the data files; the main document is not scanned.
+    const auto sections = PrepareScan(kScan2000, SchemaFamily::V2000, m);
+    bool scanned = false;
+    bool failed = false;
+    for (const TFajlRecord& f : header.FajlokRec.Items) {
+      feedback.CheckCancel();
+      if (!FileExists(f.Path)) continue;  // a missing data file is passed over
+      counts[csIdoszakok] = f.Idoszakok;
+      counts[csSzamlaszamok] = f.Szamlaszamok;
+      counts[csPartnerek] = f.Partnerek;
+      counts[csRogzitok] = f.Rogzitok;
+      counts[csAfaKulcsok] = f.AfaKulcsok;
+      counts[csNaplok] = f.FkNaplok;
+      counts[csFkBizonylatok] = f.FkBizonylatok;
+      counts[csFkTetelek] = f.FkTetelek;
+      OpenForScan(context, f.Path);  // read in the main document's encoding
+      const bool fileOk = ScanFile(context, sections);
+      context.File.Close();
+      if (!fileOk) {
+        failed = true;
+        break;
+      }
+      scanned = true;
+    }
+    ok = scanned && !failed;
   }
-
-  // 2.0.0.0: the tables lie in the data files; the main document is not scanned.
-  const auto& m = *module;
-  EmptyTables({m.tblIdoszak, m.tblSzamlaszam, m.tblPartner, m.tblRogzito, m.tblAfaKulcs, m.tblFkNaplo, m.tblFkBiz,
-               m.tblFkTet});
-  if (!FajlokRec.Found || FajlokRec.Items.empty()) return false;
-  const auto sections = PrepareScan(kScan2000, SchemaFamily::V2000, m);
-  bool scanned = false;
-  for (const TFajlRecord& f : FajlokRec.Items) {
-    if (!FileExists(f.Path)) continue;  // a missing data file is passed over
-    counts[csIdoszakok] = f.Idoszakok;
-    counts[csSzamlaszamok] = f.Szamlaszamok;
-    counts[csPartnerek] = f.Partnerek;
-    counts[csRogzitok] = f.Rogzitok;
-    counts[csAfaKulcsok] = f.AfaKulcsok;
-    counts[csNaplok] = f.FkNaplok;
-    counts[csFkBizonylatok] = f.FkBizonylatok;
-    counts[csFkTetelek] = f.FkTetelek;
-    OpenForScan(context, f.Path);  // read in the main document's encoding
-    const bool ok = ScanFile(context, sections);
-    context.File.Close();
-    if (!ok) return false;
-    scanned = true;
+  if (ok) {
+    result.Ok = true;
+    result.Ledger = std::move(module);
+  } else {
+    result.ErrorLocation = std::move(context.ErrorLocation);
   }
-  return scanned;
+  return result;
 }
 
 }  // namespace varno

@@ -1,18 +1,32 @@
 #pragma once
-// The document load: after ReadXMLHeader has read a document's header, empties
-// the ledger tables of its schema version and fills them from the table
-// sections, in 1.0.x from the document itself, in 2.0.0.0 from the data files
-// listed in its Fajlok section.
+// The document load: after ReadXMLHeader has read a document's header, fills a
+// new set of ledger tables of its schema family from the table sections, in 1.0.x
+// from the document itself, in 2.0.0.0 from the data files listed in its Fajlok
+// section.
+#include <memory>
 #include <string>
+
+#include "common/feedback.h"
+#include "varnoxml/header_reader.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno {
 
+struct LoadXMLTablesResult {
+  bool Ok = false;
+  // The filled tables of the document's family; null unless Ok. A failed load
+  // hands nothing over: the tables read so far are dropped.
+  std::unique_ptr<LedgerDataModule> Ledger;
+  // Where reading stopped when a section reader failed; empty when the failure
+  // named no place.
+  std::string ErrorLocation;
+};
+
 // Loads the table sections of the document at `fileName` (Windows-1250 path),
-// whose header ReadXMLHeader has read just before. Messages through ShowError /
-// ShowInfo; false when the load failed (ErrorLocation then tells where, when a
-// section reader failed). A control number that is not a whole number throws
-// ConvertError before any table is touched; an unreadable file throws FileError.
-// Needs the ledger data modules (CreateLedgerDataModules).
-bool LoadXMLTables(const std::string& fileName);
+// whose header ReadXMLHeader has read as `header`. Messages through the
+// feedback's ShowError / ShowInfo. A control number that is not a whole number
+// throws ConvertError before any table is built; an unreadable file throws
+// FileError; a cancel throws Cancelled. Nothing the caller holds is touched.
+LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback);
 
 }  // namespace varno

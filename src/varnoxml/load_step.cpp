@@ -1,10 +1,7 @@
 #include "varnoxml/load_step.h"
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/textutil.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_driver.h"
 
 namespace varno {
@@ -42,37 +39,35 @@ constexpr TCountRow kRows[] = {
      "Az XML-ben szereplő ÁFA kulcsok számossága nem egyezik meg a beolvasotakkal."},
 };
 
-unsigned VersionBit(const std::string& v) {
-  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
-  return family ? 1u << static_cast<unsigned>(*family) : 0u;
-}
+unsigned FamilyBit(SchemaFamily family) { return 1u << static_cast<unsigned>(family); }
 
 // Closes the wait window however the step ends.
 struct WaitCloser {
-  ~WaitCloser() { WaitClose(); }
+  Feedback& feedback;
+  ~WaitCloser() { feedback.WaitClose(); }
 };
 
 }  // namespace
 
-TLoadTablesResult LoadTables(const std::string& path) {
+TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback) {
   TLoadTablesResult result;
-  ErrorLocation.clear();
-  WaitCloser closer;
-  WaitShow(W("Az XML tartalmának a beolvasása"), "", 0, true);
-  result.SchemaVersion = XMLAdatokRec.Verzio;
-  result.Ok = LoadXMLTables(path);
+  WaitCloser closer{feedback};
+  feedback.WaitShow(W("Az XML tartalmának a beolvasása"), "", 0, true);
+  result.SchemaVersion = header.XMLAdatokRec.Verzio;
+  LoadXMLTablesResult load = LoadXMLTables(path, header, feedback);
+  result.Ok = load.Ok;
 
   if (result.Ok) {
-    const unsigned bit = VersionBit(result.SchemaVersion);
-    const LedgerDataModule* module = DataModuleForVersion(result.SchemaVersion);
+    const LedgerDataModule& module = *load.Ledger;
+    const unsigned bit = FamilyBit(module.Family());
     for (const auto& row : kRows) {
       TLoadedTable t;
       t.LabelName = row.LabelName;
       t.TableName = row.TableName;
       t.ControlName = row.ControlName;
       t.Visible = (row.Versions & bit) != 0;
-      if (t.Visible && module) {
-        const MemTable* table = module->TableByName(t.TableName);
+      if (t.Visible) {
+        const MemTable* table = module.TableByName(t.TableName);
         t.Count = table ? table->RecordCount() : 0;
         t.CountText = GroupThousands(std::to_string(t.Count)) + " rekord";
       }
@@ -82,16 +77,23 @@ TLoadTablesResult LoadTables(const std::string& path) {
     for (size_t i = 0; i < result.Tables.size(); ++i) {
       const TLoadedTable& t = result.Tables[i];
       if (!t.Visible) continue;
-      if (t.Count != StrToInt(EllenorzesRec.*kRows[i].Control)) {
+      if (t.Count != StrToInt(header.EllenorzesRec.*kRows[i].Control)) {
         std::string text = W(kRows[i].WarningUtf8);
-        ShowWarning(text);
+        feedback.ShowWarning(text);
         result.Warnings.push_back(std::move(text));
       }
     }
-  } else if (!ErrorLocation.empty()) {
-    ShowError(W("Hiba az XML beolvasása során.\r\n\r\nA hibát a következő TAG váltotta ki:\r\n") + ErrorLocation);
+    LoadedDocument document;
+    document.Path = path;
+    document.Header = header;
+    document.Ledger = std::move(load.Ledger);
+    result.Document = std::move(document);
+  } else {
+    result.ErrorLocation = std::move(load.ErrorLocation);
+    if (!result.ErrorLocation.empty())
+      feedback.ShowError(W("Hiba az XML beolvasása során.\r\n\r\nA hibát a következő TAG váltotta ki:\r\n") +
+                         result.ErrorLocation);
   }
-  result.ErrorLocation = result.Ok ? std::string() : ErrorLocation;
   return result;
 }
 

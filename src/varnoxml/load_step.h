@@ -1,10 +1,14 @@
 #pragma once
 // The viewer's load step without its widgets: loads the tables of a document
 // whose header has been read, counts their rows and checks the counts against the
-// control numbers. The viewer's window renders the result on its data page; the
-// command-line tool prints it.
+// control numbers. The viewer's window renders the result on its data page and
+// keeps the loaded document; the command-line tool prints it.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/feedback.h"
+#include "varnoxml/document.h"
 
 namespace varno {
 
@@ -29,17 +33,20 @@ struct TLoadTablesResult {
   std::vector<std::string> Warnings;
   // ErrorLocation after a failed load (empty when the failure named no place).
   std::string ErrorLocation;
+  // The loaded document (the path, the header and the ledger tables) when the
+  // load succeeded; nothing otherwise.
+  std::optional<LoadedDocument> Document;
 };
 
 // Runs the load step on the document at `path` (Windows-1250), whose header
-// VerifyXMLHeader / ReadXMLHeader has read: empties ErrorLocation, opens the wait
-// window with "Az XML tartalmának a beolvasása", runs LoadXMLTables, then on
-// success counts the rows of the version's tables and shows one ShowWarning per
-// count that differs from its control number (the load still succeeds); on
-// failure shows "Hiba az XML beolvasása során..." with ErrorLocation when it
-// names a place. Closes the wait window on every path, also when LoadXMLTables
-// throws (a control number that is not a whole number: ConvertError, which is
-// passed on to the caller's general error handling).
-TLoadTablesResult LoadTables(const std::string& path);
+// VerifyXMLHeader / ReadXMLHeader has read as `header`: opens the wait window
+// with "Az XML tartalmának a beolvasása", runs LoadXMLTables, then on success
+// counts the rows of the family's tables and shows one ShowWarning per count that
+// differs from its control number (the load still succeeds); on failure shows
+// "Hiba az XML beolvasása során..." with the ErrorLocation when it names a place.
+// Closes the wait window on every path, also when LoadXMLTables throws (a control
+// number that is not a whole number: ConvertError, which is passed on to the
+// caller's general error handling; a cancel: Cancelled).
+TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback);
 
 }  // namespace varno

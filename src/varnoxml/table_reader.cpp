@@ -4,10 +4,8 @@
 #include <cstdint>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/textutil.h"
-#include "varnoxml/header_reader.h"
 
 namespace varno {
 
@@ -184,37 +182,37 @@ void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
 }
 
 bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context) {
-  WaitShow(W(loader.WaitTextUtf8), "", context.Counts[static_cast<size_t>(loader.Count)], true);
+  context.Progress.WaitShow(W(loader.WaitTextUtf8), "", context.Counts[static_cast<size_t>(loader.Count)], true);
   context.Table = &table;
   // Room for the announced rows, so a million rows are not copied on growth. The
   // count is only a hint from the document: no more is reserved than the rest of
   // the file could hold.
   const int64_t announced = std::min<int64_t>(context.Counts[static_cast<size_t>(loader.Count)], context.FileBytes / 64);
   if (announced > 0) table.Reserve(static_cast<int>(std::min<int64_t>(table.RecordCount() + announced, INT32_MAX)));
-  ErrorLocation = std::string("<") + loader.Section + ">";
+  context.ErrorLocation = std::string("<") + loader.Section + ">";
   SetRowElements(context, loader.Elements);
   return ReadTableSection(std::string("<") + loader.RowTag + ">", context);
 }
 
-std::string RequiredValueMessage(const std::string& tagName) {
+std::string RequiredValueMessage(const std::string& tagName, const std::string& schemaVersion) {
   return W("A következő TAG: <") + tagName + W("> nem tartalmaz értéket.") + "\r\n" + W("Ezzen verziójú séma (") +
-         XMLAdatokRec.Verzio + W(") esetén az értéket meg kell adni!");
+         schemaVersion + W(") esetén az értéket meg kell adni!");
 }
 
 bool ReadTableSection(const std::string& rowTag, TLoadContext& context) {
   bool result = false;
-  ErrorLocation += "\r\n  ...\r\n  ";
-  ErrorLocation += rowTag;
+  context.ErrorLocation += "\r\n  ...\r\n  ";
+  context.ErrorLocation += rowTag;
   context.NextLine();
   while (Contains(context.Line, rowTag)) {
     result = ReadTableRow(context);
     context.NextLine();  // the row's end tag, not tested
     if (!result) {
-      ErrorLocation += "\r\n    ";
-      ErrorLocation += LastElementText;
+      context.ErrorLocation += "\r\n    ";
+      context.ErrorLocation += context.LastElementText;
       break;
     }
-    WaitStep();
+    context.Progress.WaitStep();
     context.NextLine();
   }
   if (context.Table) context.Table->First();
@@ -223,32 +221,33 @@ bool ReadTableSection(const std::string& rowTag, TLoadContext& context) {
 
 bool ReadTableRow(TLoadContext& context) {
   MemTable& table = *context.Table;
-  const bool utf8 = XMLAdatokRec.XMLEncoding == "UTF-8";
+  Feedback& feedback = context.Progress;
+  const bool utf8 = context.Encoding == "UTF-8";
   table.Append();
   for (const TRowElement& e : context.Elements) {
     context.NextLine();
     const std::string_view line = context.Line;
     const TElementPlace place = FindElement(line, e.Tag);
     if (place.first == std::string_view::npos) {
-      WaitClose();
-      ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");
+      feedback.WaitClose();
+      feedback.ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");
       return FailRow(table);
     }
     if (HasSelfClosing(line, e.Tag, place.first)) {
       if (e.Required) {
-        WaitClose();
-        ShowError(RequiredValueMessage(e.TagName));
-        LastElementText = e.Tag.selfClosing;
+        feedback.WaitClose();
+        feedback.ShowError(RequiredValueMessage(e.TagName, context.SchemaVersion));
+        context.LastElementText = e.Tag.selfClosing;
         return FailRow(table);
       }
       continue;  // the field stays null
     }
     const std::string_view value = CutValue(line, e.Tag, place);
-    LastElementText.assign(e.Tag.startTag).append(value).append(e.Tag.endTag);
+    context.LastElementText.assign(e.Tag.startTag).append(value).append(e.Tag.endTag);
     if (value.empty()) {
       if (e.Required) {
-        WaitClose();
-        ShowError(RequiredValueMessage(e.TagName));
+        feedback.WaitClose();
+        feedback.ShowError(RequiredValueMessage(e.TagName, context.SchemaVersion));
         return FailRow(table);
       }
       continue;
@@ -280,7 +279,7 @@ bool ReadTableRow(TLoadContext& context) {
                 break;
               }
             if (!ascii) {
-              Utf8ToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
+              DocumentTextToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
               text = context.ConvertBuffer;
             }
           }

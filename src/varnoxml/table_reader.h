@@ -2,8 +2,9 @@
 // The table sections reader: reads one table section of a document into one
 // ledger table, row element by row element, each child element into the field of
 // the same name in capitals, converted by the element's type. It reads on from
-// the open file of the table load and shares the line scanner, ErrorLocation and
-// LastElementText with the header reader.
+// the open file of the table load and shares the line scanner with the header
+// reader; where it stopped is kept in the load's context (ErrorLocation,
+// LastElementText).
 //
 // Reading is strict about position: every child element of a row is looked for on
 // its own line, in the order of the section's element list. A missing element, or
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/feedback.h"
 #include "common/memtable.h"
 #include "varnoxml/ledger_tables.h"
 #include "varnoxml/line_reader.h"
@@ -51,6 +53,17 @@ inline constexpr int kCountSlots = 8;
 
 // The state of one table load, shared by all readers of that load.
 struct TLoadContext {
+  explicit TLoadContext(Feedback& feedback) : Progress(feedback) {}
+
+  Feedback& Progress;  // messages, the wait window and the cancel request
+  std::string Encoding;       // the main document's declared encoding (upper case)
+  std::string SchemaVersion;  // named in the required-value message
+  // Where reading stands: the section start tag, then, indented, the row element
+  // and the last element read (CR LF between the lines).
+  std::string ErrorLocation;
+  // The last element looked at, rebuilt as start tag + value + end tag.
+  std::string LastElementText;
+
   LineReader File;
   std::string_view Line;  // the current line; valid until the next NextLine
   MemTable* Table = nullptr;
@@ -96,8 +109,9 @@ std::span<const TSectionLoader> SectionLoaders();
 const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
 
 // Runs a section loader: WaitShow with its wait text and count (reset), the
-// context's Table := `table`, ErrorLocation := the section's start tag, the
-// context's Elements := the loader's list; then ReadTableSection with its row tag.
+// context's Table := `table`, its ErrorLocation := the section's start tag, its
+// Elements := the loader's list; then ReadTableSection with its row tag. Throws
+// Cancelled when the user stops it.
 bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context);
 
 // Sets the context's Elements to `defs`, prepared for the context's Table.
@@ -106,8 +120,8 @@ void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs);
 // Reads every row of the current section; `rowTag` is the row element's start
 // tag ("<Tet>"). Leaves in the context's Line the first line after the last row
 // that holds no row tag (normally the section's end tag). False when a row failed
-// or the section had no row; ErrorLocation then ends with the row tag and the
-// last element.
+// or the section had no row; the context's ErrorLocation then ends with the row
+// tag and the last element.
 bool ReadTableSection(const std::string& rowTag, TLoadContext& context);
 
 // Reads one row element into a new row of the context's Table.
@@ -117,7 +131,7 @@ bool ReadTableRow(TLoadContext& context);
 // (no message) when a step fails.
 bool FillMissingTKod(MemTable& table, const std::string& sourceField);
 
-// The required-value message for an element.
-std::string RequiredValueMessage(const std::string& tagName);
+// The required-value message for an element of a document of `schemaVersion`.
+std::string RequiredValueMessage(const std::string& tagName, const std::string& schemaVersion);
 
 }  // namespace varno

@@ -1,9 +1,7 @@
 #include "varnoxml/verify.h"
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/fileutil.h"
-#include "varnoxml/ledger_tables.h"
 
 namespace varno {
 namespace {
@@ -33,35 +31,54 @@ CompanyAddress ComposeCompanyAddress(const TCegAdatokRecord& c) {
   return a;
 }
 
-HeaderCheckResult VerifyXMLHeader(const std::string& fileName) {
+HeaderCheckResult VerifyXMLHeader(const std::string& fileName, Feedback& feedback) {
   HeaderCheckResult result;
-  if (!FileExists(fileName)) {
-    ShowError(W("A fájl nem található a megadott elérési útvonalon!"));
+  VerifyXMLHeader(fileName, feedback, result);
+  return result;
+}
+
+void VerifyXMLHeader(const std::string& fileName, Feedback& feedback, HeaderCheckResult& result) {
+  result = HeaderCheckResult{};
+  const PathKind kind = KindOfPath(fileName);
+  if (kind != PathKind::RegularFile) {
+    // A folder, a device or a FIFO is refused before anything is read from it.
+    feedback.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+                                                 : NotRegularFileText(fileName, kind));
     result.status = HeaderCheck::FileMissing;
-    return result;
+    return;
   }
-  if (!ReadXMLHeader(fileName)) {
-    ShowError(W("A megadott fájl nem tartalmazza az XMLAdatok TAG-et."));
+  result.status = HeaderCheck::HeaderMissing;  // until the reader has finished
+  HeaderReadResult read;
+  try {
+    ReadXMLHeader(fileName, feedback, read);
+  } catch (...) {
+    result.Header = std::move(read.Header);
+    throw;
+  }
+  result.Header = std::move(read.Header);
+  DocumentHeader& h = result.Header;
+  if (!read.Ok) {
+    feedback.ShowError(W("A megadott fájl nem tartalmazza az XMLAdatok TAG-et."));
     result.status = HeaderCheck::HeaderMissing;
-    return result;
+    return;
   }
-  if (!CegAdatokRec.Found) {
-    ShowError(W("Az XML fájl nem tartalmazza a <Cegadatok> szegmenst, vagy nem az üzenetben találhatóként van írva."));
+  if (!h.CegAdatokRec.Found) {
+    feedback.ShowError(
+        W("Az XML fájl nem tartalmazza a <Cegadatok> szegmenst, vagy nem az üzenetben találhatóként van írva."));
     result.status = HeaderCheck::NoCegadatok;
-    return result;
+    return;
   }
-  const std::optional<SchemaFamily> family = FamilyOfVersion(XMLAdatokRec.Verzio);
-  if (!EllenorzesRec.Found && family && *family != SchemaFamily::V2000) {
-    ShowError(W("Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva."));
+  if (!h.EllenorzesRec.Found && h.Family && *h.Family != SchemaFamily::V2000) {
+    feedback.ShowError(
+        W("Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva."));
     result.status = HeaderCheck::NoEllenorzes;
-    return result;
+    return;
   }
-  const CompanyAddress address = ComposeCompanyAddress(CegAdatokRec);
-  CegAdatokRec.Cim = address.Full;
+  const CompanyAddress address = ComposeCompanyAddress(h.CegAdatokRec);
+  h.CegAdatokRec.Cim = address.Full;
   result.status = HeaderCheck::Ok;
   result.Cim1 = address.Line1;
   result.Cim2 = address.Line2;
-  return result;
 }
 
 }  // namespace varno

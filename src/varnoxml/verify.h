@@ -30,15 +30,21 @@ struct HeaderCheckResult {
   HeaderCheck status = HeaderCheck::FileMissing;
   std::string Cim1;  // lCim1, filled when the check passed
   std::string Cim2;  // lCim2
+  // The header as ReadXMLHeader read it (partly filled when the check failed,
+  // empty when the file is missing); with CegAdatokRec.Cim set when it passed.
+  DocumentHeader Header;
   bool ok() const { return status == HeaderCheck::Ok; }
 };
 
 // Checks the document at `fileName` (Windows-1250 path): file present,
 // ReadXMLHeader succeeds, Cegadatok found, Ellenorzes found (1.0.x only). Each
 // failure is reported with ShowError after any message of the reader's own. On
-// success CegAdatokRec.Cim is set to the composed address. Errors the header
-// reader does not catch (a schema version that is not a dotted list of numbers,
-// an unreadable file) are thrown to the caller.
-HeaderCheckResult VerifyXMLHeader(const std::string& fileName);
+// success the header's CegAdatokRec.Cim is set to the composed address. Errors
+// the header reader does not catch (a schema version that is not a dotted list
+// of numbers, an unreadable file) and Cancelled are thrown to the caller.
+HeaderCheckResult VerifyXMLHeader(const std::string& fileName, Feedback& feedback);
+// The same into `result`, so that the header read so far stays with the caller
+// also when the check throws.
+void VerifyXMLHeader(const std::string& fileName, Feedback& feedback, HeaderCheckResult& result);
 
 }  // namespace varno

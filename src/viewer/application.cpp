@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "common/qt/qt_ui.h"
-#include "export/mem_to_xls.h"
+#include "export/excel_automation.h"
 #include "viewer/base_forms.h"
 #include "viewer/main_window.h"
 #include "viewer/memtoxls_module.h"
@@ -17,21 +17,19 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   InstallFontSubstitutions();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoview/varnoview.svg")));
   ui_ = std::make_unique<QtUserInterface>();
+  excel_ = std::make_unique<ExcelSession>();
 }
 
 ViewerApplication::~ViewerApplication() {
   mainWindow_.reset();
-  FreeMemToXLS();
   exporter_.reset();
+  excel_.reset();
   ui_.reset();
 }
 
 TXML_frmLoading& ViewerApplication::CreateMainWindow() {
-  // The main window (with the ledger data modules) first, then the export data
-  // module; the window reaches it through DM_MemToXLS.
-  exporter_ = std::make_unique<MemToXlsExportModule>();
-  mainWindow_ = std::make_unique<TXML_frmLoading>(exporter_.get());
-  CreateMemToXLS();
+  exporter_ = std::make_unique<MemToXlsExportModule>(*excel_);
+  mainWindow_ = std::make_unique<TXML_frmLoading>(exporter_.get(), *ui_);
   return *mainWindow_;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The program start of varnoview, shared by main() and the screenshot tool: the
-// application's name, icon, desktop entry and fonts, the Qt dialogs, the export
-// data module and the main window.
+// application's name, icon, desktop entry and fonts, the Qt dialogs, the
+// spreadsheet session, the export data module and the main window.
 #include <QApplication>
 #include <memory>
 
 namespace varno {
+class ExcelSession;
 class QtUserInterface;
 }
 
@@ -21,8 +22,8 @@ class ViewerApplication {
   explicit ViewerApplication(QApplication& app);
   ~ViewerApplication();
 
-  // Creates the main window (which creates the ledger data modules), then the
-  // export data module, as the program does at start.
+  // Creates the export data module and the main window, which holds the loaded
+  // document.
   TXML_frmLoading& CreateMainWindow();
   TXML_frmLoading* MainWindow() const { return mainWindow_.get(); }
   QtUserInterface* UserInterface() const { return ui_.get(); }
@@ -33,6 +34,7 @@ class ViewerApplication {
  private:
   QApplication& app_;
   std::unique_ptr<QtUserInterface> ui_;
+  std::unique_ptr<ExcelSession> excel_;  // kept for the whole run
   std::unique_ptr<ItemExportModule> exporter_;
   std::unique_ptr<TXML_frmLoading> mainWindow_;
 };

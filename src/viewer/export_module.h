@@ -1,27 +1,28 @@
 #pragma once
-// What the main window needs from the export data module: the join of the ledger
-// items into the flat item table, the export of that table to a workbook, and
-// the data source that shows the flat item table in the record browser.
+// What the main window needs from the export data module: the join of a loaded
+// document's ledger items into its flat item table, and the export of that table
+// to a workbook.
+#include <memory>
 #include <string>
 
 namespace varno {
+class Feedback;
 class MemTable;
-}
+struct LoadedDocument;
+}  // namespace varno
 
 namespace varno::viewer {
 
 class ItemExportModule {
  public:
   virtual ~ItemExportModule() = default;
-  // Fills the flat item table of the schema version; false when it could not.
-  virtual bool JoinLedgerItems(const std::string& schemaVersion) = 0;
-  // Writes the flat item table of the version to `path` as "xls" or "xlsx" and,
-  // when asked, opens it afterwards. True when at least one item sheet was written.
-  virtual bool ExportLedgerItems(const std::string& schemaVersion, const std::string& path,
-                                 const std::string& kind, bool openAfterExport) = 0;
-  // dsMemTable: points it at the flat item table of the version (for any other
-  // version text it keeps the table it points at) and returns that table.
-  virtual MemTable* ItemDataSource(const std::string& schemaVersion) = 0;
+  // Builds the flat item table of the document (the window puts it into the
+  // document); null when it could not. Throws Cancelled when the user stops it.
+  virtual std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) = 0;
+  // Writes the document's flat item table to `path` as "xls" or "xlsx" and, when
+  // asked, opens it afterwards. True when at least one item sheet was written.
+  virtual bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+                                 bool openAfterExport, Feedback& feedback) = 0;
 };
 
 }  // namespace varno::viewer

@@ -17,13 +17,10 @@
 #include <QVBoxLayout>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
 #include "common/version.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
 #include "viewer/export_module.h"
@@ -130,7 +127,8 @@ bool TXML_frmLoading::CountRow::IsVisible() const { return !button->isHidden(); 
 
 // ---------------------------------------------------------------- construction
 
-TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, QWidget* parent) : T_frm1(parent), exporter_(exporter) {
+TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, QWidget* parent)
+    : T_frm1(parent), exporter_(exporter), feedback_(ui) {
   // A main window: normal top-level window with a minimise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -153,18 +151,13 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, QWidget* parent) : 
   SetCancelButton(btnCancel);
 
   // FormCreate
-  ProgramVersion = ProgramVersionText();
-  setWindowTitle(ApplicationTitle() + QStringLiteral("  v.") + Q(ProgramVersion));
-  CreateLedgerDataModules();
+  setWindowTitle(ApplicationTitle() + QStringLiteral("  v.") + Q(ProgramVersion()));
   UpdateButtons(true);
   ShowPage(kTallozas);
   SetClientSize(kClientWidth, kClientHeight);
 }
 
-TXML_frmLoading::~TXML_frmLoading() {
-  qApp->removeEventFilter(this);
-  if (!closed_) FreeLedgerDataModules();
-}
+TXML_frmLoading::~TXML_frmLoading() { qApp->removeEventFilter(this); }
 
 void TXML_frmLoading::BuildButtonBar(QWidget* bar) {
   auto* l = new QHBoxLayout(bar);
@@ -463,7 +456,9 @@ void TXML_frmLoading::BuildPage3() {
   pgFields1->addWidget(tshExportalas);
 
   connect(btnFokonyviTetelek, &QPushButton::clicked, this, [this] {
-    Guarded([this] { ShowTable(QStringLiteral("Főkönyvi állomány"), exporter_->ItemDataSource(XMLAdatokRec.Verzio)); });
+    Guarded([this] {
+      if (document_ && document_->Items) ShowTable(QStringLiteral("Főkönyvi állomány"), document_->Items.get());
+    });
   });
   connect(btnPathBrowse2, &QPushButton::clicked, this, [this] { Guarded([this] { btnPathBrowse2Click(); }); });
   connect(RExcel97, &QRadioButton::clicked, this, [this] { Guarded([this] { RExcel97Click(); }); });
@@ -476,7 +471,14 @@ int TXML_frmLoading::CurrentPage() const { return pgFields1->currentIndex(); }
 
 void TXML_frmLoading::ShowPage(int page) { pgFields1->setCurrentIndex(page); }
 
-void TXML_frmLoading::Guarded(const std::function<void()>& handler) { RunGuarded(handler); }
+void TXML_frmLoading::Guarded(const std::function<void()>& handler) {
+  try {
+    RunGuarded(feedback_, handler);
+  } catch (const Cancelled&) {
+    // The step put back what it had changed; nothing to tell.
+  }
+  if (closeAfterWork_ && !busy_) close();  // the question was answered already
+}
 
 void TXML_frmLoading::showEvent(QShowEvent* event) {
   T_frm1::showEvent(event);
@@ -486,6 +488,8 @@ void TXML_frmLoading::showEvent(QShowEvent* event) {
 void TXML_frmLoading::UpdateButtons(bool reset) {
   if (reset) {
     Stage = 0;
+    header_.reset();
+    document_.reset();
     lLetrehozva->clear();
     lProgramNev->clear();
     lXMLVerzio->clear();
@@ -531,17 +535,33 @@ bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
 }
 
 void TXML_frmLoading::closeEvent(QCloseEvent* event) {
-  // FormCloseQuery: once tables are loaded, leaving needs a Yes.
+  // FormCloseQuery: once tables are loaded, leaving needs a Yes (asked once,
+  // also when the window closes only after the work it stopped).
   bool canClose = true;
-  RunGuarded([&] { canClose = Stage <= 1 || AskConfirm(W("Biztosan kilép?")); });
+  if (!closeAfterWork_) {
+    try {
+      RunGuarded(feedback_, [&] { canClose = Stage <= 1 || feedback_.AskConfirm(W("Biztosan kilép?")); });
+    } catch (const Cancelled&) {
+    }
+  }
   if (!canClose) {
     event->ignore();
     return;
   }
-  // FormClose: the ledger data modules go with the window.
+  if (busy_) {
+    // The work under way stops at its next step; the window closes once it has
+    // unwound (Guarded).
+    closeAfterWork_ = true;
+    feedback_.RequestCancel();
+    event->ignore();
+    return;
+  }
+  closeAfterWork_ = false;
+  // FormClose: the loaded document goes with the window.
   if (!closed_) {
     closed_ = true;
-    FreeLedgerDataModules();
+    document_.reset();
+    header_.reset();
   }
   T_frm1::closeEvent(event);
 }
@@ -559,8 +579,7 @@ void TXML_frmLoading::btnPathBrowse1Click() {
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
   if (IsAbsolutePath(eFilePath1->text())) request.initialFile = C(eFilePath1->text());
   std::string chosen;
-  if (CurrentUserInterface() && CurrentUserInterface()->OpenFileDialog(request, chosen))
-    eFilePath1->setText(Q(chosen));
+  if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(Q(chosen));
 }
 
 void TXML_frmLoading::btnPathBrowse2Click() {
@@ -570,7 +589,7 @@ void TXML_frmLoading::btnPathBrowse2Click() {
   request.initialDir = ExtractFilePath(C(eFilePath1->text()));
   if (IsAbsolutePath(eFilePath2->text())) request.initialFile = C(eFilePath2->text());
   std::string chosen;
-  if (!CurrentUserInterface() || !CurrentUserInterface()->SaveFileDialog(request, chosen)) return;
+  if (!feedback_.Ui().SaveFileDialog(request, chosen)) return;
   const std::string ext = RExcel97->isChecked() ? ".xls" : ".xlsx";
   const std::string name = ExtractFileName(chosen);
   const int dot = NthCharPosFromEnd('.', name, 1);
@@ -600,6 +619,7 @@ void TXML_frmLoading::RExcel2010Click() {
 void TXML_frmLoading::chkFokonyvClick() { chkFokonyv->setChecked(true); }
 
 void TXML_frmLoading::btnVisszaClick() {
+  if (busy_) return;
   const int page = CurrentPage();
   if (page > kTallozas) {
     ShowPage(page - 1);
@@ -607,13 +627,22 @@ void TXML_frmLoading::btnVisszaClick() {
     return;
   }
   if (Stage == 0) return;
-  if (Stage >= 2 && !AskConfirm(W("Biztosan kiüríti a beolvasott állományt?"))) return;
+  if (Stage >= 2 && !feedback_.AskConfirm(W("Biztosan kiüríti a beolvasott állományt?"))) return;
   UpdateButtons(true);
 }
 
 // ---------------------------------------------------------------- forward steps
 
 void TXML_frmLoading::btnOkClick() {
+  // The work of a page is not started again while it runs (its steps let the
+  // window's events through).
+  if (busy_) return;
+  struct Busy {
+    bool& flag;
+    ~Busy() { flag = false; }
+  } busy{busy_};
+  busy_ = true;
+  feedback_.ClearCancel();
   format_ = RExcel97->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx");
   switch (CurrentPage()) {
     case kTallozas: Page0Step(); break;
@@ -631,8 +660,9 @@ void TXML_frmLoading::Page0Step() {
     eFilePath1->setFocus(Qt::OtherFocusReason);
     UpdateButtons();
   };
-  if (!FileExists(path)) {
-    ShowError(W("A fájl nem található a megadott elérési útvonalon!"));
+  if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
+    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+                                                  : NotRegularFileText(path, kind));
     fileMissing();
     return;
   }
@@ -641,7 +671,7 @@ void TXML_frmLoading::Page0Step() {
     UpdateButtons();
     return;
   }
-  const HeaderCheckResult check = VerifyXMLHeader(path);
+  HeaderCheckResult check = VerifyXMLHeader(path, feedback_);
   switch (check.status) {
     case HeaderCheck::FileMissing: fileMissing(); return;
     case HeaderCheck::HeaderMissing: UpdateButtons(); return;
@@ -649,18 +679,20 @@ void TXML_frmLoading::Page0Step() {
     case HeaderCheck::NoEllenorzes: return;
     case HeaderCheck::Ok: break;
   }
-  ShowHeaderData(check.Cim1, check.Cim2);
+  header_ = std::move(check.Header);
+  ShowHeaderData(*header_, check.Cim1, check.Cim2);
   Stage = 1;
   Page0Step();
   UpdateButtons();
 }
 
-void TXML_frmLoading::ShowHeaderData(const std::string& cim1, const std::string& cim2) {
-  lLetrehozva->setText(Q(XMLAdatokRec.Letrehozva));
-  lXMLVerzio->setText(Q(XMLAdatokRec.Verzio));
-  lProgramNev->setText(Q(XMLAdatokRec.ProgramNev));
-  lProgramVerzio->setText(Q(XMLAdatokRec.ProgramVerzio));
-  const TCegAdatokRecord& c = CegAdatokRec;
+void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2) {
+  const TXMLAdatokRecord& x = header.XMLAdatokRec;
+  lLetrehozva->setText(Q(x.Letrehozva));
+  lXMLVerzio->setText(Q(x.Verzio));
+  lProgramNev->setText(Q(x.ProgramNev));
+  lProgramVerzio->setText(Q(x.ProgramVerzio));
+  const TCegAdatokRecord& c = header.CegAdatokRec;
   lCegNev->setText(Q(c.Nev));
   lAdoszam->setText(Q(c.Adoszam));
   lCegEvKezdo->setText(Q(c.KezdoDatum));
@@ -673,9 +705,10 @@ void TXML_frmLoading::ShowHeaderData(const std::string& cim1, const std::string&
   lTelefonszam->setText(Q(c.Telefonszam));
 }
 
-bool TXML_frmLoading::LoadTables(const std::string& path) {
-  const TLoadTablesResult result = varno::LoadTables(path);
+bool TXML_frmLoading::LoadTables(const std::string& path, const DocumentHeader& header) {
+  TLoadTablesResult result = varno::LoadTables(path, header, feedback_);
   if (!result.Ok) return false;
+  document_ = std::make_shared<LoadedDocument>(std::move(*result.Document));
   const std::pair<const char*, QLabel*> labels[] = {
       {"lNaplokFk", lNaplokFk},         {"lBizonylatokFk", lBizonylatokFk}, {"lTetelekFk", lTetelekFk},
       {"lSzamlaszamok", lSzamlaszamok}, {"lPartnerek", lPartnerek},         {"lIdoszakok", lIdoszakok},
@@ -692,8 +725,7 @@ bool TXML_frmLoading::LoadTables(const std::string& path) {
   return true;
 }
 
-void TXML_frmLoading::SetRowVisibility(const std::string& v) {
-  const std::optional<SchemaFamily> family = FamilyOfVersion(v);
+void TXML_frmLoading::SetRowVisibility(std::optional<SchemaFamily> family) {
   const bool rogzitok = family && *family != SchemaFamily::V1000;
   const bool afak = family == SchemaFamily::V2000;
   rowRogzitok.SetVisible(rogzitok);
@@ -708,23 +740,30 @@ void TXML_frmLoading::Page1Step() {
     return;
   }
   const std::string xmlPath = C(eFilePath1->text());
-  if (!LoadTables(xmlPath)) {
+  if (!header_) return;  // not verified: Stage 1 always has the header
+  const DocumentHeader header = *header_;  // the window's events may replace it meanwhile
+  if (!LoadTables(xmlPath, header)) {
     UpdateButtons();
     return;
   }
   Stage = 2;
   // The proposed export path: the XML file's folder and name with the chosen format.
   eFilePath2->setText(Q(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
-  SetRowVisibility(XMLAdatokRec.Verzio);
+  SetRowVisibility(header.Family);
   ShowPage(kAllomanyok);
   Page2Step();
   UpdateButtons();
 }
 
 void TXML_frmLoading::Page2Step() {
-  if (Stage < 3 && !exporter_->JoinLedgerItems(XMLAdatokRec.Verzio)) {
-    ShowError(W("Hiba üzenet (1)!"));
-    return;
+  if (Stage < 3) {
+    const std::shared_ptr<LoadedDocument> document = document_;
+    std::unique_ptr<MemTable> items = document ? exporter_->JoinLedgerItems(*document, feedback_) : nullptr;
+    if (!items) {
+      feedback_.ShowError(W("Hiba üzenet (1)!"));
+      return;
+    }
+    document->Items = std::move(items);
   }
   Stage = 3;
   ShowPage(kExportalas);
@@ -734,36 +773,36 @@ void TXML_frmLoading::Page2Step() {
 void TXML_frmLoading::Page3Step() {
   const std::string path = C(eFilePath2->text());
   if (path.empty()) {
-    ShowError(W("Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."));
+    feedback_.ShowError(W("Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."));
     eFilePath2->setFocus(Qt::OtherFocusReason);
     return;
   }
   if (FileExists(path) &&
-      !AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
     eFilePath2->setFocus(Qt::OtherFocusReason);
     return;
   }
-  if (exporter_->ExportLedgerItems(XMLAdatokRec.Verzio, path, C(format_), chkOpenXLS->isChecked())) {
+  const std::shared_ptr<LoadedDocument> document = document_;
+  if (document && exporter_->ExportLedgerItems(*document, path, C(format_), chkOpenXLS->isChecked(), feedback_)) {
     Stage = 3;
-    ShowInfo(W("Az exportálás befejeződött."));
+    feedback_.ShowInfo(W("Az exportálás befejeződött."));
     UpdateButtons();
   } else {
-    ShowError(W("Hiba az exportálás közben!"));
+    feedback_.ShowError(W("Hiba az exportálás közben!"));
   }
 }
 
 // ---------------------------------------------------------------- record browser
 
 void TXML_frmLoading::OpenLedgerTable(const QString& caption, const char* dataSourceName) {
-  LedgerDataModule* module = DataModuleForVersion(XMLAdatokRec.Verzio);
-  if (!module) return;
-  MemTable* table = module->DataSourceTable(dataSourceName);
+  if (!document_ || !document_->Ledger) return;
+  MemTable* table = document_->Ledger->DataSourceTable(dataSourceName);
   if (!table) return;  // the version has no such table
   ShowTable(caption, table);
 }
 
 void TXML_frmLoading::ShowTable(const QString& caption, MemTable* table) {
-  TXML_frmMemTableRecords browser(this);
+  TXML_frmMemTableRecords browser(feedback_, this);
   browser.setWindowTitle(caption);
   browser.SetTable(table);
   if (onBrowserShown) QTimer::singleShot(0, &browser, [this, &browser] { onBrowserShown(browser); });

@@ -7,10 +7,19 @@
 // 1 header verified, 2 tables loaded, 3 flat item table built (and after every
 // export). The forward button performs the work of the current page, or only
 // moves on when that work is already done; any edit of the file path starts over.
+//
+// The window holds what the work produced: the verified header and the loaded
+// document (with its flat item table once joined), and passes them to the pages,
+// the record browser, the join and the export. The work runs on the GUI thread;
+// the window's feedback lets events through at its steps.
 #include <QLabel>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "common/feedback.h"
+#include "varnoxml/document.h"
 #include "viewer/base_forms.h"
 
 class QCheckBox;
@@ -46,8 +55,9 @@ QString ApplicationTitle();
 class TXML_frmLoading : public T_frm1 {
   Q_OBJECT
  public:
-  // `exporter` is the export data module (not owned); it must outlive the window.
-  explicit TXML_frmLoading(ItemExportModule* exporter, QWidget* parent = nullptr);
+  // `exporter` is the export data module and `ui` the program's dialogs (neither
+  // owned); both must outlive the window.
+  TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, QWidget* parent = nullptr);
   ~TXML_frmLoading() override;
 
   enum Page { kTallozas = 0, kAltalanos = 1, kAllomanyok = 2, kExportalas = 3 };
@@ -55,6 +65,15 @@ class TXML_frmLoading : public T_frm1 {
   int Stage = 0;
   int CurrentPage() const;
   QString Format() const { return format_; }
+
+  // What the window reports through (messages, the wait window, the cancel).
+  Feedback& UserFeedback() { return feedback_; }
+  // The header of the verified file (from Stage 1), else null.
+  const DocumentHeader* Header() const { return header_ ? &*header_ : nullptr; }
+  // The loaded document (from Stage 2; its Items from Stage 3), else null.
+  LoadedDocument* Document() const { return document_.get(); }
+  // True while the forward button's work runs.
+  bool Busy() const { return busy_; }
 
   // Called with every record browser once it is up (tests look at it and close it).
   std::function<void(TXML_frmMemTableRecords&)> onBrowserShown;
@@ -160,19 +179,27 @@ class TXML_frmLoading : public T_frm1 {
   void Page1Step();
   void Page2Step();
   void Page3Step();
-  bool LoadTables(const std::string& path);
-  void ShowHeaderData(const std::string& cim1, const std::string& cim2);
-  void SetRowVisibility(const std::string& schemaVersion);
+  bool LoadTables(const std::string& path, const DocumentHeader& header);
+  void ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2);
+  void SetRowVisibility(std::optional<SchemaFamily> family);
   void ReplaceExportExtension(const std::string& extension);
   void ShowTable(const QString& caption, MemTable* table);
   void OpenLedgerTable(const QString& caption, const char* dataSourceName);
 
-  // Runs a handler inside the general error handling.
+  // Runs a handler inside the general error handling; a cancelled step ends
+  // quietly. Closes the window afterwards when that was asked during the work.
   void Guarded(const std::function<void()>& handler);
 
   ItemExportModule* exporter_;
+  Feedback feedback_;
+  std::optional<DocumentHeader> header_;
+  // Shared only so that a step keeps the document it works on alive, whatever
+  // the window's events do meanwhile.
+  std::shared_ptr<LoadedDocument> document_;
   QString format_ = QStringLiteral("xlsx");
   bool closed_ = false;
+  bool busy_ = false;
+  bool closeAfterWork_ = false;
 };
 
 }  // namespace varno::viewer

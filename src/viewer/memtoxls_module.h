@@ -3,25 +3,22 @@
 #include "viewer/export_module.h"
 
 namespace varno {
-class TDM_MemToXLS;
+class ExcelSession;
 }
 
 namespace varno::viewer {
 
 class MemToXlsExportModule : public ItemExportModule {
  public:
-  // `module` is not owned; null means the process-wide DM_MemToXLS, looked up at
-  // every call.
-  explicit MemToXlsExportModule(TDM_MemToXLS* module = nullptr) : module_(module) {}
+  // `excel` is the program's spreadsheet session (not owned); it must outlive the module.
+  explicit MemToXlsExportModule(ExcelSession& excel) : excel_(excel) {}
 
-  bool JoinLedgerItems(const std::string& schemaVersion) override;
-  bool ExportLedgerItems(const std::string& schemaVersion, const std::string& path, const std::string& kind,
-                         bool openAfterExport) override;
-  MemTable* ItemDataSource(const std::string& schemaVersion) override;
+  std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) override;
+  bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+                         bool openAfterExport, Feedback& feedback) override;
 
  private:
-  TDM_MemToXLS& Module() const;
-  TDM_MemToXLS* module_;
+  ExcelSession& excel_;
 };
 
 }  // namespace varno::viewer

@@ -200,7 +200,7 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
 }
 
 void TfrmNevjegy::showEvent(QShowEvent* event) {
-  lVerzio->setText(Q(ProgramVersion));
+  lVerzio->setText(Q(ProgramVersion()));
   T_frm1::showEvent(event);
 }
 

@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
+#include "common/feedback.h"
 #include "common/errors.h"
 #include "common/memtable.h"
 #include "viewer/memtable_model.h"
@@ -40,7 +40,8 @@ QLabel* StatusPanel(QWidget* parent, int width, bool bevel, Qt::Alignment align)
 
 }  // namespace
 
-TXML_frmMemTableRecords::TXML_frmMemTableRecords(QWidget* parent) : T_frm1max1(parent) {
+TXML_frmMemTableRecords::TXML_frmMemTableRecords(Feedback& feedback, QWidget* parent)
+    : T_frm1max1(parent), feedback_(feedback) {
   SetDefaultSize(640, 480);
   QWidget* client = ClientArea();
   auto* layout = new QVBoxLayout(client);
@@ -195,7 +196,7 @@ void TXML_frmMemTableRecords::btnSzuresClick() {
   } catch (const std::exception& e) {
     const auto* ve = dynamic_cast<const varno::Error*>(&e);
     const std::string text = ve ? std::string(e.what()) : Utf8ToCp1250(e.what());
-    ShowError(W("A megadott keresési érték nem megfelelő.\r\n\r\nHibaüzenet: \r\n") + text);
+    feedback_.ShowError(W("A megadott keresési érték nem megfelelő.\r\n\r\nHibaüzenet: \r\n") + text);
     eValue->setFocus(Qt::OtherFocusReason);
   }
 }

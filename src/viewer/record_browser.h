@@ -10,6 +10,7 @@ class QPushButton;
 class QTableView;
 
 namespace varno {
+class Feedback;
 class MemTable;
 }
 
@@ -20,7 +21,8 @@ class MemTableModel;
 class TXML_frmMemTableRecords : public T_frm1max1 {
   Q_OBJECT
  public:
-  explicit TXML_frmMemTableRecords(QWidget* parent = nullptr);
+  // `feedback` shows the search's error box; it must outlive the window.
+  explicit TXML_frmMemTableRecords(Feedback& feedback, QWidget* parent = nullptr);
 
   // Connects the grid to a table (the data source).
   void SetTable(MemTable* table);
@@ -54,6 +56,7 @@ class TXML_frmMemTableRecords : public T_frm1max1 {
   void GridCurrentChanged(const QModelIndex& current);
   void ApplyColumnWidths();
 
+  Feedback& feedback_;
   MemTable* table_ = nullptr;
   MemTableModel* model_ = nullptr;
   int total_ = 0;

@@ -50,7 +50,7 @@ TEST_F(Declaration, MessagesInOrderOfTheRules) {
   for (const auto& [bytes, message] : cases) {
     ui.Clear();
     Load(bytes);
-    EXPECT_FALSE(checker.CheckDeclaration()) << bytes;
+    EXPECT_FALSE(checker.CheckDeclaration(fb)) << bytes;
     ASSERT_EQ(ui.messages.size(), 1u) << bytes;
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(Cp1250ToUtf8(ui.messages[0].caption), "Hiba");
@@ -68,7 +68,7 @@ TEST_F(Declaration, AcceptedDeclarationsAndTheirEncoding) {
   };
   for (const auto& [line, encoding] : cases) {
     Load(std::string(line) + "\r\n", "");
-    EXPECT_TRUE(checker.CheckDeclaration()) << line;
+    EXPECT_TRUE(checker.CheckDeclaration(fb)) << line;
     EXPECT_EQ(checker.Encoding(), encoding);
   }
   EXPECT_TRUE(ui.messages.empty());

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 
 using varno::checker::DocumentLines;
@@ -95,9 +97,29 @@ TEST(DocumentLines, BigFilesAreSplitInSlicesWithEventsBetween) {
   bytes[kSlice] = '\n';
   bytes[2 * kSlice - 1] = '\r';
   bytes[2 * kSlice] = 'y';
-  varno::RecordingUserInterface ui;
   EXPECT_EQ(Split(bytes), ReferenceSplit(bytes));
+
+  // Loaded from a file with a feedback: the events go through between the
+  // slices, and a cancel there leaves no lines behind.
+  const std::string path = testing::TempDir() + "varno_slices_" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  varno::RecordingUserInterface ui;
+  varno::Feedback fb(ui, std::chrono::milliseconds(0));
+  DocumentLines lines;
+  lines.Load(path, &fb);
+  EXPECT_EQ(lines.Count(), static_cast<int>(ReferenceSplit(bytes).size()));
   EXPECT_GE(ui.eventPasses, 2);
+  for (int n : {0, ui.cancelChecks - 1}) {
+    ui.cancelAfterChecks = n;
+    ui.cancelChecks = 0;
+    EXPECT_THROW(lines.Load(path, &fb), varno::Cancelled);
+    EXPECT_EQ(lines.Count(), 0);
+    EXPECT_EQ(lines[0], "");
+  }
+  std::remove(path.c_str());
 }
 
 TEST(DocumentLines, LoadsFilesAndNamesTheFileItCannotRead) {
@@ -203,6 +225,79 @@ TEST(DocumentLines, LinesFarAheadOrBehindAreReadFromTheirPlace) {
       ASSERT_EQ(line, expected[static_cast<size_t>(i)]) << "slice " << slice << ", line " << i;
     }
   }
+}
+
+TEST(DocumentLines, ALineLongerThanTheLimitEndsTheCount) {
+  // A line of the longest length counts with any break, also when its break
+  // is split by a slice end; one byte more ends the count naming its line (a
+  // last line without a break too), and no lines are left behind.
+  constexpr size_t kMax = varno::kMaxDocumentLineLength;
+  const std::string longest(kMax, 'x');
+  const std::string tooLong(kMax + 1, 'x');
+  struct Case {
+    std::string bytes;
+    int tooLongLine;  // 0: counts
+  };
+  std::vector<Case> cases;
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    cases.push_back({"<a>" + std::string(eol) + longest + eol + "<b>" + eol, 0});
+    cases.push_back({"<a>" + std::string(eol) + tooLong + eol + "<b>" + eol, 2});
+  }
+  cases.push_back({"<a>\n" + longest, 0});
+  cases.push_back({"<a>\n<b>\r\n" + tooLong, 3});
+  cases.push_back({tooLong + std::string(3 * kMax, 'y'), 1});
+  // (With CR LF, slices of kMax + 6 and kMax + 7 bytes end between the CR and
+  // the LF of the longest line and of the one a byte longer.)
+  for (const size_t slice : {DocumentLines::kDefaultSliceSize, size_t{1000}, kMax + 6, kMax + 7}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "slice " << slice << ", " << c.bytes.size() << " bytes, line "
+                                      << c.tooLongLine);
+      DocumentLines lines;
+      lines.SetSliceSize(slice);
+      if (c.tooLongLine == 0) {
+        lines.Assign(c.bytes);
+        const std::vector<std::string> expected = ReferenceSplit(c.bytes);
+        ASSERT_EQ(lines.Count(), static_cast<int>(expected.size()));
+        for (int i = 0; i < lines.Count(); ++i) EXPECT_EQ(lines[i], expected[static_cast<size_t>(i)]);
+        continue;
+      }
+      try {
+        lines.Assign(c.bytes);
+        ADD_FAILURE() << "no error";
+      } catch (const varno::FileError& e) {
+        EXPECT_EQ(varno::Cp1250ToUtf8(e.what()), "A fájl " + std::to_string(c.tooLongLine) +
+                                                     ". sora hosszabb 1048576 bájtnál, a fájl nem olvasható be: ");
+      }
+      EXPECT_EQ(lines.Count(), 0);
+    }
+  }
+}
+
+TEST(DocumentLines, OnlyRegularFilesAreRead) {
+  // A FIFO, a device and a folder are refused before anything is read from
+  // them (opening the FIFO does not wait for a writer).
+  const std::string fifo = testing::TempDir() + "varno_fifo_" + std::to_string(getpid());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string folder = testing::TempDir();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
+             "olvasható be: " + fifo},
+      {"/dev/zero", "A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
+                    "olvasható be: /dev/zero"},
+      {folder, "A megadott útvonal egy mappát jelöl, nem fájlt: " + folder},
+  };
+  for (const auto& [path, message] : cases) {
+    DocumentLines lines;
+    try {
+      lines.Load(path);
+      ADD_FAILURE() << path << ": no error";
+    } catch (const varno::FileError& e) {
+      EXPECT_EQ(varno::Cp1250ToUtf8(e.what()), message);
+    }
+    EXPECT_EQ(lines.Count(), 0);
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(DocumentLines, AFileThatChangesWhileItIsReadStopsTheReading) {

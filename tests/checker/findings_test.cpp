@@ -4,16 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 
 using namespace varno::checker;
 
 namespace {
+
+// Writes without anybody watching.
+void Write(const std::string& path, const EventLines& lines) {
+  varno::RecordingUserInterface ui;
+  varno::Feedback fb(ui);
+  WriteFindingsFile(path, lines, fb);
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,9 +32,9 @@ std::string ReadAll(const std::string& path) {
 TEST(FindingsFile, LinesEndedByCrLfAsHeld) {
   const std::string path = testing::TempDir() + "varno_findings_" + std::to_string(getpid()) + ".txt";
   const EventLines lines = {"Info - " + varno::W("Ellenőrzött fájl: a.xml"), "", "Hiba - x"};
-  WriteFindingsFile(path, lines);
+  Write(path, lines);
   EXPECT_EQ(ReadAll(path), "Info - Ellen\xF5rz\xF6tt f\xE1jl: a.xml\r\n\r\nHiba - x\r\n");
-  WriteFindingsFile(path, {});  // replaces the file
+  Write(path, {});  // replaces the file
   EXPECT_EQ(ReadAll(path), "");
   std::remove(path.c_str());
 }
@@ -33,13 +42,33 @@ TEST(FindingsFile, LinesEndedByCrLfAsHeld) {
 TEST(FindingsFile, AFailedWriteLeavesNoFileAndNamesIt) {
   const std::string path = testing::TempDir() + "varno_nincs_ilyen_mappa/x.txt";
   try {
-    WriteFindingsFile(path, {"a"});
+    Write(path, {"a"});
     FAIL();
   } catch (const varno::FileError& e) {
     EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos);
   }
   EXPECT_NE(access(path.c_str(), F_OK), 0);
   EXPECT_NE(access((path + ".part~").c_str(), F_OK), 0);
+}
+
+// A cancel while the lines are written keeps the file that was there and
+// leaves no temporary file.
+TEST(FindingsFile, CancelKeepsTheOldFile) {
+  const std::string dir = testing::TempDir() + "varno_cancel_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/esemenyek.txt";
+  {
+    std::ofstream(path, std::ios::binary) << "old";
+  }
+  const EventLines lines(20000, "Hiba - x");
+  varno::RecordingUserInterface ui;
+  varno::Feedback fb(ui, std::chrono::milliseconds(0));
+  ui.cancelAfterChecks = 0;
+  EXPECT_THROW(WriteFindingsFile(path, lines, fb), varno::Cancelled);
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_NE(access((path + ".part~").c_str(), F_OK), 0);
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(FindingsFile, ProposedNameAndExtension) {
@@ -70,12 +99,13 @@ namespace {
 
 TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
   varno::RecordingUserInterface ui;
+  varno::Feedback fb(ui);
   const std::string dir = testing::TempDir() + "varno_export_" + std::to_string(getpid());
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   const EventLines events = {"Info - a", "", "Hiba - b"};
 
   ui.fileAnswers = {dir + "/jelentes.TXT"};
-  EXPECT_TRUE(ExportEvents("/home/ellenor/minta.2012.xml", events, "20240506_070809"));
+  EXPECT_TRUE(ExportEvents("/home/ellenor/minta.2012.xml", events, "20240506_070809", fb));
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_EQ(ui.fileRequests[0].initialFile, "minta.2012_20240506_070809");
   EXPECT_EQ(ui.fileRequests[0].filter, varno::W("Szöveges fájl (*.txt)|*.txt"));
@@ -85,11 +115,11 @@ TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
 
   ui.Clear();
   ui.fileAnswers = {""};  // cancelled
-  EXPECT_FALSE(ExportEvents("a.xml", events, "x"));
+  EXPECT_FALSE(ExportEvents("a.xml", events, "x", fb));
   EXPECT_TRUE(ui.messages.empty());
 
   ui.fileAnswers = {dir + "/nincs/jelentes.txt"};
-  EXPECT_FALSE(ExportEvents("a.xml", events, "x"));
+  EXPECT_FALSE(ExportEvents("a.xml", events, "x", fb));
   EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"A fájlt nem sikerült létrehozni."});
 
   std::remove((dir + "/jelentes.TXT.txt").c_str());

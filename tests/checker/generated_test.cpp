@@ -17,7 +17,7 @@ class Generated : public CheckerTest {
   // Writes the document to `path` and runs every check on it.
   void Check(const varnogen::Options& options) {
     varnogen::GenerateDocument(options, path);
-    checker.RunChecks(path, CheckSet::All());
+    checker.RunChecks(path, CheckSet::All(), fb);
     ASSERT_EQ(checker.Outcome(), RunOutcome::Completed);
   }
   static varnogen::Options Items(int items) {
@@ -89,7 +89,7 @@ TEST_F(Generated, FaultKnobsGiveTheirFindings) {
 
 TEST_F(Generated, SamplesOfTheOneStructureTheCheckerKnows) {
   for (const char* sample : {"minta_1010.xml", "minta_1011.xml", "minta_1011_win1250.xml"}) {
-    checker.RunChecks(std::string(VARNO_SOURCE_DIR) + "/samples/" + sample, CheckSet::All());
+    checker.RunChecks(std::string(VARNO_SOURCE_DIR) + "/samples/" + sample, CheckSet::All(), fb);
     EXPECT_EQ(checker.ErrorCount(), 0) << sample;
   }
 }

@@ -149,7 +149,7 @@ TEST_F(Run, NoCheckTickedLoadsNothing) {
   Write("nincs");
   Recorder recorder;
   checker.SetObserver(&recorder);
-  EXPECT_FALSE(checker.RunChecks(path + ".nincs", CheckSet()));
+  EXPECT_FALSE(checker.RunChecks(path + ".nincs", CheckSet(), fb));
   EXPECT_EQ(checker.Outcome(), RunOutcome::NoCheckSelected);
   ASSERT_EQ(ui.TextsUtf8(), Lines{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
   EXPECT_EQ(ui.messages[0].kind, MessageKind::Info);
@@ -181,9 +181,64 @@ TEST_F(Run, AValueThatMustBeAnIntegerStopsTheRun) {
 TEST_F(Run, UnreadableFileStopsTheRun) {
   Recorder recorder;
   checker.SetObserver(&recorder);
-  EXPECT_THROW(checker.RunChecks(path + ".nincs", CheckSet::All()), varno::FileError);
+  EXPECT_THROW(checker.RunChecks(path + ".nincs", CheckSet::All(), fb), varno::FileError);
   EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
   EXPECT_EQ(recorder.calls.back(), "loaded");  // the cursor is restored
+}
+
+// A run cancelled at any of its event passes (the loading included) throws
+// Cancelled and puts back what the run before left: the event list, the error
+// count, the outcome and the record the next walk starts from; the window is
+// told that its list changed. The next run is as if the cancelled one had not
+// been.
+TEST_F(Run, CancelPutsBackWhatTheRunBeforeLeft) {
+  TestDoc faulty = CleanDocument();
+  faulty.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
+  for (int i = 0; i < 200; ++i) faulty.Insert(faulty.Index("</Naplok>"), "<!-- kitoltes -->");
+  const std::string faultyBytes = faulty.Bytes();
+  ASSERT_TRUE(CheckerTest::Run(faultyBytes));
+  const Lines firstEvents = Events();
+  const int firstErrors = checker.ErrorCount();
+  const int firstRecord = checker.RecordRuleIndex();
+  ASSERT_GT(firstErrors, 0);
+
+  // A run of another document, counted.
+  const std::string cleanBytes = CleanDocument().Bytes();
+  Checker counting;
+  counting.SetClock([] { return std::string(kNow); });
+  counting.SetVersionText(kVersion);
+  ui.Clear();
+  Write(cleanBytes);
+  ASSERT_TRUE(counting.RunChecks(path, CheckSet::All(), fb));
+  const Lines cleanEvents = [&] {
+    Lines out;
+    for (const auto& e : counting.Events()) out.push_back(Cp1250ToUtf8(e));
+    return out;
+  }();
+  const int checks = ui.cancelChecks;
+  ASSERT_GT(checks, 3);
+
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  for (int n : {0, 1, checks / 2, checks - 1}) {
+    SCOPED_TRACE(n);
+    ui.Clear();
+    recorder.calls.clear();
+    ui.cancelAfterChecks = n;
+    EXPECT_THROW(checker.RunChecks(path, CheckSet::All(), fb), Cancelled);
+    ui.cancelAfterChecks = -1;
+    EXPECT_EQ(Events(), firstEvents);
+    EXPECT_EQ(checker.ErrorCount(), firstErrors);
+    EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
+    EXPECT_EQ(checker.RecordRuleIndex(), firstRecord);
+    ASSERT_GE(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[recorder.calls.size() - 2], "cleared");
+    EXPECT_EQ(recorder.calls.back(), "errors " + std::to_string(firstErrors));
+    EXPECT_TRUE(ui.messages.empty());
+  }
+  checker.SetObserver(nullptr);
+  ASSERT_TRUE(checker.RunChecks(path, CheckSet::All(), fb));
+  EXPECT_EQ(Events(), cleanEvents);
 }
 
 TEST_F(Run, ErrorLinesOfUtf8DocumentsAreDecoded) {
@@ -214,8 +269,10 @@ TEST_F(Run, ErrorLinesOfUtf8DocumentsAreDecoded) {
 // The events of a run, or the events and the error when it stopped.
 Lines RunBothWays(Checker& checker, const std::string& path, const CheckSet& checks) {
   Lines out;
+  RecordingUserInterface ui;
+  Feedback fb(ui);
   try {
-    checker.RunChecks(path, checks);
+    checker.RunChecks(path, checks, fb);
   } catch (const varno::Error& e) {
     out.push_back(std::string("stopped: ") + e.what());
   }
@@ -443,7 +500,7 @@ TEST_F(Run, AFileThatChangesDuringTheRunStopsItWithAClearError) {
       }
     };
     try {
-      checker.RunChecks(path, CheckSet::All());
+      checker.RunChecks(path, CheckSet::All(), fb);
       ADD_FAILURE() << at << ": the run did not stop";
     } catch (const varno::FileError& e) {
       const std::string text = Cp1250ToUtf8(e.what());
@@ -495,8 +552,9 @@ TEST_F(Hostile, EmptyFileAndOnlyTheDeclaration) {
 }
 
 TEST_F(Hostile, OneHugeLine) {
-  std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kRoot) + "<XMLAdatok>";
-  bytes += std::string(20u << 20, '<');  // 20 MB on the root line
+  // A root line of the longest length a document line may have (1 MiB).
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kRoot) + "<XMLAdatok>";
+  std::string bytes = head + std::string((1u << 20) - (head.size() - head.find('\n') - 1), '<');
   EXPECT_TRUE(CheckerTest::Run(bytes));
   EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
   // Seen are 4096 characters of it: the root line is not found whole.
@@ -504,8 +562,20 @@ TEST_F(Hostile, OneHugeLine) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1], "Hiba - Hiányzó cimke: " + std::string(kRoot) + ". (2. sor)");
   EXPECT_EQ(errors[0].substr(0, 30), "Hiba - Az Adatexport XML-ben a");
-  EXPECT_TRUE(CheckerTest::Run(std::string(20u << 20, 'x')));  // no declaration at all
-  EXPECT_EQ(checker.Outcome(), RunOutcome::DeclarationRejected);
+
+  // Longer lines (20 MB on the root line; 20 MB without a declaration or a
+  // break) stop the run with the error every reader of documents gives.
+  for (const auto& [huge, line] : {std::pair{head + std::string(20u << 20, '<'), 2},
+                                   std::pair{std::string(20u << 20, 'x'), 1}}) {
+    try {
+      CheckerTest::Run(huge);
+      ADD_FAILURE() << "line " << line << ": the run did not stop";
+    } catch (const varno::FileError& e) {
+      EXPECT_EQ(Cp1250ToUtf8(e.what()), "A fájl " + std::to_string(line) +
+                                            ". sora hosszabb 1048576 bájtnál, a fájl nem olvasható be: " + path);
+    }
+    EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
+  }
 }
 
 TEST_F(Hostile, BinaryFiles) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,12 +14,22 @@
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
+#include "common/recording_ui.h"
 
 using namespace varno;
 using namespace varno::checker;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A validation with nobody watching.
+SchemaVerdict Validate(const std::string& document, const std::string& schema) {
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  return ValidateWithSchema(document, schema, fb);
+}
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -130,7 +142,7 @@ TEST(SchemaValidation, ValidDocument) {
   WriteBytes(dir.path() / "d.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Adatok>\n  <Nev>Kovács &amp; Társa</Nev>\n"
              "  <Kod>1</Kod>\n  <Kod>2</Kod>\n</Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_EQ(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())), "A dokumentum megfelel a sémának.");
@@ -145,7 +157,7 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
       "  <Kod>1</Kod>\n  <Kod>x2</Kod>\n</Adatok>\n");
   WriteBytes(dir.path() / "hibás.xml", doc);
   const std::string docPath = dir / "hibás.xml";
-  const SchemaVerdict v = ValidateWithSchema(docPath, dir / "s.xsd");
+  const SchemaVerdict v = Validate(docPath, dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_NE(v.errorCode, 0);
@@ -176,9 +188,22 @@ TEST(SchemaValidation, ProgressOnLongDocuments) {
   // The same document with an entity of its own goes the other way through libxml2.
   WriteBytes(dir.path() / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
   for (const char* name : {"d.xml", "e.xml"}) {
-    int calls = 0;
-    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", [&] { ++calls; }).valid) << name;
-    EXPECT_GE(calls, 2) << name;
+    SCOPED_TRACE(name);
+    RecordingUserInterface ui;
+    Feedback fb(ui, 0ms);
+    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", fb).valid);
+    const int passes = ui.eventPasses;
+    EXPECT_GE(passes, 2);
+    // A cancel at any of those passes stops the parser and reaches the caller;
+    // the next validation runs as usual.
+    for (int n = 0; n < passes; ++n) {
+      SCOPED_TRACE(n);
+      ui.cancelAfterChecks = n;
+      ui.cancelChecks = 0;
+      EXPECT_THROW(ValidateWithSchema(dir / name, dir / "s.xsd", fb), Cancelled);
+    }
+    ui.cancelAfterChecks = -1;
+    EXPECT_TRUE(ValidateWithSchema(dir / name, dir / "s.xsd", fb).valid);
   }
 }
 
@@ -187,7 +212,7 @@ TEST(SchemaValidation, FirstErrorOnly) {
   WriteBytes(dir.path() / "s.xsd", kSchema);
   // Missing Nev (line 2), then a bad Kod (line 3): the parser stops at the first.
   WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.line, 3);
   EXPECT_NE(v.reason.find("Nev"), std::string::npos) << v.reason;
@@ -203,7 +228,7 @@ TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
   for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
   doc += "<!-- \x88 -->\n</Adatok>\n";
   WriteBytes(dir.path() / "d.xml", doc);
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_EQ(v.errorCode, XML_I18N_CONV_FAILED) << Cp1250ToUtf8(v.Text(""));
@@ -213,7 +238,7 @@ TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
   TempDir dir;
   WriteBytes(dir.path() / "s.xsd", kSchema);
   WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
   EXPECT_EQ(v.line, 3);
@@ -227,20 +252,34 @@ TEST(SchemaValidation, UnusableInputs) {
   WriteBytes(dir.path() / "s.xsd", kSchema);
   WriteBytes(dir.path() / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
   WriteBytes(dir.path() / "d.xml", "<Adatok/>");
+  ASSERT_EQ(mkfifo((dir.path() / "cso.xml").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir.path() / "cso.xsd").c_str(), 0600), 0);
+  const std::string device =
+      W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható be: ");
   struct Case {
     std::string doc, schema;
     ValidationInput input;
+    std::string reason;  // when it is ours
   } cases[] = {
-      {dir / "d.xml", dir / "missing.xsd", ValidationInput::SchemaUnusable},
-      {dir / "d.xml", dir / "broken.xsd", ValidationInput::SchemaUnusable},
-      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable},
-      {dir / "d.xml", "http://127.0.0.1:9/s.xsd", ValidationInput::SchemaUnusable},
+      {dir / "d.xml", dir / "missing.xsd", ValidationInput::SchemaUnusable, ""},
+      {dir / "d.xml", dir / "broken.xsd", ValidationInput::SchemaUnusable, ""},
+      {dir / "missing.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, ""},
+      {dir / "d.xml", "http://127.0.0.1:9/s.xsd", ValidationInput::SchemaUnusable, ""},
+      // Refused before anything is read: neither waits for a writer or reads for ever.
+      {dir / "cso.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, device + (dir / "cso.xml")},
+      {"/dev/zero", dir / "s.xsd", ValidationInput::DocumentUnusable, device + "/dev/zero"},
+      {dir.Folder(), dir / "s.xsd", ValidationInput::DocumentUnusable,
+       W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.Folder()},
+      {dir / "d.xml", dir / "cso.xsd", ValidationInput::SchemaUnusable, device + (dir / "cso.xsd")},
   };
   for (const Case& c : cases) {
-    const SchemaVerdict v = ValidateWithSchema(c.doc, c.schema);
+    const SchemaVerdict v = Validate(c.doc, c.schema);
     EXPECT_FALSE(v.valid) << c.doc << " " << c.schema;
     EXPECT_EQ(v.input, c.input) << c.doc << " " << c.schema;
     EXPECT_FALSE(v.reason.empty());
+    if (!c.reason.empty()) {
+      EXPECT_EQ(v.reason, c.reason);
+    }
     EXPECT_FALSE(v.url.empty());
   }
 }
@@ -265,7 +304,7 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
   };
   for (const std::string& doc : docs) {
     WriteBytes(dir.path() / "d.xml", doc);
-    const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+    const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << doc;
     EXPECT_EQ(v.Text("").find("4242"), std::string::npos) << Cp1250ToUtf8(v.Text(""));
   }
@@ -276,7 +315,7 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
              "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"&kod;\"/></xs:restriction>"
              "</xs:simpleType></xs:element></xs:schema>\n");
   WriteBytes(dir.path() / "k.xml", "<Kod>4242</Kod>");
-  EXPECT_FALSE(ValidateWithSchema(dir / "k.xml", dir / "x.xsd").valid);
+  EXPECT_FALSE(Validate(dir / "k.xml", dir / "x.xsd").valid);
 }
 
 TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
@@ -285,16 +324,68 @@ TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
   WriteBytes(dir.path() / "d.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY ceg \"Minta Kft.\">]>\n"
              "<Adatok><Nev>&ceg;</Nev><Kod>1</Kod></Adatok>\n");
-  const SchemaVerdict v = ValidateWithSchema(dir / "d.xml", dir / "s.xsd");
+  const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   // The entity's text is what the validator sees.
   WriteBytes(dir.path() / "e.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod \"x1\">]>\n"
              "<Adatok><Nev>a</Nev>\n<Kod>&kod;</Kod></Adatok>\n");
-  const SchemaVerdict e = ValidateWithSchema(dir / "e.xml", dir / "s.xsd");
+  const SchemaVerdict e = Validate(dir / "e.xml", dir / "s.xsd");
   EXPECT_FALSE(e.valid);
   EXPECT_EQ(e.line, 4);
   EXPECT_NE(e.reason.find("'x1'"), std::string::npos) << e.reason;
+}
+
+// What the document's own entities may cost is bounded by the size of the file:
+// a small file that would expand to gigabytes is refused early, at the place of
+// the reference, and so is an oversized DTD.
+TEST(SchemaValidation, EntityExpansionIsBounded) {
+  TempDir dir;
+  WriteBytes(dir.path() / "s.xsd", kSchema);
+  const std::string big(100000, 'y');
+  std::string refs;
+  for (int i = 0; i < 20000; ++i) refs += "&e;";
+  // Nested entities, each ten of the one before: 20 blanks become 2 MB.
+  std::string nested = "<!ENTITY e0 \"                    \">";
+  for (int i = 1; i <= 5; ++i) {
+    nested += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) nested += "&e" + std::to_string(i - 1) + ";";
+    nested += "\">";
+  }
+  std::string declarations;
+  for (int i = 0; i < 2000; ++i)
+    declarations += "<!ENTITY d" + std::to_string(i) + " \"" + std::string(5000, 'd') + "\">";
+  struct Case {
+    const char* name;
+    std::string doc;
+    int code;
+    std::string reason;
+  } cases[] = {
+      {"one large entity used many times",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY e \"" + big + "\">]>\n<Adatok>\n<Nev>" + refs +
+           "</Nev><Kod>1</Kod></Adatok>\n",
+       XML_ERR_ENTITY_LOOP,
+       W("A dokumentum entitásai a fájl méretének több mint 10-szeresére bővülnének; a dokumentum nem ellenőrizhető.")},
+      // The library's own check may stop this one first, with its own words.
+      {"nested entities between the elements",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + nested +
+           "]>\n<Adatok>\n<Nev>a</Nev>&e5;\n<Kod>1</Kod></Adatok>\n",
+       XML_ERR_ENTITY_LOOP, ""},
+      {"a DTD over 10 MB",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [" + declarations + "]>\n<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>\n",
+       XML_ERR_NO_MEMORY, W("A dokumentum DTD-je túl nagy (több mint 10000000 bájt).")},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir.path() / "d.xml", c.doc);
+    const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
+    EXPECT_FALSE(v.valid) << c.name;
+    EXPECT_EQ(v.input, ValidationInput::Usable) << c.name;
+    EXPECT_EQ(v.errorCode, c.code) << c.name << ": " << Cp1250ToUtf8(v.Text(""));
+    if (!c.reason.empty()) {
+      EXPECT_EQ(v.reason, c.reason) << c.name;
+    }
+    EXPECT_GT(v.line, 0) << c.name;
+  }
 }
 
 TEST(SchemaValidation, SchemaIncludesAreRead) {
@@ -307,8 +398,8 @@ TEST(SchemaValidation, SchemaIncludesAreRead) {
              "<xs:element name=\"Kod\" type=\"KodT\"/></xs:schema>");
   WriteBytes(dir.path() / "good.xml", "<Kod>7</Kod>");
   WriteBytes(dir.path() / "bad.xml", "<Kod>q</Kod>");
-  EXPECT_TRUE(ValidateWithSchema(dir / "good.xml", dir / "main.xsd").valid);
-  EXPECT_FALSE(ValidateWithSchema(dir / "bad.xml", dir / "main.xsd").valid);
+  EXPECT_TRUE(Validate(dir / "good.xml", dir / "main.xsd").valid);
+  EXPECT_FALSE(Validate(dir / "bad.xml", dir / "main.xsd").valid);
 }
 
 // ---- what the page does on load ----
@@ -325,7 +416,9 @@ TEST(ValidatorPageRun, RelativeUrlsAreTakenFromThePageFolder) {
   WriteBytes(dir.path() / "1010_Sema.xsd", kSchema);
   WriteBytes(dir.path() / "d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
   SchemaVerdict v;
-  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.Folder(), nullptr, v));
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.Folder(), nullptr, v, fb));
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
 }
 
@@ -343,7 +436,9 @@ TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
     return true;
   };
   SchemaVerdict v;
-  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.Folder(), prompt, v));
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.Folder(), prompt, v, fb));
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], (std::pair<std::string, std::string>{"Dokumentum neve", ""}));
@@ -354,7 +449,7 @@ TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
   asked.clear();
   SchemaVerdict untouched;
   untouched.reason = "x";
-  EXPECT_FALSE(RunValidatorPage("", "", dir.Folder(), prompt, untouched));
+  EXPECT_FALSE(RunValidatorPage("", "", dir.Folder(), prompt, untouched, fb));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(untouched.reason, "x");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "checker/checker.h"
 #include "clean_document.h"
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -53,12 +55,13 @@ inline const char* const kVersion = "1.2.3.4";
 class CheckerTest : public ::testing::Test {
  protected:
   RecordingUserInterface ui;
+  Feedback fb{ui, std::chrono::milliseconds(0)};
   Checker checker;
   std::string path;
 
   CheckerTest() {
     checker.SetClock([] { return std::string(kNow); });
-    ProgramVersion = kVersion;
+    checker.SetVersionText(kVersion);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
@@ -74,7 +77,7 @@ class CheckerTest : public ::testing::Test {
   // Writes the bytes and runs the given checks; returns RunChecks' result.
   bool Run(const std::string& bytes, const CheckSet& checks = CheckSet::All()) {
     Write(bytes);
-    return checker.RunChecks(path, checks);
+    return checker.RunChecks(path, checks, fb);
   }
   // Loads the bytes for driving one check directly.
   void Load(const std::string& bytes, const std::string& encoding = "UTF-8") {

@@ -55,7 +55,7 @@ class FrmCheckWithXsdTest : public QObject {
 
   // Shown as the main window shows it, with the page kept in the test's folder.
   void Open(const QString& xml) {
-    form_ = std::make_unique<TfrmCheckWithXSD>();
+    form_ = std::make_unique<TfrmCheckWithXSD>(*ui_);
     form_->eXML->setText(xml);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -106,7 +106,7 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(form_->eXSD->text(), QString("1010_Sema.xsd"));
     QCOMPARE(form_->eXML->text(), Path("jo.xml"));
     form_.reset();
-    form_ = std::make_unique<TfrmCheckWithXSD>();
+    form_ = std::make_unique<TfrmCheckWithXSD>(*ui_);
     form_->show();
     QCOMPARE(U(form_->PagePath), U(ProgramFolder()) + "_XML_Document_Validator_.html");
   }
@@ -207,11 +207,11 @@ class FrmCheckWithXsdTest : public QObject {
   }
 
   void eventsGoThroughWhileValidating() {
-    SetWaitStepInterval(0);
     QFile::remove(Path("1010_Sema.xsd"));
     QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
     WriteFile(Path("nagy.xml"), testdoc::CleanDocument(3000).Bytes());
     Open(Path("nagy.xml"));
+    form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     int passes = 0;
     bool blocked = true;
     ui_->onEvents = [&] {

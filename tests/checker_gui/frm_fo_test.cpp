@@ -87,9 +87,9 @@ class FrmFoTest : public QObject {
  private slots:
   void init() {
     ui_ = std::make_unique<RecordingUserInterface>();
-    SetWaitStepInterval(0);
     dir_ = std::make_unique<QTemporaryDir>();
-    form_ = std::make_unique<TfrmFo>();
+    form_ = std::make_unique<TfrmFo>(*ui_);
+    form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     form_->Engine().SetClock([] { return std::string(kNow); });
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

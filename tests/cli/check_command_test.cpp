@@ -108,4 +108,33 @@ TEST_F(CheckCommand, CouldNotBeChecked) {
   EXPECT_EQ(Varno("check '" + dir + "e.xml' --bogus").code, 2);
 }
 
+// A findings file that cannot be written: the cause in Hungarian, no file left
+// behind, and the events are not printed instead.
+TEST_F(CheckCommand, FindingsFileWriteErrorsAreHungarian) {
+  Write("b.xml", Document("2"));
+  struct Case {
+    const char* name;
+    std::string limit;  // shell commands run before the program, in its subshell
+    std::string output;
+    std::string reason;
+  } cases[] = {
+      {"missing folder", "", dir + "nincs/f.txt", "a mappa nem létezik"},
+      {"a device", "", "/dev/full", "nem közönséges fájl"},
+      // The file size limit makes every write to a file fail, as a full disk does.
+      {"writes fail", "ulimit -f 0; trap '' XFSZ; ", dir + "f.txt", "a fájl túl nagy"},
+  };
+  for (const Case& c : cases) {
+    // Both outputs through a pipe (a file would be under the limit too); the
+    // exit code is written by the outer shell.
+    const std::string cmd = "{ (" + c.limit + "exec " + VARNO_PROGRAM + " check '" + dir +
+                            "b.xml' --checks control -o '" + c.output + "'); echo $? >'" + dir +
+                            "code'; } 2>&1 | cat >'" + dir + "err'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name;
+    EXPECT_EQ(Read(dir + "code"), "2\n") << c.name;
+    EXPECT_EQ(Read(dir + "err"), "Hiba: A fájl mentése nem sikerült: " + c.output + " (" + c.reason + ")\n") << c.name;
+  }
+  // Nothing half-written is left in the folder.
+  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir + "' | grep -v -x -e b.xml -e code -e err)\"").c_str()), 0);
+}
+
 }  // namespace

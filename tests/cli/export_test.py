@@ -1,11 +1,14 @@
 """varno export: the generated sample of every schema family exported to .xlsx and
 .xls, read back with openpyxl / xlrd and compared cell by cell with what the
-document says (the join worked out here from the XML itself); exit codes and
-messages of the failure paths.
+document says (the join worked out here from the XML itself); the .xlsx read by
+LibreOffice too, when it is installed; control characters in a text through both
+forms; exit codes and messages of the failure paths.
 
     export_test.py VARNO SAMPLES_DIR
 """
+import csv
 import datetime
+import glob
 import os
 import shutil
 import stat
@@ -268,6 +271,114 @@ class ExportOfEverySample(unittest.TestCase):
                 else:
                     self.assertAlmostEqual(got[1], want[1], places=6, msg=(version, r, field))
         self.assertNotIn((1, len(flat) + 1, 0), cells)
+
+
+SOFFICE = shutil.which("soffice")
+
+
+def libreoffice_sheets(paths, outdir):
+    """Every sheet of each workbook as LibreOffice reads it, through its CSV export:
+    {path: {sheet name: rows of cell texts}}. Numbers come unformatted, dates as
+    MM/DD/YYYY, MM/DD/YYYY HH:MM:SS or HH:MM:SS."""
+    profile = tempfile.mkdtemp()  # a profile of its own: runs side by side do not share one
+    try:
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to",
+                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                        "--outdir", outdir, *paths], capture_output=True, check=True, timeout=600)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    result = {}
+    for path in paths:
+        base = os.path.splitext(os.path.basename(path))[0]
+        sheets = {}
+        for name in glob.glob(os.path.join(outdir, glob.escape(base) + "-*.csv")):
+            with open(name, encoding="utf-8", newline="") as f:
+                sheets[os.path.basename(name)[len(base) + 1:-4]] = list(csv.reader(f))
+        result[path] = sheets
+    return result
+
+
+def shown_serial(text):
+    """The day serial of a date as LibreOffice's CSV shows it."""
+    for fmt in ("%m/%d/%Y %H:%M:%S", "%m/%d/%Y", "%H:%M:%S"):
+        try:
+            d = datetime.datetime.strptime(text, fmt)
+        except ValueError:
+            continue
+        if fmt == "%H:%M:%S":
+            return (d.hour * 3600 + d.minute * 60 + d.second) / 86400.0
+        delta = d - datetime.datetime(1899, 12, 30)
+        return delta.days + delta.seconds / 86400.0
+    raise ValueError("not a date: %r" % text)
+
+
+class SameCellsInLibreOffice(unittest.TestCase):
+    """The .xlsx opens in LibreOffice with the cells that openpyxl reads."""
+
+    def assert_same_cells(self, dumped, shown):
+        sheets, cells = dumped
+        self.assertEqual(sorted(shown), sorted(sheets))
+        for si, name in enumerate(sheets):
+            rows = shown[name]
+            expected = {(r, c): cell for (s, r, c), cell in cells.items() if s == si}
+            for r, row in enumerate(rows):
+                for c, text in enumerate(row):
+                    cell = expected.pop((r, c), None)
+                    where = (name, r, c)
+                    if cell is None or cell[0] == "b":
+                        self.assertEqual(text, "", where)
+                    elif cell[0] == "s":
+                        self.assertEqual(text, cell[1], where)
+                    elif cell[0] == "n":
+                        self.assertAlmostEqual(float(text), cell[1], places=9, msg=where)
+                    else:
+                        self.assertAlmostEqual(shown_serial(text), cell[1], delta=1 / 86400.0, msg=where)
+            self.assertEqual([k for k, cell in expected.items() if cell[0] != "b"], [], name)
+
+    @unittest.skipUnless(SOFFICE, "LibreOffice (soffice) is not installed")
+    def test_exported_samples(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = []
+            for sample in ("minta_1000.xml", "minta_2000.xml"):
+                out = os.path.join(tmp, sample.replace(".xml", ".xlsx"))
+                r = run(os.path.join(SAMPLES, sample), "-o", out)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                paths.append(out)
+            shown = libreoffice_sheets(paths, tmp)
+            for path in paths:
+                with self.subTest(path=os.path.basename(path)):
+                    self.assert_same_cells(dump(path), shown[path])
+
+
+class ControlCharactersInATextValue(unittest.TestCase):
+    """A NUL and other characters that XML cannot hold, and text shaped like the
+    .xlsx escape, in a partner name: load, join, export to both forms, read back."""
+
+    NAME = "Hanság\x00Vendéglátó\x01 Kft. _x0041_"
+
+    def test_both_forms_keep_the_text(self):
+        with open(os.path.join(SAMPLES, "minta_1011.xml"), encoding="utf-8", newline="") as f:
+            text = f.read()
+        self.assertIn("<Nev>Hanság Vendéglátó Kft.</Nev>", text)
+        text = text.replace("<Nev>Hanság Vendéglátó Kft.</Nev>", "<Nev>" + self.NAME + "</Nev>")
+        with tempfile.TemporaryDirectory() as tmp:
+            doc = os.path.join(tmp, "doc.xml")
+            with open(doc, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
+            dumps = {}
+            for kind in ("xls", "xlsx"):
+                out = os.path.join(tmp, "out." + kind)
+                r = run(doc, "-o", out)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                dumps[kind] = dump(out)
+            sheets, cells = dumps["xlsx"]
+            column = [label for _, label in COLUMNS["1010"]].index("Partner megnevezés")
+            names = [cell[1] for (s, r, c), cell in cells.items() if s == 1 and r > 0 and c == column]
+            self.assertIn(self.NAME, names)
+            self.assertEqual(dumps["xls"], dumps["xlsx"], "both forms read back alike")
+            if SOFFICE:
+                shown = libreoffice_sheets([os.path.join(tmp, "out.xlsx")], tmp)[os.path.join(tmp, "out.xlsx")]
+                self.assertIn(self.NAME, [row[column] for row in shown["Fk_tételek_1"][1:]])
 
 
 class ExitCodesAndMessages(unittest.TestCase):

@@ -2,7 +2,10 @@
 import csv
 import json
 import os
+import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -240,6 +243,23 @@ class Load(unittest.TestCase):
         code, _, err = self.run_load(self.doc_1011(), "--dump-tables", blocker)
         self.assertEqual(code, 2)
         self.assertIn("A mappa nem hozható létre", err)
+
+    def test_dump_write_errors_are_hungarian(self):
+        # The file size limit makes every write to a file fail, as a full disk does.
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+
+        doc = self.doc_1011()
+        out_dir = os.path.join(self.tmp, "tablak")
+        os.mkdir(out_dir)
+        p = subprocess.run([VARNO, "load", doc, "--dump-tables", out_dir], capture_output=True, timeout=120,
+                           preexec_fn=limit)
+        self.assertEqual(p.returncode, 2)
+        self.assertRegex(p.stderr.decode("utf-8"),
+                         r"\AHiba: A fájl mentése nem sikerült: " + re.escape(out_dir) + r"/tbl\w+\.csv "
+                         r"\(a fájl túl nagy\)\n\Z")
+        self.assertEqual(os.listdir(out_dir), [])  # no half-written file, no temporary file
 
     def test_usage(self):
         doc = self.doc_1011()

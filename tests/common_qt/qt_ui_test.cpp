@@ -1,4 +1,4 @@
-// The Qt dialogs and the wait window, driven through the core's free functions.
+// The Qt dialogs and the wait window, driven through the core's Feedback.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "common/codepage.h"
-#include "common/dialogs.h"
+#include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/qt/qt_ui.h"
 #include "common/qt/wait_window.h"
@@ -50,9 +50,13 @@ class QtUiTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { ui_ = std::make_unique<QtUserInterface>(); }
+  void init() {
+    ui_ = std::make_unique<QtUserInterface>();
+    fb_ = std::make_unique<Feedback>(*ui_);
+  }
   void cleanup() {
-    WaitClose();
+    fb_->WaitClose();
+    fb_.reset();
     ui_.reset();
   }
 
@@ -99,10 +103,10 @@ class QtUiTest : public QObject {
     const std::string text = W("Első sor\r\nMásodik <Cegadatok> & vége");
     bool answer = true;
     switch (kind) {
-      case MessageKind::Info: ShowInfo(text); answer = false; break;
-      case MessageKind::Error: ShowError(text); answer = false; break;
-      case MessageKind::Warning: ShowWarning(text); answer = false; break;
-      case MessageKind::Confirm: answer = AskConfirm(text); break;
+      case MessageKind::Info: fb_->ShowInfo(text); answer = false; break;
+      case MessageKind::Error: fb_->ShowError(text); answer = false; break;
+      case MessageKind::Warning: fb_->ShowWarning(text); answer = false; break;
+      case MessageKind::Confirm: answer = fb_->AskConfirm(text); break;
     }
     QCOMPARE(answer, false);
     QCOMPARE(seenIcon, icon);
@@ -119,7 +123,7 @@ class QtUiTest : public QObject {
       QVERIFY(box);
       QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
-    QVERIFY(AskConfirm("Biztosan?"));
+    QVERIFY(fb_->AskConfirm("Biztosan?"));
   }
 
   void fileFilter_data() {
@@ -154,7 +158,7 @@ class QtUiTest : public QObject {
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept via the public base
     });
     std::string chosen;
-    const bool ok = CurrentUserInterface()->OpenFileDialog(
+    const bool ok = ui_->OpenFileDialog(
         {W("Extensible Markup Language fájl (*.xml)|*.xml"), PathFromNative(path.toStdString()), "", ""}, chosen);
     QVERIFY(ok);
     QCOMPARE(selected, QStringList{path});
@@ -164,7 +168,7 @@ class QtUiTest : public QObject {
 
   // The wait window: sizes, caption and parts in both modes.
   void waitWindowModes() {
-    WaitShow(W("Cégadatok betöltése"), "", 0, true);
+    fb_->WaitShow(W("Cégadatok betöltése"), "", 0, true);
     T_frmWaitWin* w = ui_->WaitWindow();
     QVERIFY(w);
     QVERIFY(w->isVisible());
@@ -181,7 +185,7 @@ class QtUiTest : public QObject {
     QVERIFY(!w->pSpace1->isVisible());
     QVERIFY(!w->pFields2->isVisible());
 
-    WaitShow(W("Főkönyvi tételek betöltése"), "", 3, true);
+    fb_->WaitShow(W("Főkönyvi tételek betöltése"), "", 3, true);
     QCOMPARE(ui_->WaitWindow(), w);  // the same window, updated
     QCOMPARE(w->frameGeometry().height(), 130);
     QVERIFY(w->pSpace1->isVisible());
@@ -192,24 +196,24 @@ class QtUiTest : public QObject {
     QCOMPARE(w->ProgressBar1->geometry(), QRect(6, 6, 460, 16));
     QCOMPARE(w->ProgressBar1->maximum(), 3);
 
-    WaitStep();
+    fb_->WaitStep();
     QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
     QCOMPARE(w->ProgressBar1->value(), 1);
 
-    WaitShow(W("Összesítés"), "", 0, false);  // message mode keeps the last caption
+    fb_->WaitShow(W("Összesítés"), "", 0, false);  // message mode keeps the last caption
     QCOMPARE(w->frameGeometry().height(), 100);
     QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
     QVERIFY(!w->pFields2->isVisible());
     QCOMPARE(w->pFields1->height(), w->height());
 
-    WaitClose();
+    fb_->WaitClose();
     QVERIFY(!ui_->WaitWindow());
     for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<T_frmWaitWin*>(top));
   }
 
   // Six ticks of the 500 ms timer: centre, left, right, left, centre, right.
   void waitWindowAnimation() {
-    WaitShow("x", "", 10, true);
+    fb_->WaitShow("x", "", 10, true);
     T_frmWaitWin* w = ui_->WaitWindow();
     QVERIFY(w);
     QCOMPARE(w->Timer1->interval(), 500);
@@ -225,15 +229,16 @@ class QtUiTest : public QObject {
 
   // The window cannot be closed by the user; only WaitClose removes it.
   void waitWindowIgnoresClose() {
-    WaitShow("x", "", 0, true);
+    fb_->WaitShow("x", "", 0, true);
     T_frmWaitWin* w = ui_->WaitWindow();
     QVERIFY(!w->close());
     QVERIFY(w->isVisible());
-    QVERIFY(WaitShown());
+    QVERIFY(fb_->WaitShown());
   }
 
  private:
   std::unique_ptr<QtUserInterface> ui_;
+  std::unique_ptr<Feedback> fb_;
 };
 
 QTEST_MAIN(QtUiTest)

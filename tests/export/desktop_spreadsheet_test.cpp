@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "export_test_support.h"
 
@@ -19,16 +20,7 @@ namespace {
 
 class DesktopTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    ExcelApp.reset();
-    ExcelVersion.clear();
-    FileBlockChanged = false;
-  }
-  void TearDown() override {
-    SetAutomation(nullptr);
-    ExcelApp.reset();
-  }
+  void SetUp() override { ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); }
   // An opener that records its arguments, one per line, and exits with `code`.
   std::string Opener(int code, const std::string& extra = "") {
     const std::string script = dir / "opener";
@@ -39,6 +31,7 @@ class DesktopTest : public testing::Test {
   }
   TempDir dir;
   RecordingUserInterface ui;
+  Feedback fb{ui};
 };
 
 // The path reaches the opener as one argument, character for character: no shell
@@ -48,47 +41,47 @@ TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
   const std::string book = dir / "-a b/$(touch pwned); 'x' \"y\" `z` *.xlsx";
   WriteAll(book, "wb");
   DesktopAutomation desktop(Opener(0));
-  SetAutomation(&desktop);
-  EXPECT_TRUE(ShowWorkbook(book));
+  ExcelSession session(&desktop);
+  EXPECT_TRUE(ShowWorkbook(session, book, fb));
   EXPECT_EQ(ReadAll(dir / "args"), book + "\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ExcelVersion, kDesktopSpreadsheetVersion);
+  EXPECT_EQ(session.ExcelVersion, kDesktopSpreadsheetVersion);
   EXPECT_FALSE(std::filesystem::exists(dir / "varno/registry.ini"));
   // A second export goes to the same application object.
-  const auto first = ExcelApp;
-  EXPECT_TRUE(ShowWorkbook(book));
-  EXPECT_EQ(ExcelApp, first);
-  EXPECT_EQ(ExcelApp->WorkbooksCount(), 2);
+  const auto first = session.ExcelApp;
+  EXPECT_TRUE(ShowWorkbook(session, book, fb));
+  EXPECT_EQ(session.ExcelApp, first);
+  EXPECT_EQ(session.ExcelApp->WorkbooksCount(), 2);
 }
 
 TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
   DesktopAutomation desktop(dir / "missing-opener");
-  SetAutomation(&desktop);
+  ExcelSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
-  EXPECT_FALSE(ShowWorkbook(dir / "b.xls"));
+  EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
                                                       "Nem sikerült létrehozni a munkafüzet objektumot."}));
 }
 
 TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
   DesktopAutomation desktop(Opener(4));
-  SetAutomation(&desktop);
+  ExcelSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
-  EXPECT_FALSE(ShowWorkbook(dir / "b.xls"));
+  EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ExcelApp->WorkbooksCount(), 0);
+  EXPECT_EQ(session.ExcelApp->WorkbooksCount(), 0);
 }
 
 // An opener that stays (it waits for the program) is not waited for beyond the
 // limit; the workbook counts as opened.
 TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
-  DesktopAutomation desktop(Opener(0, "sleep 5\n"), 200);
-  SetAutomation(&desktop);
+  DesktopAutomation desktop(Opener(0, "sleep 5\n"), 200, [this] { fb.LetEventsThrough(); });
+  ExcelSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(ShowWorkbook(dir / "b.xls"));
+  EXPECT_TRUE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_GT(ui.eventPasses, 0) << "the windows repaint while waiting";
 }

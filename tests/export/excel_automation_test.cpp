@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "export/safe_file.h"
 #include "export/user_registry.h"
@@ -22,19 +23,8 @@ class ExcelAutomationTest : public testing::Test {
  protected:
   void SetUp() override {
     ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    SetAutomation(&excel);
-    SetUserRegistry(nullptr);
-    ExcelApp.reset();
-    ExcelVersion.clear();
-    FileBlockChanged = false;
     book = dir / "Fkt export.xlsx";
     WriteAll(book, "workbook");
-  }
-  void TearDown() override {
-    SetAutomation(nullptr);
-    ExcelApp.reset();
-    ExcelVersion.clear();
-    FileBlockChanged = false;
   }
 
   std::string RegistryFile() const { return dir / "varno/registry.ini"; }
@@ -44,8 +34,9 @@ class ExcelAutomationTest : public testing::Test {
   }
   // The Excel step of an export, as the export driver runs it.
   bool ExcelStep(const std::string& path) {
-    const bool shown = ShowWorkbook(path);
-    if (FileBlockVersion(ExcelVersion) && FileBlockChanged) SetFileBlock(ExcelVersion, false);
+    const bool shown = ShowWorkbook(session, path, fb);
+    if (FileBlockVersion(session.ExcelVersion) && session.FileBlockChanged)
+      SetFileBlock(session, session.ExcelVersion, false, fb);
     return shown;
   }
   std::vector<std::string> Errors() const {
@@ -60,7 +51,10 @@ class ExcelAutomationTest : public testing::Test {
 
   TempDir dir;
   RecordingUserInterface ui;
+  Feedback fb{ui};
   FakeAutomation excel;
+  // The registry: the per-user file under XDG_CONFIG_HOME.
+  ExcelSession session{&excel};
   std::string book;
 };
 
@@ -70,10 +64,10 @@ TEST_F(ExcelAutomationTest, NoExcelInstalled) {
   EXPECT_EQ(Errors(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
                                                 "Nem sikerült létrehozni a munkafüzet objektumot."}));
   EXPECT_EQ(ui.WaitMessagesUtf8(), std::vector<std::string>{"Munkafüzet megnyitása"});
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
   EXPECT_FALSE(std::filesystem::exists(RegistryFile())) << "the registry is not touched";
-  EXPECT_EQ(ExcelVersion, "");
-  EXPECT_FALSE(ExcelApp);
+  EXPECT_EQ(session.ExcelVersion, "");
+  EXPECT_FALSE(session.ExcelApp);
 }
 
 struct BlockCase {
@@ -98,7 +92,7 @@ TEST_P(FileBlockSequence, AroundTheOpening) {
 
   EXPECT_TRUE(ExcelStep(book));
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(ExcelVersion, c.version);
+  EXPECT_EQ(session.ExcelVersion, c.version);
   EXPECT_TRUE(excel.running->visible);
   EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
                                                  "Open " + book + " 3 false", "Activate Fkt export.xlsx",
@@ -165,8 +159,8 @@ TEST_F(ExcelAutomationTest, WorkbookRemovedBeforeOpening) {
   // The close that follows finds no such workbook and changes nothing.
   EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
                                                  "Activate eltunt.xlsx"}));
-  EXPECT_TRUE(ExcelApp);
-  EXPECT_FALSE(WaitShown());
+  EXPECT_TRUE(session.ExcelApp);
+  EXPECT_FALSE(fb.WaitShown());
   EXPECT_EQ(Block("14.0"), 2u) << "the driver puts the block back";
 }
 
@@ -180,9 +174,9 @@ TEST_F(ExcelAutomationTest, FailedOpeningClosesTheWorkbookAndQuitsExcel) {
   EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
                                                  "Open " + book + " 3 false", "Activate Fkt export.xlsx", "Close",
                                                  "Count", "DisplayAlerts false", "Quit"}));
-  EXPECT_FALSE(ExcelApp);
+  EXPECT_FALSE(session.ExcelApp);
   EXPECT_EQ(Block("14.0"), 2u);
-  EXPECT_TRUE(FileBlockChanged) << "putting the block back does not reset the flag";
+  EXPECT_TRUE(session.FileBlockChanged) << "putting the block back does not reset the flag";
 }
 
 TEST_F(ExcelAutomationTest, RefusedOpeningOrActivationIsSilent) {
@@ -190,7 +184,7 @@ TEST_F(ExcelAutomationTest, RefusedOpeningOrActivationIsSilent) {
   EXPECT_FALSE(ExcelStep(book));
   EXPECT_EQ(excel.log.back(), "Activate Fkt export.xlsx") << "the close finds nothing to close";
   excel.setup = [](FakeExcel& app) { app.refuseActivate = true; };
-  ExcelApp.reset();
+  session.ExcelApp.reset();
   excel.log.clear();
   EXPECT_FALSE(ExcelStep(book));
   EXPECT_EQ(excel.log.back(), "Activate Fkt export.xlsx") << "Excel stays as it was: no close, not shown";
@@ -206,18 +200,18 @@ TEST_F(ExcelAutomationTest, KeyThatCannotBeCreated) {
   EXPECT_EQ(Errors(), (std::vector<std::string>{"A munkalap blokkolást nem sikerült feloldani.",
                                                 "A munkalap blokkolást nem sikerült feloldani."}))
       << "once when lifting, once when putting back";
-  EXPECT_TRUE(FileBlockChanged);
+  EXPECT_TRUE(session.FileBlockChanged);
 }
 
 TEST_F(ExcelAutomationTest, SetFileBlockResultAndValues) {
   const std::string key = FileBlockKey("14.0");
   EXPECT_EQ(key, "SOFTWARE\\Microsoft\\Office\\14.0\\Excel\\Security\\FileBlock");
-  EXPECT_TRUE(SetFileBlock("14.0", true)) << "absent: must be put back";
+  EXPECT_TRUE(SetFileBlock(session, "14.0", true, fb)) << "absent: must be put back";
   EXPECT_EQ(Block("14.0"), 0u);
-  EXPECT_FALSE(SetFileBlock("14.0", true)) << "already 0: nothing to put back";
-  EXPECT_FALSE(SetFileBlock("14.0", false));
+  EXPECT_FALSE(SetFileBlock(session, "14.0", true, fb)) << "already 0: nothing to put back";
+  EXPECT_FALSE(SetFileBlock(session, "14.0", false, fb));
   EXPECT_EQ(Block("14.0"), 2u);
-  EXPECT_TRUE(SetFileBlock("14.0", false));
+  EXPECT_TRUE(SetFileBlock(session, "14.0", false, fb));
   EXPECT_EQ(Block("14.0"), 2u);
   EXPECT_EQ(Block("15.0"), std::nullopt) << "versions are separate keys";
   EXPECT_TRUE(ui.messages.empty());

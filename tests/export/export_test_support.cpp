@@ -171,4 +171,12 @@ std::string CheckBiff(const std::string& path) {
   return rc == 0 ? std::string() : out + err;
 }
 
+std::string CheckZip(const std::string& path, uint64_t zip64Threshold) {
+  std::string out, err;
+  const int rc = Run({"/usr/bin/python3", std::string(VARNO_SOURCE_DIR) + "/tests/export/zip_check.py", path,
+                      std::to_string(zip64Threshold)},
+                     &out, &err);
+  return rc == 0 ? std::string() : out + err;
+}
+
 }  // namespace varno::test

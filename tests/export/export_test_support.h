@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the export tests: temporary folders, running programs without a
 // shell, and reading written workbooks back with an independent reader.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -53,5 +54,9 @@ WorkbookDump DumpWorkbook(const std::string& path);
 
 // The structural check of an .xls file; returns "" when it passed, else the problems.
 std::string CheckBiff(const std::string& path);
+
+// The structural check of the ZIP container of an .xlsx file (zip_check.py), with
+// the size from which values must be in ZIP64 fields; "" when it passed.
+std::string CheckZip(const std::string& path, uint64_t zip64Threshold = 0xFFFFFFFFu);
 
 }  // namespace varno::test

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "export/mem_to_xls.h"
 #include "export/user_registry.h"
@@ -18,6 +20,7 @@
 
 using namespace varno;
 using namespace varno::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,27 +52,27 @@ struct Case {
 class ExportedWorkbook : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    LoadFixture(GetParam().version);
-    dm.JoinLedgerItems(GetParam().version);
+    doc = LoadFixture(GetParam().version);
+    doc.Items = JoinLedgerItems(doc, fb);
     ui.Clear();
   }
-  void TearDown() override { FreeLedgerDataModules(); }
   bool Xls() const { return std::string(GetParam().kind) == "xls"; }
   std::string Path() const { return dir / (std::string("export.") + GetParam().kind); }
 
   TempDir dir;
   RecordingUserInterface ui;
-  TDM_MemToXLS dm;
+  Feedback fb{ui, 0ms};
+  LoadedDocument doc;
 };
 
 TEST_P(ExportedWorkbook, HeaderSheetItemSheetCellsAndWidths) {
   const std::string version = GetParam().version;
-  MemTable* table = dm.TableForVersion(version);
+  MemTable* table = doc.Items.get();
   // A date of 0 counts as no date.
   const int orphan = table->RowAt(3);
   table->SetDateTime(orphan, table->FieldByName("GEDATUM"), 0);
 
-  ASSERT_EQ(WriteWorkbook(*table, Path(), GetParam().kind, true, 0), 1);
+  ASSERT_EQ(WriteWorkbook(*table, doc.Header, Path(), GetParam().kind, true, 0, fb), 1);
   EXPECT_TRUE(table->Eof()) << "the table is left past its last row";
   const WorkbookDump d = DumpWorkbook(Path());
   ASSERT_EQ(d.sheets, (std::vector<std::string>{"Adatlap", "Fk_tételek_1"}));
@@ -228,13 +231,13 @@ std::unique_ptr<MemTable> SimpleTable(int rows) {
 
 class SheetSplit : public testing::TestWithParam<const char*> {
  protected:
-  void TearDown() override { SetRowsPerSheetForTesting(0, 0); }
   TempDir dir;
   RecordingUserInterface ui;
+  Feedback fb{ui, 0ms};
+  DocumentHeader header;
 };
 
 TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
-  SetRowsPerSheetForTesting(3, 3);
   const std::string kind = GetParam();
   struct Expect {
     int rows;
@@ -251,7 +254,7 @@ TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
     ui.Clear();
     auto t = SimpleTable(e.rows);
     const std::string path = dir / (std::to_string(e.rows) + "." + kind);
-    EXPECT_EQ(WriteWorkbook(*t, path, kind, true, 0), static_cast<int>(e.perSheet.size()));
+    EXPECT_EQ(WriteWorkbook(*t, header, path, kind, true, 0, fb, 3), static_cast<int>(e.perSheet.size()));
     std::vector<std::string> messages = e.messages;
     messages.push_back("Ideiglenes munkafüzet mentése folyamatban");
     EXPECT_EQ(ui.WaitMessagesUtf8(), messages);
@@ -289,9 +292,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SheetSplit, testing::Values("xls", "xlsx"));
 TEST(WriteWorkbook, RealXlsLimitGivesASecondSheetForRow65536) {
   TempDir dir;
   RecordingUserInterface ui;
+  Feedback fb(ui);
   auto t = SimpleTable(65536);
   const std::string path = dir / "full.xls";
-  EXPECT_EQ(WriteWorkbook(*t, path, "xls", false, 0), 2);
+  EXPECT_EQ(WriteWorkbook(*t, DocumentHeader{}, path, "xls", false, 0, fb), 2);
   EXPECT_TRUE(ui.wait.empty()) << "no progress asked for";
   EXPECT_EQ(CheckBiff(path), "");
   const WorkbookDump d = DumpWorkbook(path);
@@ -306,10 +310,12 @@ TEST(WriteWorkbook, RealXlsLimitGivesASecondSheetForRow65536) {
 
 TEST(WriteWorkbook, KindIsExactlyXlsForTheOldForm) {
   TempDir dir;
+  RecordingUserInterface ui;
+  Feedback fb(ui);
   auto t = SimpleTable(1);
   for (const char* kind : {"xls", "XLS", "xlsx", ""}) {
     const std::string path = dir / (std::string("k_") + kind);
-    WriteWorkbook(*t, path, kind, false, 0);
+    WriteWorkbook(*t, DocumentHeader{}, path, kind, false, 0, fb);
     const std::string head = ReadAll(path).substr(0, 4);
     if (std::string(kind) == "xls") {
       EXPECT_EQ(head, "\xD0\xCF\x11\xE0") << kind;  // OLE2 compound file
@@ -322,10 +328,11 @@ TEST(WriteWorkbook, KindIsExactlyXlsForTheOldForm) {
 TEST(WriteWorkbook, EmptyTableStillWritesTheHeaderSheet) {
   TempDir dir;
   RecordingUserInterface ui;
+  Feedback fb(ui);
   auto t = SimpleTable(0);
   for (const char* kind : {"xls", "xlsx"}) {
     const std::string path = dir / (std::string("empty.") + kind);
-    EXPECT_EQ(WriteWorkbook(*t, path, kind, true, 0), 0);
+    EXPECT_EQ(WriteWorkbook(*t, DocumentHeader{}, path, kind, true, 0, fb), 0);
     EXPECT_EQ(DumpWorkbook(path).sheets, std::vector<std::string>{"Adatlap"});
   }
 }
@@ -353,39 +360,37 @@ TEST(WriteWorkbook, WidthRule) {
 
 class ExportDriver : public testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    SetAutomation(&excel);
-    ExcelApp.reset();
-    ExcelVersion.clear();
-    FileBlockChanged = false;
-  }
-  void TearDown() override {
-    SetAutomation(nullptr);
-    ExcelApp.reset();
-    FreeLedgerDataModules();
-  }
+  void SetUp() override { ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); }
   std::optional<uint32_t> Block(const std::string& v) {
     return UserRegistryFile().ReadInteger(FileBlockKey(v), "XL2Worksheets");
   }
+  // The fixture document of `version`, joined.
+  LoadedDocument Joined(const std::string& version) {
+    LoadedDocument doc = LoadFixture(version);
+    doc.Items = JoinLedgerItems(doc, fb);
+    ui.Clear();
+    return doc;
+  }
+  bool Export(LoadedDocument& doc, const std::string& path, const std::string& kind, bool open) {
+    return ExportLedgerItems(doc, path, kind, open, session, fb);
+  }
   TempDir dir;
   RecordingUserInterface ui;
+  Feedback fb{ui, 0ms};
   FakeAutomation excel;
-  TDM_MemToXLS dm;
+  ExcelSession session{&excel};  // the registry: the per-user file under XDG_CONFIG_HOME
 };
 
 TEST_F(ExportDriver, ExportsAndOpensWithTheFileBlockPutBack) {
-  LoadFixture("1.0.1.1");
-  dm.JoinLedgerItems("1.0.1.1");
-  ui.Clear();
+  LoadedDocument doc = Joined("1.0.1.1");
   const std::string path = dir / "fkt.xlsx";
   std::optional<uint32_t> whileOpening;
   excel.setup = [&](FakeExcel& app) { app.onOpen = [&] { whileOpening = Block("14.0"); }; };
-  EXPECT_TRUE(dm.ExportLedgerItems("1.0.1.1", path, "xlsx", true));
+  EXPECT_TRUE(Export(doc, path, "xlsx", true));
   EXPECT_EQ(ui.WaitMessagesUtf8(),
             (std::vector<std::string>{"Főkönyvi tételek exportálása a megadott munkafüzetbe", "Exportálás folyamatban",
                                       "Ideiglenes munkafüzet mentése folyamatban", "Munkafüzet megnyitása"}));
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
   EXPECT_EQ(whileOpening, 0u);
   EXPECT_EQ(Block("14.0"), 2u);
   EXPECT_TRUE(excel.running->visible);
@@ -398,39 +403,37 @@ TEST_F(ExportDriver, ExportsAndOpensWithTheFileBlockPutBack) {
 }
 
 TEST_F(ExportDriver, BlockThatWasZeroStaysZero) {
-  LoadFixture("2.0.0.0");
-  dm.JoinLedgerItems("2.0.0.0");
+  LoadedDocument doc = Joined("2.0.0.0");
   excel.version = "15.0";
   ASSERT_TRUE(UserRegistryFile().WriteInteger(FileBlockKey("15.0"), "XL2Worksheets", 0));
-  EXPECT_TRUE(dm.ExportLedgerItems("2.0.0.0", dir / "a.xls", "xls", true));
+  EXPECT_TRUE(Export(doc, dir / "a.xls", "xls", true));
   EXPECT_EQ(Block("15.0"), 0u);
 }
 
 TEST_F(ExportDriver, WithoutOpeningNeitherExcelNorTheRegistryIsTouched) {
-  LoadFixture("1.0.0.0");
-  dm.JoinLedgerItems("1.0.0.0");
-  EXPECT_TRUE(dm.ExportLedgerItems("1.0.0.0", dir / "a.xls", "xls", false));
+  LoadedDocument doc = Joined("1.0.0.0");
+  EXPECT_TRUE(Export(doc, dir / "a.xls", "xls", false));
   EXPECT_TRUE(excel.log.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "varno"));
 }
 
 TEST_F(ExportDriver, EmptyTableWritesAdatlapAloneAndDoesNotStartExcel) {
-  LoadFixture("1.0.0.0");
-  DataModuleForVersion("1.0.0.0")->tblFkTet->Close();
-  DataModuleForVersion("1.0.0.0")->tblFkTet->Open();
-  dm.JoinLedgerItems("1.0.0.0");
+  LoadedDocument doc = LoadFixture("1.0.0.0");
+  doc.Ledger->tblFkTet->Close();
+  doc.Ledger->tblFkTet->Open();
+  doc.Items = JoinLedgerItems(doc, fb);
+  ui.Clear();
   const std::string path = dir / "empty.xlsx";
-  EXPECT_FALSE(dm.ExportLedgerItems("1.0.0.0", path, "xlsx", true));
+  EXPECT_FALSE(Export(doc, path, "xlsx", true));
   EXPECT_EQ(DumpWorkbook(path).sheets, std::vector<std::string>{"Adatlap"});
   EXPECT_TRUE(excel.log.empty());
   EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ExportDriver, ExcelNotInstalledLeavesTheResultTrue) {
-  LoadFixture("1.0.1.0");
-  dm.JoinLedgerItems("1.0.1.0");
+  LoadedDocument doc = Joined("1.0.1.0");
   excel.installed = false;
-  EXPECT_TRUE(dm.ExportLedgerItems("1.0.1.0", dir / "a.xlsx", "xlsx", true));
+  EXPECT_TRUE(Export(doc, dir / "a.xlsx", "xlsx", true));
   EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
                                                       "Nem sikerült létrehozni a munkafüzet objektumot."}));
 }
@@ -438,21 +441,55 @@ TEST_F(ExportDriver, ExcelNotInstalledLeavesTheResultTrue) {
 // An automation error that the opening does not handle itself (here: the version
 // cannot be read) is shown, and the export still counts as done.
 TEST_F(ExportDriver, UnhandledAutomationErrorDoesNotChangeTheResult) {
-  LoadFixture("1.0.1.0");
-  dm.JoinLedgerItems("1.0.1.0");
+  LoadedDocument doc = Joined("1.0.1.0");
   excel.setup = [](FakeExcel& app) { app.dead = true; };
-  EXPECT_TRUE(dm.ExportLedgerItems("1.0.1.0", dir / "a.xlsx", "xlsx", true));
+  EXPECT_TRUE(Export(doc, dir / "a.xlsx", "xlsx", true));
   EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"RPC server unavailable"});
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
 }
 
-TEST_F(ExportDriver, UnknownVersionOrUnwritablePath) {
-  LoadFixture("1.0.1.0");
-  dm.JoinLedgerItems("1.0.1.0");
-  EXPECT_FALSE(dm.ExportLedgerItems("9.9", dir / "x.xlsx", "xlsx", true));
+TEST_F(ExportDriver, NotJoinedOrUnwritablePath) {
+  LoadedDocument doc = LoadFixture("1.0.1.0");  // no flat item table
+  EXPECT_FALSE(Export(doc, dir / "x.xlsx", "xlsx", true));
   EXPECT_FALSE(std::filesystem::exists(dir / "x.xlsx"));
+  doc.Items = JoinLedgerItems(doc, fb);
   std::filesystem::create_directory(dir / "folder.xls");
-  EXPECT_THROW(dm.ExportLedgerItems("1.0.1.0", dir / "folder.xls", "xls", true), FileError);
+  EXPECT_THROW(Export(doc, dir / "folder.xls", "xls", true), FileError);
+  EXPECT_TRUE(excel.log.empty());
+}
+
+// Cancelled at any check of the writing or the saving, the export throws
+// Cancelled: the file that was at the path is kept byte for byte, no temporary
+// file is left in the folder, the spreadsheet program is not started. The
+// checks are tried one by one until the export runs to its end (the saving of an
+// .xlsx checks as long as its packing takes).
+TEST_F(ExportDriver, CancelKeepsTheOldFileAndLeavesNothingBehind) {
+  for (const char* kind : {"xls", "xlsx"}) {
+    SCOPED_TRACE(kind);
+    LoadedDocument doc = Joined("2.0.0.0");
+    const std::string path = dir / (std::string("old.") + kind);
+    WriteAll(path, "the workbook that was here");
+    const auto before = ListDir(dir.path());
+    int n = 0;
+    for (;; ++n) {
+      SCOPED_TRACE(n);
+      ui.Clear();
+      ui.cancelAfterChecks = n;
+      try {
+        Export(doc, path, kind, false);
+        break;  // no check was left to cancel at
+      } catch (const Cancelled&) {
+      }
+      EXPECT_EQ(ReadAll(path), "the workbook that was here");
+      EXPECT_EQ(ListDir(dir.path()), before);
+      EXPECT_FALSE(fb.WaitShown());
+      EXPECT_TRUE(ui.messages.empty());
+    }
+    ui.cancelAfterChecks = -1;
+    EXPECT_GT(n, 4) << "a check at every row and in the saving";
+    EXPECT_EQ(DumpWorkbook(path).sheets, (std::vector<std::string>{"Adatlap", "Fk_tételek_1"}));
+    std::filesystem::remove(path);
+  }
   EXPECT_TRUE(excel.log.empty());
 }
 

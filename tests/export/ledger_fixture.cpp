@@ -1,7 +1,6 @@
 #include "ledger_fixture.h"
 
 #include "common/codepage.h"
-#include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
 
 namespace varno::test {
@@ -19,13 +18,15 @@ void AddRow(MemTable* table, std::initializer_list<std::pair<const char*, Val>> 
   table->Post();
 }
 
-void LoadFixture(const std::string& version) {
-  if (!XML_DM_1000) CreateLedgerDataModules();
-  LedgerDataModule* d = DataModuleForVersion(version);
-  for (MemTable* t : d->Tables()) {
-    t->Close();
-    t->Open();
-  }
+LoadedDocument LoadFixture(const std::string& version) {
+  LoadedDocument document;
+  document.Path = "fixture.xml";
+  document.Header.Family = FamilyOfVersion(version);
+  document.Ledger = NewLedgerDataModule(*document.Header.Family);
+  LedgerDataModule* d = document.Ledger.get();
+  auto& XMLAdatokRec = document.Header.XMLAdatokRec;
+  auto& CegAdatokRec = document.Header.CegAdatokRec;
+  auto& EllenorzesRec = document.Header.EllenorzesRec;
   const bool v1000 = version == "1.0.0.0";
   const bool v2000 = version == "2.0.0.0";
 
@@ -78,7 +79,6 @@ void LoadFixture(const std::string& version) {
     for (int r = 0; r < tet->RecordCount(); ++r) tet->SetString(r, f, "T-" + std::to_string(tet->GetInteger(r, 1)));
   }
 
-  ClearHeaderRecords();
   XMLAdatokRec.Found = true;
   XMLAdatokRec.Verzio = version;
   XMLAdatokRec.Letrehozva = "2017.10.13 08:30:00";
@@ -103,6 +103,7 @@ void LoadFixture(const std::string& version) {
   EllenorzesRec.Naplok = "2";
   EllenorzesRec.FkBizonylatok = "2";
   EllenorzesRec.FkTetelek = "4";
+  return document;
 }
 
 }  // namespace varno::test

@@ -4,20 +4,23 @@
 
 #include <map>
 
+#include <chrono>
+
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "ledger_fixture.h"
 #include "varnoxml/ledger_tables.h"
 
 using namespace varno;
 using namespace varno::test;
+using namespace std::chrono_literals;
 
 namespace {
 
 class JoinTest : public testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { LoadFixture(GetParam()); }
-  void TearDown() override { FreeLedgerDataModules(); }
+  void SetUp() override { doc = LoadFixture(GetParam()); }
 
   // The flat table's rows as "field=value" texts (empty for null), in table order.
   static std::vector<std::map<std::string, std::string>> Rows(MemTable* t) {
@@ -36,14 +39,17 @@ class JoinTest : public testing::TestWithParam<const char*> {
   std::string version() const { return GetParam(); }
   bool v1000() const { return version() == "1.0.0.0"; }
   bool v2000() const { return version() == "2.0.0.0"; }
-  TDM_MemToXLS dm;
+  LoadedDocument doc;
   RecordingUserInterface ui;
+  Feedback fb{ui, 0ms};
 };
 
 TEST_P(JoinTest, EveryLookupRule) {
-  ASSERT_TRUE(dm.JoinLedgerItems(version()));
-  MemTable* t = dm.TableForVersion(version());
-  const auto rows = Rows(t);
+  const std::unique_ptr<MemTable> t = JoinLedgerItems(doc, fb);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Name(), v1000() ? "MemTable_1000" : v2000() ? "MemTable_2000" : "MemTable_1010");
+  EXPECT_EQ(doc.Items, nullptr);  // the caller puts it into the document
+  const auto rows = Rows(t.get());
   ASSERT_EQ(rows.size(), 4u);
   // Items in BIZID order, one document's items in TETID order, whatever the order
   // they were added in.
@@ -120,24 +126,44 @@ TEST_P(JoinTest, EveryLookupRule) {
   EXPECT_EQ(r3.at("SZTTETID"), "7");
 
   EXPECT_EQ(ui.WaitMessagesUtf8(), std::vector<std::string>{"A főkönyvi tételek és a kapcsolodó táblák illesztése"});
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
   EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
 }
 
 TEST_P(JoinTest, RunningTwiceGivesTheSameTable) {
-  dm.JoinLedgerItems(version());
-  const auto once = Rows(dm.TableForVersion(version()));
-  dm.JoinLedgerItems(version());
-  EXPECT_EQ(Rows(dm.TableForVersion(version())), once);
+  const auto once = Rows(JoinLedgerItems(doc, fb).get());
+  EXPECT_EQ(Rows(JoinLedgerItems(doc, fb).get()), once);
 }
 
 TEST_P(JoinTest, EmptyItemTable) {
-  dm.JoinLedgerItems(version());  // a full table first: the next join must empty it
-  ASSERT_EQ(dm.TableForVersion(version())->RecordCount(), 4);
-  DataModuleForVersion(version())->tblFkTet->Close();
-  DataModuleForVersion(version())->tblFkTet->Open();
-  EXPECT_TRUE(dm.JoinLedgerItems(version()));
-  EXPECT_EQ(dm.TableForVersion(version())->RecordCount(), 0);
+  doc.Ledger->tblFkTet->Close();
+  doc.Ledger->tblFkTet->Open();
+  const auto t = JoinLedgerItems(doc, fb);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->RecordCount(), 0);
+}
+
+// Cancelled at its first, second, middle and last check, the join throws
+// Cancelled and closes the wait window; the document keeps the flat item table
+// it had.
+TEST_P(JoinTest, CancelLeavesTheDocumentsTableAsItWas) {
+  doc.Items = JoinLedgerItems(doc, fb);
+  MemTable* held = doc.Items.get();
+  const auto before = Rows(held);
+  ui.Clear();
+  JoinLedgerItems(doc, fb);
+  const int checks = ui.cancelChecks;
+  ASSERT_GT(checks, 1);
+  for (int n : {0, 1, checks / 2, checks - 1}) {
+    SCOPED_TRACE(n);
+    ui.Clear();
+    ui.cancelAfterChecks = n;
+    EXPECT_THROW(doc.Items = JoinLedgerItems(doc, fb), Cancelled);
+    EXPECT_FALSE(fb.WaitShown());
+    EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
+  }
+  EXPECT_EQ(doc.Items.get(), held);
+  EXPECT_EQ(Rows(held), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, JoinTest, testing::Values("1.0.0.0", "1.0.1.0", "1.0.1.1", "2.0.0.0"),
@@ -147,24 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, JoinTest, testing::Values("1.0.0.0", "1.0.1.0
                            return n;
                          });
 
-TEST(Join, VersionSelectsTheTable) {
-  TDM_MemToXLS dm;
-  EXPECT_EQ(dm.TableForVersion("1.0.0.0"), dm.MemTable_1000);
-  EXPECT_EQ(dm.TableForVersion("1.0.1.0"), dm.MemTable_1010);
-  EXPECT_EQ(dm.TableForVersion("1.0.1.1"), dm.MemTable_1010);
-  EXPECT_EQ(dm.TableForVersion("2.0.0.0"), dm.MemTable_2000);
-  EXPECT_EQ(dm.TableForVersion("3.0.0.0"), nullptr);
-  EXPECT_EQ(dm.dsMemTable.table, dm.MemTable_1000);
-  // Any other version: no table is touched, no progress is shown.
-  RecordingUserInterface ui;
-  EXPECT_TRUE(dm.JoinLedgerItems("1.0"));
-  EXPECT_TRUE(ui.wait.empty());
-}
-
 // The parts of the definitions the grid uses; the exported columns (labels, widths
 // from types and sizes) are checked on the written workbooks.
 TEST(Join, FlatTableDefinitions) {
-  TDM_MemToXLS dm;
+  const auto MemTable_1000 = NewFlatItemTable(SchemaFamily::V1000);
+  const auto MemTable_1010 = NewFlatItemTable(SchemaFamily::V1010);
+  const auto MemTable_2000 = NewFlatItemTable(SchemaFamily::V2000);
   struct Def {
     MemTable* table;
     int fields;
@@ -179,9 +193,9 @@ TEST(Join, FlatTableDefinitions) {
     return extra;
   };
   const Def defs[] = {
-      {dm.MemTable_1000, 31, {}, with({{"PARTNER", 12}})},
-      {dm.MemTable_1010, 36, {"TARTOZIK", "KOVETEL", "PARTNER", "ROGZITO"}, with({{"PARTNER_AZO", 12}})},
-      {dm.MemTable_2000, 40, {"TARTOZIK", "KOVETEL", "AFAKULCS", "PARTNER", "ROGZITO"}, with({{"PARTNER_AZO", 12}})},
+      {MemTable_1000.get(), 31, {}, with({{"PARTNER", 12}})},
+      {MemTable_1010.get(), 36, {"TARTOZIK", "KOVETEL", "PARTNER", "ROGZITO"}, with({{"PARTNER_AZO", 12}})},
+      {MemTable_2000.get(), 40, {"TARTOZIK", "KOVETEL", "AFAKULCS", "PARTNER", "ROGZITO"}, with({{"PARTNER_AZO", 12}})},
   };
   for (const Def& d : defs) {
     SCOPED_TRACE(d.table->Name());

@@ -9,7 +9,8 @@ Output, tab-separated, UTF-8:
     width  <sheet> <column> <width as the reader reports it>
     cell   <sheet> <row> <column> <type> <value> <number format id> <bold 0/1>
 type: n number, d date (value: the serial), s text, b blank. Rows and columns
-are 0-based. Tabs, newlines and backslashes in texts are escaped as \\t \\n \\\\.
+are 0-based. Tabs, newlines, carriage returns and backslashes in texts are
+escaped as \\t \\n \\r \\\\.
 """
 import sys
 
@@ -22,6 +23,33 @@ def out(*fields):
     sys.stdout.write("\t".join(str(f) for f in fields) + "\n")
 
 
+def decode_ooxml_escapes():
+    """Makes openpyxl read the package's character escapes of shared strings.
+
+    A text holds a character that XML cannot (a control character) as "_xHHHH_", and
+    a literal "_x" of that shape with its underscore escaped as "_x005F_". openpyxl
+    3.0 only drops "x005F_" and leaves the other escapes as they are; this reads
+    both, in one pass, as the format defines them (and as LibreOffice reads them).
+    """
+    import re
+    import openpyxl.reader.excel as excel
+    from openpyxl.cell.text import Text
+    from openpyxl.xml.constants import SHEET_MAIN_NS
+    from openpyxl.xml.functions import iterparse
+
+    escape = re.compile("_x([0-9A-Fa-f]{4})_")
+
+    def read_string_table(xml_source):
+        strings = []
+        for _, node in iterparse(xml_source):
+            if node.tag == "{%s}si" % SHEET_MAIN_NS:
+                strings.append(escape.sub(lambda m: chr(int(m.group(1), 16)), Text.from_tree(node).content))
+                node.clear()
+        return strings
+
+    excel.read_string_table = read_string_table
+
+
 def dump_xlsx(path):
     import datetime
     import openpyxl
@@ -29,6 +57,7 @@ def dump_xlsx(path):
     from openpyxl.utils import get_column_letter
     from openpyxl.utils.datetime import to_excel
 
+    decode_ooxml_escapes()
     wb = openpyxl.load_workbook(path)
     for si, ws in enumerate(wb.worksheets):
         out("sheet", si, ws.title)

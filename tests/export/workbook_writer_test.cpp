@@ -337,6 +337,94 @@ TEST_P(WriterTest, WriteErrorKeepsTheOldFileAndLeavesNothingBehind) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"book." + std::string(GetParam().ext)});
 }
 
+// Control characters and text shaped like the .xlsx escape read back as they
+// were written, in both forms.
+TEST_P(WriterTest, ControlCharactersAndEscapeLookalikesReadBack) {
+  const std::string texts[] = {
+      std::string("Magyarorsz\xE1g\0" "9021 Gy\xF5r", 17), "a\x01" "b\x08" "c\x0B" "d\x0C" "e\x0E" "f\x1F", "cr\r\nlf",
+      "_x0041_ and _x005F_", " lead and trail ",
+  };
+  const std::string path = Path("control");
+  {
+    auto w = CreateWorkbookWriter(GetParam().kind, path);
+    w->AddSheet("s");
+    int row = 0;
+    for (const std::string& t : texts) w->WriteText(0, row++, 0, t);
+    w->Save();
+  }
+  const WorkbookDump d = DumpWorkbook(path);
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    const DumpCell* c = d.Cell(0, static_cast<int>(i), 0);
+    ASSERT_NE(c, nullptr) << i;
+    EXPECT_EQ(c->text, Cp1250ToUtf8(texts[i])) << i;
+  }
+  if (!Xls()) {
+    EXPECT_EQ(CheckZip(path), "");
+  }
+}
+
+// Progress of Save from 0 to the total; an exception thrown from it cancels the
+// save: the old file stays and nothing else is left behind.
+class RecordingProgress : public SaveProgress {
+ public:
+  void Packed(uint64_t done, uint64_t total) override {
+    calls.emplace_back(done, total);
+    if (cancelAt > 0 && done >= cancelAt) throw Error("cancelled");
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  uint64_t cancelAt = 0;
+};
+
+TEST_P(WriterTest, SaveReportsProgressAndCanBeCancelled) {
+  // About 12 MB to pack at Save: distinct texts, kept in the shared strings until then.
+  auto fill = [](WorkbookWriter& w) {
+    w.AddSheet("s");
+    std::string text(100, 'x');
+    for (int r = 0; r < 60000; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        const std::string n = std::to_string(r + c * 60000);
+        text.replace(0, n.size(), n);
+        w.WriteText(0, r, c, text);
+      }
+      w.WriteNumber(0, r, 2, r);
+    }
+  };
+  const std::string target = Path("book");
+  WriteAll(target, "old content");
+  {
+    RecordingProgress progress;
+    progress.cancelAt = 1;
+    auto w = CreateWorkbookWriter(GetParam().kind, target);
+    fill(*w);
+    EXPECT_THROW(w->Save(&progress), Error);
+    ASSERT_EQ(progress.calls.size(), 2u) << "a report at the start and one a few MB on, which cancels";
+    EXPECT_EQ(progress.calls[0].first, 0u);
+  }
+  EXPECT_EQ(ReadAll(target), "old content");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"book." + std::string(GetParam().ext)});
+
+  RecordingProgress progress;
+  {
+    auto w = CreateWorkbookWriter(GetParam().kind, target);
+    fill(*w);
+    w->Save(&progress);
+  }
+  ASSERT_GE(progress.calls.size(), 4u);
+  const uint64_t total = progress.calls.front().second;
+  EXPECT_GT(total, 8u << 20);
+  EXPECT_EQ(progress.calls.front().first, 0u);
+  EXPECT_EQ(progress.calls.back(), std::make_pair(total, total));
+  for (size_t i = 1; i < progress.calls.size(); ++i) {
+    EXPECT_EQ(progress.calls[i].second, total);
+    EXPECT_GT(progress.calls[i].first, progress.calls[i - 1].first);
+    EXPECT_LE(progress.calls[i].first - progress.calls[i - 1].first, 8u << 20) << "every few MB";
+  }
+  const WorkbookDump d = DumpWorkbook(target);
+  ASSERT_NE(d.Cell(0, 59999, 2), nullptr);
+  EXPECT_EQ(d.Cell(0, 59999, 2)->number, 59999);
+  EXPECT_EQ(d.Cell(0, 0, 1)->text.substr(0, 6), "60000x");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, WriterTest,
                          testing::Values(KindCase{WorkbookKind::Xls, "xls"}, KindCase{WorkbookKind::Xlsx, "xlsx"}),
                          KindName);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "load_fixture.h"
 #include "varnogen/generator.h"
@@ -90,14 +91,15 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
       {"2.0.0.0 missing second file", Opt("2.0.0.0", [](varnogen::Options& o) { o.missingFile = 2; })},
       {"2.0.0.0 wrong VAT count", Opt("2.0.0.0", [](varnogen::Options& o) { o.wrongControl = Table::AfaKulcsok; })},
   };
-  CreateLedgerDataModules();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     loadtest::TempDir dir;
     const auto summary = varnogen::GenerateDocument(c.options, dir.path() + "doc.xml");
     RecordingUserInterface ui;
-    ASSERT_TRUE(ReadXMLHeader(summary.paths.at(0)));
-    const TLoadTablesResult r = LoadTables(summary.paths.at(0));
+    Feedback fb(ui);
+    const HeaderReadResult header = ReadXMLHeader(summary.paths.at(0), fb);
+    ASSERT_TRUE(header.Ok);
+    const TLoadTablesResult r = LoadTables(summary.paths.at(0), header.Header, fb);
     ASSERT_TRUE(r.Ok) << ::testing::PrintToString(ui.TextsUtf8());
 
     const std::string& v = c.options.version;
@@ -118,7 +120,8 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
 
     // Key order whatever the document's order; amounts at most four decimals;
     // TKOD never empty; texts within their sizes.
-    LedgerDataModule& m = *DataModuleForVersion(v);
+    const LedgerDataModule& m = *r.Document->Ledger;
+    EXPECT_EQ(m.Family(), FamilyOfVersion(v));
     MemTable& tet = *m.tblFkTet;
     const int biz = tet.FieldByName("BIZID"), tetid = tet.FieldByName("TETID"), osszeg = tet.FieldByName("OSSZEG");
     for (int p = 1; p < tet.RecordCount(); ++p) {
@@ -145,11 +148,9 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
       }
     }
   }
-  FreeLedgerDataModules();
 }
 
 TEST(GeneratedLoad, TextsArriveAsWindows1250InBothEncodings) {
-  CreateLedgerDataModules();
   std::vector<std::string> names;
   for (auto enc : {varnogen::Encoding::Utf8, varnogen::Encoding::Windows1250}) {
     loadtest::TempDir dir;
@@ -158,15 +159,17 @@ TEST(GeneratedLoad, TextsArriveAsWindows1250InBothEncodings) {
     o.specialChars = true;
     const auto summary = varnogen::GenerateDocument(o, dir.path() + "doc.xml");
     RecordingUserInterface ui;
-    ASSERT_TRUE(ReadXMLHeader(summary.paths.at(0)));
-    ASSERT_TRUE(LoadTables(summary.paths.at(0)).Ok);
+    Feedback fb(ui);
+    const HeaderReadResult header = ReadXMLHeader(summary.paths.at(0), fb);
+    ASSERT_TRUE(header.Ok);
+    const TLoadTablesResult r = LoadTables(summary.paths.at(0), header.Header, fb);
+    ASSERT_TRUE(r.Ok);
     std::string all;
-    for (MemTable* t : XML_DM_1010->Tables())
+    for (MemTable* t : r.Document->Ledger->Tables())
       for (const auto& line : loadtest::Dump(*t)) all += line + "\n";
     names.push_back(all);
   }
   // The same document in either encoding loads into the same tables.
   EXPECT_EQ(names[0], names[1]);
   EXPECT_NE(names[0].find("január"), std::string::npos);
-  FreeLedgerDataModules();
 }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "doc_fixture.h"
 
 using namespace varno;
+using namespace std::chrono_literals;
 using varno::test::Doc;
 using varno::test::MakeDoc;
 using varno::test::TempDir;
@@ -28,9 +32,10 @@ int OpenFileCount() {
 }
 
 // Reads the document and returns the result; the messages stay in `ui`.
-bool Read(const TempDir& dir, const Doc& doc, RecordingUserInterface& ui, const std::string& eol = "\r\n") {
+HeaderReadResult Read(const TempDir& dir, const Doc& doc, RecordingUserInterface& ui, Feedback& fb,
+                      const std::string& eol = "\r\n") {
   ui.Clear();
-  return ReadXMLHeader(dir.Write("doc.xml", doc.Bytes(eol)));
+  return ReadXMLHeader(dir.Write("doc.xml", doc.Bytes(eol)), fb);
 }
 
 const char kMissingTag[] = "Nem található a következő TAG: <";
@@ -50,22 +55,27 @@ class HeaderMainPath : public ::testing::TestWithParam<MainPath> {};
 TEST_P(HeaderMainPath, ReadsEverySection) {
   const auto& p = GetParam();
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   const std::string v = p.version;
   const bool v2 = v == "2.0.0.0";
-  ASSERT_TRUE(Read(dir, MakeDoc(v, p.utf8), ui, p.eol));
+  const HeaderReadResult r = Read(dir, MakeDoc(v, p.utf8), ui, fb, p.eol);
+  ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
+  const DocumentHeader& h = r.Header;
+  EXPECT_EQ(h.Family, FamilyOfVersion(v));  // decided once, from the version read
 
-  EXPECT_TRUE(XMLAdatokRec.Found);
-  EXPECT_EQ(XMLAdatokRec.XMLEncoding, p.utf8 ? "UTF-8" : "WINDOWS-1250");
-  EXPECT_EQ(XMLAdatokRec.Verzio, v);
-  EXPECT_EQ(U(XMLAdatokRec.ProgramNev), "Főkönyv Pro & Társa");
-  EXPECT_EQ(XMLAdatokRec.ProgramVerzio, "3.2.1");
-  EXPECT_EQ(XMLAdatokRec.Letrehozva, "2017.10.13 08:30:00");
-  EXPECT_EQ(XMLAdatokRec.FajlokSzama, v2 ? "1" : "0");
+  const auto& x = h.XMLAdatokRec;
+  EXPECT_TRUE(x.Found);
+  EXPECT_EQ(x.XMLEncoding, p.utf8 ? "UTF-8" : "WINDOWS-1250");
+  EXPECT_EQ(x.Verzio, v);
+  EXPECT_EQ(U(x.ProgramNev), "Főkönyv Pro & Társa");
+  EXPECT_EQ(x.ProgramVerzio, "3.2.1");
+  EXPECT_EQ(x.Letrehozva, "2017.10.13 08:30:00");
+  EXPECT_EQ(x.FajlokSzama, v2 ? "1" : "0");
 
-  const auto& c = CegAdatokRec;
+  const auto& c = h.CegAdatokRec;
   EXPECT_TRUE(c.Found);
   EXPECT_EQ(U(c.Nev), "Árvíztűrő Kft.");  // converted to Windows-1250 in both encodings
   EXPECT_EQ(c.Adoszam, "12345678-2-41");
@@ -87,12 +97,12 @@ TEST_P(HeaderMainPath, ReadsEverySection) {
   EXPECT_EQ(U(c.KapcsolatTarto), "Kovács Éva");
   EXPECT_EQ(c.Telefonszam, "+36 62 123 456");
 
-  const auto& pr = ParameterSzamlakRec;
+  const auto& pr = h.ParameterSzamlakRec;
   EXPECT_TRUE(pr.Found);
   EXPECT_EQ(pr.Vevo + pr.Szallito + pr.Penztar + pr.Bank + pr.Deviza + pr.BeAFA + pr.ViAFA + pr.KoAFA,
             "311454381384385466467468");
 
-  const auto& e = EllenorzesRec;
+  const auto& e = h.EllenorzesRec;
   EXPECT_TRUE(e.Found);
   EXPECT_EQ(e.Naplok, "4");
   EXPECT_EQ(e.Idoszakok, "12");
@@ -103,10 +113,10 @@ TEST_P(HeaderMainPath, ReadsEverySection) {
   EXPECT_EQ(e.FkBizonylatok, "200");
   EXPECT_EQ(e.FkTetelek, "800");
 
-  EXPECT_EQ(FajlokRec.Found, v2);
+  EXPECT_EQ(h.FajlokRec.Found, v2);
   if (v2) {
-    ASSERT_EQ(FajlokRec.Items.size(), 1u);
-    const auto& f = FajlokRec.Items[0];
+    ASSERT_EQ(h.FajlokRec.Items.size(), 1u);
+    const auto& f = h.FajlokRec.Items[0];
     EXPECT_EQ(f.Kod, "1");
     EXPECT_EQ(f.Nev, "adat_1.xml");
     EXPECT_EQ(f.Path, dir.path() + "adat_1.xml");
@@ -114,7 +124,7 @@ TEST_P(HeaderMainPath, ReadsEverySection) {
                   f.AfaKulcsok * 1000 + f.FkNaplok * 100 + f.FkBizonylatok * 10 + f.FkTetelek,
               12345678);
   } else {
-    EXPECT_TRUE(FajlokRec.Items.empty());
+    EXPECT_TRUE(h.FajlokRec.Items.empty());
   }
 
   std::vector<std::string> waits = {"XML adatok betöltése"};
@@ -145,16 +155,17 @@ class HeaderFailure : public ::testing::TestWithParam<Failure> {};
 TEST_P(HeaderFailure, StopsWithItsMessage) {
   const auto& p = GetParam();
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   Doc d = MakeDoc(p.version);
   p.edit(d);
-  ErrorLocation = "unchanged";
-  EXPECT_FALSE(Read(dir, d, ui));
+  const HeaderReadResult r = Read(dir, d, ui, fb);
+  EXPECT_FALSE(r.Ok);
   EXPECT_EQ(ui.TextsUtf8(), p.messages);
   if (p.errorLocation) {
-    EXPECT_EQ(ErrorLocation, p.errorLocation);
+    EXPECT_EQ(r.ErrorLocation, p.errorLocation);
   }
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
 }
 
 std::string Missing(const char* name) { return std::string(kMissingTag) + name + ">"; }
@@ -193,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"TruncatedInCegadatok", "1.0.1.1", [](Doc& d) { d.TruncateAt("<Irszam>"); }, {Missing("Irszam")},
                 "<Cegadatok>\r\n  <Cim>"},
         Failure{"EmptyEncoding", "1.0.1.1",
-                [](Doc& d) { d.lines[0] = "<?xml version=\"1.0\" encoding=\"\"?>"; }, {}, "unchanged"},
+                [](Doc& d) { d.lines[0] = "<?xml version=\"1.0\" encoding=\"\"?>"; }, {}, ""},
         Failure{"NoXMLAdatok", "1.0.1.1",
                 [](Doc& d) {
                   d.Set("<XMLAdatok>", "  <XMLAdatok/>");
@@ -201,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, nullptr},
         Failure{"XMLAdatokOnOneLine", "1.0.1.1", [](Doc& d) { d.Set("<XMLAdatok>", "<XMLAdatok></XMLAdatok>"); }, {},
                 nullptr},
-        Failure{"EmptyFile", "1.0.1.1", [](Doc& d) { d.lines.clear(); }, {}, "unchanged"},
+        Failure{"EmptyFile", "1.0.1.1", [](Doc& d) { d.lines.clear(); }, {}, ""},
         Failure{"BinaryGarbage", "1.0.1.1",
                 [](Doc& d) {
                   std::string junk;
@@ -227,14 +238,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeaderReader, MissingFileMessage) {
   RecordingUserInterface ui;
-  ClearHeaderRecords();
-  XMLAdatokRec.Verzio = "kept";
-  EXPECT_FALSE(ReadXMLHeader(W("/nincs/ilyen/fájl.xml")));
+  Feedback fb(ui, 0ms);
+  const HeaderReadResult r = ReadXMLHeader(W("/nincs/ilyen/fájl.xml"), fb);
+  EXPECT_FALSE(r.Ok);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(U(ui.messages[0].text),
             "A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n/nincs/ilyen/fájl.xml");
   EXPECT_EQ(U(ui.messages[0].caption), "Hiba");
-  EXPECT_EQ(XMLAdatokRec.Verzio, "kept");  // records untouched
+  EXPECT_FALSE(r.Header.XMLAdatokRec.Found);
 }
 
 TEST(HeaderReader, EncodingRules) {
@@ -251,18 +262,21 @@ TEST(HeaderReader, EncodingRules) {
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>", "ISO-8859-2", false},
   };
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   for (const auto& c : cases) {
     Doc d = MakeDoc("1.0.1.1", /*utf8=*/true);
     d.lines[0] = c.declaration;
-    ASSERT_TRUE(Read(dir, d, ui)) << c.declaration;
-    EXPECT_EQ(XMLAdatokRec.XMLEncoding, c.encoding) << c.declaration;
-    EXPECT_EQ(CegAdatokRec.Nev, c.converted ? W("Árvíztűrő Kft.") : "Árvíztűrő Kft.") << c.declaration;
+    const HeaderReadResult r = Read(dir, d, ui, fb);
+    ASSERT_TRUE(r.Ok) << c.declaration;
+    EXPECT_EQ(r.Header.XMLAdatokRec.XMLEncoding, c.encoding) << c.declaration;
+    EXPECT_EQ(r.Header.CegAdatokRec.Nev, c.converted ? W("Árvíztűrő Kft.") : "Árvíztűrő Kft.") << c.declaration;
   }
 }
 
 TEST(HeaderReader, ValueEdgeCases) {
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   Doc d = MakeDoc("1.0.1.1", /*utf8=*/true);
   d.Set("<Adoszam>", "    <Adoszam>12345678-2-41");        // end tag missing: empty, next line goes on
@@ -270,92 +284,127 @@ TEST(HeaderReader, ValueEdgeCases) {
   d.Set("<Irszam>", "<Irszam>\xF5</Irszam>");                // Windows-1250 byte in a UTF-8 document
   d.Set("<KozterJell>", "<KozterJell>a &lt;b&gt; &amp;#39;</KozterJell>");
   d.Set("<Telefonszam>", "<Telefonszam>1</Telefonszam><Nev>x</Nev>");
-  ASSERT_TRUE(Read(dir, d, ui));
-  EXPECT_EQ(CegAdatokRec.Adoszam, "");
-  EXPECT_EQ(CegAdatokRec.KezdoDatum, "2017-01-01");
-  EXPECT_EQ(CegAdatokRec.Penznem, "");
-  EXPECT_EQ(CegAdatokRec.Irszam, "");
-  EXPECT_EQ(CegAdatokRec.KozterJell, "a <b&gt; '");
-  EXPECT_EQ(CegAdatokRec.Telefonszam, "1");
-  EXPECT_EQ(LastElementText, "<FkTetelek>800</FkTetelek>");  // the last element read
+  const HeaderReadResult r = Read(dir, d, ui, fb);
+  ASSERT_TRUE(r.Ok);
+  const auto& c = r.Header.CegAdatokRec;
+  EXPECT_EQ(c.Adoszam, "");
+  EXPECT_EQ(c.KezdoDatum, "2017-01-01");
+  EXPECT_EQ(c.Penznem, "");
+  EXPECT_EQ(c.Irszam, "");
+  EXPECT_EQ(c.KozterJell, "a <b&gt; '");
+  EXPECT_EQ(c.Telefonszam, "1");
+  EXPECT_EQ(r.LastElementText, "<FkTetelek>800</FkTetelek>");  // the last element read
 }
 
 TEST(HeaderReader, ScanStopsAfterControlNumbers) {
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   // Ellenorzes before Parameterek: Parameterek is never read.
   Doc d = MakeDoc("1.0.1.1");
   d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "<Parameterek>");
-  ASSERT_TRUE(Read(dir, d, ui));
-  EXPECT_TRUE(EllenorzesRec.Found);
-  EXPECT_FALSE(ParameterSzamlakRec.Found);
-  EXPECT_EQ(ParameterSzamlakRec.Vevo, "");
+  HeaderReadResult r = Read(dir, d, ui, fb);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_TRUE(r.Header.EllenorzesRec.Found);
+  EXPECT_FALSE(r.Header.ParameterSzamlakRec.Found);
+  EXPECT_EQ(r.Header.ParameterSzamlakRec.Vevo, "");
 
   // A 1.0.x document without Ellenorzes is read to the end and still succeeds
   // here (the header check rejects it).
   d = MakeDoc("1.0.1.1");
   d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "</Adatok>");
   d.Erase("<Ellenorzes>");
-  ASSERT_TRUE(Read(dir, d, ui));
-  EXPECT_FALSE(EllenorzesRec.Found);
-  EXPECT_TRUE(ParameterSzamlakRec.Found);
+  r = Read(dir, d, ui, fb);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_FALSE(r.Header.EllenorzesRec.Found);
+  EXPECT_TRUE(r.Header.ParameterSzamlakRec.Found);
 
   // An unknown version reads no control numbers but the scan ends all the same.
   d = MakeDoc("1.0.1.1");
   d.Set("<Verzio>1.0.1.1", "<Verzio>1.0.2.0</Verzio>");
-  ASSERT_TRUE(Read(dir, d, ui));
-  EXPECT_TRUE(EllenorzesRec.Found);
-  EXPECT_EQ(EllenorzesRec.Naplok, "");
+  r = Read(dir, d, ui, fb);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Header.Family, std::nullopt);
+  EXPECT_TRUE(r.Header.EllenorzesRec.Found);
+  EXPECT_EQ(r.Header.EllenorzesRec.Naplok, "");
 }
 
 TEST(HeaderReader, Schema2WithoutTartalom) {
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   Doc d = MakeDoc("2.0.0.0");
   const size_t b = d.Find("<Tartalom>"), e = d.Find("</Tartalom>");
   d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
-  ASSERT_TRUE(Read(dir, d, ui));
-  EXPECT_FALSE(EllenorzesRec.Found);
-  EXPECT_EQ(EllenorzesRec.FkTetelek, "");
-  EXPECT_EQ(FajlokRec.Items.size(), 1u);
+  const HeaderReadResult r = Read(dir, d, ui, fb);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_FALSE(r.Header.EllenorzesRec.Found);
+  EXPECT_EQ(r.Header.EllenorzesRec.FkTetelek, "");
+  EXPECT_EQ(r.Header.FajlokRec.Items.size(), 1u);
 }
 
 TEST(HeaderReader, FajlokPaths) {
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   const std::vector<std::string> counts = {"0", "0", "0", "0", "0", "0", "0", "0"};
   Doc d = MakeDoc("2.0.0.0", /*utf8=*/true,
                   {{"A", "adat_1.xml", counts}, {"", "sub/adat_2.xml", counts}, {"C", "sub\\adat_3.xml", counts},
                    {"D", "hiányzó.xml", counts}});
-  ASSERT_TRUE(Read(dir, d, ui));
-  ASSERT_EQ(FajlokRec.Items.size(), 4u);
-  EXPECT_EQ(FajlokRec.Items[0].Path, dir.path() + "adat_1.xml");
-  EXPECT_EQ(FajlokRec.Items[1].Kod, "");
-  EXPECT_EQ(FajlokRec.Items[1].Path, dir.path() + "sub/adat_2.xml");
-  EXPECT_EQ(FajlokRec.Items[2].Nev, "sub\\adat_3.xml");  // as written
-  EXPECT_EQ(FajlokRec.Items[2].Path, dir.path() + "sub/adat_3.xml");
-  EXPECT_EQ(FajlokRec.Items[3].Path, dir.path() + W("hiányzó.xml"));  // missing files are listed all the same
+  const HeaderReadResult r = Read(dir, d, ui, fb);
+  ASSERT_TRUE(r.Ok);
+  const auto& items = r.Header.FajlokRec.Items;
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].Path, dir.path() + "adat_1.xml");
+  EXPECT_EQ(items[1].Kod, "");
+  EXPECT_EQ(items[1].Path, dir.path() + "sub/adat_2.xml");
+  EXPECT_EQ(items[2].Nev, "sub\\adat_3.xml");  // as written
+  EXPECT_EQ(items[2].Path, dir.path() + "sub/adat_3.xml");
+  EXPECT_EQ(items[3].Path, dir.path() + W("hiányzó.xml"));  // missing files are listed all the same
 
   // A document opened by a bare file name: the data files are relative to it too.
   const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir.path());
   dir.Write("rel.xml", MakeDoc("2.0.0.0").Bytes());
-  const bool ok = ReadXMLHeader("rel.xml");
+  const HeaderReadResult rel = ReadXMLHeader("rel.xml", fb);
   std::filesystem::current_path(cwd);
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(FajlokRec.Items[0].Path, "adat_1.xml");
+  ASSERT_TRUE(rel.Ok);
+  EXPECT_EQ(rel.Header.FajlokRec.Items[0].Path, "adat_1.xml");
 }
 
 TEST(HeaderReader, UnreadableVersionReachesTheCaller) {
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   const int files = OpenFileCount();
   for (const char* bad : {"1.0.x.1", "1..0", "abc"}) {
     Doc d = MakeDoc("1.0.1.1");
     d.Set("<Verzio>1.0.1.1", std::string("<Verzio>") + bad + "</Verzio>");
     ui.Clear();
-    EXPECT_THROW(ReadXMLHeader(dir.Write("doc.xml", d.Bytes())), ConvertError) << bad;
-    EXPECT_FALSE(WaitShown());
+    EXPECT_THROW(ReadXMLHeader(dir.Write("doc.xml", d.Bytes()), fb), ConvertError) << bad;
+    EXPECT_FALSE(fb.WaitShown());
     EXPECT_EQ(OpenFileCount(), files);  // the file was closed
   }
+}
+
+// A document without its control numbers is read to its end: a cancel stops the
+// search there, closes the file and the wait window, and hands nothing over.
+TEST(HeaderReader, CancelStopsTheSearchForTheHeader) {
+  RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
+  TempDir dir;
+  Doc d = MakeDoc("1.0.1.1");
+  d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "</Adatok>");
+  d.Erase("<Ellenorzes>");
+  d.lines.insert(d.lines.end() - 1, 20000, "    <Tet/>");
+  const std::string path = dir.Write("doc.xml", d.Bytes());
+  const int files = OpenFileCount();
+  ui.cancelAfterChecks = 0;
+  EXPECT_THROW(ReadXMLHeader(path, fb), Cancelled);
+  EXPECT_FALSE(fb.WaitShown());
+  EXPECT_EQ(OpenFileCount(), files);
+  EXPECT_GE(ui.eventPasses, 1);
+  // Without the cancel the same document reads whole.
+  ui.cancelAfterChecks = -1;
+  EXPECT_TRUE(ReadXMLHeader(path, fb).Ok);
 }

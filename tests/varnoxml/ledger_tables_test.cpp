@@ -20,12 +20,15 @@ std::string Fields(const MemTable& t) {
 }  // namespace
 
 TEST(LedgerTables, FamiliesHaveTheirTablesAndFields) {
-  CreateLedgerDataModules();
-  EXPECT_EQ(DataModuleForVersion("1.0.0.0"), XML_DM_1000.get());
-  EXPECT_EQ(DataModuleForVersion("1.0.1.0"), XML_DM_1010.get());
-  EXPECT_EQ(DataModuleForVersion("1.0.1.1"), XML_DM_1010.get());
-  EXPECT_EQ(DataModuleForVersion("2.0.0.0"), XML_DM_2000.get());
-  EXPECT_EQ(DataModuleForVersion("1.0.2.0"), nullptr);
+  EXPECT_EQ(FamilyOfVersion("1.0.0.0"), SchemaFamily::V1000);
+  EXPECT_EQ(FamilyOfVersion("1.0.1.0"), SchemaFamily::V1010);
+  EXPECT_EQ(FamilyOfVersion("1.0.1.1"), SchemaFamily::V1010);
+  EXPECT_EQ(FamilyOfVersion("2.0.0.0"), SchemaFamily::V2000);
+  EXPECT_EQ(FamilyOfVersion("1.0.2.0"), std::nullopt);
+  const auto XML_DM_1000 = NewLedgerDataModule(SchemaFamily::V1000);
+  const auto XML_DM_1010 = NewLedgerDataModule(SchemaFamily::V1010);
+  const auto XML_DM_2000 = NewLedgerDataModule(SchemaFamily::V2000);
+  EXPECT_EQ(XML_DM_1010->Family(), SchemaFamily::V1010);
 
   EXPECT_EQ(XML_DM_1000->Tables().size(), 6u);
   EXPECT_EQ(XML_DM_1010->Tables().size(), 7u);
@@ -49,6 +52,4 @@ TEST(LedgerTables, FamiliesHaveTheirTablesAndFields) {
   EXPECT_EQ(XML_DM_2000->DataSourceTable("dsAfaKulcs"), XML_DM_2000->tblAfaKulcs);
   EXPECT_EQ(XML_DM_1000->DataSourceTable("dsAfaKulcs"), nullptr);
   EXPECT_EQ(XML_DM_1010->DataSourceTable("dsPartnerek"), XML_DM_1010->tblPartner);
-  FreeLedgerDataModules();
-  EXPECT_EQ(DataModuleForVersion("1.0.0.0"), nullptr);
 }

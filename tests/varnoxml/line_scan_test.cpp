@@ -1,7 +1,13 @@
 #include "varnoxml/line_reader.h"
 #include "varnoxml/line_scan.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "common/errors.h"
 #include "doc_fixture.h"
@@ -47,18 +53,105 @@ TEST(LineReader, LineEnds) {
 }
 
 TEST(LineReader, LinesAcrossBlocks) {
-  // Lines that straddle the block border, one longer than a whole block, and a CR
-  // LF split between two blocks.
+  // A CR LF split between two blocks, and the longest line allowed (with its
+  // CR) running over the next block border.
   const size_t block = LineReader::kBlockSize;
   const std::string first(block - 3, 'a');
-  const std::string huge(block * 2 + 17, 'b');
-  std::string bytes = first + "xy\r\n" + huge + "\n" + "tail";
+  const std::string longest(LineReader::kMaxLineLength, 'b');
+  std::string bytes = first + "xy\r\n" + longest + "\r\n" + "tail";
   TempDir dir;
   auto lines = ReadAll(dir.Write("big.txt", bytes));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], first + "xy");
-  EXPECT_EQ(lines[1], huge);
+  EXPECT_EQ(lines[1], longest);
   EXPECT_EQ(lines[2], "tail");
+}
+
+namespace {
+
+// A file of `prefix`, then `gap` zero bytes left as a hole (nothing is written
+// for them), then `suffix`.
+std::string WriteWithHole(const TempDir& dir, const std::string& name, const std::string& prefix, off_t gap,
+                          const std::string& suffix) {
+  const std::string path = dir.Write(name, prefix);
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, suffix.data(), suffix.size(), static_cast<off_t>(prefix.size()) + gap),
+            static_cast<ssize_t>(suffix.size()));
+  if (suffix.empty()) {
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(prefix.size()) + gap), 0);
+  }
+  ::close(fd);
+  return path;
+}
+
+long PeakKilobytes() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// A line longer than the format could need is an error as soon as its first
+// kMaxLineLength + 1 bytes are read: the rest of it is never held.
+TEST(LineReader, OverlongLineIsAnErrorNamingItsNumber) {
+  const off_t mb = off_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::string prefix;
+    off_t gap;
+    std::string suffix;
+    int goodLines;
+  } cases[] = {
+      {"one byte too long", "<a>\n", static_cast<off_t>(LineReader::kMaxLineLength) + 1, "\r\n", 1},
+      {"one byte too long, last line", "", static_cast<off_t>(LineReader::kMaxLineLength) + 1, "", 0},
+      {"a value of 200 MB", "<?xml?>\n  <Nev>", 200 * mb, "</Nev>\n<b>\n", 1},
+      {"2 GB of zeros without a line break", "", 2048 * mb, "", 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = WriteWithHole(dir, "hosszu.xml", c.prefix, c.gap, c.suffix);
+    const long peakBefore = PeakKilobytes();
+    LineReader r;
+    r.Open(path);
+    std::string_view line;
+    for (int i = 0; i < c.goodLines; ++i) ASSERT_TRUE(r.ReadLine(line)) << c.name;
+    try {
+      r.ReadLine(line);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), W("A fájl ") + std::to_string(c.goodLines + 1) +
+                                           W(". sora hosszabb 1048576 bájtnál, a fájl nem olvasható be: ") + path)
+          << c.name;
+    }
+    EXPECT_LT(PeakKilobytes() - peakBefore, 64 * 1024) << c.name;
+    std::remove(path.c_str());
+  }
+}
+
+TEST(LineReader, OnlyRegularFilesAreOpened) {
+  // Neither a FIFO nor a device makes Open wait or read: both are refused.
+  TempDir dir;
+  const std::string fifo = dir.path() + "cso.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható "
+               "be: ") + fifo},
+      {"/dev/zero", W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
+                      "olvasható be: /dev/zero")},
+      {dir.path(), W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.path()},
+  };
+  for (const auto& [path, message] : cases) {
+    LineReader r;
+    try {
+      r.Open(path);
+      ADD_FAILURE() << path << ": opened";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_FALSE(r.IsOpen());
+  }
 }
 
 TEST(LineReader, OpenFailureIsAFileError) {

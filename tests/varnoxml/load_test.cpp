@@ -1,11 +1,16 @@
 // Whole-document loads: table contents after a load of each schema family, the
 // failure paths of the section reader and the load driver with their messages and
-// ErrorLocation texts, and the load step's counts and count check.
+// ErrorLocation texts, the load step's counts and count check, and a cancelled
+// load.
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/errors.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "load_fixture.h"
 #include "varnoxml/header_reader.h"
@@ -17,6 +22,7 @@
 using namespace varno;
 using namespace varno::loadtest;
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -79,20 +85,37 @@ std::vector<std::string> Controls1011(int tetelek = 3) {
           "FkTetelek=" + std::to_string(tetelek)};
 }
 
-// Reads the header and loads the tables of the document at `path` through the
-// load step; fails the test when the header cannot be read.
-TLoadTablesResult Load(const std::string& path) {
-  EXPECT_TRUE(ReadXMLHeader(path)) << path;
-  return LoadTables(path);
-}
-
 class LoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { CreateLedgerDataModules(); }
-  void TearDown() override { FreeLedgerDataModules(); }
   RecordingUserInterface ui;
+  Feedback fb{ui, 0ms};
   TempDir dir;
+  DocumentHeader header;  // of the document read last
+
+  // Reads the header and loads the tables of the document at `path` through the
+  // load step; fails the test when the header cannot be read.
+  TLoadTablesResult Load(const std::string& path) {
+    HeaderReadResult read = ReadXMLHeader(path, fb);
+    EXPECT_TRUE(read.Ok) << path;
+    header = std::move(read.Header);
+    return LoadTables(path, header, fb);
+  }
 };
+
+// The ledger tables of a successful load.
+const LedgerDataModule& Ledger(const TLoadTablesResult& r) {
+  if (!r.Document || !r.Document->Ledger) throw std::runtime_error("no loaded document");
+  return *r.Document->Ledger;
+}
+
+int OpenFileCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
 
 std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
@@ -109,7 +132,11 @@ TEST_F(LoadTest, Utf8Document1011FillsEveryTableInKeyOrder) {
   const auto r = Load(path);
   ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(ui.messages.empty()) << ::testing::PrintToString(ui.TextsUtf8());
-  const auto& m = *XML_DM_1010;
+  const auto& m = Ledger(r);
+  EXPECT_EQ(m.Family(), SchemaFamily::V1010);
+  EXPECT_EQ(r.Document->Path, path);
+  EXPECT_EQ(r.Document->SchemaVersion(), "1.0.1.1");
+  EXPECT_EQ(r.Document->Items, nullptr);  // until the join
 
   // Journal name of 26 characters kept as its first 20.
   EXPECT_EQ(Dump(*m.tblFkNaplo), (std::vector<std::string>{"1|Bank és pénztár napl", "2|Vegyes"}));
@@ -141,7 +168,7 @@ TEST_F(LoadTest, Utf8Document1011FillsEveryTableInKeyOrder) {
   EXPECT_TRUE(r.Tables[6].Visible);
   EXPECT_FALSE(r.Tables[7].Visible);
   EXPECT_TRUE(r.Warnings.empty());
-  EXPECT_FALSE(WaitShown());
+  EXPECT_FALSE(fb.WaitShown());
 }
 
 TEST_F(LoadTest, Windows1250Document1000StoresBytesAsTheyAre) {
@@ -166,7 +193,8 @@ TEST_F(LoadTest, Windows1250Document1000StoresBytesAsTheyAre) {
   const auto r = Load(dir.Write("w.xml", doc.Bytes("\n")));
   ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(ui.messages.empty()) << ::testing::PrintToString(ui.TextsUtf8());
-  const auto& m = *XML_DM_1000;
+  const auto& m = Ledger(r);
+  EXPECT_EQ(m.Family(), SchemaFamily::V1000);
   EXPECT_EQ(Dump(*m.tblSzamlaszam),
             (std::vector<std::string>{"1|Alapítás|~|~", "311|Vevők belföldi és külföldi partnerektől |9311|Customers"}));
   EXPECT_EQ(Dump(*m.tblPartner), (std::vector<std::string>{"5|" + std::string(255, 'N')}));
@@ -215,7 +243,8 @@ TEST_F(LoadTest, Document2000ReadsItsDataFilesInTheMainDocumentsEncoding) {
   mainWithEnd.lines.push_back("</Adatok>");
   const auto r = Load(dir.Write("main.xml", mainWithEnd.Bytes()));
   ASSERT_TRUE(r.Ok);
-  const auto& m = *XML_DM_2000;
+  const auto& m = Ledger(r);
+  EXPECT_EQ(m.Family(), SchemaFamily::V2000);
   // 27.5 is stored as 28, 26.5 as 26: halves to the even neighbour.
   EXPECT_EQ(Dump(*m.tblAfaKulcs),
             (std::vector<std::string>{"1|5 %|5|Kedvezményes kulcs", "2|26,5 %|26|~", "3|27,5 %|28|Felfelé"}));
@@ -251,9 +280,10 @@ TEST_F(LoadTest, Document2000ReadsItsDataFilesInTheMainDocumentsEncoding) {
 
 TEST_F(LoadTest, LoadStepShowsTheSectionsInTheWaitWindowAndClosesIt) {
   const auto path = dir.Write("a.xml", Document("1.0.1.1", "UTF-8", Controls1011(), Sections1011()).Bytes());
-  ASSERT_TRUE(ReadXMLHeader(path));
+  const HeaderReadResult read = ReadXMLHeader(path, fb);
+  ASSERT_TRUE(read.Ok);
   ui.Clear();
-  const auto r = LoadTables(path);
+  const auto r = LoadTables(path, read.Header, fb);
   ASSERT_TRUE(r.Ok);
   EXPECT_EQ(ui.WaitMessagesUtf8(),
             (std::vector<std::string>{"Az XML tartalmának a beolvasása", "Naplók betöltése", "Időszakok betöltése",
@@ -311,7 +341,7 @@ TEST_F(LoadTest, CountTextsGroupThousands) {
   EXPECT_TRUE(r.Warnings.empty());
 }
 
-// ---- Failure paths of the section reader: message, ErrorLocation, rows kept.
+// ---- Failure paths of the section reader: message, ErrorLocation, nothing handed over.
 
 namespace {
 
@@ -364,13 +394,10 @@ TEST_F(LoadTest, RowFailuresStopTheLoadWithTheirMessageAndPlace) {
     want.push_back("Hiba az XML beolvasása során.\r\n\r\nA hibát a következő TAG váltotta ki:\r\n" + location);
     EXPECT_EQ(ui.TextsUtf8(), want);
     for (const auto& msg : ui.messages) EXPECT_EQ(msg.kind, MessageKind::Error);
-    // The rows before the failing row stay; the failing row is discarded; the
-    // sections read before are complete; the later Partnerek section is not read.
-    EXPECT_EQ(Dump(*XML_DM_1010->tblFkTet).size(), 1u);
-    EXPECT_EQ(XML_DM_1010->tblFkBiz->RecordCount(), 2);
-    EXPECT_EQ(XML_DM_1010->tblPartner->RecordCount(), 0);
+    // The tables read so far are dropped: a failed load hands nothing over.
+    EXPECT_FALSE(r.Document);
     EXPECT_TRUE(r.Tables.empty());
-    EXPECT_FALSE(WaitShown());
+    EXPECT_FALSE(fb.WaitShown());
   }
 }
 
@@ -398,7 +425,7 @@ TEST_F(LoadTest, SectionsWithoutRowsAndOneLineSections) {
     d.lines.insert(d.lines.begin() + static_cast<long>(at), "  <Naplok></Naplok>");
     const auto r = Load(dir.Write("b.xml", d.Bytes()));
     EXPECT_TRUE(r.Ok);
-    EXPECT_EQ(XML_DM_1010->tblFkNaplo->RecordCount(), 0);
+    EXPECT_EQ(Ledger(r).tblFkNaplo->RecordCount(), 0);
     EXPECT_EQ(ui.TextsUtf8(),
               (std::vector<std::string>{"Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal."}));
   }
@@ -432,7 +459,7 @@ TEST_F(LoadTest, ValuesAreCutByTheLineRules) {
   controls[2] = "Szamlaszamok=" + std::to_string(rows.size());
   const auto r = Load(dir.Write("a.xml", Document("1.0.1.1", "UTF-8", controls, s).Bytes()));
   ASSERT_TRUE(r.Ok) << ::testing::PrintToString(ui.TextsUtf8());
-  const auto dump = Dump(*XML_DM_1010->tblSzamlaszam);
+  const auto dump = Dump(*Ledger(r).tblSzamlaszam);
   ASSERT_EQ(dump.size(), std::size(lines));
   for (size_t i = 0; i < dump.size(); ++i)
     EXPECT_EQ(dump[i], std::to_string(i + 1) + "|T|N|~|" + lines[i].second) << lines[i].first;
@@ -443,7 +470,7 @@ TEST_F(LoadTest, SectionReadTwiceAppendsToTheSameTable) {
   s.push_back({"Naplok", "Naplo", {{"Kod=0", "Nev=Második szakasz"}}});
   const auto r = Load(dir.Write("a.xml", Document("1.0.1.1", "UTF-8", Controls1011(), s).Bytes()));
   ASSERT_TRUE(r.Ok);
-  EXPECT_EQ(Dump(*XML_DM_1010->tblFkNaplo),
+  EXPECT_EQ(Dump(*Ledger(r).tblFkNaplo),
             (std::vector<std::string>{"0|Második szakasz", "1|Bank és pénztár napl", "2|Vegyes"}));
   EXPECT_EQ(Utf8(r.Warnings),
             (std::vector<std::string>{"Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal."}));
@@ -464,10 +491,13 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   const std::string truncated = bytes.substr(0, bytes.find(cutAt) + cutAt.size());
   // Cut inside the Osszeg line: no end tag, so the required value is empty.
   const std::string midLine = bytes.substr(0, bytes.find(cutAt) + 14);
-  // A five-megabyte line between the sections and a five-megabyte text value.
+  // Lines of the longest length the reader takes: one between the sections and
+  // one with a text value ("      <Szoveg>" and "</Szoveg>" are 23 bytes).
+  const size_t longest = LineReader::kMaxLineLength;
   Doc huge = good;
-  huge.lines.insert(huge.lines.begin() + static_cast<long>(huge.Find("<FkTetelek>", huge.Find("</Ellenorzes>"))), std::string(5 << 20, 'x'));
-  huge.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(5 << 20, 'y') + "</Szoveg>");
+  huge.lines.insert(huge.lines.begin() + static_cast<long>(huge.Find("<FkTetelek>", huge.Find("</Ellenorzes>"))),
+                    std::string(longest, 'x'));
+  huge.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(longest - 23, 'y') + "</Szoveg>");
   // Garbage bytes in texts: not UTF-8, so stored empty; NUL bytes kept.
   Doc garbage = good;
   garbage.Set("<Nev>Vegyes</Nev>", std::string("      <Nev>\xff\xfe\x80</Nev>"));
@@ -495,7 +525,7 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
     const auto r = Load(dir.Write("d.xml", c.bytes));
     EXPECT_EQ(r.Ok, c.ok);
     EXPECT_EQ(ui.TextsUtf8(), c.messages);
-    EXPECT_FALSE(WaitShown());
+    EXPECT_FALSE(fb.WaitShown());
   }
   // Garbage in a number: a conversion failure; the place shows the bytes as read.
   ui.Clear();
@@ -508,32 +538,50 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   // The huge text was cut to the field's size; the garbage texts stored as
   // described.
   ui.Clear();
-  ASSERT_TRUE(Load(dir.Write("h.xml", huge.Bytes())).Ok);
-  const MemTable& tet = *XML_DM_1010->tblFkTet;
+  const auto hugeLoad = Load(dir.Write("h.xml", huge.Bytes()));
+  ASSERT_TRUE(hugeLoad.Ok);
+  const MemTable& tet = *Ledger(hugeLoad).tblFkTet;
   EXPECT_EQ(tet.GetString(tet.RowAt(0), tet.FieldByName("SZOVEG")), std::string(50, 'y'));
-  ASSERT_TRUE(Load(dir.Write("g.xml", garbage.Bytes())).Ok);
-  EXPECT_EQ(Dump(*XML_DM_1010->tblFkNaplo)[1], "2|");
-  EXPECT_EQ(Dump(*XML_DM_1010->tblIdoszak)[0], std::string("1|a\0b", 5));
+  const auto garbageLoad = Load(dir.Write("g.xml", garbage.Bytes()));
+  ASSERT_TRUE(garbageLoad.Ok);
+  EXPECT_EQ(Dump(*Ledger(garbageLoad).tblFkNaplo)[1], "2|");
+  EXPECT_EQ(Dump(*Ledger(garbageLoad).tblIdoszak)[0], std::string("1|a\0b", 5));
+  // One byte more: the reader's error, naming the line, ends the load.
+  Doc tooLong = good;
+  tooLong.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(longest - 22, 'y') + "</Szoveg>");
+  const std::string tooLongPath = dir.Write("t.xml", tooLong.Bytes());
+  const HeaderReadResult tooLongHeader = ReadXMLHeader(tooLongPath, fb);
+  ASSERT_TRUE(tooLongHeader.Ok);
+  try {
+    LoadTables(tooLongPath, tooLongHeader.Header, fb);
+    ADD_FAILURE() << "loaded";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), W("A fájl ") + std::to_string(tooLong.Find(std::string(100, 'y')) + 1) +
+                                         W(". sora hosszabb 1048576 bájtnál, a fájl nem olvasható be: ") +
+                                         tooLongPath);
+  }
 }
 
 // ---- Failure paths of the load driver.
 
-TEST_F(LoadTest, DriverFailuresBeforeTheTablesAreTouchedLeaveThemAsTheyWere) {
+TEST_F(LoadTest, DriverFailuresBeforeAnyTableIsBuilt) {
   const auto goodPath = dir.Write("good.xml", Document("1.0.1.1", "UTF-8", Controls1011(), Sections1011()).Bytes());
-  ASSERT_TRUE(Load(goodPath).Ok);
-  const auto before = Dump(*XML_DM_1010->tblFkTet);
+  const auto good = Load(goodPath);
+  ASSERT_TRUE(good.Ok);
+  const auto before = Dump(*Ledger(good).tblFkTet);
   ASSERT_EQ(before.size(), 3u);
 
-  // Main document missing (the header of the good one is still in the records).
+  // Main document missing (with the header of the good one).
   ui.Clear();
   const std::string missing = dir.path() + "nincs.xml";
-  auto r = LoadTables(missing);
+  auto r = LoadTables(missing, header, fb);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n" +
                                                        missing}));
   EXPECT_EQ(r.ErrorLocation, "");
+  EXPECT_FALSE(r.Document);
 
-  // Unsupported schema version: an information box, no table emptied.
+  // Unsupported schema version: an information box, no table built.
   ui.Clear();
   Doc other = Document("1.0.1.1", "UTF-8", Controls1011(), Sections1011());
   other.Set("<Verzio>1.0.1.1</Verzio>", "    <Verzio>1.0.2.0</Verzio>");
@@ -542,6 +590,7 @@ TEST_F(LoadTest, DriverFailuresBeforeTheTablesAreTouchedLeaveThemAsTheyWere) {
   EXPECT_EQ(ui.TextsUtf8(),
             (std::vector<std::string>{"Az XML-ben található sémát (1.0.2.0) nem tudja beolvasni a program."}));
   EXPECT_EQ(ui.messages.at(0).kind, MessageKind::Info);
+  EXPECT_FALSE(r.Document);
 
   // A control number that is not a whole number (an empty one too): the
   // conversion error reaches the caller, the wait window is closed.
@@ -551,14 +600,16 @@ TEST_F(LoadTest, DriverFailuresBeforeTheTablesAreTouchedLeaveThemAsTheyWere) {
     std::vector<std::string> controls = Controls1011();
     controls.back() = bad;
     const auto path = dir.Write("c.xml", Document("1.0.1.1", "UTF-8", controls, {}).Bytes());
-    ASSERT_TRUE(ReadXMLHeader(path));
+    const HeaderReadResult read = ReadXMLHeader(path, fb);
+    ASSERT_TRUE(read.Ok);
     ui.Clear();
-    EXPECT_THROW(LoadTables(path), ConvertError);
-    EXPECT_FALSE(WaitShown());
+    EXPECT_THROW(LoadTables(path, read.Header, fb), ConvertError);
+    EXPECT_FALSE(fb.WaitShown());
     EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
     EXPECT_TRUE(ui.messages.empty());
   }
-  EXPECT_EQ(Dump(*XML_DM_1010->tblFkTet), before);
+  // The document loaded before is the caller's: nothing here touches it.
+  EXPECT_EQ(Dump(*Ledger(good).tblFkTet), before);
 }
 
 TEST_F(LoadTest, Document2000Failures) {
@@ -577,22 +628,21 @@ TEST_F(LoadTest, Document2000Failures) {
     return d.Bytes();
   };
 
-  // A first load fills the journal table.
-  ASSERT_TRUE(Load(dir.Write("m0.xml", mainDoc({{"ok.xml", oneNaplo}}))).Ok);
-  ASSERT_EQ(XML_DM_2000->tblFkNaplo->RecordCount(), 1);
+  // A load that reads one of its files.
+  const auto first = Load(dir.Write("m0.xml", mainDoc({{"ok.xml", oneNaplo}})));
+  ASSERT_TRUE(first.Ok);
+  ASSERT_EQ(Ledger(first).tblFkNaplo->RecordCount(), 1);
 
   struct Case {
     const char* name;
     std::string main;
     std::vector<std::string> messages;
     std::string location;
-    int naplok;  // rows after the load
   };
   const std::vector<Case> cases = {
-      // No file list, or none of the files exists: false without a message; the
-      // tables are emptied all the same.
-      {"no Fajlok", mainDoc({}, false), {}, "", 0},
-      {"no listed file exists", mainDoc({{"nincs1.xml", oneNaplo}, {"nincs2.xml", oneNaplo}}), {}, "", 0},
+      // No file list, or none of the files exists: false without a message.
+      {"no Fajlok", mainDoc({}, false), {}, ""},
+      {"no listed file exists", mainDoc({{"nincs1.xml", oneNaplo}, {"nincs2.xml", oneNaplo}}), {}, ""},
       // The first listed file fails: the load stops, the later file is not read.
       {"first file fails",
        mainDoc({{"bad.xml", oneNaplo}, {"ok.xml", oneNaplo}}),
@@ -600,8 +650,7 @@ TEST_F(LoadTest, Document2000Failures) {
         "adni!",
         "Hiba az XML beolvasása során.\r\n\r\nA hibát a következő TAG váltotta ki:\r\n<FkNaplok>\r\n  ...\r\n  "
         "<Naplo>\r\n    <Nev/>"},
-       "<FkNaplok>\r\n  ...\r\n  <Naplo>\r\n    <Nev/>",
-       0},
+       "<FkNaplok>\r\n  ...\r\n  <Naplo>\r\n    <Nev/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -610,11 +659,60 @@ TEST_F(LoadTest, Document2000Failures) {
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(ui.TextsUtf8(), c.messages);
     EXPECT_EQ(r.ErrorLocation, c.location);
-    EXPECT_EQ(XML_DM_2000->tblFkNaplo->RecordCount(), c.naplok);
-    EXPECT_FALSE(WaitShown());
+    EXPECT_FALSE(r.Document);
+    EXPECT_FALSE(fb.WaitShown());
   }
-  // The other modules' tables are never touched.
-  EXPECT_EQ(XML_DM_1010->tblFkNaplo->RecordCount(), 0);
+  EXPECT_EQ(Ledger(first).tblFkNaplo->RecordCount(), 1);
+}
+
+// ---- A cancelled load.
+
+// Cancelled at any of its checks, the load step throws Cancelled, closes the
+// wait window and its files, shows nothing and hands nothing over; the document
+// the caller held before is as it was. Both kinds of document: one scanned
+// itself, one read from its data files.
+TEST_F(LoadTest, CancelAtAnyCheckLeavesEverythingAsItWas) {
+  std::vector<Row> items;
+  for (int i = 1; i <= 40; ++i) items.push_back(Tet1010("10", std::to_string(i)));
+  std::vector<Section> s = Sections1011();
+  s[5].rows = items;
+  const std::string path10 = dir.Write("a.xml", Document("1.0.1.1", "UTF-8", Controls1011(40), s).Bytes());
+  dir.Write("d1.xml", DataFileDoc("UTF-8", {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=Vegyes"}}}}).Bytes());
+  dir.Write("d2.xml", DataFileDoc("UTF-8", {{"Idoszakok", "Idoszak", {{"Kod=1", "Nev=Január"}}}}).Bytes());
+  Doc main20 = Header("2.0.0.0", "UTF-8",
+                      {"Idoszakok=1", "Szamlaszamok=0", "Partnerek=0", "Rogzitok=0", "AfaKulcsok=0", "FkNaplok=1",
+                       "FkBizonylatok=0", "FkTetelek=0"},
+                      {{"d1.xml", {0, 0, 0, 0, 0, 1, 0, 0}}, {"d2.xml", {1, 0, 0, 0, 0, 0, 0, 0}}});
+  main20.lines.push_back("</Adatok>");
+  const std::string path20 = dir.Write("m.xml", main20.Bytes());
+
+  const auto held = Load(path10);  // what the caller holds
+  ASSERT_TRUE(held.Ok);
+  const auto heldItems = Dump(*Ledger(held).tblFkTet);
+  const int files = OpenFileCount();
+
+  for (const std::string& path : {path10, path20}) {
+    SCOPED_TRACE(path);
+    const HeaderReadResult read = ReadXMLHeader(path, fb);
+    ASSERT_TRUE(read.Ok);
+    // How many times a whole load asks.
+    ui.Clear();
+    ASSERT_TRUE(LoadTables(path, read.Header, fb).Ok);
+    const int checks = ui.cancelChecks;
+    ASSERT_GT(checks, 2);
+    for (int n : {0, 1, checks / 2, checks - 1}) {
+      SCOPED_TRACE(n);
+      ui.Clear();
+      ui.cancelAfterChecks = n;
+      EXPECT_THROW(LoadTables(path, read.Header, fb), Cancelled);
+      ui.cancelAfterChecks = -1;
+      EXPECT_FALSE(fb.WaitShown());
+      EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
+      EXPECT_TRUE(ui.messages.empty());
+      EXPECT_EQ(OpenFileCount(), files);
+    }
+  }
+  EXPECT_EQ(Dump(*Ledger(held).tblFkTet), heldItems);
 }
 
 // ---- The reader's pieces on their own.
@@ -630,20 +728,18 @@ TEST(TableReader, SectionLoadersAreTheFourteenOfTheFormat) {
   EXPECT_EQ(FindSectionLoader("Naplok", SchemaFamily::V2000), nullptr);
   EXPECT_EQ(FindSectionLoader("FkNaplok", SchemaFamily::V2000)->RowTag, std::string("Naplo"));
   // Every element of every list has a field of its name in capitals in its table.
-  CreateLedgerDataModules();
+  RecordingUserInterface ui;
+  Feedback fb(ui);
   for (const auto& l : loaders)
     for (SchemaFamily f : {SchemaFamily::V1000, SchemaFamily::V1010, SchemaFamily::V2000}) {
       if ((l.Families & (1u << static_cast<int>(f))) == 0) continue;
-      LedgerDataModule* m = f == SchemaFamily::V1000   ? static_cast<LedgerDataModule*>(XML_DM_1000.get())
-                            : f == SchemaFamily::V1010 ? static_cast<LedgerDataModule*>(XML_DM_1010.get())
-                                                       : static_cast<LedgerDataModule*>(XML_DM_2000.get());
+      const auto m = NewLedgerDataModule(f);
       MemTable* t = LedgerTable(*m, l.Table);
       ASSERT_NE(t, nullptr) << l.Section;
-      TLoadContext c;
+      TLoadContext c(fb);
       c.Table = t;
       EXPECT_NO_THROW(SetRowElements(c, l.Elements)) << l.Section;
     }
-  FreeLedgerDataModules();
 }
 
 TEST(TableReader, FillMissingTKodFromAnotherField) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "doc_fixture.h"
 
 using namespace varno;
+using namespace std::chrono_literals;
 using varno::test::Doc;
 using varno::test::MakeDoc;
 using varno::test::TempDir;
@@ -58,19 +62,20 @@ class HeaderCheckCase : public ::testing::TestWithParam<Check> {};
 TEST_P(HeaderCheckCase, MessagesInOrder) {
   const auto& p = GetParam();
   RecordingUserInterface ui;
+  Feedback fb(ui, 0ms);
   TempDir dir;
   Doc d = MakeDoc(p.version);
   p.edit(d);
-  const HeaderCheckResult r = VerifyXMLHeader(dir.Write("doc.xml", d.Bytes()));
+  const HeaderCheckResult r = VerifyXMLHeader(dir.Write("doc.xml", d.Bytes()), fb);
   EXPECT_EQ(r.status, p.status);
   EXPECT_EQ(ui.TextsUtf8(), p.messages);
   for (const auto& m : ui.messages) EXPECT_EQ(m.kind, MessageKind::Error);
   if (r.ok()) {
     EXPECT_EQ(Cp1250ToUtf8(r.Cim1), "Magyarország 6720 Szeged,");
     EXPECT_EQ(Cp1250ToUtf8(r.Cim2), "Fő utca 3 2 5");
-    EXPECT_EQ(Cp1250ToUtf8(CegAdatokRec.Cim), "Magyarország 6720 Szeged, Fő utca 3 2 5");
+    EXPECT_EQ(Cp1250ToUtf8(r.Header.CegAdatokRec.Cim), "Magyarország 6720 Szeged, Fő utca 3 2 5");
   } else {
-    EXPECT_EQ(CegAdatokRec.Cim, "");
+    EXPECT_EQ(r.Header.CegAdatokRec.Cim, "");
   }
 }
 
@@ -107,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeaderCheck, MissingFile) {
   RecordingUserInterface ui;
-  const HeaderCheckResult r = VerifyXMLHeader("/nincs/ilyen.xml");
+  Feedback fb(ui, 0ms);
+  const HeaderCheckResult r = VerifyXMLHeader("/nincs/ilyen.xml", fb);
   EXPECT_EQ(r.status, HeaderCheck::FileMissing);
   EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"A fájl nem található a megadott elérési útvonalon!"});
 }

@@ -16,15 +16,13 @@ using namespace varno::viewer;
 class AboutTest : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { ProgramVersion = ProgramVersionText(); }
-
   void showsVersionAndMakerDetails() {
     TfrmNevjegy box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
     QCOMPARE(box.size(), QSize(396, 263));
-    QCOMPARE(box.lVerzio->text(), QString::fromStdString(ProgramVersion));
+    QCOMPARE(box.lVerzio->text(), QString::fromStdString(ProgramVersionText()));
     QCOMPARE(box.Label51->text(), QString::fromUtf8(VARNO_MAKER_WEB));
     QVERIFY(box.eEmail->isReadOnly());
     QCOMPARE(box.eEmail->text(), QString::fromUtf8(VARNO_MAKER_EMAIL));

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "common/codepage.h"
+#include "common/feedback.h"
 #include "common/memtable.h"
 #include "common/recording_ui.h"
 #include "common/textutil.h"
@@ -58,8 +59,9 @@ QString PanelText(TXML_frmMemTableRecords& w) { return w.pnlPosition->text(); }
 // answering. The members go in reverse: the window first, the interface last.
 struct SampleBrowser {
   RecordingUserInterface ui;
+  Feedback fb{ui};
   std::unique_ptr<MemTable> t = MakeTable();
-  TXML_frmMemTableRecords w;
+  TXML_frmMemTableRecords w{fb};
 
   // Binds the table and shows the window; false when it never became active.
   [[nodiscard]] bool Show() {
@@ -272,9 +274,10 @@ class BrowserTest : public QObject {
 
   void emptyTable() {
     RecordingUserInterface ui;
+    Feedback fb(ui);
     MemTable t("tblUres");
     t.AddField({"KOD", FieldType::Integer, 0, W("Azonosító")});
-    TXML_frmMemTableRecords w;
+    TXML_frmMemTableRecords w(fb);
     w.SetTable(&t);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -301,7 +304,8 @@ class BrowserTest : public QObject {
     }
     t.First();
     RecordingUserInterface ui;
-    TXML_frmMemTableRecords w;
+    Feedback fb(ui);
+    TXML_frmMemTableRecords w(fb);
     w.SetTable(&t);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));

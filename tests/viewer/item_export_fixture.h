@@ -1,45 +1,42 @@
 #pragma once
 // A stand-in for the export data module in the window tests: the flat item table
-// is the item table itself, the export writes a marker file and records the call.
+// is a copy of the item table itself, the export writes a marker file and records
+// the call.
 #include <QFile>
 #include <QStringList>
 #include <memory>
 
 #include "common/codepage.h"
 #include "common/memtable.h"
-#include "varnoxml/ledger_tables.h"
+#include "varnoxml/document.h"
 #include "viewer/export_module.h"
 
 class FakeItemExport : public varno::viewer::ItemExportModule {
  public:
   bool joinResult = true;
   bool exportResult = true;
-  QStringList joins;
+  QStringList joins;    // version
   QStringList exports;  // version|path|kind|open
 
-  bool JoinLedgerItems(const std::string& v) override {
-    joins << QString::fromStdString(v);
-    if (!joinResult) return false;
-    varno::LedgerDataModule* m = varno::DataModuleForVersion(v);
-    if (!m) return false;
-    items_ = std::make_unique<varno::MemTable>("MemTable");
-    const varno::MemTable& tet = *m->tblFkTet;
-    for (int f = 0; f < tet.FieldCount(); ++f) items_->AddField(tet.Field(f));
-    items_->LoadFrom(tet);
-    return true;
+  std::unique_ptr<varno::MemTable> JoinLedgerItems(const varno::LoadedDocument& document,
+                                                   varno::Feedback&) override {
+    joins << QString::fromStdString(document.SchemaVersion());
+    if (!joinResult) return nullptr;
+    auto items = std::make_unique<varno::MemTable>("MemTable");
+    const varno::MemTable& tet = *document.Ledger->tblFkTet;
+    for (int f = 0; f < tet.FieldCount(); ++f) items->AddField(tet.Field(f));
+    items->LoadFrom(tet);
+    return items;
   }
-  bool ExportLedgerItems(const std::string& v, const std::string& path, const std::string& kind,
-                         bool open) override {
-    exports << QString::fromStdString(v) + "|" + QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" +
-                   QString::fromStdString(kind) + "|" + (open ? "1" : "0");
+  bool ExportLedgerItems(varno::LoadedDocument& document, const std::string& path, const std::string& kind, bool open,
+                         varno::Feedback&) override {
+    exports << QString::fromStdString(document.SchemaVersion()) + "|" +
+                   QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" + QString::fromStdString(kind) + "|" +
+                   (open ? "1" : "0");
     if (!exportResult) return false;
     QFile f(QString::fromStdString(varno::Cp1250ToUtf8(path)));
     f.open(QIODevice::WriteOnly);
     f.write("x");
     return true;
   }
-  varno::MemTable* ItemDataSource(const std::string&) override { return items_.get(); }
-
- private:
-  std::unique_ptr<varno::MemTable> items_;
 };

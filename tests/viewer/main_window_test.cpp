@@ -3,6 +3,7 @@
 // close question; plus the failures of each page.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QProcess>
 #include <QTimer>
+#include <chrono>
 #include <set>
 
 #include "common/codepage.h"
@@ -131,10 +133,11 @@ class MainWindowTest : public QObject {
   void startState() {
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Varno XML megjelenítő és exportáló  v.") + U(ProgramVersion));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Varno XML megjelenítő és exportáló  v.") + U(ProgramVersion()));
     QCOMPARE(w.width(), 632);
     QCOMPARE(w.Stage, 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
@@ -143,7 +146,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), w.eFilePath1);
     QCOMPARE(w.eFilePath1->toolTip(), QStringLiteral("Tallózás  (F12)"));
     QCOMPARE(w.btnPathBrowse1->toolTip(), QStringLiteral("Tallózás"));
-    QVERIFY(XML_DM_1000 && XML_DM_1010 && XML_DM_2000);
+    QVERIFY(!w.Header() && !w.Document());
     QVERIFY(w.chkOpenXLS->isChecked());
     QVERIFY(w.RExcel2010->isChecked());
     QVERIFY(w.chkFokonyv->isChecked());
@@ -156,7 +159,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(w.eFilePath1, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
-    QVERIFY(!XML_DM_1000);
+    QVERIFY(!w.Header() && !w.Document());
   }
 
   // The whole path, one document per schema family.
@@ -179,7 +182,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.2017.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -201,7 +205,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.lPenzEgyseg->text(), QStringLiteral("MNB alapegység"));
     QCOMPARE(w.lCim1->text(), QStringLiteral("Magyarország 6720 Szeged,"));
     QCOMPARE(w.lCim2->text(), QStringLiteral("Fő utca 3"));
-    QCOMPARE(U(CegAdatokRec.Cim), QStringLiteral("Magyarország 6720 Szeged, Fő utca 3"));
+    QVERIFY(w.Header());
+    QCOMPARE(U(w.Header()->CegAdatokRec.Cim), QStringLiteral("Magyarország 6720 Szeged, Fő utca 3"));
     QCOMPARE(w.lKapcsolatTarto->text(), QStringLiteral("Kovács Éva"));
     QCOMPARE(w.lTelefonszam->text(), QStringLiteral("+36 62 123 456"));
 
@@ -222,7 +227,7 @@ class MainWindowTest : public QObject {
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xlsx");
     QCOMPARE(QString::fromStdString(ui.WaitMessagesUtf8().front()), QStringLiteral("Az XML tartalmának a beolvasása"));
-    QVERIFY(!WaitShown());
+    QVERIFY(!w.UserFeedback().WaitShown());
 
     // Page 2 seen by going back: counts, row visibility, "&Tovább".
     w.btnVissza->click();
@@ -319,7 +324,7 @@ class MainWindowTest : public QObject {
     w.btnCancel->click();
     QVERIFY(w.isVisible());
     QCOMPARE(ui.messages.size(), size_t(2));
-    QVERIFY(XML_DM_1000 != nullptr);
+    QVERIFY(w.Document() != nullptr);
 
     // Clear on page 0: asks from Stage 2 on; No keeps everything, Yes resets.
     w.btnVissza->click();
@@ -365,10 +370,10 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
     RecordingUserInterface ui;
     RecordingAutomation automation;
-    varno::SetAutomation(&automation);
-    MemToXlsExportModule exporter;
-    TXML_frmLoading w(&exporter);
-    varno::CreateMemToXLS();
+    ExcelSession session(&automation);
+    MemToXlsExportModule exporter(session);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     if (xls) w.RExcel97->setChecked(true);
     VerifyAndLoad(w, xml);
@@ -407,10 +412,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(automation.opened.size(), 1);
-    varno::SetAutomation(nullptr);
     w.Stage = 0;
     w.close();
-    varno::FreeMemToXLS();
   }
 
   // Page-0 failures: the message, the page, Stage and the focus.
@@ -419,6 +422,13 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("stage");
     QTest::newRow("missing file") << 0 << QStringList{"A fájl nem található a megadott elérési útvonalon!"} << 0;
+    // Not read at all: a folder and a device are refused at once.
+    QTest::newRow("a folder") << -1 << QStringList{"A megadott útvonal egy mappát jelöl, nem fájlt: %1"} << 0;
+    QTest::newRow("a device")
+        << -2
+        << QStringList{"A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
+                       "olvasható be: /dev/zero"}
+        << 0;
     QTest::newRow("no XMLAdatok") << 1 << QStringList{"A megadott fájl nem tartalmazza az XMLAdatok TAG-et."} << 0;
     QTest::newRow("no Cegadatok")
         << 2
@@ -434,6 +444,11 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, messages);
     QFETCH(int, stage);
     QString path = dir_->path() + "/nincs.xml";
+    if (kind == -1) {
+      path = dir_->path();
+      messages[0] = messages[0].arg(path);
+    }
+    if (kind == -2) path = "/dev/zero";
     if (kind == 1) {
       QFile f(dir_->path() + "/ures.xml");
       f.open(QIODevice::WriteOnly);
@@ -447,7 +462,8 @@ class MainWindowTest : public QObject {
     }
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.eFilePath1->setText(path);
@@ -456,7 +472,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), messages);
     QCOMPARE(w.Stage, stage);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    if (kind == 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
+    if (kind <= 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
   }
 
   void version2000WithoutControlNumbersIsAcceptedThenFailsToLoad() {
@@ -478,7 +494,8 @@ class MainWindowTest : public QObject {
     f.close();
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(path);
     w.btnOk->click();
@@ -487,7 +504,7 @@ class MainWindowTest : public QObject {
     w.btnOk->click();
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
-    QVERIFY(!WaitShown());
+    QVERIFY(!w.UserFeedback().WaitShown());
     QCOMPARE(w.Stage, 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QVERIFY(exporter.joins.isEmpty());
@@ -499,23 +516,137 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "rossz.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(xml);
     w.btnOk->click();
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(U(ui.messages[0].text).contains("x"));
-    QVERIFY(!WaitShown());
+    QVERIFY(!w.UserFeedback().WaitShown());
     QCOMPARE(w.Stage, 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
+  }
+
+  // While the forward button's work runs (its steps let the window's events
+  // through), a second press does not start it again: one load, one join, the
+  // counts of one document.
+  void secondPressDuringTheWorkIsIgnored() {
+    DocOptions options;
+    options.documents = 5;
+    options.itemsPerDocument = 4;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    QCOMPARE(w.Stage, 1);
+    int presses = 0;
+    ui.onEvents = [&] {
+      if (presses < 3 && w.Busy()) {
+        ++presses;
+        w.btnOk->click();
+      }
+    };
+    w.btnOk->click();
+    ui.onEvents = nullptr;
+    QCOMPARE(presses, 3);
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("20 rekord"));
+    QCOMPARE(exporter.joins.size(), 1);
+    QCOMPARE(w.Document()->Items->RecordCount(), 20);
+  }
+
+  // Closing during a load (Stage 1: no question) stops the load at its next step
+  // and closes the window once it has unwound; nothing is left loaded.
+  void closingDuringTheLoadCancelsIt() {
+    DocOptions options;
+    options.documents = 5;
+    options.itemsPerDocument = 4;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    w.eFilePath1->setText(xml);
+    w.btnOk->click();
+    bool closed = false;
+    ui.onEvents = [&] {
+      if (!closed && w.Busy()) {
+        closed = true;
+        w.close();
+        QVERIFY(w.isVisible());  // not before the load has unwound
+      }
+    };
+    w.btnOk->click();
+    ui.onEvents = nullptr;
+    QVERIFY(closed);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.Busy());
+    QVERIFY(ui.messages.empty());
+    QVERIFY(!w.Document());
+    QVERIFY(exporter.joins.isEmpty());
+    QVERIFY(!w.UserFeedback().WaitShown());
+  }
+
+  // Closing during an export asks; Yes stops the export: the workbook that was
+  // at the path is kept byte for byte, nothing else is left in the folder, no
+  // success message, and the window closes.
+  void closingDuringTheExportCancelsItAndKeepsTheOldFile() {
+    DocOptions options;
+    options.documents = 10;
+    options.itemsPerDocument = 5;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    RecordingUserInterface ui;
+    RecordingAutomation automation;
+    ExcelSession session(&automation);
+    MemToXlsExportModule exporter(session);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    VerifyAndLoad(w, xml);
+    QCOMPARE(w.Stage, 3);
+    const QString out = w.eFilePath2->text();
+    {
+      QFile old(out);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old workbook");
+    }
+    const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+    ui.Clear();
+    ui.confirmAnswers = {true, true};  // overwrite, then leave
+    bool closed = false;
+    ui.onEvents = [&] {
+      if (!closed && w.Busy() && w.UserFeedback().CurrentWaitState().progressMode) {
+        closed = true;
+        w.close();
+      }
+    };
+    w.btnOk->click();
+    ui.onEvents = nullptr;
+    QVERIFY(closed);
+    QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
+                                     "Biztosan kilép?"}));
+    QVERIFY(!w.isVisible());
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old workbook"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+    QVERIFY(automation.opened.isEmpty());
   }
 
   void editingThePathResets() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     VerifyAndLoad(w, xml);
@@ -537,7 +668,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "elter.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
@@ -553,7 +685,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "ezer.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     VerifyAndLoad(w, xml);
     QCOMPARE(w.lTetelekFk->text(), QStringLiteral("1 000 rekord"));
@@ -565,7 +698,8 @@ class MainWindowTest : public QObject {
     RecordingUserInterface ui;
     FakeItemExport exporter;
     exporter.joinResult = false;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
@@ -589,7 +723,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     VerifyAndLoad(w, xml);
@@ -612,21 +747,23 @@ class MainWindowTest : public QObject {
   void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
     // An export to a folder that cannot be written throws from the export module.
     struct Throwing : FakeItemExport {
-      bool ExportLedgerItems(const std::string&, const std::string&, const std::string&, bool) override {
-        WaitShow("x", "", 10, true);
+      bool ExportLedgerItems(LoadedDocument&, const std::string&, const std::string&, bool,
+                             Feedback& feedback) override {
+        feedback.WaitShow("x", "", 10, true);
         throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
       }
     } exporter;
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     VerifyAndLoad(w, xml);
     ui.Clear();
     w.btnOk->click();
     QCOMPARE(Texts(ui), QStringList{"A fájl nem írható: /nincs/ki.xlsx"});
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
-    QVERIFY(!WaitShown());
+    QVERIFY(!w.UserFeedback().WaitShown());
     QCOMPARE(w.Stage, 3);
     QCOMPARE(w.CurrentPage(), 3);
   }
@@ -635,7 +772,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "adat.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // F12 in the path edit opens the dialog; a relative text gives no start file.
@@ -695,7 +833,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "adat");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.RExcel97->setChecked(true);
     VerifyAndLoad(w, xml);
@@ -712,7 +851,8 @@ class MainWindowTest : public QObject {
     const QString b = DocBuilder(v2).Write(other.path(), "uj.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     VerifyAndLoad(w, a);
     QVERIFY(!w.rowRogzitok.IsVisible() && !w.rowAfak.IsVisible());
@@ -731,7 +871,8 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.eFilePath1->setText(xml);
     w.btnOk->click();
@@ -744,7 +885,8 @@ class MainWindowTest : public QObject {
   void fokonyvCannotBeCleared() {
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     w.chkFokonyv->click();
     QVERIFY(w.chkFokonyv->isChecked());
@@ -753,7 +895,8 @@ class MainWindowTest : public QObject {
   void aboutBoxFromTheButton() {
     RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter);
+    TXML_frmLoading w(&exporter, ui);
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     w.show();
     QString version;
     w.onAboutShown = [&](QDialog& box) {
@@ -762,7 +905,7 @@ class MainWindowTest : public QObject {
     };
     w.btnNevjegy->click();
     QVERIFY(w.windowTitle().endsWith(version));
-    QCOMPARE(version, U(ProgramVersion));
+    QCOMPARE(version, U(ProgramVersion()));
   }
 
  private:

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   SetUpProbeApplication(app);
   varno::QtUserInterface ui;
-  TfrmFo w;
+  TfrmFo w(ui);
   w.show();
   w.eFilePath1->setText(doc);
   QApplication::processEvents();

@@ -20,7 +20,6 @@
 #include "checker/gui/probe_style.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
 #include "common/program_path.h"
@@ -41,7 +40,7 @@ class WaitCursor {
 
 }  // namespace
 
-TfrmCheckWithXSD::TfrmCheckWithXSD(QWidget* parent) : QDialog(parent) {
+TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent) : QDialog(parent), feedback_(ui) {
   setObjectName(QStringLiteral("frmCheckWithXSD"));
   setWindowTitle(Q("XML ellenőrzése sémával"));
   setFont(ProbeWindowFont());
@@ -144,53 +143,59 @@ bool TfrmCheckWithXSD::OpenDialog(QLineEdit* edit, const std::string& filter) {
   request.filter = filter;
   request.initialFile = ToCp1250(edit->text());
   std::string chosen;
-  UserInterface* ui = CurrentUserInterface();
-  if (ui == nullptr || !ui->OpenFileDialog(request, chosen)) return false;
+  if (!feedback_.Ui().OpenFileDialog(request, chosen)) return false;
   edit->setText(FromCp1250(chosen));
   return true;
 }
 
 void TfrmCheckWithXSD::spdOpenXSDClick() {
-  RunGuarded([&] { OpenDialog(eXSD, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
+  RunGuarded(feedback_, [&] { OpenDialog(eXSD, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
 }
 
 void TfrmCheckWithXSD::spdOpenXMLClick() {
-  RunGuarded([&] { OpenDialog(eXML, OpenFilterText()); });
+  RunGuarded(feedback_, [&] { OpenDialog(eXML, OpenFilterText()); });
 }
 
 void TfrmCheckWithXSD::btnOkClick() {
   if (validating_) return;
-  RunGuarded([&] {
-    const std::string success = SchemaSuccessMessage();
-    std::string schemaUrl = ToUrl(ToCp1250(eXSD->text()));
-    std::string documentUrl = ToUrl(ToCp1250(eXML->text()));
-    // The page is the record of what was asked; a page that cannot be written
-    // ends the click with the file error.
-    WritePage(PagePath, documentUrl, schemaUrl, success);
-    // What the page does when the browser loads it.
-    if (!AskPageNames(documentUrl, schemaUrl, prompt)) return;
-    const std::string folder = ExtractFilePath(PagePath);
-    SchemaVerdict verdict;
-    {
-      // A large document takes a while: the window repaints meanwhile, and its
-      // buttons wait until the verdict is in.
-      WaitCursor cursor;
-      validating_ = true;
-      btnOk->setEnabled(false);
-      btnCancel->setEnabled(false);
-      struct Done {
-        TfrmCheckWithXSD* w;
-        ~Done() {
-          w->validating_ = false;
-          w->btnOk->setEnabled(true);
-          w->btnCancel->setEnabled(true);
-        }
-      } done{this};
-      verdict = ValidateWithSchema(ResolvePageUrl(documentUrl, folder), ResolvePageUrl(schemaUrl, folder),
-                                   [] { ProcessPendingEvents(); });
-    }
-    ShowInfo(verdict.Text(success));
-  });
+  feedback_.ClearCancel();
+  try {
+    RunGuarded(feedback_, [this] { Validate(); });
+  } catch (const Cancelled&) {
+    // No verdict to show.
+  }
+}
+
+void TfrmCheckWithXSD::Validate() {
+  const std::string success = SchemaSuccessMessage();
+  std::string schemaUrl = ToUrl(ToCp1250(eXSD->text()));
+  std::string documentUrl = ToUrl(ToCp1250(eXML->text()));
+  // The page is the record of what was asked; a page that cannot be written
+  // ends the click with the file error.
+  WritePage(PagePath, documentUrl, schemaUrl, success);
+  // What the page does when the browser loads it.
+  if (!AskPageNames(documentUrl, schemaUrl, prompt)) return;
+  const std::string folder = ExtractFilePath(PagePath);
+  SchemaVerdict verdict;
+  {
+    // A large document takes a while: the window repaints meanwhile, and its
+    // buttons wait until the verdict is in.
+    WaitCursor cursor;
+    validating_ = true;
+    btnOk->setEnabled(false);
+    btnCancel->setEnabled(false);
+    struct Done {
+      TfrmCheckWithXSD* w;
+      ~Done() {
+        w->validating_ = false;
+        w->btnOk->setEnabled(true);
+        w->btnCancel->setEnabled(true);
+      }
+    } done{this};
+    verdict = ValidateWithSchema(ResolvePageUrl(documentUrl, folder), ResolvePageUrl(schemaUrl, folder),
+                                 feedback_);
+  }
+  feedback_.ShowInfo(verdict.Text(success));
 }
 
 void TfrmCheckWithXSD::btnCancelClick() { reject(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "checker/schema_validation.h"
+#include "common/feedback.h"
 
 class QGroupBox;
 class QLabel;
@@ -26,8 +27,12 @@ class TfrmCheckWithXSD : public QDialog {
   static constexpr int kClientHeight = 196;
   static constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
-  explicit TfrmCheckWithXSD(QWidget* parent = nullptr);
+  // `ui` (the program's dialogs, not owned) must outlive the window.
+  explicit TfrmCheckWithXSD(UserInterface& ui, QWidget* parent = nullptr);
   ~TfrmCheckWithXSD() override;
+
+  // What the window and its validation report through.
+  Feedback& UserFeedback() { return feedback_; }
 
   // Full path of the page (Windows-1250): the program's folder followed by
   // "_XML_Document_Validator_.html". Set when the window is shown.
@@ -68,6 +73,8 @@ class TfrmCheckWithXSD : public QDialog {
 
  private:
   bool OpenDialog(QLineEdit* edit, const std::string& filter);
+  void Validate();  // btnOkClick's work: the page, then the verdict
+  Feedback feedback_;
   KeyPreview* keyPreview_ = nullptr;
   bool validating_ = false;
 };

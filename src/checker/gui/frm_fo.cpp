@@ -19,7 +19,6 @@
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/probe_style.h"
 #include "common/codepage.h"
-#include "common/dialogs.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
@@ -31,12 +30,6 @@ namespace varno::checker {
 
 namespace {
 
-// Thrown out of a run when the window is closed while the run goes on: the run
-// stops at the line it was reading, and the window closes afterwards.
-struct RunAborted : std::exception {
-  const char* what() const noexcept override { return "run aborted"; }
-};
-
 // New event lines are shown in batches, at most this many milliseconds apart.
 constexpr qint64 kFlushInterval = 50;
 
@@ -45,7 +38,7 @@ constexpr int kLineBarSteps = 1000;
 
 }  // namespace
 
-TfrmFo::TfrmFo(QWidget* parent) : QWidget(parent) {
+TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent) : QWidget(parent), feedback_(ui) {
   setObjectName(QStringLiteral("frmFo"));
   setFont(ProbeWindowFont());
   BuildLayout();
@@ -210,8 +203,7 @@ void TfrmFo::showEvent(QShowEvent* event) {
 }
 
 void TfrmFo::FormShow() {
-  ProgramVersion = ProgramVersionText();
-  setWindowTitle(Q("Varno XML fájl ellenőrző - v.") + QString::fromStdString(ProgramVersion));
+  setWindowTitle(Q("Varno XML fájl ellenőrző - v.") + QString::fromStdString(ProgramVersion()));
   chkNotNullClick();
   SetBar(RzProgressBar1, 0);
   SetBar(RzProgressBar2, 0);
@@ -238,14 +230,14 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
 }
 
 void TfrmFo::OpenSchemaWindow() {
-  TfrmCheckWithXSD window(this);
+  TfrmCheckWithXSD window(feedback_.Ui(), this);
   window.eXML->setText(eFilePath1->text());
   if (onSchemaWindow) onSchemaWindow(window);
   window.exec();
 }
 
 void TfrmFo::btnPathBrowse1Click() {
-  RunGuarded([&] {
+  RunGuarded(feedback_, [&] {
     const std::string path = ToCp1250(eFilePath1->text());
     FileDialogRequest request;
     request.filter = OpenFilterText();
@@ -253,8 +245,7 @@ void TfrmFo::btnPathBrowse1Click() {
     // a path from the root here.
     if (HasDrivePart(path) || (!path.empty() && path.front() == '/')) request.initialFile = path;
     std::string chosen;
-    UserInterface* ui = CurrentUserInterface();
-    if (ui != nullptr && ui->OpenFileDialog(request, chosen)) eFilePath1->setText(FromCp1250(chosen));
+    if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(FromCp1250(chosen));
   });
 }
 
@@ -275,7 +266,7 @@ void TfrmFo::btnCheckClick() {
   if (running_) return;
   const std::string path = ToCp1250(eFilePath1->text());
   if (!FileExists(path)) {
-    ShowError(FileNotFoundText());
+    feedback_.ShowError(FileNotFoundText());
     eFilePath1->setFocus();
     return;
   }
@@ -285,21 +276,24 @@ void TfrmFo::btnCheckClick() {
   btnExport->setEnabled(false);
   running_ = true;
   closeRequested_ = false;
+  feedback_.ClearCancel();
   bool aborted = false;
-  RunGuarded([&] {
-    try {
-      const bool done = engine_.RunChecks(path, TickedChecks());
-      FlushEvents();
-      if (done) ShowInfo(CheckFinishedText());
-    } catch (const RunAborted&) {
-      aborted = true;
-      FlushEvents();
-    } catch (...) {
-      // The list shows what was written before the error box names the cause.
-      FlushEvents();
-      throw;
-    }
-  });
+  try {
+    RunGuarded(feedback_, [&] {
+      try {
+        const bool done = engine_.RunChecks(path, TickedChecks(), feedback_);
+        FlushEvents();
+        if (done) feedback_.ShowInfo(CheckFinishedText());
+      } catch (...) {
+        // The list shows what was written before the error box names the cause
+        // (and, after a cancel, the list of the run before).
+        FlushEvents();
+        throw;
+      }
+    });
+  } catch (const Cancelled&) {
+    aborted = true;
+  }
   if (cursorOverridden_) {
     QApplication::restoreOverrideCursor();
     cursorOverridden_ = false;
@@ -312,7 +306,12 @@ void TfrmFo::btnCheckClick() {
 }
 
 void TfrmFo::btnExportClick() {
-  RunGuarded([&] { ExportEvents(ToCp1250(eFilePath1->text()), engine_.Events(), NowText(true)); });
+  try {
+    feedback_.ClearCancel();
+    RunGuarded(feedback_, [&] { ExportEvents(ToCp1250(eFilePath1->text()), engine_.Events(), NowText(true), feedback_); });
+  } catch (const Cancelled&) {
+    // Nothing was written; the file that was there stays.
+  }
 }
 
 void TfrmFo::btnExitClick() { close(); }
@@ -321,6 +320,7 @@ void TfrmFo::closeEvent(QCloseEvent* event) {
   if (running_) {
     // The run stops at its next line; the window closes when it has unwound.
     closeRequested_ = true;
+    feedback_.RequestCancel();
     event->ignore();
     return;
   }
@@ -393,7 +393,6 @@ void TfrmFo::LinesPlanned(int lines) {
 }
 
 void TfrmFo::LineStep() {
-  if (closeRequested_) throw RunAborted();
   if (++lineBarValue_ < lineBarNext_) return;
   lineBarNext_ = lineBarValue_ + lineBarStride_;
   RzProgressBar2->setValue(lineBarValue_ < lineBarParts_ ? lineBarValue_ : lineBarParts_);

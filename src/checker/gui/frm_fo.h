@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checker/checker.h"
+#include "common/feedback.h"
 
 class QCheckBox;
 class QFrame;
@@ -32,11 +33,14 @@ class TfrmFo : public QWidget, private CheckObserver {
   static constexpr int kMinHeight = 480;
   static constexpr int kLeftPanelWidth = 300;
 
-  explicit TfrmFo(QWidget* parent = nullptr);
+  // `ui` (the program's dialogs, not owned) must outlive the window.
+  explicit TfrmFo(UserInterface& ui, QWidget* parent = nullptr);
   ~TfrmFo() override;
 
   // The engine of the window (rule table, lines, event list); tests fix its clock.
   Checker& Engine() { return engine_; }
+  // What the window and its runs report through.
+  Feedback& UserFeedback() { return feedback_; }
   bool Running() const { return running_; }
 
   // Called with the schema window after it is set up and before it is shown
@@ -106,6 +110,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   void FlushEvents();
   void SetBar(QProgressBar* bar, int parts);
 
+  Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;
   bool running_ = false;

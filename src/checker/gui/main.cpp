@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   varno::checker::SetUpProbeApplication(app);
   varno::QtUserInterface ui;
-  varno::checker::TfrmFo window;
+  varno::checker::TfrmFo window(ui);
   window.show();
   return app.exec();
 }

@@ -78,12 +78,9 @@ std::unique_ptr<QMessageBox> CreateMessageBox(MessageKind kind, const std::strin
   return box;
 }
 
-QtUserInterface::QtUserInterface() { SetUserInterface(this); }
+QtUserInterface::QtUserInterface() = default;
 
-QtUserInterface::~QtUserInterface() {
-  waitWindow_.reset();
-  if (CurrentUserInterface() == this) SetUserInterface(nullptr);
-}
+QtUserInterface::~QtUserInterface() { waitWindow_.reset(); }
 
 bool QtUserInterface::Message(MessageKind kind, const std::string& text, const std::string& caption) {
   // Owned by the active window of the program (not by the wait window).

@@ -30,10 +30,12 @@ QString QtFileFilter(std::string_view filter);
 std::unique_ptr<QMessageBox> CreateMessageBox(MessageKind kind, const std::string& text, const std::string& caption,
                                               QWidget* parent);
 
+// Runs on the GUI thread: the windows call the core there and the core's
+// feedback comes back on the same thread (events are processed at its steps).
 class QtUserInterface : public UserInterface {
  public:
-  QtUserInterface();            // installs itself
-  ~QtUserInterface() override;  // uninstalls itself and destroys the wait window
+  QtUserInterface();
+  ~QtUserInterface() override;  // destroys the wait window
 
   bool Message(MessageKind kind, const std::string& text, const std::string& caption) override;
   void WaitOpen() override;

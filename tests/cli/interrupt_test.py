@@ -1,0 +1,163 @@
+"""varno stopped by SIGINT or SIGTERM in the middle of its work, on a generated
+document: exit code 130, "A művelet megszakítva." on stderr, no temporary file
+left in the target's folder, and the target that was there byte for byte the
+same.
+
+The signal is sent at a point of the work that the test can see, never after a
+guessed time: the export when its progress line (stderr on a terminal) shows the
+export phase, the validation when it has read into the document but not half of
+it (the file position of the document), the check as soon as the program has
+its handlers.
+
+    interrupt_test.py VARNO VARNO_GEN
+"""
+import os
+import pty
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+VARNO = sys.argv[1]
+GEN = sys.argv[2]
+STOPPED = "A művelet megszakítva."
+OLD = b"the file that was here before\n"
+
+
+def catches(pid, sig):
+    """True once the process has its own handler for `sig` (SigCgt of /proc)."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) & (1 << (sig - 1)))
+    except OSError:
+        pass
+    return False
+
+
+def position(pid, path):
+    """The file position of the process's open descriptor of `path`; None when it has none."""
+    fd_dir = f"/proc/{pid}/fd"
+    try:
+        fds = os.listdir(fd_dir)
+    except OSError:
+        return None
+    for fd in fds:
+        try:
+            if os.readlink(os.path.join(fd_dir, fd)) != path:
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}") as f:
+                for line in f:
+                    if line.startswith("pos:"):
+                        return int(line.split()[1])
+        except OSError:
+            continue
+    return None
+
+
+def wait_for(proc, condition):
+    """Polls `condition` until it holds (True) or the process ended (False)."""
+    while proc.poll() is None:
+        if condition():
+            return True
+        time.sleep(0.001)
+    return False
+
+
+class Interrupt(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="varno_interrupt_")
+        cls.doc = os.path.join(cls.tmp, "nagy.xml")
+        subprocess.run([GEN, "--items", "20000", "--out", cls.doc], check=True, stdout=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        for root, dirs, files in os.walk(cls.tmp, topdown=False):
+            for name in files:
+                os.remove(os.path.join(root, name))
+            for name in dirs:
+                os.rmdir(os.path.join(root, name))
+        os.rmdir(cls.tmp)
+
+    def target_folder(self, name):
+        """A fresh folder holding an old `name`; returns (folder, target)."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        target = os.path.join(folder, name)
+        with open(target, "wb") as f:
+            f.write(OLD)
+        return folder, target
+
+    def assert_stopped(self, code, err, folder, target):
+        self.assertEqual(code, 130, err)
+        self.assertIn(STOPPED, err)
+        self.assertEqual(os.listdir(folder), [os.path.basename(target)], "nothing else left behind")
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), OLD)
+
+    def run_on_terminal(self, args, marker, sig):
+        """Runs varno with stderr on a terminal; sends `sig` when `marker` shows there."""
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([VARNO] + args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
+        os.close(slave)
+        seen = b""
+        sent = False
+        while True:
+            ready, _, _ = select.select([master], [], [], 600)
+            if not ready:
+                proc.kill()
+                break
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the program closed its end
+                break
+            if not chunk:
+                break
+            seen += chunk
+            if not sent and marker in seen.decode("utf-8", "replace"):
+                proc.send_signal(sig)
+                sent = True
+        code = proc.wait()
+        os.close(master)
+        self.assertTrue(sent, "the progress never showed " + marker)
+        return code, seen.decode("utf-8", "replace")
+
+    def test_export_keeps_the_old_workbook(self):
+        for name, sig in (("ki.xlsx", signal.SIGINT), ("ki.xls", signal.SIGTERM)):
+            with self.subTest(name):
+                folder, target = self.target_folder(name)
+                code, err = self.run_on_terminal(["export", self.doc, "-o", target, "--force"],
+                                                 "Exportálás folyamatban", sig)
+                self.assert_stopped(code, err, folder, target)
+                self.assertNotIn("Az exportálás befejeződött.", err)
+
+    def test_validate_stops_inside_the_document(self):
+        size = os.path.getsize(self.doc)
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(sig=sig):
+                proc = subprocess.Popen([VARNO, "validate", self.doc], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                inside = wait_for(proc, lambda: 0 < (position(proc.pid, self.doc) or 0) < size // 2)
+                self.assertTrue(inside, "the validation never read into the document")
+                proc.send_signal(sig)
+                out, err = proc.communicate(timeout=600)
+                self.assertEqual(proc.returncode, 130, err.decode())
+                self.assertIn(STOPPED, err.decode())
+                self.assertEqual(out, b"", "no verdict")
+
+    def test_check_keeps_the_old_findings_file(self):
+        folder, target = self.target_folder("esemenyek.txt")
+        proc = subprocess.Popen([VARNO, "check", self.doc, "-o", target], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        self.assertTrue(wait_for(proc, lambda: catches(proc.pid, signal.SIGINT)))
+        proc.send_signal(signal.SIGINT)
+        out, err = proc.communicate(timeout=600)
+        self.assert_stopped(proc.returncode, err.decode(), folder, target)
+        self.assertEqual(out, b"")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
