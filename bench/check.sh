@@ -6,8 +6,9 @@
 # the fastest run of each counts, so that other load on the machine disturbs
 # the comparison less.
 # Usage: bench/check.sh [build-dir]   (N=... RUNS=... to change)
-# Targets: the full check at least 2x faster than xmllint; peak memory below
-# 1.3x the document's size.
+# Targets: the full check in at most 0.41x the time of xmllint; peak memory at
+# most 0.25x the document's size (the checker reads the document from the file
+# for every check instead of holding it).
 set -euo pipefail
 BUILD=${1:-build/release}
 N=${N:-1000000}
@@ -64,7 +65,7 @@ awk -v cw="$cw" -v cc="$cc" -v cm="$cm" -v lw="$lw" -v lc="$lc" -v lm="$lm" -v b
            cw, cc, rate(cw), cm / 1024, cm * 1024 / bytes
     printf "xmllint --stream --schema: %6.2f s wall, %6.2f s cpu, %.0f lines/s, peak RSS %d MB\n",
            lw, lc, rate(lw), lm / 1024
-    printf "ratio xmllint / varno check: %.2fx wall, %.2fx cpu (target >= 2x)\n", lw / cw, (cc > 0 ? lc / cc : 0)
-    ok = (lw / cw >= 2) && (cm * 1024 < 1.3 * bytes)
+    printf "ratio varno check / xmllint: %.2fx wall, %.2fx cpu (target <= 0.41x)\n", cw / lw, (lc > 0 ? cc / lc : 0)
+    ok = (cw / lw <= 0.41) && (cm * 1024 <= 0.25 * bytes)
     print ok ? "targets met" : "TARGETS MISSED"
   }'

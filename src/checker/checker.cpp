@@ -1,6 +1,8 @@
 // The check run: event list, error counter and the run driver.
 #include "checker/checker.h"
 
+#include <algorithm>
+
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/textutil.h"
@@ -105,6 +107,62 @@ int32_t Checker::ReadInteger(std::string_view value, int lineNumber) const {
   if (shown.empty()) shown = std::string(value);
   throw ConvertError(W("Az ellenőrzés megszakadt: a(z) ") + std::to_string(lineNumber) +
                      W(". sor értéke nem egész szám: '") + shown + "'");
+}
+
+Checker::KeyText Checker::ParseKey(std::string_view line, int32_t& key) {
+  const std::string_view v = ValueOfLinePadded(line);
+  if (v.empty()) return KeyText::Empty;
+  return TryStrToInt(v, key) ? KeyText::Integer : KeyText::Other;
+}
+
+Checker::KeyText Checker::NotedKey(size_t ordinal, int32_t& key) const {
+  key = trace_.keys[ordinal];
+  if (key != 0) return KeyText::Integer;
+  // Empty values and other texts are noted as 0 and listed apart.
+  const uint32_t at = static_cast<uint32_t>(ordinal);
+  if (std::binary_search(trace_.emptyKeys.begin(), trace_.emptyKeys.end(), at)) return KeyText::Empty;
+  if (std::binary_search(trace_.otherKeys.begin(), trace_.otherKeys.end(), at)) return KeyText::Other;
+  return KeyText::Integer;
+}
+
+void Checker::StartKeyNotes(size_t lines) {
+  // Two bytes a line at most: four for each key line and for each listed one.
+  trace_.keys.clear();
+  trace_.emptyKeys.clear();
+  trace_.otherKeys.clear();
+  trace_.keyLimit = lines / 2 + 16;
+  trace_.keysNoting = useNotes_;
+  trace_.keysComplete = false;
+  keyAt_ = -1;
+}
+
+void Checker::NoteKey(std::string_view line) {
+  keyAt_ = -1;
+  if (!trace_.keysNoting) return;
+  if (trace_.keys.size() + trace_.emptyKeys.size() + trace_.otherKeys.size() >= trace_.keyLimit) {
+    // The later key checks read the lines themselves.
+    trace_.keysNoting = false;
+    std::deque<int32_t>().swap(trace_.keys);
+    std::vector<uint32_t>().swap(trace_.emptyKeys);
+    std::vector<uint32_t>().swap(trace_.otherKeys);
+    return;
+  }
+  const uint32_t ordinal = static_cast<uint32_t>(trace_.keys.size());
+  int32_t key = 0;
+  switch (ParseKey(line, key)) {
+    case KeyText::Empty:
+      trace_.emptyKeys.push_back(ordinal);
+      key = 0;
+      break;
+    case KeyText::Other:
+      trace_.otherKeys.push_back(ordinal);
+      key = 0;
+      break;
+    case KeyText::Integer:
+      break;
+  }
+  trace_.keys.push_back(key);
+  keyAt_ = ordinal;
 }
 
 bool NeedsTagCheckWarning(const CheckSet& checks) {

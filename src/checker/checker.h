@@ -9,10 +9,12 @@
 // (throttled), and stops when a cancel is requested there.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/document_lines.h"
 #include "checker/event_lines.h"
@@ -112,8 +114,9 @@ class Checker {
   // event list), runs the declaration check, then the ticked checks in their
   // fixed order, and writes the closing lines. Messages, event passes and the
   // cancel request go through `feedback`. Returns false only when no check is
-  // ticked (after ShowInfo). Throws varno::Error when the file cannot be read or
-  // a key or control value is not an integer: the run stops there, the event list
+  // ticked (after ShowInfo). Throws varno::Error when the file cannot be read
+  // (every check reads it again: also when it changes during the run) or a key
+  // or control value is not an integer: the run stops there, the event list
   // keeps what was written. Throws Cancelled when the user stops the run: the
   // event list, the error count and everything else a run leaves behind are then
   // put back as the run before left them.
@@ -199,6 +202,21 @@ class Checker {
   // CollectKeys from the notes of the last check walk, when they tell what the
   // collection walk would do; false when they cannot.
   bool CollectFromTrace(int start, int section, TPrimaryKeys& keys);
+
+  // What a key check finds on the line of a key row: no value, an integer, or
+  // another text (which ReadInteger then names).
+  enum class KeyText : uint8_t { Empty, Integer, Other };
+  // The value of the line of the key row being walked: from the walk notes
+  // when they hold it (the line is then not read), else from the line.
+  template <class Line>
+  KeyText KeyOf(const Line& line, int32_t& key) const {
+    return keyAt_ >= 0 ? NotedKey(static_cast<size_t>(keyAt_), key) : ParseKey(line, key);
+  }
+  KeyText NotedKey(size_t ordinal, int32_t& key) const;
+  static KeyText ParseKey(std::string_view line, int32_t& key);
+  // Notes the value of a key row's line in the walk notes; keyAt_ names it.
+  void NoteKey(std::string_view line);
+  void StartKeyNotes(size_t lines);
   // Reads a key or control value; throws ConvertError naming the line and value.
   int32_t ReadInteger(std::string_view value, int lineNumber) const;
   // Text decoded from UTF-8 when Encoding is "UTF-8", else as read.
@@ -239,16 +257,34 @@ class Checker {
   static_assert(TTagRules::kCapacity <= kTraceEmpty - 2, "row indexes must fit the trace codes");
   struct WalkTrace {
     bool valid = false;
+    uint64_t serial = 0;  // changes whenever the notes are written anew
     uint64_t generation = 0;
     int startRecord = 0;
-    int endLineIndex = 0, endRuleIndex = 0, endRecord = 0;
+    // Whether the walk went by the record opened before it: only when a record's
+    // closing row came before any record's opening row. When not, the notes
+    // hold for a walk from any record.
+    bool startUsed = true;
+    int endLineIndex = 0, endRuleIndex = 0;
     // One code a line, written by the check walk for every line it reads; kept
     // from run to run. Not cleared beforehand: a fresh block's pages then come
     // as the walk goes, not all at once before it.
     std::unique_ptr<uint8_t[]> codes;
     size_t capacity = 0;
+    // The value of every line the walk took in a key row's opening form (a
+    // table's primary key or a reference), in line order, so that the key checks
+    // and the key collection need not read those lines again: the integer, 0
+    // for an empty value or one that is not an integer, whose ordinals are also
+    // listed apart. Given up (keysComplete false) rather than grown past two
+    // bytes a line.
+    std::deque<int32_t> keys;  // grows without moving what it holds
+    std::vector<uint32_t> emptyKeys, otherKeys;
+    size_t keyLimit = 0;
+    bool keysNoting = false;
+    bool keysComplete = false;
   } trace_;
   bool useNotes_ = true;
+  // The note of the key row being walked (an ordinal of trace_.keys), -1 none.
+  int64_t keyAt_ = -1;
 
   // Reused line buffers of the walks (no allocation per line).
   std::string tagBuffer_;
@@ -263,6 +299,7 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
   // A check walk notes what it did with every line, so that the next check can
   // replay it (see RuleWalk).
   uint8_t* const codes = mode == WalkMode::Check ? trace_.codes.get() : nullptr;
+  bool opened = false;  // a record row opened in this walk
   while (lineIndex_ < count) {
     const int index = lineIndex_;
     std::string_view line = lines_[lineIndex_];
@@ -300,10 +337,12 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
     if (!row.OccursOnce) {
       if (!row.Closing) {
         recordRuleIndex_ = i;
+        opened = true;
       } else {
         // The closing row of a record: when the next line opens another record of
         // the same kind, go back to the record's opening row; that line is then
         // read again.
+        if (codes && !opened) trace_.startUsed = true;
         line = lines_[lineIndex_];
         if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
           if (codes) codes[index] = kTraceLoop;
@@ -313,7 +352,12 @@ void Checker::Walk(OnOpen& onOpen, OnEmpty& onEmpty, WalkMode mode) {
         if (mode == WalkMode::Collect) return;  // the end of the table's record group
       }
     }
-    if (codes) codes[index] = static_cast<uint8_t>(i);
+    if (codes) {
+      codes[index] = static_cast<uint8_t>(i);
+      if (row.Key != KeyRole::None) NoteKey(line);
+    } else {
+      keyAt_ = -1;
+    }
     onOpen(i, line, lineIndex_);
     ruleIndex_ = i + 1;
   }
@@ -328,34 +372,41 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   // it, never on what the checks do: a walk already made from the same start is
   // replayed from its notes, with the same actions in the same order.
   if (useNotes_ && trace_.valid && trace_.generation == lines_.Generation() &&
-      trace_.startRecord == recordRuleIndex_) {
+      (trace_.startRecord == recordRuleIndex_ || !trace_.startUsed)) {
     const uint8_t* const codes = trace_.codes.get();
+    size_t keyOrdinal = 0;
     for (int index = 1; index < count; ++index) {
       lineIndex_ = index + 1;
       StepLine();
       const uint8_t code = codes[index];
       if (code == kTracePassed || code == kTraceLoop) continue;
+      // The actions get the line to read when they look at it.
       if (code >= kTraceEmpty) {
-        onEmpty(code - kTraceEmpty, lines_[index], lineIndex_);
+        onEmpty(code - kTraceEmpty, LazyLine(lines_, index), lineIndex_);
         continue;
       }
       const int i = code;
       const TXMLCimkeRecord& row = rules_[i];
-      std::string_view line = lines_[index];
+      int line = index;
       if (!row.OccursOnce) {
         if (!row.Closing)
           recordRuleIndex_ = i;
         else
-          line = lines_[lineIndex_];  // the line after the record's last closing line
+          line = lineIndex_;  // the line after the record's last closing line
       }
-      onOpen(i, line, lineIndex_);
+      if (row.Key != KeyRole::None) {
+        keyAt_ = trace_.keysComplete ? static_cast<int64_t>(keyOrdinal) : -1;
+        ++keyOrdinal;
+      }
+      onOpen(i, LazyLine(lines_, line), lineIndex_);
     }
+    // RecordRuleIndex has followed the walk's record rows on the way.
     lineIndex_ = trace_.endLineIndex;
     ruleIndex_ = trace_.endRuleIndex;
-    recordRuleIndex_ = trace_.endRecord;
     return;
   }
   trace_.valid = false;
+  ++trace_.serial;
   const size_t lines = static_cast<size_t>(count > 0 ? count : 0);
   if (trace_.capacity < lines) {
     trace_.codes.reset();  // the old block goes first: never both at once
@@ -365,10 +416,12 @@ void Checker::RuleWalk(OnOpen&& onOpen, OnEmpty&& onEmpty) {
   if (lines > 0) trace_.codes[0] = kTracePassed;  // the walk starts at the second line
   trace_.generation = lines_.Generation();
   trace_.startRecord = recordRuleIndex_;
+  trace_.startUsed = false;
+  StartKeyNotes(lines);
   Walk(onOpen, onEmpty, WalkMode::Check);
   trace_.endLineIndex = lineIndex_;
   trace_.endRuleIndex = ruleIndex_;
-  trace_.endRecord = recordRuleIndex_;
+  trace_.keysComplete = trace_.keysNoting;
   trace_.valid = true;
 }
 

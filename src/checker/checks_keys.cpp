@@ -31,24 +31,32 @@ int RecordIndex(std::string_view name) {
 void Checker::CheckPK() {
   AddInfo(W("Egyedi kulcsok (PK) ellenőrzése"), true);
   TPrimaryKeys keys;
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // The key values come from the walk notes: a line is read only to be quoted,
+  // or where a table's records end.
+  auto onOpen = [&](int i, auto line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
-    if (!row.OccursOnce) {
+    if (!row.OccursOnce && row.Closing) {
       // After the last record of a table the current line is the one after it:
-      // the next table collects its own keys.
+      // the next table collects its own keys. (The line of a record's opening
+      // row has the record's own tag.)
       const std::string& recordTag = rules_[recordRuleIndex_].OpenForm;
       if (!Contains(TagOfLine(line, aheadBuffer_), recordTag)) keys.Clear();
     }
     if (row.Key != KeyRole::PK) return;
-    const std::string_view v = ValueOfLinePadded(line);
-    if (v.empty()) {
-      AddError(n, line, W("Hiányos egyedi kulcs"));
-      return;
+    int32_t key = 0;
+    switch (KeyOf(line, key)) {
+      case KeyText::Empty:
+        AddError(n, line, W("Hiányos egyedi kulcs"));
+        return;
+      case KeyText::Other:
+        key = ReadInteger(ValueOfLinePadded(line), n);  // names the value
+        break;
+      case KeyText::Integer:
+        break;
     }
-    if (!keys.Insert(ReadInteger(v, n)))
-      AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
+    if (!keys.Insert(key)) AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
   };
-  auto onEmpty = [](int, std::string_view, int) {};
+  auto onEmpty = [](int, auto, int) {};
   RuleWalk(onOpen, onEmpty);
 }
 
@@ -99,6 +107,12 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
   const int count = lines_.Count();
   int record = recordRuleIndex_;
   bool opened = false;
+  // The key values from the notes, from the first key line after the start on.
+  size_t keyOrdinal = 0;
+  if (trace_.keysComplete) {
+    for (int index = 0; index <= start; ++index)
+      if (codes[index] < kTraceEmpty && rules_[codes[index]].Key != KeyRole::None) ++keyOrdinal;
+  }
   for (int index = start + 1; index < count; ++index) {
     PassLine();
     const uint8_t code = codes[index];
@@ -121,9 +135,21 @@ bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
         return true;
       }
     }
-    if (row.Key == KeyRole::PK) {
-      const std::string_view v = ValueOfLinePadded(lines_[index]);
-      if (!v.empty()) keys.Insert(ReadInteger(v, index + 1));
+    if (row.Key == KeyRole::None) continue;
+    keyAt_ = trace_.keysComplete ? static_cast<int64_t>(keyOrdinal) : -1;
+    ++keyOrdinal;
+    if (row.Key != KeyRole::PK) continue;
+    const LazyLine line(lines_, index);
+    int32_t key = 0;
+    switch (KeyOf(line, key)) {
+      case KeyText::Empty:
+        break;
+      case KeyText::Other:
+        keys.Insert(ReadInteger(ValueOfLinePadded(line), index + 1));  // throws, naming the value
+        break;
+      case KeyText::Integer:
+        keys.Insert(key);
+        break;
     }
   }
   lineIndex_ = count;
@@ -141,21 +167,25 @@ void Checker::CheckFK() {
   const TPrimaryKeys& naplok = lists[0];
   const TPrimaryKeys& idoszakok = lists[1];
 
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // The key values come from the walk notes: a line is read only to be quoted.
+  auto onOpen = [&](int i, auto line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
     if (row.Key != KeyRole::FK) return;
-    const std::string_view v = ValueOfLinePadded(line);
-    if (v.empty()) {
+    int32_t key = 0;
+    const KeyText text = KeyOf(line, key);
+    if (text == KeyText::Empty) {
       if (row.Mandatory) AddError(n, line, W("Hiányos idegen kulcs"));
       return;
     }
     const int t = TableIndex(row.RefTable);
     static const TPrimaryKeys kNone;
     const TPrimaryKeys& list = t >= 0 ? lists[static_cast<size_t>(t)] : kNone;
-    if (list.Empty() || !list.Contains(ReadInteger(v, n)))
+    // A table without keys: the value is not read as a number.
+    if (!list.Empty() && text == KeyText::Other) key = ReadInteger(ValueOfLinePadded(line), n);
+    if (list.Empty() || !list.Contains(key))
       AddError(n, line, W("Nem létező egyedi azonosító (") + RecordName() + ")");
   };
-  auto onEmpty = [&](int i, std::string_view line, int n) {
+  auto onEmpty = [&](int i, auto line, int n) {
     const std::string& name = rules_[i].TagName;
     if (name == "Naplo" && !naplok.Empty())
       AddError(n, line, W("Hiányos kitöltés, miközben létezik Napló azonosító"));
@@ -182,7 +212,8 @@ void Checker::CheckControlNumbers() {
     recordOf[static_cast<size_t>(i)] = static_cast<int8_t>(row.Level == 3 ? RecordIndex(row.TagName) : -1);
     ellenorzes[static_cast<size_t>(i)] = row.TagName == "Ellenorzes";
   }
-  auto onOpen = [&](int i, std::string_view line, int n) {
+  // Only the lines of the control numbers are looked at: the walk reads no other.
+  auto onOpen = [&](int i, auto line, int n) {
     const size_t r = static_cast<size_t>(i);
     if (ellenorzes[r] || inside) {
       inside = true;

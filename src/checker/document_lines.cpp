@@ -1,15 +1,13 @@
 #include "checker/document_lines.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <new>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,249 +21,376 @@
 namespace varno::checker {
 namespace {
 
+[[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason) {
+  // The path as the user gave it, then the reason.
+  throw FileError(W("A fájl nem olvasható: ") + path + " (" + reason + ")");
+}
+
 [[noreturn]] void ThrowReadError(const std::string& path, int error) {
-  throw FileError(W("A fájl nem olvasható: ") + path + " (" + ReadErrorReason(error) + ")");
+  ThrowReadError(path, ReadErrorReason(error));
 }
 
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// What is kept of a line longer than any line is read back: its first
+// characters and the padding the line searches may read after them.
+constexpr size_t kKeep = DocumentLines::kMaxLineLength + kLinePadding;
 
-// Blocks from this size on are mapped (and offered huge pages); smaller ones
-// come from the heap.
-constexpr size_t kMapThreshold = size_t{1} << 20;
+// Readable bytes after the end of the buffer's data: the padding of the last
+// line, and the 16-byte blocks the break search reads.
+constexpr size_t kTail = kLinePadding + 16;
 
-// A big file is read in slices of this many bytes, with pending events let
-// through between them.
-constexpr uint64_t kReadSlice = uint64_t{1} << 22;
+// The first read after a move to another place of the file.
+constexpr size_t kFirstRead = size_t{1} << 14;
 
-// Bit masks of the line-break bytes of 16 bytes at `p`.
-#if defined(__SSE2__)
-inline void BreakMasks(const char* p, unsigned& lf, unsigned& cr) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-  cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-}
-#else
-inline void BreakMasks(const char* p, unsigned& lf, unsigned& cr) {
-  lf = cr = 0;
-  for (unsigned i = 0; i < 16; ++i) {
-    lf |= static_cast<unsigned>(p[i] == '\n') << i;
-    cr |= static_cast<unsigned>(p[i] == '\r') << i;
-  }
-}
-#endif
+// While counting, pending events are let through after every this many bytes.
+constexpr uint64_t kEventBytes = uint64_t{1} << 22;
 
-// The breaks among the 16 bytes at `p`, one bit each: bit i is set when a break
-// ends at p + i. A break is an LF, a CR LF pair (ending at its LF) or a CR alone.
-inline unsigned BlockBreaks(const char* data, uint64_t p, uint64_t size) {
-  unsigned lf, cr;
-  BreakMasks(data + p, lf, cr);
-  if ((lf | cr) == 0) return 0;
-  // A CR directly followed by an LF is not a break of its own.
-  const unsigned nextLf = (lf >> 1) | ((p + 16 < size && data[p + 16] == '\n') ? 0x8000u : 0u);
-  return lf | (cr & ~nextLf);
+
+int64_t ModifiedNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Whether a break ends at byte `p`; for the bytes after the last whole block.
-inline bool BreakAt(const char* data, uint64_t p, uint64_t size) {
-  return data[p] == '\n' || (data[p] == '\r' && !(p + 1 < size && data[p + 1] == '\n'));
-}
-
-// Calls `at(offset)` with the start of every line after the first whose break
-// ends in [begin, end): the offset just past each break. `begin` is a multiple
-// of 16; `end` is one too, or the end of the file.
+// Calls `at(offset)` with the offset just past every break that ends in
+// [from, to) of `data`, whose bytes are known up to `end` (to <= end) and
+// readable 16 bytes further. A break is an LF, a CR LF pair (ending at its LF)
+// or a CR whose next byte is not an LF; a CR at end - 1 counts as one alone.
 template <class At>
-void ForEachBreak(const char* data, uint64_t size, uint64_t begin, uint64_t end, At&& at) {
-  uint64_t p = begin;
-  for (; p + 16 <= end; p += 16) {
-    for (unsigned breaks = BlockBreaks(data, p, size); breaks; breaks &= breaks - 1)
+void ForEachBreak(const char* data, size_t from, size_t to, size_t end, At&& at) {
+  size_t p = from;
+#if defined(__SSE2__)
+  for (; p < to; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    if ((lf | cr) == 0) continue;
+    // Bytes from `end` on are left over from earlier reads.
+    const unsigned known = end - p >= 16 ? 0xFFFFu : (1u << (end - p)) - 1u;
+    lf &= known;
+    cr &= known;
+    // A CR directly followed by an LF is not a break of its own.
+    const unsigned nextLf = (lf >> 1) | ((p + 16 < end && data[p + 16] == '\n') ? 0x8000u : 0u);
+    const unsigned wanted = to - p >= 16 ? 0xFFFFu : (1u << (to - p)) - 1u;
+    for (unsigned breaks = (lf | (cr & ~nextLf)) & wanted; breaks; breaks &= breaks - 1)
       at(p + static_cast<unsigned>(__builtin_ctz(breaks)) + 1);
   }
-  for (; p < end; ++p) {
-    if (BreakAt(data, p, size)) at(p + 1);
+#else
+  for (; p < to; ++p) {
+    if (data[p] == '\n' || (data[p] == '\r' && !(p + 1 < end && data[p + 1] == '\n'))) at(p + 1);
   }
-}
-
-// Number of breaks (as ForEachBreak finds them) in [begin, end). Counted apart
-// from ForEachBreak: without the bit positions the count is markedly faster.
-uint64_t CountBreaks(const char* data, uint64_t size, uint64_t begin, uint64_t end) {
-  uint64_t breaks = 0;
-  uint64_t p = begin;
-  for (; p + 16 <= end; p += 16) {
-    // Few bits are set (a break every few dozen characters): count them one by one.
-    for (unsigned m = BlockBreaks(data, p, size); m; m &= m - 1) ++breaks;
-  }
-  for (; p < end; ++p) breaks += BreakAt(data, p, size) ? 1 : 0;
-  return breaks;
-}
-
-// Both passes over the file go in slices of this many bytes (a multiple of 16),
-// with pending events let through between them: a file of hundreds of
-// megabytes takes a few hundred milliseconds a pass.
-constexpr uint64_t kIndexSlice = uint64_t{1} << 22;
-
-// Calls `scan(begin, end)` for the slices of [0, size) in order.
-template <class Scan>
-void InSlices(uint64_t size, Feedback* feedback, Scan&& scan) {
-  for (uint64_t begin = 0; begin < size; begin += kIndexSlice) {
-    scan(begin, size - begin > kIndexSlice ? begin + kIndexSlice : size);
-    if (feedback != nullptr) feedback->ProcessPendingEvents();
-  }
+#endif
 }
 
 }  // namespace
 
-DocumentLines::Block::Block(size_t bytes) {
-  if (bytes == 0) bytes = 1;
-  if (bytes >= kMapThreshold) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-      ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-      data_ = static_cast<char*>(p);
-      bytes_ = bytes;
-      mapped_ = true;
-      return;
-    }
-  }
-  data_ = new char[bytes];
-  bytes_ = bytes;
-}
+DocumentLines::DocumentLines() = default;
 
-DocumentLines::Block& DocumentLines::Block::operator=(Block&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    bytes_ = std::exchange(other.bytes_, 0);
-    mapped_ = std::exchange(other.mapped_, false);
-  }
-  return *this;
-}
-
-DocumentLines::Block::~Block() { Release(); }
-
-void DocumentLines::Block::Release() {
-  if (!data_) return;
-  if (mapped_)
-    ::munmap(data_, bytes_);
-  else
-    delete[] data_;
-  data_ = nullptr;
-  bytes_ = 0;
-  mapped_ = false;
+DocumentLines::~DocumentLines() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void DocumentLines::Clear() {
   ++generation_;
-  data_ = Block();
-  offsets_ = Block();
-  offsets32_ = nullptr;
-  offsets64_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  std::string().swap(bytes_);
   size_ = 0;
+  modifiedNs_ = 0;
   count_ = 0;
-  wide_ = false;
+  lengths_.clear();
+  blockStarts_.clear();
+  longLines_.clear();
+  Rewind();
+}
+
+void DocumentLines::SetSliceSize(size_t bytes) {
+  sliceSize_ = bytes > 0 ? bytes : 1;
+  if (size_ > 0 || !bytes_.empty() || fd_ >= 0) {
+    Allocate();
+    Rewind();
+  }
+}
+
+void DocumentLines::Allocate() {
+  // Room for one slice after what a refill keeps: at most one whole line and
+  // the start of the next, each at most kKeep and two bytes. A small file needs
+  // no more than its size.
+  const size_t slice = static_cast<size_t>(std::min<uint64_t>(sliceSize_, std::max<uint64_t>(size_, 1)));
+  const size_t capacity = slice + 2 * kKeep + 16;
+  if (capacity_ == capacity) return;
+  capacity_ = capacity;
+  for (auto& buffer : buffers_) buffer.reset(new char[capacity_ + kTail]());
+  starts_.reset(new uint32_t[capacity_ + 2]);
 }
 
 void DocumentLines::Load(const std::string& fileName, Feedback* feedback) {
   Clear();
-  const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowReadError(fileName, errno);
-  FdCloser closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowReadError(fileName, errno);
-  if (S_ISDIR(st.st_mode)) ThrowReadError(fileName, EISDIR);
-
-  // A regular file is read into a block of its exact size; should it have grown
-  // meanwhile, or for anything else (a pipe, a device), the block grows.
-  uint64_t capacity = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  Block buffer(capacity + kLinePadding);
-  uint64_t used = 0;
-  for (;;) {
-    if (used == capacity) {
-      char probe;
-      const ssize_t got = ::read(fd, &probe, 1);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) ThrowReadError(fileName, errno);
-      if (got == 0) break;
-      const uint64_t grown = capacity < 65536 ? 65536 : capacity * 2;
-      Block bigger(grown + kLinePadding);
-      if (used) std::memcpy(bigger.get(), buffer.get(), used);
-      bigger.get()[used++] = probe;
-      buffer = std::move(bigger);
-      capacity = grown;
-      continue;
-    }
-    // Read in slices so that the windows keep painting while a big file comes in.
-    const uint64_t want = capacity - used < kReadSlice ? capacity - used : kReadSlice;
-    const ssize_t got = ::read(fd, buffer.get() + used, static_cast<size_t>(want));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ThrowReadError(fileName, errno);
-    if (got == 0) break;
-    used += static_cast<uint64_t>(got);
-    if (feedback != nullptr) feedback->ProcessPendingEvents();
-  }
-  std::memset(buffer.get() + used, 0, kLinePadding);
-  data_ = std::move(buffer);
-  size_ = used;
+  // Every check reads the file again: a pipe or a device cannot be, and is
+  // refused before anything is read from it.
+  const OpenedForReading file = OpenRegularFile(NativePath(fileName));
+  if (file.Refused()) throw FileError(NotRegularFileText(fileName, file.kind));
+  if (!file.Opened()) ThrowReadError(fileName, file.error);
+  fd_ = file.fd;
+  path_ = fileName;
   try {
-    Index(feedback);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) ThrowReadError(fileName, errno);
+    modifiedNs_ = ModifiedNs(st);
+    Count(static_cast<uint64_t>(st.st_size), feedback);
   } catch (...) {
-    Clear();  // no half-built index
+    Clear();  // no half-counted lines
     throw;
   }
 }
 
 void DocumentLines::Assign(std::string_view bytes) {
   Clear();
-  data_ = Block(bytes.size() + kLinePadding);
-  if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
-  std::memset(data_.get() + bytes.size(), 0, kLinePadding);
-  size_ = bytes.size();
-  Index(nullptr);
+  bytes_.assign(bytes);
+  try {
+    Count(bytes_.size(), nullptr);
+  } catch (...) {
+    Clear();
+    throw;
+  }
 }
 
-void DocumentLines::Index(Feedback* feedback) {
-  const char* const data = data_.get();
-  // First pass: count the lines, so that the offsets are allocated once.
-  uint64_t breaks = 0;
-  InSlices(size_, feedback, [&](uint64_t begin, uint64_t end) { breaks += CountBreaks(data, size_, begin, end); });
-  const bool lastUnended = size_ > 0 && data[size_ - 1] != '\n' && data[size_ - 1] != '\r';
-  const uint64_t lines = breaks + (lastUnended ? 1 : 0);
-  if (lines >= static_cast<uint64_t>(INT_MAX)) {
+uint64_t DocumentLines::LongLength(int64_t line) const {
+  const auto it = std::lower_bound(longLines_.begin(), longLines_.end(), line,
+                                   [](const std::pair<int64_t, uint64_t>& a, int64_t b) { return a.first < b; });
+  return it != longLines_.end() && it->first == line ? it->second : 0;
+}
+
+void DocumentLines::Count(uint64_t size, Feedback* feedback) {
+  size_ = size;
+  count_ = 0;
+  Allocate();
+  Rewind();
+  // The length of every line, into blocks of lengths_.
+  constexpr size_t kBlock = size_t{1} << kLengthBlockBits;
+  int64_t lines = 0;
+  uint8_t* block = nullptr;
+  size_t inBlock = kBlock;
+  auto add = [&](uint64_t start, uint64_t bytes) {
+    if (inBlock == kBlock) {
+      lengths_.emplace_back(new uint8_t[kBlock]);
+      blockStarts_.push_back(start);
+      block = lengths_.back().get();
+      inBlock = 0;
+    }
+    if (bytes < kLongLine) {
+      block[inBlock] = static_cast<uint8_t>(bytes);
+    } else {
+      block[inBlock] = kLongLine;
+      longLines_.emplace_back(lines, bytes);
+    }
+    ++inBlock;
+    ++lines;
+  };
+
+  char* const data = buffers_[current_].get();
+  // The slices go through the buffer one after the other; a CR as the last
+  // byte of a slice waits at the front of the buffer for the byte after it.
+  uint64_t base = 0;       // the file offset of data[0]
+  uint64_t lineStart = 0;  // the file offset of the line being counted
+  size_t carried = 0;
+  uint64_t events = kEventBytes;
+  uint64_t next = 0;
+  while (next < size_ && lines < INT_MAX) {
+    CheckUnchanged(lines);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>({sliceSize_, capacity_ - carried, size_ - next}));
+    const size_t got = ReadAt(next, data + carried, want);
+    if (got == 0) ThrowChanged(lines);  // shorter than it was
+    next += got;
+    const size_t end = carried + got;
+    const size_t to = next < size_ && data[end - 1] == '\r' ? end - 1 : end;
+    ForEachBreak(data, 0, to, end, [&](size_t at) {
+      const uint64_t bytes = base + at - lineStart;
+      if (bytes > kMaxDocumentLineLength) {
+        // The break is in the buffer: a CR before an LF at its front would have
+        // been carried there.
+        const uint64_t breakBytes = data[at - 1] == '\n' && at >= 2 && data[at - 2] == '\r' ? 2 : 1;
+        if (bytes - breakBytes > kMaxDocumentLineLength) throw FileError(LineTooLongText(path_, lines + 1));
+      }
+      add(lineStart, bytes);
+      lineStart = base + at;
+    });
+    carried = end - to;
+    if (carried) data[0] = '\r';
+    base = next - carried;
+    // A line that is already too long (without its break, which may be the CR
+    // carried) ends the count at once: the rest of it is never read.
+    if (next - lineStart > kMaxDocumentLineLength + 1) throw FileError(LineTooLongText(path_, lines + 1));
+    if (next >= events) {
+      if (feedback != nullptr) feedback->ProcessPendingEvents();
+      events = next + kEventBytes;
+    }
+  }
+  // The last line without a break of its own.
+  if (lineStart < size_ && lines < INT_MAX) {
+    if (size_ - lineStart > kMaxDocumentLineLength) throw FileError(LineTooLongText(path_, lines + 1));
+    add(lineStart, size_ - lineStart);
+  }
+  if (feedback != nullptr) feedback->ProcessPendingEvents();
+  if (lines >= INT_MAX) {
     Clear();
     throw FileError(W("A fájl túl sok sort tartalmaz."));
   }
   count_ = static_cast<int>(lines);
-  wide_ = size_ > UINT32_MAX;
+  Rewind();
+}
 
-  // Second pass: the start of every line, then the end of the file (a file that
-  // ends with a break already has its end as the start of the "next" line).
-  auto fill = [&](auto* offsets) {
-    using Off = std::remove_pointer_t<decltype(offsets)>;
-    size_t k = 0;
-    offsets[k++] = 0;
-    InSlices(size_, feedback, [&](uint64_t begin, uint64_t end) {
-      ForEachBreak(data, size_, begin, end, [&](uint64_t at) { offsets[k++] = static_cast<Off>(at); });
-    });
-    if (lastUnended) offsets[k++] = static_cast<Off>(size_);
-  };
-  const size_t entries = static_cast<size_t>(lines) + 1;
-  if (wide_) {
-    offsets_ = Block(entries * sizeof(uint64_t));
-    auto* offsets = reinterpret_cast<uint64_t*>(offsets_.get());
-    fill(offsets);
-    offsets64_ = offsets;
-  } else {
-    offsets_ = Block(entries * sizeof(uint32_t));
-    auto* offsets = reinterpret_cast<uint32_t*>(offsets_.get());
-    fill(offsets);
-    offsets32_ = offsets;
+void DocumentLines::Rewind() const { MoveTo(0, 0); }
+
+void DocumentLines::MoveTo(int64_t line, uint64_t offset) const {
+  first_ = line;
+  ready_ = 0;
+  end_ = 0;
+  fileNext_ = offset;
+  readSize_ = std::min(kFirstRead, sliceSize_);
+  if (starts_) starts_[0] = 0;
+}
+
+uint64_t DocumentLines::Offset(int64_t line) const {
+  // From the end of the lines in the slice, or from the start of the line's
+  // block, whichever is nearer.
+  constexpr int64_t kBlock = int64_t{1} << kLengthBlockBits;
+  int64_t from = first_ + ready_;
+  uint64_t offset = fileNext_ - (end_ - starts_[ready_]);
+  if (line < from || line - from > (line & (kBlock - 1))) {
+    from = line & ~(kBlock - 1);
+    offset = blockStarts_[static_cast<size_t>(from >> kLengthBlockBits)];
   }
+  for (; from < line; ++from) offset += Length(from);
+  return offset;
+}
+
+std::string_view DocumentLines::Fetch(int index) const {
+  // A line before the slice, or far after it: straight to it, its offset
+  // summed from the lengths.
+  if (index < first_ || index - (first_ + ready_) > kSkipLines) MoveTo(index, Offset(index));
+  // The line before stays readable (a walk holds it while it looks ahead).
+  bool fresh = true;
+  while (first_ + ready_ <= index) {
+    Refill(std::clamp<int64_t>(int64_t{index} - 1, first_, first_ + ready_), fresh);
+    fresh = false;
+  }
+  return View(static_cast<size_t>(index - first_));
+}
+
+void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
+  const int64_t line = first_ + ready_;  // the line to complete
+  if (line >= count_) ThrowChanged(line);
+  CheckUnchanged(line);
+  const char* const old = buffers_[current_].get();
+  if (fresh) current_ ^= 1;
+  char* const data = buffers_[current_].get();
+  uint32_t* const starts = starts_.get();
+
+  // The kept lines and the first bytes of the line after them to the front.
+  const size_t drop = static_cast<size_t>(keepLine - first_);
+  const uint32_t from = starts[drop];
+  if (data != old)
+    std::memcpy(data, old + from, end_ - from);
+  else if (from > 0)
+    std::memmove(data, data + from, end_ - from);
+  if (from > 0) {
+    for (size_t j = drop; j <= static_cast<size_t>(ready_); ++j) starts[j - drop] = starts[j] - from;
+  }
+  end_ -= from;
+  first_ = keepLine;
+  ready_ -= static_cast<int64_t>(drop);
+
+  size_t pos = starts[ready_];
+  const size_t have = end_ - pos;
+  const uint64_t lineAt = fileNext_ - have;  // where the line starts in the file
+  const uint64_t length = Length(line);
+  if (length > kKeep + 2) {
+    // A long line: its first kKeep bytes, then its last two.
+    if (have < kKeep) ReadWhole(fileNext_, data + end_, kKeep - have, line);
+    end_ = pos + kKeep;
+    ReadWhole(lineAt + length - 2, data + end_, 2, line);
+    end_ += 2;
+    fileNext_ = lineAt + length;
+    starts[++ready_] = static_cast<uint32_t>(end_);
+    return;
+  }
+
+  // After a move the reads grow from a few kilobytes to a whole slice: a line
+  // looked at alone costs no slice of its own.
+  const size_t want = static_cast<size_t>(std::min<uint64_t>({readSize_, capacity_ - end_, size_ - fileNext_}));
+  readSize_ = std::min(readSize_ * 2, sliceSize_);
+  const size_t got = want > 0 ? ReadAt(fileNext_, data + end_, want) : 0;
+  if (got == 0) ThrowChanged(line);  // shorter than it was
+  end_ += got;
+  fileNext_ += got;
+  // The lines that came in whole, up to a long one: the bytes read after its
+  // first kKeep are read again with its end. The lengths are taken a block at a
+  // time.
+  const size_t end = end_;
+  int64_t ready = ready_;
+  int64_t l = line;
+  constexpr size_t kBlock = size_t{1} << kLengthBlockBits;
+  for (bool more = true; more && l < count_;) {
+    const uint8_t* const block = lengths_[static_cast<size_t>(l >> kLengthBlockBits)].get();
+    const size_t first = static_cast<size_t>(l) & (kBlock - 1);
+    const size_t last = static_cast<size_t>(std::min<int64_t>(kBlock, static_cast<int64_t>(first) + count_ - l));
+    size_t k = first;
+    for (; k < last; ++k) {
+      uint64_t bytes = block[k];
+      if (bytes == kLongLine) {
+        bytes = LongLength(l + static_cast<int64_t>(k - first));
+        if (bytes > kKeep + 2) {
+          const size_t keep = std::min(end - pos, kKeep);
+          fileNext_ -= end - pos - keep;
+          end_ = pos + keep;
+          more = false;
+          break;
+        }
+      }
+      if (pos + bytes > end) {
+        more = false;
+        break;
+      }
+      pos += static_cast<size_t>(bytes);
+      starts[++ready] = static_cast<uint32_t>(pos);
+    }
+    l += static_cast<int64_t>(k - first);
+  }
+  ready_ = ready;
+}
+
+size_t DocumentLines::ReadAt(uint64_t offset, char* into, size_t bytes) const {
+  if (fd_ < 0) {
+    const size_t n = offset < bytes_.size() ? std::min<size_t>(bytes, bytes_.size() - offset) : 0;
+    if (n > 0) std::memcpy(into, bytes_.data() + offset, n);
+    return n;
+  }
+  for (;;) {
+    const ssize_t got = ::pread(fd_, into, bytes, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) ThrowReadError(path_, errno);
+  }
+}
+
+void DocumentLines::ReadWhole(uint64_t offset, char* into, size_t bytes, int64_t line) const {
+  while (bytes > 0) {
+    const size_t got = ReadAt(offset, into, bytes);
+    if (got == 0) ThrowChanged(line);
+    offset += got;
+    into += got;
+    bytes -= got;
+  }
+}
+
+void DocumentLines::CheckUnchanged(int64_t line) const {
+  if (fd_ < 0) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowReadError(path_, errno);
+  if (static_cast<uint64_t>(st.st_size) != size_ || ModifiedNs(st) != modifiedNs_) ThrowChanged(line);
+}
+
+void DocumentLines::ThrowChanged(int64_t line) const {
+  throw FileError(W("A fájl az ellenőrzés közben megváltozott (") + std::to_string(line + 1) + W(". sor): ") +
+                  path_);
 }
 
 }  // namespace varno::checker

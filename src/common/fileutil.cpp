@@ -48,6 +48,11 @@ std::string NotRegularFileText(std::string_view path, PathKind kind) {
          std::string(path);
 }
 
+std::string LineTooLongText(std::string_view path, int64_t lineNumber) {
+  return W("A fájl ") + std::to_string(lineNumber) + W(". sora hosszabb ") + std::to_string(kMaxDocumentLineLength) +
+         W(" bájtnál, a fájl nem olvasható be: ") + std::string(path);
+}
+
 OpenedForReading OpenRegularFile(const std::string& nativePath) {
   OpenedForReading result;
   // O_NONBLOCK: opening a FIFO does not wait for a writer. The kind is taken

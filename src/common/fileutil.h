@@ -2,6 +2,7 @@
 // File names inside the program are Windows-1250 texts like every other text
 // (they are shown in messages and built from document values). They are turned
 // into the file system's own form (UTF-8) only where a file is opened.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ PathKind KindOfPath(std::string_view path);
 // not a regular file (a device, a FIFO): such a path is refused before anything
 // is read from it. `path` is Windows-1250.
 std::string NotRegularFileText(std::string_view path, PathKind kind);
+
+// The longest line a document may have, in bytes, its line break not counted:
+// far more than any line of the format needs, and a reader never needs to hold
+// more of a line than this.
+constexpr size_t kMaxDocumentLineLength = size_t{1} << 20;
+// The message for a document whose line `lineNumber` (1-based) is longer than
+// kMaxDocumentLineLength. `path` is Windows-1250.
+std::string LineTooLongText(std::string_view path, int64_t lineNumber);
 
 // A file opened for reading, never a FIFO or a device: the open itself cannot
 // wait for a writer, and nothing is read from anything but a regular file.

@@ -24,8 +24,7 @@ std::string_view WithoutCr(std::string_view s) {
 }
 
 [[noreturn]] void ThrowLineTooLong(const std::string& path, int64_t lineNumber) {
-  throw FileError(W("A fájl ") + std::to_string(lineNumber) + W(". sora hosszabb ") +
-                  std::to_string(LineReader::kMaxLineLength) + W(" bájtnál, a fájl nem olvasható be: ") + path);
+  throw FileError(LineTooLongText(path, lineNumber));
 }
 
 }  // namespace

@@ -21,12 +21,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/fileutil.h"
+
 namespace varno {
 
 class LineReader {
  public:
   static constexpr size_t kBlockSize = size_t{1} << 20;
-  static constexpr size_t kMaxLineLength = size_t{1} << 20;  // bytes, the line end not counted
+  static constexpr size_t kMaxLineLength = kMaxDocumentLineLength;  // bytes, the line end not counted
 
   LineReader();
   ~LineReader();

@@ -1,11 +1,16 @@
 // Whole runs: the event list layout, progress, stops and hostile files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "common/errors.h"
 #include "test_document.h"
+#include "varnogen/generator.h"
 
 using namespace varno;
 using namespace varno::checker;
@@ -375,6 +380,142 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
   }
 }
 
+TEST_F(Run, KeyValuesFromTheWalkNotesAreTheLinesValues) {
+  // The first walk notes the value of every key line; the key checks and the
+  // key collection take it from there and read a line only to quote it. Empty
+  // values, zero, other number forms and texts that are not integers (which
+  // stop the run with the line and the value), and so many empty references
+  // that the notes are given up, give what reading the lines gives.
+  std::vector<std::pair<std::string, std::string>> edits = {
+      {"<Kod>1</Kod>", "<Kod></Kod>"},          {"<Kod>911</Kod>", "<Kod>0</Kod>"},
+      {"<Kovetel>911</Kovetel>", "<Kovetel>0</Kovetel>"}, {"<Kod>311</Kod>", "<Kod>$137</Kod>"},
+      {"<BizID>1</BizID>", "<BizID> 1</BizID>"}, {"<Partner>1</Partner>", "<Partner>x</Partner>"},
+      {"<Naplo>1</Naplo>", "<Naplo>egy</Naplo>"}, {"<TetID>2</TetID>", "<TetID>kettő</TetID>"},
+      {"<Idoszak>1</Idoszak>", "<Idoszak></Idoszak>"}};
+  std::vector<TestDoc> docs;
+  for (const auto& [old, text] : edits) {
+    TestDoc doc = CleanDocument();
+    doc.Set(old, text);
+    docs.push_back(doc);
+  }
+  TestDoc all = CleanDocument();
+  for (const auto& [old, text] : edits) all.Set(old, text);
+  docs.push_back(all);
+  TestDoc empty = testdoc::CleanDocument(40);
+  for (std::string& line : empty.lines) {
+    for (const char* name : {"Tartozik", "Kovetel", "Partner", "Rogzito"}) {
+      const std::string open = std::string("<") + name + ">";
+      const size_t at = line.find(open);
+      if (at != std::string::npos) line = line.substr(0, at) + open + "</" + name + ">";
+    }
+  }
+  docs.push_back(empty);
+  CheckSet checks = CheckSet::All();
+  checks.Set(Check::Tags, false);
+  for (size_t d = 0; d < docs.size(); ++d) {
+    for (const CheckSet& set : {checks, Only({Check::FK}), Only({Check::PK, Check::FK})}) {
+      Write(docs[d].Bytes());
+      Checker noted, reading;
+      noted.SetClock([] { return std::string(kNow); });
+      reading.SetClock([] { return std::string(kNow); });
+      reading.UseWalkNotes(false);
+      const Lines expected = RunBothWays(reading, path, set);
+      ASSERT_EQ(RunBothWays(noted, path, set), expected) << "document " << d;
+      if (d + 1 == docs.size()) {
+        // The three mandatory references of each of the 40 items are empty.
+        EXPECT_GE(reading.ErrorCount(), 3 * 40) << testing::PrintToString(expected);
+      }
+    }
+  }
+}
+
+// A run as the window sees it: the progress calls and the events, or the error
+// that stopped it.
+Lines RunRecorded(Checker& checker, const std::string& path, const CheckSet& checks) {
+  Recorder recorder;
+  checker.SetObserver(&recorder);
+  Lines out = RunBothWays(checker, path, checks);
+  checker.SetObserver(nullptr);
+  out.insert(out.end(), recorder.calls.begin(), recorder.calls.end());
+  out.push_back("steps " + std::to_string(recorder.lineSteps));
+  return out;
+}
+
+TEST_F(Run, SliceEndsAnywhereChangeNothing) {
+  // The lines come from the file a slice at a time. Slice ends anywhere (in a
+  // CR LF pair, in a line longer than what is kept of it, between a line and
+  // the one a walk looks ahead to) give the events and the progress of one
+  // slice holding the whole document.
+  TestDoc doc = CleanDocument();
+  doc.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
+  doc.Set("<Szoveg>ÁFA</Szoveg>", "<Szoveg>" + std::string(5000, 'x') + "</Szoveg>");
+  doc.Set("<Kod>911</Kod>", "<Kod>311</Kod>");
+  doc.Set("<Tartozik>311</Tartozik>", "<Tartozik>312</Tartozik>");
+  doc.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek>4</FkTetelek>");
+  doc.Insert(doc.Index("</Biz>"), "");
+  doc.Insert(doc.Index("</Adatok>"), std::string(300, ' ') + "<!-- " + std::string(300, '-') + " -->");
+  std::vector<std::string> files;
+  for (const char* eol : {"\r\n", "\n", "\r"}) files.push_back(doc.Bytes(eol));
+  files.push_back(files[0].substr(0, files[0].size() - 2));  // no break after the last line
+  varnogen::Options options;
+  options.items = 150;
+  options.overlongStrings = options.specialChars = true;
+  options.wrongControl = varnogen::Table::FkTetelek;
+  varnogen::GenerateDocument(options, path);
+  {
+    std::ifstream in(path, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  CheckSet withoutTags = CheckSet::All();
+  withoutTags.Set(Check::Tags, false);  // so that every walk runs on the damaged ones
+  for (size_t f = 0; f < files.size(); ++f) {
+    Write(files[f]);
+    for (const CheckSet& checks : {CheckSet::All(), withoutTags}) {
+      Checker whole;
+      whole.SetClock([] { return std::string(kNow); });
+      const Lines expected = RunRecorded(whole, path, checks);
+      for (const size_t slice : {size_t{1}, size_t{7}, size_t{4200}}) {
+        if (slice == 1 && f == files.size() - 1) continue;  // byte by byte takes long
+        Checker sliced;
+        sliced.SetClock([] { return std::string(kNow); });
+        sliced.Lines().SetSliceSize(slice);
+        ASSERT_EQ(RunRecorded(sliced, path, checks), expected) << "file " << f << ", slice " << slice;
+      }
+    }
+  }
+}
+
+TEST_F(Run, AFileThatChangesDuringTheRunStopsItWithAClearError) {
+  // The document is read again by every check. Truncated in the middle of the
+  // run, it stops the run with an error that names the file; the list keeps
+  // what was written, without the closing lines.
+  const std::string bytes = testdoc::CleanDocument(150).Bytes();
+  for (const int at : {3, 40, 90}) {
+    Write(bytes);
+    checker.Lines().SetSliceSize(1000);
+    int passes = 0;
+    ui.onEvents = [&] {
+      if (++passes == at) {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+      }
+    };
+    try {
+      checker.RunChecks(path, CheckSet::All(), fb);
+      ADD_FAILURE() << at << ": the run did not stop";
+    } catch (const varno::FileError& e) {
+      const std::string text = Cp1250ToUtf8(e.what());
+      EXPECT_NE(text.find("A fájl az ellenőrzés közben megváltozott ("), std::string::npos) << text;
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+    }
+    ui.onEvents = nullptr;
+    EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
+    const Lines events = Events();
+    ASSERT_GE(events.size(), 3u) << at;
+    EXPECT_EQ(events[1], "Info - Ellenőrzött fájl: " + path);
+    EXPECT_NE(events.back(), kEnd);
+  }
+}
+
 TEST_F(Run, TheLastOpenedRecordCarriesOverToTheNextRun) {
   EXPECT_EQ(checker.RecordRuleIndex(), 0);
   CheckerTest::Run(CleanDocument().Bytes());
@@ -411,8 +552,9 @@ TEST_F(Hostile, EmptyFileAndOnlyTheDeclaration) {
 }
 
 TEST_F(Hostile, OneHugeLine) {
-  std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kRoot) + "<XMLAdatok>";
-  bytes += std::string(20u << 20, '<');  // 20 MB on the root line
+  // A root line of the longest length a document line may have (1 MiB).
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(kRoot) + "<XMLAdatok>";
+  std::string bytes = head + std::string((1u << 20) - (head.size() - head.find('\n') - 1), '<');
   EXPECT_TRUE(CheckerTest::Run(bytes));
   EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
   // Seen are 4096 characters of it: the root line is not found whole.
@@ -420,8 +562,20 @@ TEST_F(Hostile, OneHugeLine) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1], "Hiba - Hiányzó cimke: " + std::string(kRoot) + ". (2. sor)");
   EXPECT_EQ(errors[0].substr(0, 30), "Hiba - Az Adatexport XML-ben a");
-  EXPECT_TRUE(CheckerTest::Run(std::string(20u << 20, 'x')));  // no declaration at all
-  EXPECT_EQ(checker.Outcome(), RunOutcome::DeclarationRejected);
+
+  // Longer lines (20 MB on the root line; 20 MB without a declaration or a
+  // break) stop the run with the error every reader of documents gives.
+  for (const auto& [huge, line] : {std::pair{head + std::string(20u << 20, '<'), 2},
+                                   std::pair{std::string(20u << 20, 'x'), 1}}) {
+    try {
+      CheckerTest::Run(huge);
+      ADD_FAILURE() << "line " << line << ": the run did not stop";
+    } catch (const varno::FileError& e) {
+      EXPECT_EQ(Cp1250ToUtf8(e.what()), "A fájl " + std::to_string(line) +
+                                            ". sora hosszabb 1048576 bájtnál, a fájl nem olvasható be: " + path);
+    }
+    EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
+  }
 }
 
 TEST_F(Hostile, BinaryFiles) {

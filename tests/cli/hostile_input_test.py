@@ -154,6 +154,11 @@ class HostileInput(unittest.TestCase):
                 self.assertEqual(code, 2)
                 self.assertEqual(err, f"Hiba: {too_long(line, path)}\n")
                 self.assertFalse(os.path.exists(out))
+            with self.subTest(command="check", path=path):
+                code, out_text, err = self.varno("check", path)
+                self.assertEqual(code, 2)
+                self.assertEqual(out_text, "")
+                self.assertEqual(err, f"Hiba: {too_long(line, path)}\n0 hiba\n")
         self.assertLess(peak_child_megabytes(), 256)
 
     def test_validate_bounds_text_nodes_and_entities(self):
