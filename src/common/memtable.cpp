@@ -431,6 +431,15 @@ std::string_view MemTable::GetString(int row, int f) const {
   return CellSlot(f, static_cast<size_t>(row)).Str();
 }
 
+bool MemTable::ReadCell(int row, int f, double& number, std::string_view& text) const {
+  CheckRow(row, f);
+  const Slot s = CellSlot(f, static_cast<size_t>(row));
+  if (s.Null()) return false;
+  if (columns_[static_cast<size_t>(f)]->type == FieldType::String) text = s.Str();
+  else number = s.Real();
+  return true;
+}
+
 std::string MemTable::AsText(int row, int f) const {
   const Column& c = CellColumn(row, f);
   const Slot s = CellSlot(f, static_cast<size_t>(row));

@@ -85,6 +85,9 @@ class MemTable {
   int32_t GetInteger(int row, int f) const;          // Integer field (Currency/Date: truncated); null: 0
   double GetFloat(int row, int f) const;             // Currency, Date, DateTime (day serial), Integer
   std::string_view GetString(int row, int f) const;  // String field; other types: empty view
+  // A cell for readers that walk many: false when it is null; otherwise a String
+  // field's text in `text`, any other field's GetFloat value in `number`.
+  bool ReadCell(int row, int f, double& number, std::string_view& text) const;
   // Any field as text: Integer in decimal, Currency with "." and up to four decimals,
   // Date "yyyy.mm.dd", DateTime "yyyy.mm.dd hh:nn:ss", String as stored, null "".
   std::string AsText(int row, int f) const;

@@ -328,14 +328,20 @@ void DefineLookup(MemTable& t) {
   t.AddField({"ROGZITVE", FieldType::DateTime});
 }
 
-// Every cell as the grid and the exports read it: null flag, integer, float, text.
+// Every cell as the grid and the exports read it: null flag, integer, float, text,
+// and the one-call read of the export.
 std::vector<std::string> Cells(const MemTable& t) {
   std::vector<std::string> out;
   for (int p = 0; p < t.RecordCount(); ++p) {
     const int r = t.RowAt(p);
-    for (int f = 0; f < t.FieldCount(); ++f)
+    for (int f = 0; f < t.FieldCount(); ++f) {
+      double number = -1;
+      std::string_view text = "-";
+      const bool read = t.ReadCell(r, f, number, text);
       out.push_back(std::string(t.IsNull(r, f) ? "null " : "") + std::to_string(t.GetInteger(r, f)) + " " +
-                    std::to_string(t.GetFloat(r, f)) + " [" + std::string(t.GetString(r, f)) + "] " + t.AsText(r, f));
+                    std::to_string(t.GetFloat(r, f)) + " [" + std::string(t.GetString(r, f)) + "] " + t.AsText(r, f) +
+                    " | " + (read ? "" : "null ") + std::to_string(number) + " [" + std::string(text) + "]");
+    }
   }
   return out;
 }
