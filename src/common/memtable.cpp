@@ -863,7 +863,8 @@ void MemTable::Materialize(int f) {
 }
 
 void MemTable::MaterializeAll() {
-  for (int f = 0; f < FieldCount(); ++f) Materialize(f);
+  for (int f = 0; f < FieldCount(); ++f)
+    if (columns_[static_cast<size_t>(f)]->shown) Materialize(f);
 }
 
 }  // namespace varno
