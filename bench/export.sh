@@ -10,7 +10,11 @@
 # at most 0.7x the size the libxlsxwriter-based export wrote for the same table
 # (TODAY_XLSX_BYTES); the .xls export no slower than that export measured on this
 # machine (TODAY_XLS_CPU_S of CPU for 200,000 items, 10 % allowed for noise); the
-# export's peak memory no more than the loaded tables plus 100 MB.
+# export's peak memory no more than the loaded tables plus 100 MB. End to end (header
+# check, load, join and .xlsx export of the generated document): at most 10 s wall
+# (E2E_WALL_S), and a peak memory of at most 0.6x the document's size (the load
+# and the join stay within it, the export's buffers included); checked at the
+# default 1,000,000 items.
 #
 # Usage: bench/export.sh [build-dir]   (XLSX_ITEMS=... XLS_ITEMS=... DOC_ITEMS=... REPEAT=... resize;
 #                                       DOC_ITEMS=0 skips the end-to-end run)
@@ -136,5 +140,16 @@ if [ "$DOC_ITEMS" -gt 0 ]; then
   printf 'varno export of a generated %s-item document (%s MiB): %ss wall, %ss CPU, %s MiB peak; wall times of the runs: %s\n' \
     "$DOC_ITEMS" "$(($(stat -c %s "$DOC") / 1048576))" "$WALL" "$CPU" "$((RSS / 1024))" "$ALL"
   printf '      the .xlsx: %s bytes\n' "$(stat -c %s "$OUT/doc.xlsx")"
+  awk -v w="$WALL" -v target="${E2E_WALL_S:-10}" -v rss="$RSS" -v size="$(stat -c %s "$DOC")" \
+      -v load="$(cut -d' ' -f1 /proc/loadavg)" -v items="$DOC_ITEMS" 'BEGIN {
+    missed = 0
+    if (items != 1000000) exit 0  # the targets are set for this size
+    ok = w <= target; missed += !ok
+    printf "end to end: %.1f s wall (target <= %s; load average %s) %s\n", w, target, load, ok ? "ok" : "MISSED"
+    m = rss * 1024 / size; ok = m <= 0.6; missed += !ok
+    printf "end to end peak memory / document size: %.2fx (target <= 0.60) %s\n", m, ok ? "ok" : "MISSED"
+    exit missed > 0
+  }' || missed=1
+  rm -f "$DOC" "$OUT/doc.xlsx"
 fi
 exit $missed

@@ -1,6 +1,7 @@
 #include "common/memtable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,15 @@ struct MemTable::Column {
   std::vector<uint64_t> strs;
   std::vector<std::unique_ptr<char[]>> chunks;
   uint64_t used = kChunkSize;  // offset inside the last chunk; full at start
+  // A shown field holds no values: they are read from its sources.
+  struct Source {
+    const MemTable* table;
+    int field;
+    std::shared_ptr<const RowMap> rows;
+    bool nullAsZero;
+  };
+  bool shown = false;
+  std::vector<Source> sources;
 
   Column(FieldType t, int s) : type(t), size(s) {}
 
@@ -98,10 +108,49 @@ struct MemTable::Column {
     strs.clear();
     chunks.clear();
     used = kChunkSize;
+    shown = false;
+    sources.clear();
     ints.shrink_to_fit();
     reals.shrink_to_fit();
     strs.shrink_to_fit();
     isNull.shrink_to_fit();
+  }
+};
+
+// Where a cell's value is held: a column holding values and its row, and how the
+// value reads in the cell's own field. No column: the cell is null.
+struct MemTable::Slot {
+  const Column* col = nullptr;
+  size_t row = 0;
+  bool zero = false;       // a null value reads as 0, not null
+  bool floorDate = false;  // the time is dropped
+  size_t cut = SIZE_MAX;   // texts keep at most this many bytes
+
+  bool Null() const { return col == nullptr || (col->isNull[row] != 0 && !zero); }
+  bool Has() const { return col != nullptr && col->isNull[row] == 0; }
+  int32_t Int() const {
+    if (!Has()) return 0;
+    switch (col->type) {
+      case FieldType::Integer: return col->ints[row];
+      case FieldType::String: {
+        int32_t v;
+        return TryStrToInt(Str(), v) ? v : 0;
+      }
+      default: return static_cast<int32_t>(Real());
+    }
+  }
+  double Real() const {
+    if (!Has()) return 0;
+    switch (col->type) {
+      case FieldType::Integer: return col->ints[row];
+      case FieldType::String: return 0;
+      default: return floorDate ? std::floor(col->reals[row]) : col->reals[row];
+    }
+  }
+  std::string_view Str() const {
+    if (!Has() || col->type != FieldType::String) return {};
+    const std::string_view v = col->View(col->strs[row]);
+    return v.size() > cut ? v.substr(0, cut) : v;
   }
 };
 
@@ -187,7 +236,8 @@ void MemTable::Close() {
 void MemTable::Open() { open_ = true; }
 
 void MemTable::Reserve(int rows) {
-  for (auto& c : columns_) c->Reserve(static_cast<size_t>(rows));
+  for (auto& c : columns_)
+    if (!c->shown) c->Reserve(static_cast<size_t>(rows));
 }
 
 // ---- order
@@ -198,25 +248,25 @@ const MemTable::Index* MemTable::ActiveIndex() const {
 
 int MemTable::CompareRows(const Index& index, int a, int b) const {
   for (int f : index.fields) {
-    const Column& c = *columns_[static_cast<size_t>(f)];
-    const bool na = c.isNull[static_cast<size_t>(a)], nb = c.isNull[static_cast<size_t>(b)];
+    const Slot sa = CellSlot(f, static_cast<size_t>(a)), sb = CellSlot(f, static_cast<size_t>(b));
+    const bool na = sa.Null(), nb = sb.Null();
     if (na || nb) {
       if (na && nb) continue;
       return na ? -1 : 1;  // nulls first
     }
-    switch (c.type) {
+    switch (columns_[static_cast<size_t>(f)]->type) {
       case FieldType::Integer: {
-        const int32_t x = c.ints[static_cast<size_t>(a)], y = c.ints[static_cast<size_t>(b)];
+        const int32_t x = sa.Int(), y = sb.Int();
         if (x != y) return x < y ? -1 : 1;
         break;
       }
       case FieldType::String: {
-        const int r = c.View(c.strs[static_cast<size_t>(a)]).compare(c.View(c.strs[static_cast<size_t>(b)]));
+        const int r = sa.Str().compare(sb.Str());
         if (r != 0) return r < 0 ? -1 : 1;
         break;
       }
       default: {
-        const double x = c.reals[static_cast<size_t>(a)], y = c.reals[static_cast<size_t>(b)];
+        const double x = sa.Real(), y = sb.Real();
         if (x != y) return x < y ? -1 : 1;
         break;
       }
@@ -234,8 +284,7 @@ bool MemTable::SortByPackedKeys(const Index& index) const {
   if (fl.empty() || fl.size() > 2) return false;
   for (int f : fl)
     if (columns_[static_cast<size_t>(f)]->type != FieldType::Integer) return false;
-  const Column& c1 = *columns_[static_cast<size_t>(fl[0])];
-  const Column* c2 = fl.size() == 2 ? columns_[static_cast<size_t>(fl[1])].get() : nullptr;
+  const bool two = fl.size() == 2;
   const size_t n = static_cast<size_t>(committedRows_);
   auto biased = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u); };
   struct Keyed {
@@ -245,11 +294,13 @@ bool MemTable::SortByPackedKeys(const Index& index) const {
   std::vector<Keyed> keyed(n);
   for (size_t r = 0; r < n; ++r) {
     uint64_t key;
-    if (c2) {
-      if (c1.isNull[r] || c2->isNull[r]) return false;
-      key = (biased(c1.ints[r]) << 32) | biased(c2->ints[r]);
+    const Slot s1 = CellSlot(fl[0], r);
+    if (two) {
+      const Slot s2 = CellSlot(fl[1], r);
+      if (s1.Null() || s2.Null()) return false;
+      key = (biased(s1.Int()) << 32) | biased(s2.Int());
     } else {
-      key = c1.isNull[r] ? 0 : biased(c1.ints[r]) + 1;
+      key = s1.Null() ? 0 : biased(s1.Int()) + 1;
     }
     keyed[r] = {key, static_cast<int>(r)};
   }
@@ -337,62 +388,76 @@ const MemTable::Column& MemTable::CellColumn(int row, int f) const {
 
 MemTable::Column& MemTable::CellColumn(int row, int f) {
   CheckRow(row, f);
+  Materialize(f);
   return *columns_[static_cast<size_t>(f)];
 }
 
+MemTable::Slot MemTable::CellSlot(int f, size_t row) const {
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  if (!c.shown) return {&c, row};
+  for (auto it = c.sources.rbegin(); it != c.sources.rend(); ++it) {
+    const int32_t sr = (*it->rows)[row];
+    if (sr < 0) continue;
+    if (sr >= it->table->committedRows_) throw Error(name_ + ": a shown row is missing from " + it->table->name_);
+    Slot s;
+    s.col = it->table->columns_[static_cast<size_t>(it->field)].get();
+    s.row = static_cast<size_t>(sr);
+    s.zero = it->nullAsZero;
+    s.floorDate = c.type == FieldType::Date;
+    if (c.type == FieldType::String) s.cut = static_cast<size_t>(c.size);
+    return s;
+  }
+  return {};
+}
+
 bool MemTable::IsNull(int row, int f) const {
-  return CellColumn(row, f).isNull[static_cast<size_t>(row)] != 0;
+  CheckRow(row, f);
+  return CellSlot(f, static_cast<size_t>(row)).Null();
 }
 
 int32_t MemTable::GetInteger(int row, int f) const {
-  const Column& c = CellColumn(row, f);
-  const size_t r = static_cast<size_t>(row);
-  if (c.isNull[r]) return 0;
-  switch (c.type) {
-    case FieldType::Integer: return c.ints[r];
-    case FieldType::String: {
-      int32_t v;
-      return TryStrToInt(c.View(c.strs[r]), v) ? v : 0;
-    }
-    default: return static_cast<int32_t>(c.reals[r]);
-  }
+  CheckRow(row, f);
+  return CellSlot(f, static_cast<size_t>(row)).Int();
 }
 
 double MemTable::GetFloat(int row, int f) const {
-  const Column& c = CellColumn(row, f);
-  const size_t r = static_cast<size_t>(row);
-  if (c.isNull[r]) return 0;
-  switch (c.type) {
-    case FieldType::Integer: return c.ints[r];
-    case FieldType::String: return 0;
-    default: return c.reals[r];
-  }
+  CheckRow(row, f);
+  return CellSlot(f, static_cast<size_t>(row)).Real();
 }
 
 std::string_view MemTable::GetString(int row, int f) const {
   const Column& c = CellColumn(row, f);
-  if (c.type != FieldType::String || c.isNull[static_cast<size_t>(row)]) return {};
-  return c.View(c.strs[static_cast<size_t>(row)]);
+  if (c.type != FieldType::String) return {};
+  return CellSlot(f, static_cast<size_t>(row)).Str();
+}
+
+bool MemTable::ReadCell(int row, int f, double& number, std::string_view& text) const {
+  CheckRow(row, f);
+  const Slot s = CellSlot(f, static_cast<size_t>(row));
+  if (s.Null()) return false;
+  if (columns_[static_cast<size_t>(f)]->type == FieldType::String) text = s.Str();
+  else number = s.Real();
+  return true;
 }
 
 std::string MemTable::AsText(int row, int f) const {
   const Column& c = CellColumn(row, f);
-  const size_t r = static_cast<size_t>(row);
-  if (c.isNull[r]) return {};
+  const Slot s = CellSlot(f, static_cast<size_t>(row));
+  if (s.Null()) return {};
   switch (c.type) {
-    case FieldType::Integer: return std::to_string(c.ints[r]);
-    case FieldType::String: return std::string(c.View(c.strs[r]));
+    case FieldType::Integer: return std::to_string(s.Int());
+    case FieldType::String: return std::string(s.Str());
     case FieldType::Currency: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%.4f", c.reals[r]);
+      std::snprintf(buf, sizeof buf, "%.4f", s.Real());
       std::string s = buf;
       while (!s.empty() && s.back() == '0') s.pop_back();
       if (!s.empty() && s.back() == '.') s.pop_back();
       if (s == "-0") s = "0";
       return s;
     }
-    case FieldType::Date: return FormatDisplayDate(c.reals[r]);
-    case FieldType::DateTime: return FormatDisplayDateTime(c.reals[r]);
+    case FieldType::Date: return FormatDisplayDate(s.Real());
+    case FieldType::DateTime: return FormatDisplayDateTime(s.Real());
   }
   return {};
 }
@@ -511,6 +576,7 @@ int MemTable::CurrentRowChecked() const {
 
 void MemTable::Append() {
   if (state_ != State::Browse) Post();
+  MaterializeAll();
   for (auto& c : columns_) c->PushNull();
   ++rows_;
   state_ = State::Insert;
@@ -627,13 +693,14 @@ int MemTable::FindKey(const std::string& indexName, std::initializer_list<int32_
   auto cmp = [&](int row) {
     size_t k = 0;
     for (int32_t want : key) {
-      const Column& c = *columns_[static_cast<size_t>(index->fields[k++])];
-      if (c.isNull[static_cast<size_t>(row)]) return -1;  // nulls sort first
+      const int f = index->fields[k++];
+      const Slot s = CellSlot(f, static_cast<size_t>(row));
+      if (s.Null()) return -1;  // nulls sort first
       double have;
-      switch (c.type) {
-        case FieldType::Integer: have = c.ints[static_cast<size_t>(row)]; break;
+      switch (columns_[static_cast<size_t>(f)]->type) {
+        case FieldType::Integer: have = s.Int(); break;
         case FieldType::String: return -1;
-        default: have = c.reals[static_cast<size_t>(row)]; break;
+        default: have = s.Real(); break;
       }
       if (have != want) return have < want ? -1 : 1;
     }
@@ -666,15 +733,15 @@ bool MemTable::Locate(int f, std::string_view text) {
   }
   for (int pos = 0; pos < committedRows_; ++pos) {
     const int row = RowAt(pos);
-    const size_t r = static_cast<size_t>(row);
-    if (c.isNull[r]) continue;
+    const Slot s = CellSlot(f, static_cast<size_t>(row));
+    if (s.Null()) continue;
     bool match;
     switch (c.type) {
-      case FieldType::String: match = StartsWithNoCase(c.View(c.strs[r]), text); break;
-      case FieldType::Integer: match = c.ints[r] == wantInt; break;
-      case FieldType::Currency: match = std::fabs(c.reals[r] - wantReal) < 0.00005; break;
-      case FieldType::DateTime: match = std::fabs(c.reals[r] - wantReal) < 0.5 / 86400.0; break;
-      default: match = c.reals[r] == wantReal; break;
+      case FieldType::String: match = StartsWithNoCase(s.Str(), text); break;
+      case FieldType::Integer: match = s.Int() == wantInt; break;
+      case FieldType::Currency: match = std::fabs(s.Real() - wantReal) < 0.00005; break;
+      case FieldType::DateTime: match = std::fabs(s.Real() - wantReal) < 0.5 / 86400.0; break;
+      default: match = s.Real() == wantReal; break;
     }
     if (match) {
       cursorRow_ = row;
@@ -714,24 +781,25 @@ void MemTable::CopyRowsFrom(const MemTable& source, Feedback* feedback) {
   for (size_t f = 0; f < fields_.size(); ++f) {
     if (map[f] < 0) continue;
     Column& dst = *columns_[f];
-    const Column& src = *source.columns_[static_cast<size_t>(map[f])];
+    const FieldType srcType = source.columns_[static_cast<size_t>(map[f])]->type;
     for (int pos = 0; pos < n; ++pos) {
       if ((pos & 0xFFF) == 0) letEventsThrough();  // a big copy keeps the windows painting
       const size_t sr = static_cast<size_t>(source.RowAt(pos));
       const size_t dr = static_cast<size_t>(pos);
-      if (src.isNull[sr]) continue;
-      if (dst.type == src.type || (IsFloatType(dst.type) && IsFloatType(src.type))) {
+      const Slot src = source.CellSlot(map[f], sr);
+      if (src.Null()) continue;
+      if (dst.type == srcType || (IsFloatType(dst.type) && IsFloatType(srcType))) {
         dst.isNull[dr] = 0;
         switch (dst.type) {
-          case FieldType::Integer: dst.ints[dr] = src.ints[sr]; break;
+          case FieldType::Integer: dst.ints[dr] = src.Int(); break;
           case FieldType::String: {
-            std::string_view v = src.View(src.strs[sr]);
+            std::string_view v = src.Str();
             if (v.size() > static_cast<size_t>(dst.size)) v = v.substr(0, static_cast<size_t>(dst.size));
             dst.strs[dr] = dst.Store(v);
             break;
           }
-          case FieldType::Date: dst.reals[dr] = std::floor(src.reals[sr]); break;
-          default: dst.reals[dr] = src.reals[sr]; break;
+          case FieldType::Date: dst.reals[dr] = std::floor(src.Real()); break;
+          default: dst.reals[dr] = src.Real(); break;
         }
       } else {
         SetString(pos, static_cast<int>(f), source.AsText(static_cast<int>(sr), map[f]));
@@ -740,6 +808,63 @@ void MemTable::CopyRowsFrom(const MemTable& source, Feedback* feedback) {
   }
   RowsChanged();
   cursorRow_ = n > 0 ? RowAt(0) : -1;
+}
+
+// ---- shown fields
+
+void MemTable::ResetShownRows(int rows) {
+  if (rows < 0) throw Error(name_ + ": negative row count");
+  Close();
+  Open();
+  for (auto& c : columns_) c->shown = true;
+  rows_ = committedRows_ = rows;
+  RowsChanged();
+}
+
+void MemTable::ShowFrom(int f, const MemTable& source, int sourceField, std::shared_ptr<const RowMap> rows,
+                        bool nullAsZero) {
+  if (f < 0 || f >= FieldCount() || sourceField < 0 || sourceField >= source.FieldCount())
+    throw Error(name_ + ": no such field to show");
+  Column& c = *columns_[static_cast<size_t>(f)];
+  const Column& sc = *source.columns_[static_cast<size_t>(sourceField)];
+  if (!c.shown || sc.shown || &source == this)
+    throw Error(name_ + ": field " + fields_[static_cast<size_t>(f)].name + " cannot show " + source.name_ + "." +
+                source.fields_[static_cast<size_t>(sourceField)].name);
+  if (!(c.type == sc.type || (IsFloatType(c.type) && IsFloatType(sc.type))))
+    throw Error(name_ + ": field " + fields_[static_cast<size_t>(f)].name + " is of another type than " +
+                source.name_ + "." + source.fields_[static_cast<size_t>(sourceField)].name);
+  if (!rows || rows->size() < static_cast<size_t>(rows_)) throw Error(name_ + ": the row map is too short");
+  c.sources.push_back({&source, sourceField, std::move(rows), nullAsZero});
+  TouchField(f);
+}
+
+bool MemTable::IsShown(int f) const {
+  if (f < 0 || f >= FieldCount()) throw Error(name_ + ": no such field");
+  return columns_[static_cast<size_t>(f)]->shown;
+}
+
+void MemTable::Materialize(int f) {
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  if (!c.shown) return;
+  auto owned = std::make_unique<Column>(c.type, c.size);
+  const size_t n = static_cast<size_t>(rows_);
+  owned->FillNull(n);
+  for (size_t r = 0; r < n; ++r) {
+    const Slot s = CellSlot(f, r);
+    if (s.Null()) continue;
+    owned->isNull[r] = 0;
+    switch (c.type) {
+      case FieldType::Integer: owned->ints[r] = s.Int(); break;
+      case FieldType::String: owned->strs[r] = owned->Store(s.Str()); break;
+      default: owned->reals[r] = s.Real(); break;
+    }
+  }
+  columns_[static_cast<size_t>(f)] = std::move(owned);
+}
+
+void MemTable::MaterializeAll() {
+  for (int f = 0; f < FieldCount(); ++f)
+    if (columns_[static_cast<size_t>(f)]->shown) Materialize(f);
 }
 
 }  // namespace varno

@@ -11,6 +11,10 @@
 //
 // Numbers are stored unboxed; texts of a column live in one pooled buffer, so a
 // million rows need no per-cell allocation. All texts are Windows-1250.
+//
+// A field can also show a field of other tables instead of holding values (see
+// ShowFrom): a table built from others then keeps each repeated text once, in the
+// table it comes from.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -81,6 +85,9 @@ class MemTable {
   int32_t GetInteger(int row, int f) const;          // Integer field (Currency/Date: truncated); null: 0
   double GetFloat(int row, int f) const;             // Currency, Date, DateTime (day serial), Integer
   std::string_view GetString(int row, int f) const;  // String field; other types: empty view
+  // A cell for readers that walk many: false when it is null; otherwise a String
+  // field's text in `text`, any other field's GetFloat value in `number`.
+  bool ReadCell(int row, int f, double& number, std::string_view& text) const;
   // Any field as text: Integer in decimal, Currency with "." and up to four decimals,
   // Date "yyyy.mm.dd", DateTime "yyyy.mm.dd hh:nn:ss", String as stored, null "".
   std::string AsText(int row, int f) const;
@@ -147,11 +154,39 @@ class MemTable {
   // Reserves room for `rows` rows (a hint).
   void Reserve(int rows);
 
+  // ---- Fields shown from other tables.
+  // For each row of this table, a physical row of a source table, or -1 for none.
+  using RowMap = std::vector<int32_t>;
+  // Empties this table and gives it `rows` rows in which every field is null and
+  // holds no storage; ShowFrom then fills fields without copying their values.
+  void ResetShownRows(int rows);
+  // Makes field `f` show field `sourceField` of `source`: row r reads the source's
+  // row (*rows)[r]. Sources are tried from the last one added: the first whose map
+  // has a row for r gives the value, as if it had been written over the earlier
+  // ones; a row no source maps reads null. Values read as if copied into this
+  // field: texts cut to its size, a Date field drops the time, and with
+  // `nullAsZero` a null Integer reads 0. Both fields must be of one type or both
+  // of the floating types (Currency, Date, DateTime), and the source field must
+  // hold its values (Error otherwise). `source` must outlive this table and keep
+  // its rows and values, and the map must have a row entry for every row of this
+  // table; entries may be filled in after this call. Writing into a shown field
+  // (or appending a row) first copies its values into this table.
+  void ShowFrom(int f, const MemTable& source, int sourceField, std::shared_ptr<const RowMap> rows,
+                bool nullAsZero = false);
+  bool IsShown(int f) const;
+
  private:
   struct Column;
   struct Index;
 
+  struct Slot;
+
   void CopyRowsFrom(const MemTable& source, Feedback* feedback);  // into the empty table
+  // Where the value of a cell is held; the row is checked.
+  Slot CellSlot(int f, size_t row) const;
+  // Copies the values of a shown field into this table.
+  void Materialize(int f);
+  void MaterializeAll();
   int CurrentRowChecked() const;
   void CheckRow(int row, int f) const;
   // The column of a cell, after CheckRow.

@@ -134,19 +134,18 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
     while (!table.Eof() && table.RecNo() <= last) {
       const int row = table.CurrentRow();
       for (size_t c = 0; c < columns.size(); ++c) {
-        const int f = columns[c].field;
-        if (table.IsNull(row, f)) continue;
+        double number = 0;
+        std::string_view text;
+        if (!table.ReadCell(row, columns[c].field, number, text)) continue;
         const int col = static_cast<int>(c);
         switch (columns[c].type) {
-          case FieldType::Integer: book.WriteNumber(k, r, col, table.GetInteger(row, f)); break;
-          case FieldType::Currency: book.WriteNumber(k, r, col, table.GetFloat(row, f)); break;
+          case FieldType::Integer:
+          case FieldType::Currency: book.WriteNumber(k, r, col, number); break;
           case FieldType::Date:
-          case FieldType::DateTime: {
-            const double serial = table.GetFloat(row, f);
-            if (serial > 0) book.WriteDate(k, r, col, serial);
+          case FieldType::DateTime:
+            if (number > 0) book.WriteDate(k, r, col, number);
             break;
-          }
-          case FieldType::String: book.WriteText(k, r, col, table.GetString(row, f)); break;
+          case FieldType::String: book.WriteText(k, r, col, text); break;
         }
       }
       ++r;

@@ -1,5 +1,11 @@
 #include "export/mem_to_xls.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "export/export_workbook.h"
@@ -172,6 +178,62 @@ std::unique_ptr<MemTable> New2000() {
       false);
 }
 
+// The rows of a lookup table by key, as FindKey finds them through the key's
+// index: the first row of the index order, which (the orders being stable) is the
+// first physical row with that key. Integer keys are looked up in a table built
+// once; other keys go through FindKey.
+class KeyRows {
+ public:
+  KeyRows(const MemTable& table, const std::string& index, const char* keyField) : table_(table), index_(index) {
+    const int kf = table.FieldByName(keyField);
+    if (table.Field(kf).type != FieldType::Integer) return;
+    byKey_ = true;
+    const int n = table.RecordCount();
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (int r = 0; r < n; ++r) {
+      if (table.IsNull(r, kf)) continue;
+      const int64_t k = table.GetInteger(r, kf);
+      lo = std::min(lo, k);
+      hi = std::max(hi, k);
+    }
+    dense_ = lo <= hi && hi - lo <= 4 * int64_t(n) + 1024;
+    if (dense_) {
+      base_ = lo;
+      rows_.assign(static_cast<size_t>(hi - lo + 1), -1);
+    }
+    for (int r = n - 1; r >= 0; --r) {  // backwards: the first row of a key stays
+      if (table.IsNull(r, kf)) continue;
+      const int32_t k = table.GetInteger(r, kf);
+      if (dense_) rows_[static_cast<size_t>(int64_t(k) - base_)] = r;
+      else sparse_[k] = r;
+    }
+  }
+
+  int Find(int32_t key) const {
+    if (!byKey_) return table_.FindKey(index_, {key});
+    if (dense_) {
+      const int64_t i = int64_t(key) - base_;
+      return i >= 0 && i < static_cast<int64_t>(rows_.size()) ? rows_[static_cast<size_t>(i)] : -1;
+    }
+    const auto it = sparse_.find(key);
+    return it == sparse_.end() ? -1 : it->second;
+  }
+
+ private:
+  const MemTable& table_;
+  std::string index_;
+  bool byKey_ = false;
+  bool dense_ = false;
+  int64_t base_ = 0;
+  std::vector<int32_t> rows_;
+  std::unordered_map<int32_t, int32_t> sparse_;
+};
+
+bool SameKind(FieldType a, FieldType b) {
+  auto isFloat = [](FieldType t) { return t == FieldType::Currency || t == FieldType::Date || t == FieldType::DateTime; };
+  return a == b || (isFloat(a) && isFloat(b));
+}
+
 // One lookup: a table found by its key index, and the fields it fills.
 struct Transfer {
   int from;  // field of the lookup table
@@ -181,41 +243,75 @@ struct Transfer {
 
 struct Lookup {
   const MemTable* table = nullptr;
-  std::string index;
+  KeyRows rows;
   int key = -1;  // key field of the flat table
-  std::vector<Transfer> transfers;
+  std::shared_ptr<MemTable::RowMap> found;  // flat row -> the row found, -1 for a miss
+  std::vector<Transfer> copied;             // fields the flat table cannot show: copied
 
-  // `pairs`: lookup field, flat field.
-  Lookup(const MemTable* t, const char* indexName, const MemTable& flat, const char* keyField,
+  // `pairs`: lookup field, flat field. The flat table shows the looked-up fields
+  // of a found row: integers as integers (empty arrives as 0), texts cut to the
+  // target's width, dates as dates; a miss leaves the row as it was.
+  Lookup(const MemTable* t, const char* indexName, const char* tableKey, MemTable& flat, const char* keyField,
          std::initializer_list<std::pair<const char*, const char*>> pairs)
-      : table(t), index(indexName), key(flat.FieldByName(keyField)) {
+      : table(t), rows(*t, indexName, tableKey), key(flat.FieldByName(keyField)),
+        found(std::make_shared<MemTable::RowMap>(static_cast<size_t>(flat.RecordCount()), -1)) {
     for (const auto& [from, to] : pairs) {
       const int f = t->FieldByName(from);
-      transfers.push_back({f, flat.FieldByName(to), t->Field(f).type});
+      const int target = flat.FieldByName(to);
+      const FieldType type = t->Field(f).type;
+      if (flat.IsShown(target) && SameKind(type, flat.Field(target).type))
+        flat.ShowFrom(target, *t, f, found, type == FieldType::Integer);
+      else
+        copied.push_back({f, target, type});
     }
   }
 
-  // Looks the row's key up (an empty key reads 0) and, when found, copies the
-  // fields: integers as integers (empty arrives as 0), texts cut to the target's
-  // width, dates as dates. A miss leaves the row as it is.
+  // Looks the row's key up (an empty key reads 0).
   void Apply(MemTable& flat, int row) const {
-    const int found = table->FindKey(index, {flat.GetInteger(row, key)});
-    if (found < 0) return;
-    for (const Transfer& t : transfers) {
+    const int hit = rows.Find(flat.GetInteger(row, key));
+    (*found)[static_cast<size_t>(row)] = hit;
+    if (hit < 0) return;
+    for (const Transfer& t : copied) {
       switch (t.type) {
-        case FieldType::Integer: flat.SetInteger(row, t.to, table->GetInteger(found, t.from)); break;
+        case FieldType::Integer: flat.SetInteger(row, t.to, table->GetInteger(hit, t.from)); break;
         case FieldType::String:
-          if (table->IsNull(found, t.from)) flat.SetNull(row, t.to);
-          else flat.SetString(row, t.to, table->GetString(found, t.from));
+          if (table->IsNull(hit, t.from)) flat.SetNull(row, t.to);
+          else flat.SetString(row, t.to, table->GetString(hit, t.from));
           break;
         default:
-          if (table->IsNull(found, t.from)) flat.SetNull(row, t.to);
-          else flat.SetDateTime(row, t.to, table->GetFloat(found, t.from));
+          if (table->IsNull(hit, t.from)) flat.SetNull(row, t.to);
+          else flat.SetDateTime(row, t.to, table->GetFloat(hit, t.from));
           break;
       }
     }
   }
 };
+
+// Gives the flat table the rows of the item table in its order, showing each
+// item field of the same name (a field of another kind gets the item's value as
+// text, converted).
+void ShowItems(MemTable& flat, const MemTable& items, Feedback& feedback) {
+  const int n = items.RecordCount();
+  auto order = std::make_shared<MemTable::RowMap>(static_cast<size_t>(n));
+  for (int pos = 0; pos < n; ++pos) {
+    if ((pos & 0xFFFF) == 0) feedback.ProcessPendingEvents();
+    (*order)[static_cast<size_t>(pos)] = items.RowAt(pos);
+  }
+  flat.ResetShownRows(n);
+  for (int f = 0; f < flat.FieldCount(); ++f) {
+    const int sf = items.FieldIndex(flat.Field(f).name);
+    if (sf < 0) continue;
+    if (SameKind(flat.Field(f).type, items.Field(sf).type)) {
+      flat.ShowFrom(f, items, sf, order);
+      continue;
+    }
+    for (int pos = 0; pos < n; ++pos) {
+      if ((pos & 0xFFF) == 0) feedback.ProcessPendingEvents();
+      const int sr = (*order)[static_cast<size_t>(pos)];
+      if (!items.IsNull(sr, sf)) flat.SetString(pos, f, items.AsText(sr, sf));
+    }
+  }
+}
 
 // Closes the wait window however the step ends.
 struct WaitCloser {
@@ -247,7 +343,7 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   MemTable* t = table.get();
   WaitCloser closer{feedback};
   feedback.WaitShow(message, "", 0, true);
-  t->LoadFrom(*d->tblFkTet, &feedback);
+  ShowItems(*t, *d->tblFkTet, feedback);
   feedback.CheckCancel();
   feedback.WaitShow(message, "", t->RecordCount(), true);
 
@@ -255,7 +351,8 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   std::vector<Lookup> lookups;
   using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
   auto add = [&](const MemTable* table, const char* index, const char* key, Pairs pairs) {
-    lookups.emplace_back(table, index, *t, key, pairs);
+    // Each lookup table is keyed by the field its index is named after.
+    lookups.emplace_back(table, index, index + 3, *t, key, pairs);
   };
   if (v2000) {
     add(d->tblFkBiz, "idxBIZID", "BIZID",

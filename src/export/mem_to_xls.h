@@ -22,6 +22,9 @@ std::unique_ptr<MemTable> NewFlatItemTable(SchemaFamily family);
 // Builds the document's flat item table from its ledger tables. Returns the new
 // table; the document is not changed (the caller puts the table into it). Throws
 // Cancelled when the user stops it; errors of the tables reach the caller.
+// The table shows the ledger tables' values rather than copying them (each
+// repeated name is kept once): the document's ledger tables must outlive it and
+// keep their rows.
 std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback);
 
 // Writes the document's flat item table with the header sheet to `path` (kind

@@ -24,7 +24,8 @@ struct LoadedDocument {
   // The ledger tables of the document's schema family (the family's data module).
   std::unique_ptr<LedgerDataModule> Ledger;
   // The flat item table of the family ("MemTable_1000", "MemTable_1010",
-  // "MemTable_2000"); null until JoinLedgerItems has built it.
+  // "MemTable_2000"); null until JoinLedgerItems has built it. It reads values
+  // from the ledger tables above, so it is dropped first (members go in reverse).
   std::unique_ptr<MemTable> Items;
 
   SchemaFamily Family() const { return *Header.Family; }

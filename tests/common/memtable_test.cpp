@@ -317,3 +317,196 @@ TEST(MemTable, LoadFromCopiesByNameInSourceOrder) {
   EXPECT_TRUE(dst.IsNull(0, 1));
   EXPECT_EQ(dst.GetInteger(1, 3), 1);
 }
+
+namespace {
+
+// A lookup table: KOD, NEV (10 wide), IDEGEN (integer, may be null), ROGZITVE.
+void DefineLookup(MemTable& t) {
+  t.AddField({"KOD", FieldType::Integer});
+  t.AddField({"NEV", FieldType::String, 10});
+  t.AddField({"IDEGEN", FieldType::Integer});
+  t.AddField({"ROGZITVE", FieldType::DateTime});
+}
+
+// Every cell as the grid and the exports read it: null flag, integer, float, text,
+// and the one-call read of the export.
+std::vector<std::string> Cells(const MemTable& t) {
+  std::vector<std::string> out;
+  for (int p = 0; p < t.RecordCount(); ++p) {
+    const int r = t.RowAt(p);
+    for (int f = 0; f < t.FieldCount(); ++f) {
+      double number = -1;
+      std::string_view text = "-";
+      const bool read = t.ReadCell(r, f, number, text);
+      out.push_back(std::string(t.IsNull(r, f) ? "null " : "") + std::to_string(t.GetInteger(r, f)) + " " +
+                    std::to_string(t.GetFloat(r, f)) + " [" + std::string(t.GetString(r, f)) + "] " + t.AsText(r, f) +
+                    " | " + (read ? "" : "null ") + std::to_string(number) + " [" + std::string(text) + "]");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A table whose fields show other tables' fields reads exactly like one the same
+// values were written into: texts cut, dates without time, a later source over an
+// earlier one, null integers as 0 where asked, misses null; orders, lookups and
+// the record browser's search work on the shown values.
+TEST(MemTable, ShownFieldsReadLikeWrittenOnes) {
+  MemTable items("items");
+  DefineItems(items);
+  double stamp;
+  ASSERT_TRUE(TryParseDisplayDateTime("2012.03.15 14:30:00", stamp));
+  const struct {
+    int biz, tet;
+    const char* text;
+    int lookup;  // row of the lookup table, -1: none
+  } rows[] = {{3, 1, "harmadik", 1}, {1, 2, "", -1}, {2, 3, "masodik", 0}, {1, 4, "elso", 2}};
+  for (const auto& r : rows) {
+    AddItem(items, r.biz, r.tet, r.text);
+    items.Edit();
+    items.FieldSetDateTime(5, stamp + r.tet);
+    items.Post();
+  }
+  items.Append();  // a row of nulls
+  items.Post();
+  MemTable lookup("lookup");
+  DefineLookup(lookup);
+  const struct {
+    int kod;
+    const char* nev;  // null: none
+    bool idegen;
+  } looked[] = {{10, "Vevők", true}, {20, nullptr, false}, {30, "Szállítók és más", true}};
+  for (const auto& l : looked) {
+    lookup.Append();
+    lookup.FieldSetInteger(0, l.kod);
+    if (l.nev) lookup.FieldSetString(1, W(l.nev));
+    if (l.idegen) lookup.FieldSetInteger(2, l.kod + 1);
+    lookup.FieldSetDateTime(3, stamp);
+    lookup.Post();
+  }
+
+  // The same definition filled both ways.
+  auto define = [](MemTable& t) {
+    t.AddField({"BIZID", FieldType::Integer});
+    t.AddField({"TETID", FieldType::Integer});
+    t.AddField({"SZOVEG", FieldType::String, 4});
+    t.AddField({"DATUM", FieldType::Date});      // from a DateTime
+    t.AddField({"ROGZITVE", FieldType::DateTime});
+    t.AddField({"NEV", FieldType::String, 6});   // item text, then the looked-up name over it
+    t.AddField({"IDEGEN", FieldType::Integer});  // looked up, null as 0
+    t.AddField({"OSSZEG", FieldType::Currency});  // no source at all
+    t.AddIndex("idxBIZID", {"BIZID"});
+    t.AddIndex("idxSZOVEG", {"SZOVEG"});
+    t.SetActiveIndex("idxBIZID");
+  };
+  MemTable written("written"), shown("shown");
+  define(written);
+  define(shown);
+  const int n = items.RecordCount();
+  auto order = std::make_shared<MemTable::RowMap>();
+  for (int p = 0; p < n; ++p) order->push_back(items.RowAt(p));
+  auto found = std::make_shared<MemTable::RowMap>();
+  for (int p = 0; p < n; ++p) found->push_back(items.IsNull((*order)[p], 0) ? -1 : rows[(*order)[p]].lookup);
+
+  for (int p = 0; p < n; ++p) {
+    const int sr = (*order)[p];
+    written.Append();
+    if (!items.IsNull(sr, 0)) {
+      written.FieldSetInteger(0, items.GetInteger(sr, 0));
+      written.FieldSetInteger(1, items.GetInteger(sr, 1));
+      written.FieldSetString(2, items.GetString(sr, 2));
+      written.FieldSetDateTime(3, items.GetFloat(sr, 5));
+      written.FieldSetDateTime(4, items.GetFloat(sr, 5));
+      written.FieldSetString(5, items.GetString(sr, 2));
+    }
+    const int hit = (*found)[p];
+    if (hit >= 0) {
+      if (lookup.IsNull(hit, 1)) written.FieldSetNull(5);
+      else written.FieldSetString(5, lookup.GetString(hit, 1));
+      written.FieldSetInteger(6, lookup.GetInteger(hit, 2));
+    }
+    written.Post();
+  }
+  shown.ResetShownRows(n);
+  const std::pair<int, int> fromItems[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 5}, {5, 2}};
+  for (const auto& [to, from] : fromItems) shown.ShowFrom(to, items, from, order);
+  shown.ShowFrom(5, lookup, 1, found);
+  shown.ShowFrom(6, lookup, 2, found, true);
+
+  EXPECT_EQ(Cells(shown), Cells(written));
+  EXPECT_EQ(shown.GetString(2, 5), W("Szállí"));  // item 4, cut to the field
+  for (const char* index : {"idxSZOVEG", "idxBIZID"}) {
+    shown.SetActiveIndex(index);
+    written.SetActiveIndex(index);
+    EXPECT_EQ(Cells(shown), Cells(written)) << index;
+  }
+  EXPECT_EQ(shown.FindKey("idxBIZID", {2}), written.FindKey("idxBIZID", {2}));
+  ASSERT_TRUE(shown.Locate(5, "VEV"));
+  EXPECT_EQ(shown.FieldAsInteger(1), 3);
+  ASSERT_TRUE(shown.Locate(3, "2012.03.18"));
+  EXPECT_EQ(shown.FieldAsInteger(1), 3);
+  for (int f = 0; f < 7; ++f) EXPECT_TRUE(shown.IsShown(f)) << f;
+
+  // A copy of a shown table holds the same values.
+  MemTable copy("copy");
+  define(copy);
+  copy.LoadFrom(shown);
+  copy.SetActiveIndex("idxBIZID");
+  EXPECT_EQ(Cells(copy), Cells(written));
+}
+
+// Writing into a shown field, or appending a row, first copies the shown values
+// into the table: the source stays as it was, an edit can be cancelled, and the
+// definitions a field cannot show are refused.
+TEST(MemTable, WritingIntoShownFieldsCopiesThemFirst) {
+  MemTable src("src");
+  DefineItems(src);
+  AddItem(src, 1, 1, "egy");
+  AddItem(src, 2, 2, "ketto");
+  auto rows = std::make_shared<MemTable::RowMap>(MemTable::RowMap{1, 0});
+  MemTable t("t");
+  DefineItems(t);
+  t.ResetShownRows(2);
+  for (int f = 0; f < 3; ++f) t.ShowFrom(f, src, f, rows);
+
+  t.First();
+  EXPECT_EQ(t.FieldAsInteger(0), 1);
+  t.Edit();
+  t.FieldSetString(2, "uj");
+  EXPECT_FALSE(t.IsShown(2));
+  EXPECT_TRUE(t.IsShown(0));
+  t.Cancel();
+  EXPECT_EQ(t.FieldAsString(2), "egy");
+  t.Edit();
+  t.FieldSetString(2, "uj");
+  t.FieldSetInteger(0, 9);  // a key: the order follows
+  t.Post();
+  EXPECT_EQ(Column(t, 0), (std::vector<int>{2, 9}));
+  EXPECT_EQ(src.GetString(0, 2), "egy");
+  EXPECT_EQ(src.GetInteger(0, 0), 1);
+
+  AddItem(t, 0, 3, "harom");
+  EXPECT_FALSE(t.IsShown(1));
+  EXPECT_EQ(Column(t, 0), (std::vector<int>{0, 2, 9}));
+  EXPECT_EQ(Column(t, 1), (std::vector<int>{3, 2, 1}));
+  EXPECT_TRUE(t.IsNull(2, 3));
+
+  MemTable u("u");
+  DefineItems(u);
+  EXPECT_THROW(u.ShowFrom(0, src, 0, rows), Error) << "a field holding values";
+  u.ResetShownRows(3);
+  EXPECT_THROW(u.ShowFrom(0, src, 0, rows), Error) << "a map shorter than the table";
+  u.ResetShownRows(2);
+  EXPECT_THROW(u.ShowFrom(0, src, 2, rows), Error) << "a text into an integer";
+  MemTable v("v");
+  DefineItems(v);
+  v.ResetShownRows(2);
+  v.ShowFrom(0, src, 0, rows);
+  EXPECT_THROW(u.ShowFrom(0, v, 0, rows), Error) << "a field that is itself shown";
+  EXPECT_THROW(u.ShowFrom(0, u, 1, rows), Error) << "itself";
+  u.ShowFrom(3, src, 5, rows);  // Currency from DateTime: both floating
+  auto wrong = std::make_shared<MemTable::RowMap>(MemTable::RowMap{0, 7});
+  u.ShowFrom(1, src, 1, wrong);
+  EXPECT_THROW(u.GetInteger(1, 1), Error) << "a row the source does not have";
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <chrono>
@@ -128,6 +129,33 @@ TEST_P(JoinTest, EveryLookupRule) {
   EXPECT_EQ(ui.WaitMessagesUtf8(), std::vector<std::string>{"A főkönyvi tételek és a kapcsolodó táblák illesztése"});
   EXPECT_FALSE(fb.WaitShown());
   EXPECT_EQ(ui.wait.back().event, RecordingUserInterface::WaitEvent::Destroy);
+}
+
+// Keys far apart, negative or repeated find what the key index finds: the first
+// row of a key in index order. The names are shown from the partner table, not
+// copied into each row.
+TEST_P(JoinTest, LookupsFindWhatTheKeyIndexFinds) {
+  MemTable* partners = doc.Ledger->tblPartner;
+  AddRow(partners, {{"KOD", 5}, {"NEV", "Second five"}});
+  AddRow(partners, {{"KOD", 2000000000}, {"NEV", "Far"}});
+  AddRow(partners, {{"KOD", -2000000000}, {"NEV", "Far below"}});
+  MemTable* items = doc.Ledger->tblFkTet;
+  const int partner = items->FieldByName("PARTNER");
+  const int keys[] = {2000000000, -2000000000, 5, 77};
+  for (int p = 0; p < items->RecordCount(); ++p) items->SetInteger(items->RowAt(p), partner, keys[p % 4]);
+  const auto t = JoinLedgerItems(doc, fb);
+  const int key = t->FieldByName("PARTNER"), name = t->FieldByName("PARTNER_NEV");
+  EXPECT_TRUE(t->IsShown(name));
+  std::vector<std::string> got, expected;
+  for (int p = 0; p < t->RecordCount(); ++p) {
+    const int r = t->RowAt(p);
+    got.push_back(Cp1250ToUtf8(t->AsText(r, name)));
+    const int found = partners->FindKey("idxKOD", {t->GetInteger(r, key)});
+    expected.push_back(found < 0 ? "" : Cp1250ToUtf8(partners->AsText(found, partners->FieldByName("NEV"))));
+  }
+  EXPECT_EQ(got, expected);
+  for (const char* n : {"Far", "Far below", "Kovács és Társa Kft.", ""})
+    EXPECT_NE(std::find(got.begin(), got.end(), n), got.end()) << n;
 }
 
 TEST_P(JoinTest, RunningTwiceGivesTheSameTable) {
