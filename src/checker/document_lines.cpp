@@ -24,7 +24,7 @@ namespace varno::checker {
 namespace {
 
 [[noreturn]] void ThrowReadError(const std::string& path, int error) {
-  throw FileError(W("A fájl nem olvasható: ") + path + " (" + ReadErrorReason(error) + ")");
+  throw FileError(W("A fájl nem olvasható: ") + ShownPath(path) + " (" + ReadErrorReason(error) + ")");
 }
 
 struct FdCloser {
@@ -173,7 +173,7 @@ void DocumentLines::Clear() {
 
 void DocumentLines::Load(const std::string& fileName, Feedback* feedback) {
   Clear();
-  const int fd = ::open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowReadError(fileName, errno);
   FdCloser closer{fd};
   struct stat st {};

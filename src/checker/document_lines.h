@@ -20,7 +20,7 @@ class DocumentLines {
  public:
   static constexpr size_t kMaxLineLength = 4096;
 
-  // Reads the whole file at `path` (Windows-1250, as every path in the program);
+  // Reads the whole file at `path` (the file system's bytes, as every path in the program);
   // replaces the previous contents. Throws FileError when the file cannot be
   // read (the text names the file and the cause). With a `feedback`, events are
   // let through between slices of the reading and indexing, and a cancel throws

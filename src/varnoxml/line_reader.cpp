@@ -15,7 +15,7 @@ namespace varno {
 namespace {
 
 [[noreturn]] void ThrowFileError(const char* what, const std::string& path, int err) {
-  throw FileError(W(what) + path + " (" + ReadErrorReason(err) + ")");
+  throw FileError(W(what) + ShownPath(path) + " (" + ReadErrorReason(err) + ")");
 }
 
 std::string_view WithoutCr(std::string_view s) {
@@ -25,7 +25,7 @@ std::string_view WithoutCr(std::string_view s) {
 
 [[noreturn]] void ThrowLineTooLong(const std::string& path, int64_t lineNumber) {
   throw FileError(W("A fájl ") + std::to_string(lineNumber) + W(". sora hosszabb ") +
-                  std::to_string(LineReader::kMaxLineLength) + W(" bájtnál, a fájl nem olvasható be: ") + path);
+                  std::to_string(LineReader::kMaxLineLength) + W(" bájtnál, a fájl nem olvasható be: ") + ShownPath(path));
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ LineReader::~LineReader() { Close(); }
 
 void LineReader::Open(const std::string& path) {
   Close();
-  const OpenedForReading file = OpenRegularFile(NativePath(path));
+  const OpenedForReading file = OpenRegularFile(path);
   if (file.Refused()) throw FileError(NotRegularFileText(path, file.kind));
   if (!file.Opened()) ThrowFileError("A fájl nem nyitható meg olvasásra: ", path, file.error);
   fd_ = file.fd;
