@@ -197,7 +197,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, Options& o) {
   return std::nullopt;
 }
 
-// The document at `path` (Windows-1250) loaded as `varno load` loads it: header
+// The document at `path` loaded as `varno load` loads it: header
 // check, load, count check. Nothing when that failed (the messages said why);
 // `warnings` is set when the counts differed from the control numbers.
 std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
