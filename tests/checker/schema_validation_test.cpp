@@ -176,7 +176,7 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
   EXPECT_EQ(lines[2], "sor: 5");
   EXPECT_EQ(lines[5], "forrás szöveg:   <Kod>x2</Kod>");
-  EXPECT_EQ(lines[6], "URL: " + Cp1250ToUtf8(docPath));
+  EXPECT_EQ(lines[6], "URL: " + docPath);
 }
 
 TEST(SchemaValidation, ProgressOnLongDocuments) {
