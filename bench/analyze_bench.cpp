@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: varno-analyze-bench DOCUMENT [--report FILE.xlsx]\n");
     return 2;
   }
-  const std::string path = PathFromNative(argv[1]);
+  const std::string path = argv[1];
   std::string report;
-  if (argc >= 4 && std::string(argv[2]) == "--report") report = PathFromNative(argv[3]);
+  if (argc >= 4 && std::string(argv[2]) == "--report") report = argv[3];
 
   // Messages on stderr; the wait window's progress line only on a terminal.
   TerminalUserInterface ui;

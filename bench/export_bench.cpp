@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
   ResetPeak();
   t0 = std::chrono::steady_clock::now();
   const double cpu0 = CpuSeconds();
-  const bool ok = ExportLedgerItems(doc, PathFromNative(out), kind, false, excel, feedback);
+  const bool ok = ExportLedgerItems(doc, out, kind, false, excel, feedback);
   std::printf("export_s=%.2f\n", Seconds(t0));
   std::printf("export_cpu_s=%.2f\n", CpuSeconds() - cpu0);
   std::printf("export_peak_kb=%ld\n", StatusKb("VmHWM"));

@@ -10,6 +10,7 @@
 #include "analysis/progress.h"
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/fileutil.h"
 #include "common/textutil.h"
 #include "export/safe_file.h"
 
@@ -25,7 +26,7 @@ std::string PriorYearSheetName() { return W("Előző év"); }
 ReportHeader ReportHeaderOf(const LoadedDocument& document) {
   ReportHeader h;
   const TCegAdatokRecord& company = document.Header.CegAdatokRec;
-  h.fileName = document.Path;
+  h.fileName = ShownPath(document.Path);
   h.company = company.Nev;
   h.taxNumber = company.Adoszam;
   h.schemaVersion = document.SchemaVersion();

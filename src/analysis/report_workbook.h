@@ -41,7 +41,7 @@ std::string BenfordSheetName();        // "Benford"
 std::string AccountLedgerSheetName();  // "Számlakarton"
 std::string PriorYearSheetName();      // "Előző év"
 
-// Writes the workbook at `path` (Windows-1250). It appears there only when it was
+// Writes the workbook at `path`. It appears there only when it was
 // written whole: a failure throws FileError naming the path, keeps the file that
 // was there and leaves nothing behind; so does a cancel (Cancelled). A step of
 // its own, with the wait window "Az elemzések munkafüzetének írása".

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "common/fileutil.h"
 #include "common/textutil.h"
 #include "common/version.h"
 
@@ -245,7 +246,7 @@ bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& fee
     return true;
   }
   AddInfo(W("Ellenőrző program verziószáma: ") + versionText_, false);
-  AddInfo(W("Ellenőrzött fájl: ") + path, false);
+  AddInfo(W("Ellenőrzött fájl: ") + ShownPath(path), false);
   AddInfo(W("Ellenőrzés kezdetének időpontja: ") + NowText(), false);
 
   int done = 0;

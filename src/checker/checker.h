@@ -110,8 +110,8 @@ class Checker {
   // Tests fix it.
   void SetVersionText(std::string version) { versionText_ = std::move(version); }
 
-  // One check run: loads the file at `path` (Windows-1250, as shown in the
-  // event list), runs the declaration check, then the ticked checks in their
+  // One check run: loads the file at `path` (the file system's bytes; the
+  // event list shows it as ShownPath does), runs the declaration check, then the ticked checks in their
   // fixed order, and writes the closing lines. Messages, event passes and the
   // cancel request go through `feedback`. Returns false only when no check is
   // ticked (after ShowInfo). Throws varno::Error when the file cannot be read

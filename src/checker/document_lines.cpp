@@ -23,7 +23,7 @@ namespace {
 
 [[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason) {
   // The path as the user gave it, then the reason.
-  throw FileError(W("A fájl nem olvasható: ") + path + " (" + reason + ")");
+  throw FileError(W("A fájl nem olvasható: ") + ShownPath(path) + " (" + reason + ")");
 }
 
 [[noreturn]] void ThrowReadError(const std::string& path, int error) {
@@ -126,7 +126,7 @@ void DocumentLines::Load(const std::string& fileName, Feedback* feedback) {
   Clear();
   // Every check reads the file again: a pipe or a device cannot be, and is
   // refused before anything is read from it.
-  const OpenedForReading file = OpenRegularFile(NativePath(fileName));
+  const OpenedForReading file = OpenRegularFile(fileName);
   if (file.Refused()) throw FileError(NotRegularFileText(fileName, file.kind));
   if (!file.Opened()) ThrowReadError(fileName, file.error);
   fd_ = file.fd;
@@ -390,7 +390,7 @@ void DocumentLines::CheckUnchanged(int64_t line) const {
 
 void DocumentLines::ThrowChanged(int64_t line) const {
   throw FileError(W("A fájl az ellenőrzés közben megváltozott (") + std::to_string(line + 1) + W(". sor): ") +
-                  path_);
+                  ShownPath(path_));
 }
 
 }  // namespace varno::checker

@@ -43,7 +43,8 @@ class DocumentLines {
   DocumentLines(const DocumentLines&) = delete;
   DocumentLines& operator=(const DocumentLines&) = delete;
 
-  // Opens the file at `path` (Windows-1250, as every path in the program) and
+  // Opens the file at `path` (the file system's bytes, as every path in the
+  // program) and
   // counts its lines, reading it once; replaces the previous contents. The file
   // stays open until the next Load, Assign or Clear. Throws FileError when the
   // file cannot be read (the text names the file and the cause), when it is not

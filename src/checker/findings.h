@@ -9,7 +9,7 @@
 
 namespace varno::checker {
 
-// Writes the event lines to `path` (Windows-1250, as every path in the
+// Writes the event lines to `path` (file system bytes, as every path in the
 // program): Windows-1250 as held, every line (the last included) ended by CR LF,
 // nothing else. Written to a temporary file beside the target and renamed over
 // it, so a failed write leaves no half-written file. Throws FileError naming

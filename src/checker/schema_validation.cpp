@@ -28,7 +28,11 @@ namespace {
 
 // A text from libxml2 (UTF-8) or from the file system; kept as it is when it is
 // not UTF-8.
-std::string FromUtf8(std::string_view text) { return PathFromNative(text); }
+std::string FromUtf8(std::string_view text) {
+  std::string out;
+  if (Utf8ToCp1250(text, out)) return out;
+  return std::string(text);
+}
 
 bool HasScheme(std::string_view url, std::string_view* scheme = nullptr) {
   // scheme ":" with a scheme of two or more letters, digits, "+", "-", "."
@@ -239,7 +243,7 @@ void FillFromCatcher(const ErrorCatcher& c, const std::string& fallbackNativeFil
   v.reason = FromUtf8(TrimMessage(message));
   std::string file = error ? c.file : c.warningFile;
   if (file.empty()) file = fallbackNativeFile;
-  v.url = FromUtf8(file);
+  v.url = ShownPath(file);
   v.line = error ? c.line : 0;
   v.linePos = error ? c.column : 0;
   v.filePos = 0;
@@ -267,8 +271,8 @@ SchemaVerdict NotOpened(const std::string& path, const OpenedForReading& file, V
   if (file.Refused())
     v.reason = NotRegularFileText(path, file.kind);
   else
-    v.reason = W("A fájl nem nyitható meg: ") + path + " (" + ReadErrorReason(file.error) + ")";
-  v.url = path;
+    v.reason = W("A fájl nem nyitható meg: ") + ShownPath(path) + " (" + ReadErrorReason(file.error) + ")";
+  v.url = ShownPath(path);
   return v;
 }
 
@@ -719,8 +723,8 @@ StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const
 
 SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::string& schemaPath,
                                  Feedback& feedback) {
-  const std::string nativeDoc = NativePath(documentPath);
-  const std::string nativeSchema = NativePath(schemaPath);
+  const std::string& nativeDoc = documentPath;
+  const std::string& nativeSchema = schemaPath;
 
   xmlInitParser();
   QuietGuard quiet;
@@ -733,8 +737,8 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
       SchemaVerdict v;
       v.input = p == &schemaPath ? ValidationInput::SchemaUnusable : ValidationInput::DocumentUnusable;
       v.errorCode = XML_IO_NETWORK_ATTEMPT;
-      v.reason = W("Hálózati cím nem használható: ") + *p;
-      v.url = *p;
+      v.reason = W("Hálózati cím nem használható: ") + ShownPath(*p);
+      v.url = ShownPath(*p);
       return v;
     }
   }
@@ -756,7 +760,7 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
     SchemaVerdict v;
     v.input = ValidationInput::SchemaUnusable;
     FillFromCatcher(schemaErrors, nativeSchema, v);
-    if (v.reason.empty()) v.reason = W("A séma nem használható: ") + schemaPath;
+    if (v.reason.empty()) v.reason = W("A séma nem használható: ") + ShownPath(schemaPath);
     return v;
   }
 

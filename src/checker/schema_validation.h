@@ -8,7 +8,7 @@
 // open other files or reach the network. Only the schema file itself and the
 // schemas it includes or imports are read besides the document.
 //
-// All texts and paths are Windows-1250.
+// All texts are Windows-1250; paths and URLs are the file system's bytes.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -139,10 +139,10 @@ std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, s
 
 void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,
                std::string_view successMessage) {
-  const std::string text = PageText(documentUrl, schemaUrl, successMessage);
-  const std::string native = NativePath(pagePath);
+  const std::string text = PageText(ShownPath(documentUrl), ShownPath(schemaUrl), successMessage);
+  const std::string& native = pagePath;
   auto fail = [&](int error) {
-    throw FileError(W("A fájl nem hozható létre: ") + pagePath + " (" + FileErrorReason(error) + ")");
+    throw FileError(W("A fájl nem hozható létre: ") + ShownPath(pagePath) + " (" + FileErrorReason(error) + ")");
   };
   std::FILE* f = std::fopen(native.c_str(), "wb");
   if (f == nullptr) fail(errno);

@@ -4,7 +4,7 @@
 // parser's verdict. The program validates the same pair of files in-process
 // (schema_validation.h); the page stays the record of what was asked.
 //
-// All texts are Windows-1250.
+// All texts are Windows-1250; paths are the file system's bytes.
 #include <string>
 #include <string_view>
 
@@ -22,7 +22,8 @@ std::string ToUrl(std::string_view path);
 // The page's 65 lines, every line (the last included) ended by CR LF.
 std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, std::string_view successMessage);
 
-// Creates or overwrites the page at pagePath with PageText. Throws FileError,
+// Creates or overwrites the page at pagePath with PageText, the two URLs (paths
+// with "/") written as ShownPath shows them. Throws FileError,
 // naming the file and the cause, when it cannot be written; a page that could
 // not be written completely is removed.
 void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,

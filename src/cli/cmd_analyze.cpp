@@ -197,7 +197,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, Options& o) {
   return std::nullopt;
 }
 
-// The document at `path` (Windows-1250) loaded as `varno load` loads it: header
+// The document at `path` loaded as `varno load` loads it: header
 // check, load, count check. Nothing when that failed (the messages said why);
 // `warnings` is set when the counts differed from the control numbers.
 std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
@@ -246,8 +246,8 @@ int RunAnalyze(const std::vector<std::string>& args) {
 
   CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
   Feedback feedback(ui);
-  const std::string path = PathFromNative(o.file);
-  const std::string target = PathFromNative(o.out);
+  const std::string& path = o.file;
+  const std::string& target = o.out;
   int code = kExitFailed;
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
@@ -289,7 +289,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
   std::optional<TrialBalance> priorBalance;
   std::string priorTax, priorFile;
   if (!o.prior.empty()) {
-    std::optional<LoadedDocument> p = LoadDocument(PathFromNative(o.prior), feedback, warnings);
+    std::optional<LoadedDocument> p = LoadDocument(o.prior, feedback, warnings);
     if (!p) return finish();
     priorTax = p->Header.CegAdatokRec.Adoszam;
     priorFile = p->Path;
@@ -303,7 +303,7 @@ int RunAnalyze(const std::vector<std::string>& args) {
   const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
   if (!d) return finish();
   ReportHeader header = ReportHeaderOf(*d);
-  header.priorFileName = priorFile;
+  header.priorFileName = ShownPath(priorFile);
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);

@@ -61,8 +61,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
   TerminalUserInterface ui(false, InterruptFlag());
   Feedback feedback(ui);
-  // Paths are Windows-1250 inside the program, as the window's path field.
-  const std::string path = PathFromNative(file);
+  const std::string& path = file;
   if (!FileExists(path)) {
     feedback.ShowError(checker::FileNotFoundText());
     return kExitFailed;
@@ -80,7 +79,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
   if (haveOutput) {
     try {
-      checker::WriteFindingsFile(PathFromNative(output), checker.Events(), feedback);
+      checker::WriteFindingsFile(output, checker.Events(), feedback);
     } catch (const Error& e) {
       feedback.ShowError(e.what());
       return kExitFailed;

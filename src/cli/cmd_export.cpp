@@ -54,8 +54,8 @@ int RunExport(const std::vector<std::string>& args) {
 
   TerminalUserInterface ui(force, InterruptFlag());
   Feedback feedback(ui);
-  const std::string path = PathFromNative(file);
-  const std::string target = PathFromNative(out);
+  const std::string& path = file;
+  const std::string& target = out;
   const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
   // Asked before any work, as the export page asks before it exports; without
   // --force the answer is No.

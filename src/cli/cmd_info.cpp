@@ -61,7 +61,7 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
       if (f.Path.empty())  // a name outside the document's folder is not looked up
         std::printf("  %s (hibás adatfájlnév)\n", Cp1250ToUtf8(f.Nev).c_str());
       else
-        std::printf("  %s%s\n", Cp1250ToUtf8(f.Path).c_str(), FileExists(f.Path) ? "" : " (nem található)");
+        std::printf("  %s%s\n", f.Path.c_str(), FileExists(f.Path) ? "" : " (nem található)");
     }
   }
 }
@@ -84,7 +84,7 @@ int RunInfo(const std::vector<std::string>& args) {
 
   CollectingTerminalUserInterface ui(false, true, InterruptFlag());
   Feedback feedback(ui);
-  const HeaderCheckResult check = GuardedHeaderCheck(PathFromNative(file), feedback);
+  const HeaderCheckResult check = GuardedHeaderCheck(file, feedback);
 
   if (json) {
     JsonWriter out;

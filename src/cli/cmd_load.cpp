@@ -65,7 +65,7 @@ bool MakeDirs(const std::string& dir) {
 // error message) when a file cannot be written.
 bool DumpTables(const LoadedDocument& document, const std::string& dir, Feedback& feedback) {
   if (!MakeDirs(dir)) {
-    feedback.ShowError(W("A mappa nem hozható létre: ") + PathFromNative(dir) + " (" + FileErrorReason(errno) + ")");
+    feedback.ShowError(W("A mappa nem hozható létre: ") + ShownPath(dir) + " (" + FileErrorReason(errno) + ")");
     return false;
   }
   return RunGuarded(feedback, [&] {
@@ -96,7 +96,7 @@ int RunLoad(const std::vector<std::string>& args) {
 
   CollectingTerminalUserInterface ui(false, true, InterruptFlag());
   Feedback feedback(ui);
-  const std::string path = PathFromNative(file);
+  const std::string& path = file;
 
   // The header check, as `varno info` does it.
   const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);

@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kUsage = "validate FILE [--schema XSD]";
 constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
-// A name from the command line as the program holds paths (Windows-1250).
-std::string PathArgument(const std::string& arg) { return PathFromNative(arg); }
-
 int RunValidate(const std::vector<std::string>& args) {
   std::string file, schema;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -40,11 +37,11 @@ int RunValidate(const std::vector<std::string>& args) {
   }
   if (file.empty()) return UsageError(kUsage);
   // The schema shipped next to the programs unless another is named.
-  const std::string schemaPath = schema.empty() ? ProgramFolder() + kDefaultSchema : PathArgument(schema);
+  const std::string schemaPath = schema.empty() ? ProgramFolder() + kDefaultSchema : schema;
 
   TerminalUserInterface ui(false, InterruptFlag());
   Feedback feedback(ui);
-  const checker::SchemaVerdict verdict = checker::ValidateWithSchema(PathArgument(file), schemaPath, feedback);
+  const checker::SchemaVerdict verdict = checker::ValidateWithSchema(file, schemaPath, feedback);
   const std::string text = Cp1250ToUtf8(verdict.Text(checker::SchemaSuccessMessage()));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);

@@ -89,7 +89,7 @@ void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
     json.BeginObject();
     json.MemberCp1250("Kod", f.Kod);
     json.MemberCp1250("Nev", f.Nev);
-    json.MemberCp1250("Path", f.Path);
+    json.Member("Path", f.Path);  // the file system's bytes, UTF-8 on our systems
     json.Member("Idoszakok", f.Idoszakok);
     json.Member("Szamlaszamok", f.Szamlaszamok);
     json.Member("Partnerek", f.Partnerek);

@@ -57,7 +57,7 @@ void AppendDate(std::string& out, double serial, bool withTime) {
 }  // namespace
 
 void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback) {
-  ReplacingFile file(path, ReplacingFile::kNativePath);
+  ReplacingFile file(path);
   FILE* f = file.Stream();
   std::string buf;
   buf.reserve(1 << 20);

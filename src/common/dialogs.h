@@ -62,7 +62,8 @@ class UserInterface {
   // cheap (an atomic flag). The operation then throws Cancelled (feedback.h).
   virtual bool CancelRequested() { return false; }
 
-  // File dialogs; return false when the user cancelled. The chosen path is Windows-1250.
+  // File dialogs; return false when the user cancelled. The chosen path, like the
+  // initial folder and file of the request, is the file system's bytes.
   virtual bool OpenFileDialog(const FileDialogRequest& request, std::string& chosen) {
     (void)request; (void)chosen; return false;
   }

@@ -10,18 +10,18 @@
 
 namespace varno {
 
-std::string NativePath(std::string_view path) { return Cp1250ToUtf8(path); }
-
-std::string PathFromNative(std::string_view nativePath) {
+std::string ShownPath(std::string_view path) {
   std::string out;
-  if (Utf8ToCp1250(nativePath, out)) return out;
-  return std::string(nativePath);
+  if (Utf8ToCp1250(path, out)) return out;
+  return std::string(path);
 }
+
+std::string FileNameFromText(std::string_view text) { return Cp1250ToUtf8(text); }
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;
   struct stat st {};
-  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {
@@ -37,20 +37,20 @@ PathKind KindOfMode(mode_t mode) {
 PathKind KindOfPath(std::string_view path) {
   if (path.empty()) return PathKind::Missing;
   struct stat st {};
-  if (::stat(NativePath(path).c_str(), &st) != 0) return PathKind::Missing;
+  if (::stat(std::string(path).c_str(), &st) != 0) return PathKind::Missing;
   return KindOfMode(st.st_mode);
 }
 
 std::string NotRegularFileText(std::string_view path, PathKind kind) {
-  if (kind == PathKind::Folder) return W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + std::string(path);
+  if (kind == PathKind::Folder) return W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + ShownPath(path);
   return W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható "
            "be: ") +
-         std::string(path);
+         ShownPath(path);
 }
 
 std::string LineTooLongText(std::string_view path, int64_t lineNumber) {
   return W("A fájl ") + std::to_string(lineNumber) + W(". sora hosszabb ") + std::to_string(kMaxDocumentLineLength) +
-         W(" bájtnál, a fájl nem olvasható be: ") + std::string(path);
+         W(" bájtnál, a fájl nem olvasható be: ") + ShownPath(path);
 }
 
 OpenedForReading OpenRegularFile(const std::string& nativePath) {

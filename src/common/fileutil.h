@@ -1,7 +1,8 @@
 #pragma once
-// File names inside the program are Windows-1250 texts like every other text
-// (they are shown in messages and built from document values). They are turned
-// into the file system's own form (UTF-8) only where a file is opened.
+// File names inside the program are the file system's own bytes, as they come
+// from the command line or a file dialog, and go to open(), stat() and rename()
+// unchanged. Only where a path is shown (a message, a findings line, a report
+// cell) is it turned into Windows-1250 text, by ShownPath.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,25 +10,26 @@
 
 namespace varno {
 
-// Windows-1250 path -> the file system's form (UTF-8), for open(), stat() etc.
-std::string NativePath(std::string_view path);
+// A path as shown text (Windows-1250). The path's bytes are read as UTF-8;
+// characters the code page lacks become '?'; a path that is not UTF-8 is shown
+// byte for byte.
+std::string ShownPath(std::string_view path);
 
-// A path from the file system, the command line or a file dialog (UTF-8) ->
-// Windows-1250. Characters the code page lacks become '?'; bytes that are not
-// UTF-8 are kept as they are.
-std::string PathFromNative(std::string_view nativePath);
+// A file name written as text (Windows-1250, e.g. a data file's name in a
+// document) in the file system's form (UTF-8).
+std::string FileNameFromText(std::string_view text);
 
-// True when a regular file exists at the (Windows-1250) path. Directories,
-// devices and pipes do not count.
+// True when a regular file exists at the path. Directories, devices and pipes
+// do not count.
 bool FileExists(std::string_view path);
 
-// What stands at a (Windows-1250) path, symbolic links followed.
+// What stands at a path, symbolic links followed.
 enum class PathKind { Missing, RegularFile, Folder, Other };  // Other: a device, FIFO or socket
 PathKind KindOfPath(std::string_view path);
 
 // The message for a document path that names a folder or another thing that is
 // not a regular file (a device, a FIFO): such a path is refused before anything
-// is read from it. `path` is Windows-1250.
+// is read from it. The path is shown with ShownPath.
 std::string NotRegularFileText(std::string_view path, PathKind kind);
 
 // The longest line a document may have, in bytes, its line break not counted:
@@ -35,7 +37,7 @@ std::string NotRegularFileText(std::string_view path, PathKind kind);
 // more of a line than this.
 constexpr size_t kMaxDocumentLineLength = size_t{1} << 20;
 // The message for a document whose line `lineNumber` (1-based) is longer than
-// kMaxDocumentLineLength. `path` is Windows-1250.
+// kMaxDocumentLineLength. The path is shown with ShownPath.
 std::string LineTooLongText(std::string_view path, int64_t lineNumber);
 
 // A file opened for reading, never a FIFO or a device: the open itself cannot

@@ -17,7 +17,7 @@ std::string ProgramFolder() {
   const size_t slash = buffer.rfind('/');
   if (slash == std::string::npos) return {};
   buffer.resize(slash + 1);
-  return PathFromNative(buffer);
+  return buffer;
 }
 
 }  // namespace varno

@@ -6,7 +6,7 @@
 
 namespace varno {
 
-// The folder of the running program's executable, Windows-1250, ending with "/".
+// The folder of the running program's executable (file system bytes), ending with "/".
 // Empty when it cannot be found out.
 std::string ProgramFolder();
 

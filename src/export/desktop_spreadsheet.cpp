@@ -108,7 +108,7 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
     (void)readOnly;  // the desktop program decides; it opens files for editing
     Check();
     std::error_code ec;
-    const std::string full = std::filesystem::absolute(NativePath(fileName), ec).string();
+    const std::string full = std::filesystem::absolute(fileName, ec).string();
     if (ec) throw AutomationError("Cannot make the path absolute");
     const pid_t pid = Spawn(opener_, full);
     if (pid < 0) throw AutomationError("Cannot start the opener");
@@ -178,7 +178,7 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
   int waitMilliseconds_;
   std::shared_ptr<DesktopOpeners> openers_;
   bool alive_ = true;
-  std::vector<std::string> workbooks_;  // Windows-1250 paths as opened
+  std::vector<std::string> workbooks_;  // paths as opened
   int active_ = -1;
 };
 

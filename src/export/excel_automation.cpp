@@ -88,7 +88,7 @@ bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feed
   bool result = false;
   try {
     if (!FileExists(path)) {
-      feedback.ShowError(W("A megadott munkafüzet nem található az adott útvonalon.\r\n\r\nÚtvonal:\r\n") + path);
+      feedback.ShowError(W("A megadott munkafüzet nem található az adott útvonalon.\r\n\r\nÚtvonal:\r\n") + ShownPath(path));
     } else {
       session.opening_ = &feedback;
       try {

@@ -27,7 +27,7 @@ class AutomationError : public Error {
 };
 
 // The application object of a spreadsheet program. Every call may throw
-// AutomationError. Names and paths are Windows-1250.
+// AutomationError. Names are Windows-1250, paths the file system's bytes.
 class SpreadsheetApplication {
  public:
   virtual ~SpreadsheetApplication() = default;

@@ -16,7 +16,7 @@
 namespace varno {
 
 std::string WriteErrorText(const std::string& target, const std::string& reason) {
-  return W("A fájl mentése nem sikerült: ") + target + " (" + reason + ")";
+  return W("A fájl mentése nem sikerült: ") + ShownPath(target) + " (" + reason + ")";
 }
 
 void ThrowWriteError(const std::string& target, const std::string& reason) {
@@ -54,9 +54,8 @@ std::string FolderOf(const std::string& nativePath) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target, PathForm form)
-    : target_(form == kNativePath ? PathFromNative(target) : target) {
-  const std::string native = form == kNativePath ? target : NativePath(target);
+ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
+  const std::string& native = target;
   if (native.empty()) ThrowWriteError(target_, ENOENT);
   finalPath_ = native;
   struct stat st;

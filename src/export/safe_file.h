@@ -8,8 +8,8 @@
 
 namespace varno {
 
-// The text of a FileError about writing `target` (Windows-1250):
-// "A fájl mentése nem sikerült: <target> (<reason>)".
+// The text of a FileError about writing the file at the path `target`:
+// "A fájl mentése nem sikerült: <target> (<reason>)", the path as ShownPath shows it.
 std::string WriteErrorText(const std::string& target, const std::string& reason);
 [[noreturn]] void ThrowWriteError(const std::string& target, const std::string& reason);
 [[noreturn]] void ThrowWriteError(const std::string& target, int errnoValue);
@@ -24,21 +24,18 @@ std::string WriteErrorText(const std::string& target, const std::string& reason)
 // replaced and the link stays.
 class ReplacingFile {
  public:
-  enum PathForm { kCoreText, kNativePath };
-
-  // `target` is Windows-1250 (kCoreText) or already in the file system's form
-  // (kNativePath). Throws FileError (naming the target) when the target is a folder
+  // Throws FileError (naming the target) when the target is a folder
   // or another kind of non-regular file, when an existing target is write-protected,
   // or when no temporary file can be created in its folder (missing folder, no write
   // permission, ...).
-  explicit ReplacingFile(const std::string& target, PathForm form = kCoreText);
+  explicit ReplacingFile(const std::string& target);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  const std::string& Target() const { return target_; }     // Windows-1250, as messages name it
-  const std::string& TempPath() const { return tempPath_; } // native
-  const std::string& Folder() const { return folder_; }     // native, of the final file
+  const std::string& Target() const { return target_; }     // as given
+  const std::string& TempPath() const { return tempPath_; }
+  const std::string& Folder() const { return folder_; }     // of the final file
 
   // The temporary file as a stdio stream for writing (created on the first call;
   // it owns the descriptor from then on). Write errors are checked by Commit().
@@ -57,7 +54,7 @@ class ReplacingFile {
   void Discard() noexcept;
 
   std::string target_;
-  std::string finalPath_;  // native; the symbolic link's destination when the target is one
+  std::string finalPath_;  // the symbolic link's destination when the target is one
   std::string folder_;
   std::string tempPath_;
   int fd_ = -1;

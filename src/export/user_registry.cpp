@@ -42,7 +42,7 @@ bool Save(const std::string& path, const std::vector<std::string>& lines) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   try {
-    ReplacingFile file(path, ReplacingFile::kNativePath);
+    ReplacingFile file(path);
     FILE* f = file.Stream();
     for (const std::string& line : lines) {
       std::fwrite(line.data(), 1, line.size(), f);

@@ -98,7 +98,7 @@ class WorkbookWriter {
 // Throws varno::Error for an infinite or NaN cell value.
 void CheckFinite(double value);
 
-// A writer for the file at `path` (Windows-1250). Throws FileError naming the path
+// A writer for the file at `path`. Throws FileError naming the path
 // when the path is a folder or no file can be created in its folder.
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path);
 

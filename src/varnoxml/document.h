@@ -19,7 +19,7 @@
 namespace varno {
 
 struct LoadedDocument {
-  std::string Path;       // the main document (Windows-1250)
+  std::string Path;       // the main document (file system bytes)
   DocumentHeader Header;  // the header as verified; its Family is always set
   // The ledger tables of the document's schema family (the family's data module).
   std::unique_ptr<LedgerDataModule> Ledger;

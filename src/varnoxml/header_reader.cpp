@@ -114,7 +114,7 @@ void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadRe
   result = HeaderReadResult{};
   if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
     feedback.ShowError(kind == PathKind::Missing
-                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName
+                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + ShownPath(fileName)
                            : NotRegularFileText(fileName, kind));
     return;
   }
@@ -324,7 +324,7 @@ bool ReadFajlok(THeaderContext& c) {
     item.Nev = Value(c, 1);
     std::string relative = item.Nev;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    if (IsPlainFileName(relative)) item.Path = folder + relative;
+    if (IsPlainFileName(relative)) item.Path = folder + FileNameFromText(relative);
 
     c.NextLine();  // <Tartalom>
     c.ErrorLocation += "\r\n    <Tartalom>";

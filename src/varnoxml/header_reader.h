@@ -4,7 +4,7 @@
 // line by line into the five header records of a DocumentHeader, which it
 // returns to the caller.
 //
-// All texts are Windows-1250. Paths are Windows-1250 texts too (see fileutil.h).
+// All texts are Windows-1250. Paths are the file system's bytes (see fileutil.h).
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -79,7 +79,8 @@ struct TEllenorzesRecord {
 struct TFajlRecord {
   std::string Kod;
   std::string Nev;
-  // The document's folder + Nev (with "\\" taken as "/"); empty when Nev is not
+  // The document's folder + Nev (with "\\" taken as "/"), file system bytes
+  // like every path; empty when Nev is not
   // a plain file name (a folder part, "..", an absolute path): such an entry
   // names no file and is never opened.
   std::string Path;

@@ -15,7 +15,7 @@ namespace varno {
 namespace {
 
 [[noreturn]] void ThrowFileError(const char* what, const std::string& path, int err) {
-  throw FileError(W(what) + path + " (" + ReadErrorReason(err) + ")");
+  throw FileError(W(what) + ShownPath(path) + " (" + ReadErrorReason(err) + ")");
 }
 
 std::string_view WithoutCr(std::string_view s) {
@@ -35,7 +35,7 @@ LineReader::~LineReader() { Close(); }
 
 void LineReader::Open(const std::string& path) {
   Close();
-  const OpenedForReading file = OpenRegularFile(NativePath(path));
+  const OpenedForReading file = OpenRegularFile(path);
   if (file.Refused()) throw FileError(NotRegularFileText(path, file.kind));
   if (!file.Opened()) ThrowFileError("A fájl nem nyitható meg olvasásra: ", path, file.error);
   fd_ = file.fd;

@@ -35,7 +35,7 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Opens the file at the Windows-1250 path. Throws FileError when it cannot be
+  // Opens the file at the path. Throws FileError when it cannot be
   // opened or is not a regular file (a folder, a device, a FIFO: refused without
   // waiting or reading). An open file is closed first.
   void Open(const std::string& path);

@@ -76,7 +76,7 @@ bool ScanFile(TLoadContext& context, const std::vector<TPreparedSection>& sectio
 void OpenForScan(TLoadContext& context, const std::string& path) {
   context.File.Open(path);
   struct stat st {};
-  context.FileBytes = ::stat(NativePath(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  context.FileBytes = ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   context.Line = {};
 }
 
@@ -93,7 +93,7 @@ int32_t ControlNumber(const std::string& text, const char* name) {
 std::string BadDataFileNameText(const std::string& fileName, const TFajlRecord& f) {
   return W("Hibás adatfájlnév a dokumentumban: az adatfájl nevében nem lehet mappa, \"..\" vagy teljes elérési "
            "út, az adatfájlnak a dokumentum mappájában kell lennie.\r\n\r\nDokumentum:\r\n") +
-         fileName + W("\r\n\r\nAdatfájl (Kod: ") + f.Kod + "):\r\n" + f.Nev;
+         ShownPath(fileName) + W("\r\n\r\nAdatfájl (Kod: ") + f.Kod + "):\r\n" + f.Nev;
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
 
   if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
     feedback.ShowError(kind == PathKind::Missing
-                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + fileName
+                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + ShownPath(fileName)
                            : NotRegularFileText(fileName, kind));
     return result;
   }

@@ -22,7 +22,7 @@ struct LoadXMLTablesResult {
   std::string ErrorLocation;
 };
 
-// Loads the table sections of the document at `fileName` (Windows-1250 path),
+// Loads the table sections of the document at `fileName` (file system bytes),
 // whose header ReadXMLHeader has read as `header`. Messages through the
 // feedback's ShowError / ShowInfo. A control number that is not a whole number
 // throws ConvertError before any table is built; an unreadable file throws

@@ -38,7 +38,7 @@ struct TLoadTablesResult {
   std::optional<LoadedDocument> Document;
 };
 
-// Runs the load step on the document at `path` (Windows-1250), whose header
+// Runs the load step on the document at `path` (file system bytes), whose header
 // VerifyXMLHeader / ReadXMLHeader has read as `header`: opens the wait window
 // with "Az XML tartalmának a beolvasása", runs LoadXMLTables, then on success
 // counts the rows of the family's tables and shows one ShowWarning per count that

@@ -36,7 +36,7 @@ struct HeaderCheckResult {
   bool ok() const { return status == HeaderCheck::Ok; }
 };
 
-// Checks the document at `fileName` (Windows-1250 path): file present,
+// Checks the document at `fileName` (file system bytes): file present,
 // ReadXMLHeader succeeds, Cegadatok found, Ellenorzes found (1.0.x only). Each
 // failure is reported with ShowError after any message of the reader's own. On
 // success the header's CegAdatokRec.Cim is set to the composed address. Errors

@@ -622,35 +622,35 @@ void TXML_frmLoading::btnNevjegyClick() {
 void TXML_frmLoading::btnPathBrowse1Click() {
   FileDialogRequest request;
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
-  if (IsAbsolutePath(eFilePath1->text())) request.initialFile = C(eFilePath1->text());
+  if (IsAbsolutePath(eFilePath1->text())) request.initialFile = ToPath(eFilePath1->text());
   std::string chosen;
-  if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(Q(chosen));
+  if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(FromPath(chosen));
 }
 
 void TXML_frmLoading::btnPathBrowse2Click() {
   FileDialogRequest request;
   request.filter = W("Microsoft Excel munkafüzet (*.xls)|*.xls");
   // Starts in the folder of the XML file, with the export path when it is absolute.
-  request.initialDir = ExtractFilePath(C(eFilePath1->text()));
-  if (IsAbsolutePath(eFilePath2->text())) request.initialFile = C(eFilePath2->text());
+  request.initialDir = ExtractFilePath(ToPath(eFilePath1->text()));
+  if (IsAbsolutePath(eFilePath2->text())) request.initialFile = ToPath(eFilePath2->text());
   std::string chosen;
   if (!feedback_.Ui().SaveFileDialog(request, chosen)) return;
   const std::string ext = RExcel97->isChecked() ? ".xls" : ".xlsx";
   const std::string name = ExtractFileName(chosen);
   const int dot = NthCharPosFromEnd('.', name, 1);
   const std::string chosenExt = dot > 0 ? name.substr(static_cast<size_t>(dot - 1)) : std::string();
-  eFilePath2->setText(Q(chosenExt == ext ? chosen : chosen + ext));
+  eFilePath2->setText(FromPath(chosenExt == ext ? chosen : chosen + ext));
 }
 
 void TXML_frmLoading::ReplaceExportExtension(const std::string& extension) {
-  const std::string path = C(eFilePath2->text());
+  const std::string path = ToPath(eFilePath2->text());
   // An empty path stays empty, so that the export still asks for a file name.
   if (path.empty()) return;
   const std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
   const int dot = NthCharPosFromEnd('.', name, 1);
   const std::string stem = dot > 0 ? name.substr(0, static_cast<size_t>(dot - 1)) : name;
-  eFilePath2->setText(Q(folder + stem + extension));
+  eFilePath2->setText(FromPath(folder + stem + extension));
 }
 
 void TXML_frmLoading::RExcel97Click() {
@@ -692,7 +692,7 @@ void TXML_frmLoading::btnOkClick() {
 }
 
 void TXML_frmLoading::Page0Step() {
-  const std::string path = C(eFilePath1->text());
+  const std::string path = ToPath(eFilePath1->text());
   auto fileMissing = [this] {
     ShowPage(kTallozas);
     Stage = 0;
@@ -779,7 +779,7 @@ void TXML_frmLoading::Page1Step() {
     UpdateButtons();
     return;
   }
-  const std::string xmlPath = C(eFilePath1->text());
+  const std::string xmlPath = ToPath(eFilePath1->text());
   if (!header_) return;  // not verified: Stage 1 always has the header
   const DocumentHeader header = *header_;  // the worker's own copy
   RunStep([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
@@ -790,7 +790,7 @@ void TXML_frmLoading::Page1Step() {
             }
             Stage = 2;
             // The proposed export path: the XML file's folder and name with the chosen format.
-            eFilePath2->setText(Q(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
+            eFilePath2->setText(FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
             SetRowVisibility(document_->Header.Family);
             ShowPage(kAllomanyok);
             Page2Step();
@@ -825,7 +825,7 @@ void TXML_frmLoading::Page2Step() {
 }
 
 void TXML_frmLoading::Page3Step() {
-  const std::string path = C(eFilePath2->text());
+  const std::string path = ToPath(eFilePath2->text());
   if (path.empty()) {
     feedback_.ShowError(W("Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."));
     eFilePath2->setFocus(Qt::OtherFocusReason);

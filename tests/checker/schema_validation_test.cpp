@@ -51,9 +51,9 @@ class TempDir {
   }
   ~TempDir() { fs::remove_all(path_); }
   const fs::path& path() const { return path_; }
-  // Windows-1250 path of a file inside, as the program holds paths.
-  std::string operator/(const std::string& name) const { return Utf8ToCp1250((path_ / name).string()); }
-  std::string Folder() const { return Utf8ToCp1250(path_.string()) + "/"; }
+  // The path of a file inside, as the program holds paths (the file system's bytes).
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string Folder() const { return path_.string() + "/"; }
 
  private:
   fs::path path_;
@@ -93,7 +93,8 @@ TEST(ValidatorPage, ByteForByteWithBackslashApostropheAndAmpersand) {
 
   TempDir dir;
   const std::string page = dir / kValidatorPageName;
-  WritePage(page, doc, schema, SchemaSuccessMessage());
+  // The page is given the paths as the file system's bytes and shows them in Windows-1250.
+  WritePage(page, Cp1250ToUtf8(doc), Cp1250ToUtf8(schema), SchemaSuccessMessage());
   EXPECT_EQ(ReadBytes(dir.path() / kValidatorPageName), expected);
   // A second run rewrites the same page.
   WritePage(page, "a.xml", "b.xsd", SchemaSuccessMessage());
@@ -166,7 +167,7 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   const int64_t lineStart = static_cast<int64_t>(doc.find("  <Kod>x2"));
   EXPECT_EQ(v.filePos, lineStart + 3);
   EXPECT_EQ(v.srcText, "  <Kod>x2</Kod>");
-  EXPECT_EQ(v.url, docPath);
+  EXPECT_EQ(Cp1250ToUtf8(v.url), docPath);  // shown in Windows-1250
   EXPECT_NE(v.reason.find("'x2' is not a valid value"), std::string::npos) << v.reason;
 
   const auto lines = SplitLines(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())));
@@ -175,7 +176,7 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
   EXPECT_EQ(lines[2], "sor: 5");
   EXPECT_EQ(lines[5], "forrás szöveg:   <Kod>x2</Kod>");
-  EXPECT_EQ(lines[6], "URL: " + Cp1250ToUtf8(docPath));
+  EXPECT_EQ(lines[6], "URL: " + docPath);
 }
 
 TEST(SchemaValidation, ProgressOnLongDocuments) {

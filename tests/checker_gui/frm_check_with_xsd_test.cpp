@@ -35,6 +35,8 @@ using varno::test::JobGate;
 namespace {
 
 std::string C(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
+// A path as the program holds it: the file system's bytes.
+std::string N(const QString& path) { return path.toStdString(); }
 
 // (No raw string literal here: moc does not read past one.)
 const char* kSchema =
@@ -64,7 +66,7 @@ class FrmCheckWithXsdTest : public QObject {
     form_->eXML->setText(xml);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    form_->PagePath = C(PagePath());
+    form_->PagePath = N(PagePath());
   }
 
   // "Futtatás", and the wait until the validation it started has ended.
@@ -133,7 +135,7 @@ class FrmCheckWithXsdTest : public QObject {
     form_.reset();
     form_ = std::make_unique<TfrmCheckWithXSD>(*ui_);
     form_->show();
-    QCOMPARE(U(form_->PagePath), U(ProgramFolder()) + "_XML_Document_Validator_.html");
+    QCOMPARE(form_->PagePath, ProgramFolder() + "_XML_Document_Validator_.html");
   }
 
   void validDocument() {
@@ -147,6 +149,26 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(U(ui_->messages[0].text), QString("A dokumentum megfelel a sémának."));
     QVERIFY(form_->isVisible());  // the window stays open
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // Files in a folder whose letters Windows-1250 lacks are validated; the page
+  // and the verdict name them in Windows-1250, "?" for each missing letter.
+  void folderOutsideTheCodePage() {
+    const QString folder = QStringLiteral("Документы 資料");
+    QVERIFY(QDir(dir_->path()).mkdir(folder));
+    WriteFile(Path(folder + "/séma.xsd"), kSchema);
+    WriteFile(Path(folder + "/rossz.xml"), "<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
+    Open(Path(folder + "/rossz.xml"));
+    form_->eXSD->setText(Path(folder + "/séma.xsd"));
+    Run();
+    const QString shown = dir_->path() + "/????????? ??";
+    QCOMPARE(QString::fromStdString(Cp1250ToUtf8(ReadFile(PagePath()))),
+             QString::fromStdString(Cp1250ToUtf8(PageText(C(shown + "/rossz.xml"), C(shown + "/séma.xsd"),
+                                                          SchemaSuccessMessage()))));
+    QCOMPARE(ui_->messages.size(), size_t(1));
+    const QStringList verdict = U(ui_->messages[0].text).split("\n");
+    QCOMPARE(verdict.value(2), QString("sor: 2"));
+    QCOMPARE(verdict.value(6), "URL: " + shown + "/rossz.xml");
   }
 
   void invalidDocumentAndSecondClick() {
@@ -182,7 +204,7 @@ class FrmCheckWithXsdTest : public QObject {
 
   void unwritablePage() {
     Open(Path("jo.xml"));
-    form_->PagePath = C(Path("nincs/_XML_Document_Validator_.html"));
+    form_->PagePath = N(Path("nincs/_XML_Document_Validator_.html"));
     Run();
     QCOMPARE(ui_->messages.size(), size_t(1));
     QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
@@ -199,7 +221,7 @@ class FrmCheckWithXsdTest : public QObject {
     form_->prompt = [&](const std::string& label, const std::string& proposed, std::string& answer) {
       asked << U(label) + "|" + U(proposed);
       if (answers.isEmpty()) return false;
-      answer = C(answers.takeFirst());
+      answer = N(answers.takeFirst());
       return true;
     };
     Run();
@@ -217,16 +239,16 @@ class FrmCheckWithXsdTest : public QObject {
     Open(Path("jo.xml"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    ui_->fileAnswers = {C(Path("masik.xsd")), C(Path("masik.xml")), ""};
+    ui_->fileAnswers = {N(Path("masik.xsd")), N(Path("masik.xml")), ""};
     QTest::keyClick(form_->eXSD, Qt::Key_F12);
     QTest::keyClick(form_->eXML, Qt::Key_F12);
     QTest::mouseClick(form_->spdOpenXSD, Qt::LeftButton);
     QCOMPARE(ui_->fileRequests.size(), size_t(3));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("XML Schema Definition fájl (*.xsd)|*.xsd"));
-    QCOMPARE(U(ui_->fileRequests[0].initialFile), QString("1010_Sema.xsd"));
+    QCOMPARE(QString::fromStdString(ui_->fileRequests[0].initialFile), QString("1010_Sema.xsd"));
     QCOMPARE(U(ui_->fileRequests[1].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
-    QCOMPARE(U(ui_->fileRequests[1].initialFile), Path("jo.xml"));
-    QCOMPARE(U(ui_->fileRequests[2].initialFile), Path("masik.xsd"));
+    QCOMPARE(QString::fromStdString(ui_->fileRequests[1].initialFile), Path("jo.xml"));
+    QCOMPARE(QString::fromStdString(ui_->fileRequests[2].initialFile), Path("masik.xsd"));
     QCOMPARE(form_->eXSD->text(), Path("masik.xsd"));  // the cancelled third dialog changed nothing
     QCOMPARE(form_->eXML->text(), Path("masik.xml"));
   }

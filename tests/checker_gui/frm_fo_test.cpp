@@ -2,6 +2,7 @@
 // platform. Message boxes and file dialogs go to a RecordingUserInterface, so
 // nothing modal blocks; the schema window is closed from the test.
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -272,6 +273,37 @@ class FrmFoTest : public QObject {
     ExpectIdle(false);
   }
 
+  // A folder whose letters Windows-1250 lacks: the path typed in the field
+  // reaches the file, the list shows it in Windows-1250 ("?" per missing
+  // letter), and the findings are saved beside it under a name of the same kind.
+  void folderOutsideTheCodePage_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Cyrillic") << QString("Документы") << QString("?????????");
+    QTest::newRow("CJK") << QString("資料") << QString("??");
+    QTest::newRow("Hungarian") << QString("Árvíztűrő") << QString("Árvíztűrő");
+  }
+  void folderOutsideTheCodePage() {
+    QFETCH(QString, folder);
+    QFETCH(QString, shown);
+    QVERIFY(QDir(dir_->path()).mkdir(folder));
+    const QString path = WriteDocument(folder + "/" + folder + ".xml", testdoc::CleanDocument(1));
+    Run(path);
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
+    const QString shownPath = dir_->path() + "/" + shown + "/" + shown + ".xml";
+    QCOMPARE(ListLines().value(1), "Info - Ellenőrzött fájl: " + shownPath);
+
+    const QString chosen = Path(folder + "/" + folder + "_lista");
+    ui_->fileAnswers = {chosen.toStdString()};
+    ui_->Clear();
+    QTest::mouseClick(form_->btnExport, Qt::LeftButton);
+    QVERIFY2(QString::fromStdString(ui_->fileRequests.at(0).initialFile).startsWith(folder + "_"),
+             ui_->fileRequests.at(0).initialFile.c_str());
+    QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
+    const QStringList saved = U(ReadFile(chosen + ".txt")).split("\r\n");
+    QCOMPARE(saved.value(1), "Info - Ellenőrzött fájl: " + shownPath);
+  }
+
   void stoppedRunKeepsItsLines() {
     // A primary key that is not an integer stops the run with an error box.
     auto doc = testdoc::CleanDocument(2);
@@ -381,7 +413,7 @@ class FrmFoTest : public QObject {
     QTest::keyClick(form_->eFilePath1, Qt::Key_F12);
     QCOMPARE(ui_->fileRequests.size(), size_t(1));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
-    QCOMPARE(U(ui_->fileRequests[0].initialFile), path);
+    QCOMPARE(QString::fromStdString(ui_->fileRequests[0].initialFile), path);
     QCOMPARE(form_->eFilePath1->text(), Path("masik.xml"));
     // F12 elsewhere is not the browse key; a relative path starts with no name.
     QTest::keyClick(form_->chkPK, Qt::Key_F12);

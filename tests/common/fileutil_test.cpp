@@ -21,6 +21,24 @@ TEST(FileUtil, PlainFileNames) {
     EXPECT_FALSE(IsPlainFileName(name)) << name;
 }
 
+// A path (the file system's bytes) as shown text: Windows-1250, "?" for each
+// letter the code page lacks, and a path that is not UTF-8 byte for byte.
+TEST(FileUtil, ShownPath) {
+  const struct {
+    std::string path, shown;
+  } cases[] = {
+      {"/adat/minta.xml", "/adat/minta.xml"},
+      {"/\u00C1rv\u00EDzt\u0171r\u0151/f\u0151k\u00F6nyv.xml"s, "/\xC1rv\xEDzt\xFBr\xF5/f\xF5k\xF6nyv.xml"s},
+      {"/\u0414\u043E\u043A/a.xml"s, "/" + std::string(3, '?') + "/a.xml"},  // Cyrillic
+      {"/\u8CC7\u6599/a.xml"s, "/" + std::string(2, '?') + "/a.xml"},          // CJK, three bytes each
+      {"/\U0001F4C1/a.xml"s, "/?/a.xml"},                                       // four bytes
+      {"/r\xE9gi/\xC1.xml"s, "/r\xE9gi/\xC1.xml"s},          // Latin-2 bytes, not UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
+  // A data file's name in a document (Windows-1250) as a file name.
+  EXPECT_EQ(FileNameFromText("\xE1rv\xEDz.xml"), "\u00E1rv\u00EDz.xml");
+}
+
 // Reasons in brackets after a path: the direction decides the wording, and no
 // errno ever shows the system's English text.
 TEST(FileErrors, ReasonsAreHungarianForEveryErrno) {

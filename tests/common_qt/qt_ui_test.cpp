@@ -143,10 +143,12 @@ class QtUiTest : public QObject {
     QCOMPARE(QtFileFilter(ToCp1250(vcl)), qt);
   }
 
-  // The open dialog starts with the given file and hands back the choice in Windows-1250.
+  // The open dialog starts with the given file and hands back the choice as the
+  // file system's bytes, also for letters that Windows-1250 lacks.
   void openDialogStartsWithTheFile() {
     QTemporaryDir dir;
-    const QString path = dir.path() + "/próba.xml";
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Документы 資料")));
+    const QString path = dir.path() + QStringLiteral("/Документы 資料/próba.xml");
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
@@ -160,11 +162,11 @@ class QtUiTest : public QObject {
     });
     std::string chosen;
     const bool ok = ui_->OpenFileDialog(
-        {W("Extensible Markup Language fájl (*.xml)|*.xml"), PathFromNative(path.toStdString()), "", ""}, chosen);
+        {W("Extensible Markup Language fájl (*.xml)|*.xml"), path.toStdString(), "", ""}, chosen);
     QVERIFY(ok);
     QCOMPARE(selected, QStringList{path});
     QCOMPARE(filters, QStringList{"Extensible Markup Language fájl (*.xml)"});
-    QCOMPARE(chosen, PathFromNative(path.toStdString()));
+    QCOMPARE(chosen, path.toStdString());
   }
 
   // The wait window: sizes, caption and parts in both modes.

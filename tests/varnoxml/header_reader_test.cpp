@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HeaderReader, MissingFileMessage) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
-  const HeaderReadResult r = ReadXMLHeader(W("/nincs/ilyen/fájl.xml"), fb);
+  const HeaderReadResult r = ReadXMLHeader("/nincs/ilyen/fájl.xml", fb);
   EXPECT_FALSE(r.Ok);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(U(ui.messages[0].text),
@@ -362,7 +362,7 @@ TEST(HeaderReader, FajlokPaths) {
   EXPECT_EQ(items[1].Path, "");
   EXPECT_EQ(items[2].Nev, "sub\\adat_3.xml");
   EXPECT_EQ(items[2].Path, "");
-  EXPECT_EQ(items[3].Path, dir.path() + W("hiányzó.xml"));  // missing files are listed all the same
+  EXPECT_EQ(items[3].Path, dir.path() + "hiányzó.xml");  // missing files are listed all the same; the file system's bytes
 
   // A document opened by a bare file name: the data files are relative to it too.
   const std::string cwd = std::filesystem::current_path().string();

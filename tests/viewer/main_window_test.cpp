@@ -48,6 +48,8 @@ using varno::test::DocOptions;
 namespace {
 
 QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+// A path as the program holds it: the file system's bytes.
+QString P(const std::string& path) { return QString::fromStdString(path); }
 
 QStringList Texts(const RecordingUserInterface& ui) {
   QStringList out;
@@ -110,7 +112,7 @@ struct RecordingSpreadsheet : varno::SpreadsheetApplication {
   explicit RecordingSpreadsheet(QStringList* o) : opened(o) {}
   int WorkbooksCount() override { return 0; }
   std::string Version() override { return "16.0"; }
-  void WorkbooksOpen(const std::string& fileName, int, bool) override { *opened << U(fileName); }
+  void WorkbooksOpen(const std::string& fileName, int, bool) override { *opened << P(fileName); }
   void WorkbookActivate(const std::string&) override {}
   void ActiveWorkbookClose() override {}
   void SetVisible(bool) override {}
@@ -386,22 +388,29 @@ class MainWindowTest : public QObject {
   }
 
   // The real export data module: join, the flat item table in the browser, and
-  // the workbook read back by an independent reader.
+  // the workbook read back by an independent reader. The document may lie in a
+  // folder whose letters Windows-1250 lacks.
   void exportThroughTheExportModule_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("xls");
-    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << false;
-    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << true;
-    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << false;
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << false << QString();
+    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << true << QString();
+    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << false << QString();
+    QTest::newRow("2.0.0.0 xls, Cyrillic folder") << "2.0.0.0" << true << QStringLiteral("/Документы");
+    QTest::newRow("1.0.1.1 xlsx, CJK folder") << "1.0.1.1" << false << QStringLiteral("/資料");
   }
   void exportThroughTheExportModule() {
     QFETCH(QString, version);
     QFETCH(bool, xls);
+    QFETCH(QString, folder);
     DocOptions options;
     options.version = version.toStdString();
     options.documents = 4;
     options.itemsPerDocument = 3;
-    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    const QString dir = dir_->path() + folder;
+    QVERIFY(QDir().mkpath(dir));
+    const QString xml = DocBuilder(options).Write(dir, "ceg.xml");
     RecordingUserInterface ui;
     RecordingAutomation automation;
     ExcelSession session(&automation);
@@ -413,7 +422,7 @@ class MainWindowTest : public QObject {
     VerifyAndLoad(w, xml);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 3);
-    const QString out = dir_->path() + (xls ? "/ceg.xls" : "/ceg.xlsx");
+    const QString out = dir + (xls ? "/ceg.xls" : "/ceg.xlsx");
     QCOMPARE(w.eFilePath2->text(), out);
 
     int rows = -1;
@@ -983,7 +992,7 @@ class MainWindowTest : public QObject {
     // F12 in the path edit opens the dialog; a relative text gives no start file.
     w.eFilePath1->setText("relativ.xml");
     w.eFilePath1->setFocus();
-    ui.fileAnswers = {Utf8ToCp1250(xml.toStdString())};
+    ui.fileAnswers = {xml.toStdString()};
     QTest::keyClick(w.eFilePath1, Qt::Key_F12, Qt::ShiftModifier);
     QCOMPARE(ui.fileRequests.size(), size_t(1));
     QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Extensible Markup Language fájl (*.xml)|*.xml"));
@@ -991,7 +1000,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.eFilePath1->text(), xml);
     // Cancel keeps the path; an absolute path is the start file.
     w.btnPathBrowse1->click();
-    QCOMPARE(U(ui.fileRequests[1].initialFile), xml);
+    QCOMPARE(P(ui.fileRequests[1].initialFile), xml);
     QCOMPARE(w.eFilePath1->text(), xml);
 
     // Load, then the save dialog of page 3.
@@ -1015,13 +1024,13 @@ class MainWindowTest : public QObject {
     for (const Case& c : cases) {
       ui.fileRequests.clear();
       const QString before = w.eFilePath2->text();
-      ui.fileAnswers = {Utf8ToCp1250(c.chosen.toStdString())};
+      ui.fileAnswers = {c.chosen.toStdString()};
       w.eFilePath2->setFocus();
       QTest::keyClick(w.eFilePath2, Qt::Key_F12);
       QCOMPARE(ui.fileRequests.size(), size_t(1));
       QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls"));
-      QCOMPARE(U(ui.fileRequests[0].initialFile), before);
-      QCOMPARE(U(ui.fileRequests[0].initialDir), dir_->path() + "/");
+      QCOMPARE(P(ui.fileRequests[0].initialFile), before);
+      QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
       QCOMPARE(w.eFilePath2->text(), c.result);
     }
     // A relative export path: the dialog starts in the XML file's folder.
@@ -1029,7 +1038,7 @@ class MainWindowTest : public QObject {
     ui.fileRequests.clear();
     w.btnPathBrowse2->click();
     QVERIFY(ui.fileRequests[0].initialFile.empty());
-    QCOMPARE(U(ui.fileRequests[0].initialDir), dir_->path() + "/");
+    QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
     QCOMPARE(w.eFilePath2->text(), QStringLiteral("ki.xlsx"));
   }
 

@@ -105,9 +105,9 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
   prompt = [this](const std::string& label, const std::string& proposed, std::string& answer) {
     bool ok = false;
     const QString text = QInputDialog::getText(this, windowTitle(), FromCp1250(label), QLineEdit::Normal,
-                                               FromCp1250(proposed), &ok);
+                                               FromPath(proposed), &ok);
     if (!ok) return false;
-    answer = ToCp1250(text);
+    answer = ToPath(text);  // the names are file names
     return true;
   };
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
@@ -147,10 +147,10 @@ bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifie
 bool TfrmCheckWithXSD::OpenDialog(QLineEdit* edit, const std::string& filter) {
   FileDialogRequest request;
   request.filter = filter;
-  request.initialFile = ToCp1250(edit->text());
+  request.initialFile = ToPath(edit->text());
   std::string chosen;
   if (!feedback_.Ui().OpenFileDialog(request, chosen)) return false;
-  edit->setText(FromCp1250(chosen));
+  edit->setText(FromPath(chosen));
   return true;
 }
 
@@ -173,8 +173,8 @@ void TfrmCheckWithXSD::btnOkClick() {
 
 void TfrmCheckWithXSD::Validate() {
   const std::string success = SchemaSuccessMessage();
-  std::string schemaUrl = ToUrl(ToCp1250(eXSD->text()));
-  std::string documentUrl = ToUrl(ToCp1250(eXML->text()));
+  std::string schemaUrl = ToUrl(ToPath(eXSD->text()));
+  std::string documentUrl = ToUrl(ToPath(eXML->text()));
   // The page is the record of what was asked; a page that cannot be written
   // ends the click with the file error.
   WritePage(PagePath, documentUrl, schemaUrl, success);
@@ -218,7 +218,7 @@ void TfrmCheckWithXSD::SetValidating(bool validating) {
 void TfrmCheckWithXSD::btnCancelClick() { reject(); }
 
 void TfrmCheckWithXSD::FormClose() {
-  if (!PagePath.empty()) std::remove(NativePath(PagePath).c_str());
+  if (!PagePath.empty()) std::remove(PagePath.c_str());
 }
 
 void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {

@@ -37,7 +37,7 @@ class TfrmCheckWithXSD : public QDialog {
   // What the window and its validation report through.
   Feedback& UserFeedback() { return feedback_; }
 
-  // Full path of the page (Windows-1250): the program's folder followed by
+  // Full path of the page: the program's folder followed by
   // "_XML_Document_Validator_.html". Set when the window is shown.
   std::string PagePath;
   // Asks for a name as the page's prompt does; an input dialog unless replaced.

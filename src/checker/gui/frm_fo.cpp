@@ -256,14 +256,14 @@ void TfrmFo::OpenSchemaWindow() {
 
 void TfrmFo::btnPathBrowse1Click() {
   RunGuarded(feedback_, [&] {
-    const std::string path = ToCp1250(eFilePath1->text());
+    const std::string path = ToPath(eFilePath1->text());
     FileDialogRequest request;
     request.filter = OpenFilterText();
     // A full path starts the dialog on that file: a drive or share on Windows,
     // a path from the root here.
     if (HasDrivePart(path) || (!path.empty() && path.front() == '/')) request.initialFile = path;
     std::string chosen;
-    if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(FromCp1250(chosen));
+    if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(FromPath(chosen));
   });
 }
 
@@ -282,7 +282,7 @@ CheckSet TfrmFo::TickedChecks() const {
 
 void TfrmFo::btnCheckClick() {
   if (running_) return;
-  const std::string path = ToCp1250(eFilePath1->text());
+  const std::string path = ToPath(eFilePath1->text());
   if (!FileExists(path)) {
     feedback_.ShowError(FileNotFoundText());
     eFilePath1->setFocus();
@@ -350,7 +350,7 @@ void TfrmFo::btnMegseClick() {
 void TfrmFo::btnExportClick() {
   try {
     feedback_.ClearCancel();
-    RunGuarded(feedback_, [&] { ExportEvents(ToCp1250(eFilePath1->text()), engine_.Events(), NowText(true), feedback_); });
+    RunGuarded(feedback_, [&] { ExportEvents(ToPath(eFilePath1->text()), engine_.Events(), NowText(true), feedback_); });
   } catch (const Cancelled&) {
     // Nothing was written; the file that was there stays.
   }

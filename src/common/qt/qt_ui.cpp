@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
 #include "common/codepage.h"
-#include "common/fileutil.h"
 #include "common/qt/wait_window.h"
 
 namespace varno {
@@ -29,6 +29,12 @@ std::string ToCp1250(const QString& text) {
   }
   return out;
 }
+
+QString FromPath(std::string_view path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString MessageText(std::string_view text) {
   QString s = FromCp1250(text);
@@ -126,8 +132,8 @@ bool QtUserInterface::FileDialog(const FileDialogRequest& request, bool save, st
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QString filter = QtFileFilter(request.filter);
   if (!filter.isEmpty()) dialog.setNameFilter(filter);
-  const QString dir = QString::fromStdString(NativePath(request.initialDir));
-  const QString file = QString::fromStdString(NativePath(request.initialFile));
+  const QString dir = FromPath(request.initialDir);
+  const QString file = FromPath(request.initialFile);
   if (!dir.isEmpty()) dialog.setDirectory(dir);
   if (!file.isEmpty()) {
     const QFileInfo info(file);
@@ -137,7 +143,7 @@ bool QtUserInterface::FileDialog(const FileDialogRequest& request, bool save, st
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;
-  chosen = PathFromNative(files.first().toStdString());
+  chosen = ToPath(files.first());
   return true;
 }
 

@@ -19,6 +19,11 @@ class T_frmWaitWin;
 QString FromCp1250(std::string_view text);
 std::string ToCp1250(const QString& text);
 
+// A path (the file system's bytes) -> QString, and back: for the path fields and
+// the file dialogs. Never through Windows-1250, so every file name survives.
+QString FromPath(std::string_view path);
+std::string ToPath(const QString& path);
+
 // A message text for display: Windows-1250 -> QString with CR LF as line breaks.
 QString MessageText(std::string_view text);
 
