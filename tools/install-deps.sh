@@ -6,7 +6,7 @@ PKGS=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
   libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
-  libxlsxwriter-dev  # the yardstick of bench/export.sh only
+  libxlsxwriter-dev  # the analyses' report workbook (native charts); also bench/export.sh's yardstick
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6

@@ -26,6 +26,8 @@ class JsonWriter {
   JsonWriter& Bool(bool value);
   JsonWriter& Int(int64_t value);
   JsonWriter& Number(double value);  // non-finite values are written as null
+  // A number already written as JSON text (e.g. an exact decimal), taken as it is.
+  JsonWriter& RawNumber(std::string_view text);
   JsonWriter& Null();
 
   // Shorthands for one member of an object.

@@ -4,8 +4,8 @@ left in the target's folder, and the target that was there byte for byte the
 same.
 
 The signal is sent at a point of the work that the test can see, never after a
-guessed time: the export when its progress line (stderr on a terminal) shows the
-export phase, the validation when it has read into the document but not half of
+guessed time: the export and the analyses when their progress line (stderr on a
+terminal) shows the phase to stop in, the validation when it has read into the document but not half of
 it (the file position of the document), the check as soon as the program has
 its handlers.
 
@@ -134,6 +134,15 @@ class Interrupt(unittest.TestCase):
                                                  "Exportálás folyamatban", sig)
                 self.assert_stopped(code, err, folder, target)
                 self.assertNotIn("Az exportálás befejeződött.", err)
+
+    def test_analyze_keeps_the_old_report(self):
+        # Stopped while the items are analysed, and while the report's sheets are written.
+        for marker, sig in (("A főkönyvi tételek elemzése", signal.SIGINT),
+                            ("Az elemzések munkafüzetének írása", signal.SIGTERM)):
+            with self.subTest(marker):
+                folder, target = self.target_folder("elemzes.xlsx")
+                code, err = self.run_on_terminal(["analyze", self.doc, "-o", target, "--force"], marker, sig)
+                self.assert_stopped(code, err, folder, target)
 
     def test_validate_stops_inside_the_document(self):
         size = os.path.getsize(self.doc)

@@ -1,0 +1,50 @@
+#pragma once
+// The audit analyses of a loaded ledger, run together: trial balance, Benford's
+// law and the journal-entry tests. The account ledger and the prior-year
+// comparison are asked for on their own (account_ledger.h, prior_year.h).
+//
+// Everything is computed from the ledger tables (items with their documents,
+// journals, periods, accounts, partners, recorders); the results hold no
+// reference to them. Items are named by position (ledger_view.h).
+#include <optional>
+#include <string>
+
+#include "analysis/benford.h"
+#include "analysis/journal_tests.h"
+#include "analysis/ledger_view.h"
+#include "analysis/progress.h"
+#include "analysis/trial_balance.h"
+#include "common/feedback.h"
+#include "varnoxml/document.h"
+#include "varnoxml/ledger_tables.h"
+
+namespace varno::analysis {
+
+// "Nyitó" (Windows-1250): the journals whose name starts with it hold the opening items.
+std::string DefaultOpeningPrefix();
+
+struct AnalysisSettings {
+  OpeningJournals opening{DefaultOpeningPrefix(), {}};
+  TrialBalanceSettings trialBalance;
+  JournalTestSettings tests;
+};
+
+struct AnalysisReport {
+  SchemaFamily family = SchemaFamily::V1010;
+  int32_t items = 0;
+  TrialBalance trialBalance;
+  BenfordResult benford;
+  JournalTests tests;
+};
+
+// Runs every analysis on the document's ledger tables: a step of its own, with
+// the wait window "A főkönyvi tételek elemzése" and its bar. Throws Cancelled when
+// the user asked to stop (nothing of the document changes either way), Error when
+// the document has no ledger tables.
+AnalysisReport RunAnalyses(const LoadedDocument& document, const AnalysisSettings& settings, Feedback& feedback);
+
+// The same over a view the caller built with settings.opening and keeps (for the
+// account ledger or the report workbook).
+AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& settings, Feedback& feedback);
+
+}  // namespace varno::analysis

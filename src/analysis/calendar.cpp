@@ -1,0 +1,129 @@
+#include "analysis/calendar.h"
+
+#include <cmath>
+
+#include "common/codepage.h"
+
+namespace varno::analysis {
+namespace {
+
+// Day 0 of the serial, 1899-12-30, counted from 1970-01-01.
+constexpr int32_t kSerialEpoch = -25569;
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+int32_t DayOf(double serial) { return static_cast<int32_t>(std::floor(serial)); }
+
+int32_t SecondOfDay(double serial) {
+  const int64_t seconds = std::llround(serial * 86400.0);
+  int64_t s = seconds % 86400;
+  if (s < 0) s += 86400;
+  return static_cast<int32_t>(s);
+}
+
+int32_t DayFromCivil(int year, int month, int day) {
+  return static_cast<int32_t>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                              kSerialEpoch);
+}
+
+void CivilFromDay(int32_t serialDay, int& year, int& month, int& dayOfMonth) {
+  int64_t z = static_cast<int64_t>(serialDay) + kSerialEpoch + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  dayOfMonth = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(y + (month <= 2));
+}
+
+int32_t MonthEnd(int32_t day) {
+  int y, m, d;
+  CivilFromDay(day, y, m, d);
+  return m == 12 ? DayFromCivil(y + 1, 1, 1) - 1 : DayFromCivil(y, m + 1, 1) - 1;
+}
+
+int32_t MonthKey(int32_t day) {
+  int y, m, d;
+  CivilFromDay(day, y, m, d);
+  return y * 12 + m - 1;
+}
+
+int Weekday(int32_t day) {
+  // Day 0 (1899-12-30) was a Saturday.
+  const int w = static_cast<int>((static_cast<int64_t>(day) + 5) % 7);
+  return w < 0 ? w + 7 : w;
+}
+
+int32_t EasterSunday(int year) {
+  // The anonymous Gregorian algorithm.
+  const int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
+  const int f = (b + 8) / 25, g = (b - f + 1) / 3;
+  const int h = (19 * a + b - d - g + 15) % 30;
+  const int i = c / 4, k = c % 4;
+  const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int m = (a + 11 * h + 22 * l) / 451;
+  const int month = (h + l - 7 * m + 114) / 31;
+  const int day = (h + l - 7 * m + 114) % 31 + 1;
+  return DayFromCivil(year, month, day);
+}
+
+DayKind ClassifyDay(int32_t day) {
+  int y, m, d;
+  CivilFromDay(day, y, m, d);
+  switch (m * 100 + d) {
+    case 101: return DayKind::NewYear;
+    case 315: return DayKind::March15;
+    case 501: return DayKind::LabourDay;
+    case 820: return DayKind::August20;
+    case 1023: return DayKind::October23;
+    case 1101: return DayKind::AllSaints;
+    case 1225: return DayKind::Christmas;
+    case 1226: return DayKind::ChristmasSecond;
+    default: break;
+  }
+  if (m >= 3 && m <= 6) {
+    const int32_t easter = EasterSunday(y);
+    if (day == easter - 2) return DayKind::GoodFriday;
+    if (day == easter + 1) return DayKind::EasterMonday;
+    if (day == easter + 50) return DayKind::WhitMonday;
+  }
+  const int w = Weekday(day);
+  if (w == 5) return DayKind::Saturday;
+  if (w == 6) return DayKind::Sunday;
+  return DayKind::Workday;
+}
+
+std::string DayKindText(DayKind kind) {
+  switch (kind) {
+    case DayKind::Workday: return W("munkanap");
+    case DayKind::Saturday: return W("szombat");
+    case DayKind::Sunday: return W("vasárnap");
+    case DayKind::NewYear: return W("Újév");
+    case DayKind::March15: return W("Nemzeti ünnep (március 15.)");
+    case DayKind::GoodFriday: return W("Nagypéntek");
+    case DayKind::EasterMonday: return W("Húsvéthétfő");
+    case DayKind::LabourDay: return W("A munka ünnepe (május 1.)");
+    case DayKind::WhitMonday: return W("Pünkösdhétfő");
+    case DayKind::August20: return W("Államalapítás ünnepe (augusztus 20.)");
+    case DayKind::October23: return W("Nemzeti ünnep (október 23.)");
+    case DayKind::AllSaints: return W("Mindenszentek (november 1.)");
+    case DayKind::Christmas: return W("Karácsony (december 25.)");
+    case DayKind::ChristmasSecond: return W("Karácsony (december 26.)");
+  }
+  return {};
+}
+
+}  // namespace varno::analysis

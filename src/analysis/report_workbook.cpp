@@ -1,0 +1,914 @@
+#include "analysis/report_workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <unordered_map>
+
+#include "analysis/calendar.h"
+#include "analysis/progress.h"
+#include "common/codepage.h"
+#include "common/errors.h"
+#include "common/textutil.h"
+#include "export/safe_file.h"
+
+namespace varno::analysis {
+
+std::string SummarySheetName() { return W("Összesítő"); }
+std::string TrialBalanceSheetName() { return W("Főkönyvi kivonat"); }
+std::string MonthlySheetName() { return W("Havi forgalom"); }
+std::string BenfordSheetName() { return W("Benford"); }
+std::string AccountLedgerSheetName() { return W("Számlakarton"); }
+std::string PriorYearSheetName() { return W("Előző év"); }
+
+ReportHeader ReportHeaderOf(const LoadedDocument& document) {
+  ReportHeader h;
+  const TCegAdatokRecord& company = document.Header.CegAdatokRec;
+  h.fileName = document.Path;
+  h.company = company.Nev;
+  h.taxNumber = company.Adoszam;
+  h.schemaVersion = document.SchemaVersion();
+  h.yearStart = company.KezdoDatum;
+  h.yearEnd = company.VegsoDatum;
+  return h;
+}
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+
+const char* const kMonthNames[] = {"január", "február", "március", "április", "május", "június",
+                                   "július", "augusztus", "szeptember", "október", "november", "december"};
+
+std::string MonthText(int32_t monthKey) {
+  return std::to_string(monthKey / 12) + ". " + W(kMonthNames[monthKey % 12]);
+}
+
+// The workbook with its formats; every cell text is converted from Windows-1250.
+class Book {
+ public:
+  explicit Book(const std::string& path) : file_(path), tmpdir_(file_.Folder()), target_(path) {
+    file_.WrittenByName();
+    lxw_workbook_options options{};
+    // Item lists can be long: rows go to temporary files beside the target.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir_.data();
+    wb_ = workbook_new_opt(file_.TempPath().c_str(), &options);
+    if (wb_ == nullptr) ThrowWriteError(path, W("a munkafüzet nem hozható létre"));
+    bold = Format();
+    format_set_bold(bold);
+    title = Format();
+    format_set_bold(title);
+    format_set_font_size(title, 14);
+    header = Format();
+    format_set_bold(header);
+    format_set_bottom(header, LXW_BORDER_THIN);
+    format_set_text_wrap(header);
+    format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+    amount = Format();
+    format_set_num_format(amount, "#,##0.00");
+    boldAmount = Format();
+    format_set_num_format(boldAmount, "#,##0.00");
+    format_set_bold(boldAmount);
+    integer = Format();
+    format_set_num_format(integer, "#,##0");
+    boldInteger = Format();
+    format_set_num_format(boldInteger, "#,##0");
+    format_set_bold(boldInteger);
+    date = Format();
+    format_set_num_format(date, "yyyy.mm.dd");
+    dateTime = Format();
+    format_set_num_format(dateTime, "yyyy.mm.dd hh:mm:ss");
+    time = Format();
+    format_set_num_format(time, "hh:mm:ss");
+    ratio = Format();
+    format_set_num_format(ratio, "0.0000");
+    percent = Format();
+    format_set_num_format(percent, "0.00%");
+    decimal = Format();
+    format_set_num_format(decimal, "0.000");
+  }
+  ~Book() {
+    if (wb_ != nullptr) lxw_workbook_free(wb_);
+  }
+  Book(const Book&) = delete;
+  Book& operator=(const Book&) = delete;
+
+  lxw_workbook* wb() { return wb_; }
+
+  lxw_worksheet* AddSheet(const std::string& name) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb_, Cp1250ToUtf8(name).c_str());
+    if (ws == nullptr) throw Error(W("A munkalap nem hozható létre: ") + name);
+    return ws;
+  }
+
+  lxw_chart* AddChart(uint8_t type) {
+    lxw_chart* c = workbook_add_chart(wb_, type);
+    if (c == nullptr) throw Error(W("Nincs elég memória."));
+    return c;
+  }
+
+  // Writes the package and puts it in place, unless a cancel was asked for
+  // meanwhile: then the temporary file goes and the old one stays.
+  void Close(const Feedback& feedback) {
+    lxw_workbook* wb = wb_;
+    wb_ = nullptr;  // closing frees it, whatever the result
+    errno = 0;
+    const lxw_error result = workbook_close(wb);
+    const int closeErrno = errno;
+    if (result != LXW_NO_ERROR) {
+      if (closeErrno != 0) ThrowWriteError(target_, closeErrno);
+      ThrowWriteError(target_, Utf8ToCp1250(lxw_strerror(result)));
+    }
+    feedback.CheckCancel();
+    file_.Commit();
+  }
+
+  lxw_format *bold, *title, *header, *amount, *boldAmount, *integer, *boldInteger, *date, *dateTime, *time, *ratio,
+      *percent, *decimal;
+
+ private:
+  lxw_format* Format() {
+    lxw_format* f = workbook_add_format(wb_);
+    if (f == nullptr) throw Error(W("Nincs elég memória."));
+    return f;
+  }
+
+  ReplacingFile file_;
+  std::string tmpdir_;  // libxlsxwriter keeps the pointer
+  std::string target_;
+  lxw_workbook* wb_ = nullptr;
+};
+
+void Check(lxw_error e) {
+  if (e != LXW_NO_ERROR) throw Error(W("Hiba a munkafüzet írásakor: ") + Utf8ToCp1250(lxw_strerror(e)));
+}
+
+// One sheet written row by row.
+class Sheet {
+ public:
+  Sheet(Book& book, const std::string& name) : book_(book), name_(name), ws_(book.AddSheet(name)) {}
+
+  lxw_worksheet* ws() { return ws_; }
+  const std::string& Name() const { return name_; }
+  int Row() const { return row_; }
+  void Next(int rows = 1) { row_ += rows; }
+  // Room for `rows` more rows before the sheet's last one.
+  bool Room(int rows = 1) const { return row_ + rows < kMaxRows; }
+
+  void Text(int col, std::string_view cp1250, lxw_format* f = nullptr) {
+    if (cp1250.empty()) return;
+    if (cp1250.size() > 32767) cp1250 = cp1250.substr(0, 32767);
+    Check(worksheet_write_string(ws_, Row_(), Col(col), Cp1250ToUtf8(cp1250).c_str(), f));
+  }
+  void Label(int col, const char* utf8, lxw_format* f = nullptr) {
+    Check(worksheet_write_string(ws_, Row_(), Col(col), utf8, f));
+  }
+  void Number(int col, double v, lxw_format* f = nullptr) {
+    Check(worksheet_write_number(ws_, Row_(), Col(col), v, f));
+  }
+  void Int(int col, int64_t v, lxw_format* f = nullptr) { Number(col, static_cast<double>(v), f ? f : book_.integer); }
+  void Money(int col, Amount a, bool bold = false) {
+    Number(col, AmountValue(a), bold ? book_.boldAmount : book_.amount);
+  }
+  void Day(int col, int32_t day) {
+    if (day != kNoDay) Number(col, day, book_.date);
+  }
+  void Headers(std::initializer_list<const char*> utf8) {
+    int c = 0;
+    for (const char* h : utf8) Label(c++, h, book_.header);
+  }
+  void Width(int first, int last, double width) {
+    Check(worksheet_set_column(ws_, Col(first), Col(last), width, nullptr));
+  }
+
+ private:
+  lxw_row_t Row_() const { return static_cast<lxw_row_t>(row_); }
+  static lxw_col_t Col(int c) { return static_cast<lxw_col_t>(c); }
+  Book& book_;
+  std::string name_;
+  lxw_worksheet* ws_;
+  int row_ = 0;
+};
+
+// The texts behind the items, looked up once per key.
+class ItemTexts {
+ public:
+  explicit ItemTexts(const LedgerView& view) : view_(view) {}
+  const std::string& Partner(int32_t kod) {
+    auto it = partners_.find(kod);
+    if (it == partners_.end()) it = partners_.emplace(kod, view_.PartnerName(kod)).first;
+    return it->second;
+  }
+  const std::string& Recorder(int row) {
+    if (view_.Family() == SchemaFamily::V1000) {
+      scratch_ = view_.RecorderText(row);
+      return scratch_;
+    }
+    const MemTable& t = view_.Items();
+    if (t.IsNull(row, view_.F().rogzito)) {
+      scratch_.clear();
+      return scratch_;
+    }
+    const int32_t kod = t.GetInteger(row, view_.F().rogzito);
+    auto it = recorders_.find(kod);
+    if (it == recorders_.end()) it = recorders_.emplace(kod, view_.RecorderText(row)).first;
+    return it->second;
+  }
+  const std::string& Account(int32_t kod) {
+    auto it = accounts_.find(kod);
+    if (it == accounts_.end()) it = accounts_.emplace(kod, view_.AccountNumber(kod)).first;
+    return it->second;
+  }
+  const std::string& Journal(int32_t kod) {
+    auto it = journals_.find(kod);
+    if (it == journals_.end()) it = journals_.emplace(kod, view_.JournalName(kod)).first;
+    return it->second;
+  }
+
+ private:
+  const LedgerView& view_;
+  std::unordered_map<int32_t, std::string> partners_, recorders_, accounts_, journals_;
+  std::string scratch_;
+};
+
+constexpr int kItemColumns = 12;
+
+class Writer {
+ public:
+  Writer(const std::string& path, const ReportContent& content, Feedback& feedback)
+      : book_(path), c_(content), view_(content.view), texts_(content.view), feedback_(feedback), steps_(feedback) {}
+
+  void Write() {
+    Summary();
+    TrialBalanceSheet();
+    Monthly();
+    Benford();
+    for (JournalTestId id : kJournalTestIds) TestSheet(id);
+    if (c_.accountLedger != nullptr) AccountLedgerSheet(*c_.accountLedger);
+    if (c_.prior != nullptr) PriorSheet(*c_.prior);
+    steps_.Finish();
+    // Packing the workbook has no break points; a cancel asked for meanwhile
+    // still keeps the file that was there.
+    feedback_.WaitShow(W("Az elemzések munkafüzetének mentése"), "", 0, false);
+    book_.Close(feedback_);
+  }
+
+ private:
+  // ---- Item rows shared by the test sheets.
+  void ItemHeaderRow(Sheet& s, std::initializer_list<const char*> extra) {
+    const char* const names[kItemColumns] = {"Bizonylat azo.", "Tétel azo.", "Bizonylatszám", "GE dátum",
+                                             "Napló", "Tartozik számla", "Követel számla", "Összeg",
+                                             "Partner", "Rögzítő", "Rögzítve", "Szöveg"};
+    for (int c = 0; c < kItemColumns; ++c) s.Label(c, names[c], book_.header);
+    int c = kItemColumns;
+    for (const char* e : extra) s.Label(c++, e, book_.header);
+    s.Width(0, 1, 11);
+    s.Width(2, 2, 20);
+    s.Width(3, 3, 11);
+    s.Width(4, 4, 16);
+    s.Width(5, 6, 10);
+    s.Width(7, 7, 16);
+    s.Width(8, 9, 24);
+    s.Width(10, 10, 19);
+    s.Width(11, 11, 36);
+    if (extra.size() > 0) s.Width(kItemColumns, kItemColumns + static_cast<int>(extra.size()) - 1, 18);
+    s.Next();
+  }
+
+  void ItemRow(Sheet& s, int32_t position, DocumentCursor& documents) {
+    steps_.Tick();
+    const MemTable& t = view_.Items();
+    const auto& f = view_.F();
+    const int row = view_.RowAt(position);
+    if (!t.IsNull(row, f.bizid)) s.Int(0, t.GetInteger(row, f.bizid), nullptr);
+    if (!t.IsNull(row, f.tetid)) s.Int(1, t.GetInteger(row, f.tetid), nullptr);
+    if (const DocumentInfo* doc = documents.At(position)) {
+      s.Text(2, view_.DocumentNumber(*doc));
+      s.Day(3, doc->day);
+      if (doc->hasJournal) s.Text(4, texts_.Journal(doc->journal));
+    }
+    if (!view_.SideMissing(row, f.tartozik)) s.Text(5, texts_.Account(t.GetInteger(row, f.tartozik)));
+    if (!view_.SideMissing(row, f.kovetel)) s.Text(6, texts_.Account(t.GetInteger(row, f.kovetel)));
+    s.Money(7, view_.ItemAmount(row));
+    if (!t.IsNull(row, f.partner)) s.Text(8, texts_.Partner(t.GetInteger(row, f.partner)));
+    s.Text(9, texts_.Recorder(row));
+    if (!t.IsNull(row, f.rogzitve)) s.Number(10, t.GetFloat(row, f.rogzitve), book_.dateTime);
+    s.Text(11, t.GetString(row, f.szoveg));
+  }
+
+  // Writes the items of a list with `extra(s, k)` filling the extra columns of the
+  // k-th; a list longer than the sheet ends with a note.
+  template <typename Extra>
+  void ItemList(Sheet& s, const std::vector<int32_t>& positions, Extra&& extra) {
+    DocumentCursor documents(view_);
+    for (size_t k = 0; k < positions.size(); ++k) {
+      if (!s.Room(2)) {
+        s.Text(0, W("A lista további ") + GroupThousands(std::to_string(positions.size() - k)) +
+                      W(" tétele nem fér a munkalapra."), book_.bold);
+        s.Next();
+        return;
+      }
+      ItemRow(s, positions[k], documents);
+      extra(s, k);
+      s.Next();
+    }
+  }
+
+  void Caption(Sheet& s, const std::string& text) {
+    s.Text(0, text, book_.title);
+    s.Next();
+  }
+
+  void CountLine(Sheet& s, const ::varno::analysis::ItemList& list, const std::string& settings) {
+    s.Label(0, "Tételek:", book_.bold);
+    s.Int(1, list.count);
+    s.Label(2, "Összeg:", book_.bold);
+    s.Money(3, list.total);
+    s.Next();
+    s.Label(0, "Beállítás:", book_.bold);
+    s.Text(1, settings);
+    s.Next(2);
+  }
+
+  // ---- Sheets.
+  void Summary() {
+    Sheet s(book_, SummarySheetName());
+    s.Width(0, 0, 44);
+    s.Width(1, 1, 18);
+    s.Width(2, 2, 20);
+    s.Width(3, 3, 60);
+    s.Width(4, 4, 22);
+    Caption(s, W("Főkönyvi elemzések"));
+    const ReportHeader& h = c_.header;
+    auto line = [&](const char* label, const std::string& value) {
+      s.Label(0, label, book_.bold);
+      s.Text(1, value);
+      s.Next();
+    };
+    line("Dokumentum:", h.fileName);
+    line("Cég:", h.company);
+    line("Adószám:", h.taxNumber);
+    if (!h.yearStart.empty() || !h.yearEnd.empty()) line("Üzleti év:", h.yearStart + " - " + h.yearEnd);
+    line("Séma verzió:", h.schemaVersion);
+    s.Label(0, "Tételek száma:", book_.bold);
+    s.Int(1, c_.report.items);
+    s.Next();
+    line("Készült:", NowText());
+    s.Next();
+
+    const TrialBalance& tb = c_.report.trialBalance;
+    Caption(s, W("Főkönyvi kivonat"));
+    const DebitCredit cum = tb.totals.Cumulated();
+    s.Label(0, "Tartozik összesen (nyitóval):", book_.bold);
+    s.Money(1, cum.debit);
+    s.Next();
+    s.Label(0, "Követel összesen (nyitóval):", book_.bold);
+    s.Money(1, cum.credit);
+    s.Next();
+    s.Label(0, "A tartozik és a követel egyezik:", book_.bold);
+    s.Label(1, tb.Balanced() ? "igen" : "nem");
+    s.Next();
+    s.Label(0, "Egyoldalú tételek:", book_.bold);
+    s.Int(1, static_cast<int64_t>(tb.oneSidedItems.size()));
+    s.Next();
+    s.Label(0, "Számlatükörben nem szereplő számlára könyvelt tételek:", book_.bold);
+    s.Int(1, static_cast<int64_t>(tb.unknownAccountItems.size()));
+    s.Next();
+    s.Label(0, "Nullára nem záródó bizonylatok:", book_.bold);
+    s.Int(1, static_cast<int64_t>(tb.unbalancedDocuments.size()));
+    s.Next(2);
+
+    Caption(s, W("Könyvelési tesztek"));
+    s.Headers({"Teszt", "Tételek", "Összeg", "Beállítás", "Munkalap"});
+    s.Next();
+    for (JournalTestId id : kJournalTestIds) {
+      const auto& list = JournalTestItems(c_.report.tests, id);
+      s.Text(0, JournalTestCaption(id));
+      s.Int(1, list.count);
+      s.Money(2, list.total);
+      s.Text(3, JournalTestSettingsText(id, c_.settings.tests));
+      s.Text(4, JournalTestSheetName(id));
+      s.Next();
+    }
+    s.Next();
+
+    Caption(s, W("Benford-próba"));
+    s.Headers({"Vizsgálat", "Tételek", "MAD", "Megfelelés", "Khí-négyzet"});
+    s.Next();
+    auto benford = [&](const char* label, const BenfordTest& t) {
+      s.Label(0, label);
+      s.Int(1, t.n);
+      if (t.mad) s.Number(2, *t.mad, book_.ratio);
+      s.Text(3, t.conformity ? ConformityText(*t.conformity) : W("nincs elég adat"));
+      if (t.n > 0) s.Number(4, t.chiSquare, book_.decimal);
+      s.Next();
+    };
+    benford("Első számjegy", c_.report.benford.firstDigit);
+    benford("Első két számjegy", c_.report.benford.firstTwoDigits);
+    s.Next();
+
+    if (c_.prior != nullptr) {
+      Caption(s, W("Előző évi összehasonlítás"));
+      line("Előző évi dokumentum:", h.priorFileName);
+      line("Előző évi adószám:", c_.prior->priorTaxNumber);
+      s.Label(0, "Összehasonlított számlák:", book_.bold);
+      s.Int(1, static_cast<int64_t>(c_.prior->rows.size()));
+      s.Next();
+    }
+  }
+
+  void TrialBalanceSheet() {
+    const TrialBalance& tb = c_.report.trialBalance;
+    Sheet s(book_, TrialBalanceSheetName());
+    const char* const fixed[] = {"Számlaszám",         "Megnevezés",        "Nyitó tartozik",   "Nyitó követel",
+                                 "Tartozik forgalom",  "Követel forgalom",  "Halmozott tartozik", "Halmozott követel",
+                                 "Záró tartozik",      "Záró követel"};
+    int c = 0;
+    for (const char* h : fixed) s.Label(c++, h, book_.header);
+    for (const PeriodColumn& p : tb.periods) {
+      const std::string name = p.none ? W("Időszak nélkül") : (p.name.empty() ? std::to_string(p.kod) : p.name);
+      s.Text(c++, name + W(" tartozik"), book_.header);
+      s.Text(c++, name + W(" követel"), book_.header);
+    }
+    const int itemsColumn = c;
+    s.Label(itemsColumn, "Tételek", book_.header);
+    s.Width(0, 0, 12);
+    s.Width(1, 1, 40);
+    s.Width(2, itemsColumn - 1, 17);
+    s.Width(itemsColumn, itemsColumn, 10);
+    worksheet_freeze_panes(s.ws(), 1, 2);
+    s.Next();
+
+    auto amounts = [&](const DebitCredit& opening, const DebitCredit& turnover, const DebitCredit& closing,
+                       const std::vector<DebitCredit>& periods, bool bold) {
+      DebitCredit cum = opening;
+      cum.Add(turnover);
+      s.Money(2, opening.debit, bold);
+      s.Money(3, opening.credit, bold);
+      s.Money(4, turnover.debit, bold);
+      s.Money(5, turnover.credit, bold);
+      s.Money(6, cum.debit, bold);
+      s.Money(7, cum.credit, bold);
+      s.Money(8, closing.debit, bold);
+      s.Money(9, closing.credit, bold);
+      int col = 10;
+      for (size_t k = 0; k < tb.periods.size(); ++k, col += 2) {
+        const DebitCredit pc = k < periods.size() ? periods[k] : DebitCredit{};
+        s.Money(col, pc.debit, bold);
+        s.Money(col + 1, pc.credit, bold);
+      }
+    };
+    for (const AccountClassSubtotal& cls : tb.classes) {
+      for (const TrialBalanceRow& r : tb.rows) {
+        const char first = r.account.empty() ? '\0' : r.account[0];
+        const std::string key = first >= '0' && first <= '9' ? std::string(1, first) : std::string();
+        if (key != cls.accountClass) continue;
+        s.Text(0, r.account);
+        s.Text(1, r.name);
+        amounts(r.opening, r.turnover, r.Closing(), r.perPeriod, false);
+        s.Int(itemsColumn, r.items);
+        s.Next();
+      }
+      s.Text(1, cls.accountClass.empty() ? W("Egyéb számlák összesen")
+                                         : cls.accountClass + W(". számlaosztály összesen"),
+             book_.bold);
+      amounts(cls.sum.opening, cls.sum.turnover, cls.sum.closing, cls.sum.perPeriod, true);
+      s.Next();
+    }
+    s.Label(1, "Mindösszesen", book_.bold);
+    amounts(tb.totals.opening, tb.totals.turnover, tb.totals.closing, tb.totals.perPeriod, true);
+    s.Next(2);
+
+    s.Label(0, "Ellenőrzés", book_.title);
+    s.Next();
+    s.Label(1, "A tartozik és a követel egyezik", book_.bold);
+    s.Label(2, tb.Balanced() ? "igen" : "nem");
+    s.Next();
+    s.Label(1, "Egyoldalú tételek (hiányzik a tartozik vagy a követel számla)", book_.bold);
+    s.Int(2, static_cast<int64_t>(tb.oneSidedItems.size()));
+    s.Next();
+    s.Label(1, "Számlatükörben nem szereplő számlára könyvelt tételek", book_.bold);
+    s.Int(2, static_cast<int64_t>(tb.unknownAccountItems.size()));
+    s.Next();
+    s.Label(1, "Nullára nem záródó bizonylatok", book_.bold);
+    s.Int(2, static_cast<int64_t>(tb.unbalancedDocuments.size()));
+    s.Next();
+    if (!tb.unbalancedDocuments.empty()) {
+      s.Next();
+      s.Headers({"Bizonylat azo.", "Bizonylatszám", "Tartozik", "Követel", "Különbözet"});
+      s.Next();
+      for (const UnbalancedDocument& u : tb.unbalancedDocuments) {
+        if (!s.Room(1)) break;
+        s.Int(0, u.bizid, nullptr);
+        s.Text(1, u.number);
+        s.Money(2, u.debit);
+        s.Money(3, u.credit);
+        s.Money(4, SubAmount(u.debit, u.credit));
+        s.Next();
+      }
+    }
+  }
+
+  void Monthly() {
+    const TrialBalance& tb = c_.report.trialBalance;
+    Sheet s(book_, MonthlySheetName());
+    s.Headers({"Hónap", "Tartozik forgalom", "Követel forgalom", "Tételek"});
+    s.Width(0, 0, 18);
+    s.Width(1, 2, 20);
+    s.Width(3, 3, 10);
+    s.Next();
+    for (const MonthTurnover& m : tb.months) {
+      s.Text(0, MonthText(m.month));
+      s.Money(1, m.turnover.debit);
+      s.Money(2, m.turnover.credit);
+      s.Int(3, m.items);
+      s.Next();
+    }
+    s.Next();
+    s.Label(0, "A nyitó tételek és a GE dátum nélküli tételek nélkül.");
+    if (tb.months.empty()) return;
+    const std::string sheet = Cp1250ToUtf8(s.Name());
+    const lxw_row_t last = static_cast<lxw_row_t>(tb.months.size());
+    lxw_chart* chart = book_.AddChart(LXW_CHART_COLUMN);
+    const char* const names[] = {"Tartozik forgalom", "Követel forgalom"};
+    for (int k = 0; k < 2; ++k) {
+      lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+      chart_series_set_categories(series, sheet.c_str(), 1, 0, last, 0);
+      chart_series_set_values(series, sheet.c_str(), 1, static_cast<lxw_col_t>(k + 1), last,
+                              static_cast<lxw_col_t>(k + 1));
+      chart_series_set_name(series, names[k]);
+    }
+    chart_title_set_name(chart, "Havi tartozik és követel forgalom");
+    chart_axis_set_num_format(chart->y_axis, "#,##0");
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+    lxw_chart_options options{};
+    options.x_scale = 1.6;
+    options.y_scale = 1.4;
+    Check(worksheet_insert_chart_opt(s.ws(), 0, 5, chart, &options));
+  }
+
+  // One Benford table with its chart: bars of the actual proportions against the
+  // expected curve. A line chart draws the curve; the bars are the actual points
+  // with thick error bars down to the axis (minus 100 %), which both Excel and
+  // LibreOffice draw.
+  void BenfordTable(Sheet& s, const BenfordTest& t, const char* caption, const char* chartTitle, int chartColumn) {
+    s.Label(0, caption, book_.title);
+    s.Next();
+    s.Label(0, "Megszámolt tételek:", book_.bold);
+    s.Int(1, t.n);
+    s.Label(2, "(a legalább 10 abszolút összegű tételek)");
+    s.Next();
+    s.Label(0, "Átlagos abszolút eltérés (MAD):", book_.bold);
+    if (t.mad) s.Number(1, *t.mad, book_.ratio);
+    s.Text(2, t.conformity ? ConformityText(*t.conformity) : W("nincs elég adat"));
+    s.Next();
+    s.Label(0, "Khí-négyzet:", book_.bold);
+    if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
+    char critical[32];
+    std::snprintf(critical, sizeof critical, "%.3f", t.chiSquareCritical);
+    s.Text(2, W("kritikus érték 5%-on, ") + std::to_string(t.degreesOfFreedom) + W(" szabadságfokkal: ") +
+                  ReplaceAll(critical, ".", ","));
+    s.Next();
+    s.Label(0, "Leginkább kiugró számjegyek:", book_.bold);
+    std::string standOut;
+    for (int d : t.standOut) standOut += (standOut.empty() ? "" : ", ") + std::to_string(d);
+    s.Text(1, t.n > 0 ? standOut : std::string());
+    s.Next(2);
+    s.Headers({"Számjegy", "Darab", "Tényleges arány", "Várt arány", "Eltérés", "z-érték", "Várt darab"});
+    s.Next();
+    const lxw_row_t first = static_cast<lxw_row_t>(s.Row());
+    for (int d = t.first; d <= t.last; ++d) {
+      s.Int(0, d, nullptr);
+      s.Int(1, t.CountOf(d));
+      s.Number(2, t.ActualOf(d), book_.ratio);
+      s.Number(3, t.ExpectedOf(d), book_.ratio);
+      s.Number(4, t.ActualOf(d) - t.ExpectedOf(d), book_.ratio);
+      s.Number(5, t.z[static_cast<size_t>(d - t.first)], book_.decimal);
+      s.Number(6, t.ExpectedOf(d) * static_cast<double>(t.n), book_.decimal);
+      s.Next();
+    }
+    const lxw_row_t last = static_cast<lxw_row_t>(s.Row() - 1);
+    s.Next();
+
+    const std::string sheet = Cp1250ToUtf8(s.Name());
+    lxw_chart* chart = book_.AddChart(LXW_CHART_LINE);
+    const bool wide = t.last > 9;
+
+    lxw_chart_series* actual = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(actual, sheet.c_str(), first, 0, last, 0);
+    chart_series_set_values(actual, sheet.c_str(), first, 2, last, 2);
+    chart_series_set_name(actual, "Tényleges arány");
+    lxw_chart_line none{};
+    none.none = LXW_TRUE;
+    chart_series_set_line(actual, &none);
+    chart_series_set_marker_type(actual, LXW_CHART_MARKER_SQUARE);
+    chart_series_set_marker_size(actual, wide ? 3 : 5);
+    lxw_chart_fill barFill{};
+    barFill.color = 0x4472C4;
+    lxw_chart_line barEdge{};
+    barEdge.color = 0x4472C4;
+    chart_series_set_marker_fill(actual, &barFill);
+    chart_series_set_marker_line(actual, &barEdge);
+    lxw_series_error_bars* bars = chart_series_get_error_bars(actual, LXW_CHART_ERROR_BAR_AXIS_Y);
+    chart_series_set_error_bars(bars, LXW_CHART_ERROR_BAR_TYPE_PERCENTAGE, 100);
+    chart_series_set_error_bars_direction(bars, LXW_CHART_ERROR_BAR_DIR_MINUS);
+    chart_series_set_error_bars_endcap(bars, LXW_CHART_ERROR_BAR_NO_CAP);
+    lxw_chart_line bar{};
+    bar.color = 0x4472C4;
+    bar.width = wide ? 5 : 28;
+    chart_series_set_error_bars_line(bars, &bar);
+
+    lxw_chart_series* expected = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(expected, sheet.c_str(), first, 0, last, 0);
+    chart_series_set_values(expected, sheet.c_str(), first, 3, last, 3);
+    chart_series_set_name(expected, "Várt arány (Benford)");
+    lxw_chart_line curve{};
+    curve.color = 0xC00000;
+    curve.width = 2.25;
+    chart_series_set_line(expected, &curve);
+    chart_series_set_marker_type(expected, LXW_CHART_MARKER_NONE);
+    chart_series_set_smooth(expected, LXW_TRUE);
+
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+    chart_title_set_name(chart, chartTitle);
+    chart_axis_set_num_format(chart->y_axis, "0%");
+    lxw_chart_options options{};
+    options.x_scale = wide ? 2.4 : 1.4;
+    options.y_scale = 1.4;
+    Check(worksheet_insert_chart_opt(s.ws(), static_cast<lxw_row_t>(first > 7 ? first - 7 : 0),
+                                     static_cast<lxw_col_t>(chartColumn), chart, &options));
+  }
+
+  void Benford() {
+    Sheet s(book_, BenfordSheetName());
+    s.Width(0, 0, 30);
+    s.Width(1, 6, 14);
+    BenfordTable(s, c_.report.benford.firstDigit, "Benford-próba: első számjegy",
+                 "Első számjegyek: tényleges arány (oszlop) és várt arány (vonal)", 9);
+    BenfordTable(s, c_.report.benford.firstTwoDigits, "Benford-próba: első két számjegy",
+                 "Első két számjegy: tényleges arány (oszlop) és várt arány (vonal)", 9);
+  }
+
+  void TestSheet(JournalTestId id) {
+    Sheet s(book_, JournalTestSheetName(id));
+    Caption(s, JournalTestCaption(id));
+    const JournalTests& tests = c_.report.tests;
+    CountLine(s, JournalTestItems(tests, id), JournalTestSettingsText(id, c_.settings.tests));
+    switch (id) {
+      case JournalTestId::WeekendHoliday: {
+        const auto& r = tests.weekendHoliday;
+        ItemHeaderRow(s, {"Nap", "Dátum"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+          sh.Text(kItemColumns, DayKindText(r.kinds[k]));
+          sh.Label(kItemColumns + 1, r.onRecordedDay[k] ? "rögzítés napja" : "GE dátum");
+        });
+        break;
+      }
+      case JournalTestId::AfterHours: {
+        const auto& r = tests.afterHours;
+        ItemHeaderRow(s, {"Rögzítés ideje"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+          sh.Number(kItemColumns, r.secondOfDay[k] / 86400.0, book_.time);
+        });
+        break;
+      }
+      case JournalTestId::LateRecorded: {
+        const auto& r = tests.lateRecorded;
+        std::unordered_map<int32_t, int32_t> ends;
+        for (const PeriodEnd& e : r.periodEnds) ends.emplace(e.period, e.endDay);
+        ItemHeaderRow(s, {"Napok a GE dátum után", "Időszak vége", "Időszak vége után"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+          sh.Int(kItemColumns, r.daysAfterDocument[k], nullptr);
+          DocumentInfo doc;
+          if (view_.DocumentOf(r.positions[k], doc)) {
+            const auto it = doc.hasPeriod ? ends.find(doc.period) : ends.end();
+            sh.Day(kItemColumns + 1, it != ends.end() ? it->second : MonthEnd(doc.day));
+          }
+          sh.Label(kItemColumns + 2, r.afterPeriodEnd[k] ? "igen" : "nem");
+        });
+        break;
+      }
+      case JournalTestId::RoundAmounts: {
+        const auto& r = tests.roundAmounts;
+        ItemHeaderRow(s, {"Kerekség"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+          std::string power(1u + r.zeros[k], '0');  // 10 to the number of zeros
+          power[0] = '1';
+          sh.Text(kItemColumns, GroupThousands(power));
+        });
+        break;
+      }
+      case JournalTestId::Duplicates: {
+        const auto& r = tests.duplicates;
+        s.Label(0, "Csoportok:", book_.bold);
+        s.Int(1, r.groups);
+        s.Next(2);
+        ItemHeaderRow(s, {"Csoport"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k], nullptr); });
+        break;
+      }
+      case JournalTestId::NumberGaps: NumberGapsSheet(s); break;
+      case JournalTestId::Reversals: {
+        const auto& r = tests.reversals;
+        s.Label(0, "Hiányzó sztornózott tételek:", book_.bold);
+        s.Int(1, r.missingTargets);
+        s.Next(2);
+        ItemHeaderRow(s, {"Szerep", "Sztornózott tétel azo."});
+        const MemTable& t = view_.Items();
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+          sh.Label(kItemColumns, r.isReversal[k] ? "sztornó tétel" : "sztornózott tétel");
+          const int row = view_.RowAt(r.positions[k]);
+          if (!t.IsNull(row, view_.F().sztTetId)) sh.Int(kItemColumns + 1, t.GetInteger(row, view_.F().sztTetId), nullptr);
+        });
+        break;
+      }
+      case JournalTestId::RarePairs: {
+        const auto& r = tests.rarePairs;
+        s.Label(0, "Számlapárok a főkönyvben:", book_.bold);
+        s.Int(1, r.pairCount);
+        s.Label(2, "Ritka számlapárok:", book_.bold);
+        s.Int(3, static_cast<int64_t>(r.pairs.size()));
+        s.Next(2);
+        ItemHeaderRow(s, {"A számlapár előfordulása"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+          sh.Int(kItemColumns, r.pairs[static_cast<size_t>(r.pair[k])].items);
+        });
+        break;
+      }
+      case JournalTestId::Largest: {
+        const auto& r = tests.largest;
+        ItemHeaderRow(s, {"Helyezés"});
+        ItemList(s, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, static_cast<int64_t>(k) + 1, nullptr); });
+        break;
+      }
+      case JournalTestId::ByRecorder: RecorderSheet(s); break;
+    }
+  }
+
+  void NumberGapsSheet(Sheet& s) {
+    const auto& r = c_.report.tests.numberGaps;
+    const bool byPrefix = c_.settings.tests.numberSeriesByPrefix;
+    s.Label(0, "Hiányzó bizonylatszámok:", book_.bold);
+    s.Int(1, r.missingNumbers);
+    s.Next();
+    s.Label(0, "Ismétlődő bizonylatszámok:", book_.bold);
+    s.Int(1, static_cast<int64_t>(r.repeats.size()));
+    s.Next();
+    s.Label(0, "Szám nélküli bizonylatok:", book_.bold);
+    s.Int(1, r.documentsWithoutNumber);
+    s.Next(2);
+    s.Label(0, "Hiányok", book_.title);
+    s.Next();
+    s.Headers({"Napló", "Előtag", "Hiányzik ettől", "Hiányzik eddig", "Hiányzó darab", "Előtte", "Utána"});
+    s.Next();
+    for (const NumberGap& g : r.gaps) {
+      if (!s.Room(4)) break;
+      if (g.hasJournal) s.Text(0, texts_.Journal(g.journal).empty() ? std::to_string(g.journal) : texts_.Journal(g.journal));
+      if (byPrefix) s.Text(1, g.prefix);
+      s.Int(2, g.from, nullptr);
+      s.Int(3, g.to, nullptr);
+      s.Int(4, g.Missing());
+      s.Text(5, g.before);
+      s.Text(6, g.after);
+      s.Next();
+    }
+    s.Next();
+    s.Label(0, "Ismétlődő számú bizonylatok tételei", book_.title);
+    s.Next();
+    ItemHeaderRow(s, {"Ismétlődő szám"});
+    ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+      sh.Int(kItemColumns, r.repeats[static_cast<size_t>(r.repeat[k])].number, nullptr);
+    });
+  }
+
+  void RecorderSheet(Sheet& s) {
+    const auto& r = c_.report.tests.byRecorder;
+    s.Headers({"Rögzítőkód", "Rögzítő", "Tételek", "Összeg", "Hétvégi, ünnepnapi tételek", "Munkaidőn kívüli tételek",
+               "Késve rögzített tételek", "Első rögzítés", "Utolsó rögzítés"});
+    s.Width(0, 0, 14);
+    s.Width(1, 1, 28);
+    s.Width(2, 8, 16);
+    s.Next();
+    for (const RecorderRow& row : r.rows) {
+      if (row.none)
+        s.Label(1, "(nincs rögzítő)");
+      else {
+        s.Text(0, row.code);
+        s.Text(1, row.name);
+      }
+      s.Int(2, row.items);
+      s.Money(3, row.total);
+      s.Int(4, row.weekendHolidayItems);
+      s.Int(5, row.afterHoursItems);
+      s.Int(6, row.lateItems);
+      s.Day(7, row.firstDay);
+      s.Day(8, row.lastDay);
+      s.Next();
+    }
+    s.Label(1, "Összesen", book_.bold);
+    s.Int(2, r.count, book_.boldInteger);
+    s.Money(3, r.total, true);
+    s.Next();
+  }
+
+  void AccountLedgerSheet(const AccountLedger& ledger) {
+    Sheet s(book_, AccountLedgerSheetName());
+    Caption(s, W("Számlakarton: ") + ledger.account + (ledger.name.empty() ? std::string() : " " + ledger.name));
+    s.Next();
+    s.Headers({"GE dátum", "Bizonylatszám", "Szöveg", "Ellenszámla", "Partner", "Tartozik", "Követel", "Egyenleg",
+               "Megjegyzés", "Tétel sorszáma"});
+    s.Width(0, 0, 11);
+    s.Width(1, 1, 20);
+    s.Width(2, 2, 36);
+    s.Width(3, 3, 12);
+    s.Width(4, 4, 28);
+    s.Width(5, 7, 17);
+    s.Width(8, 9, 14);
+    s.Next();
+    for (const AccountLedgerLine& l : ledger.lines) {
+      if (!s.Room(3)) break;
+      steps_.Tick();
+      s.Day(0, l.day);
+      s.Text(1, l.documentNumber);
+      s.Text(2, l.text);
+      s.Text(3, l.contraAccount);
+      s.Text(4, l.partner);
+      if (l.debit != 0 || l.credit == 0) s.Money(5, l.debit);
+      if (l.credit != 0) s.Money(6, l.credit);
+      s.Money(7, l.balance);
+      if (l.opening) s.Label(8, "nyitó tétel");
+      s.Int(9, l.position + 1, nullptr);
+      s.Next();
+    }
+    s.Label(2, "Összesen", book_.bold);
+    s.Money(5, ledger.totals.debit, true);
+    s.Money(6, ledger.totals.credit, true);
+    s.Money(7, ledger.Balance(), true);
+    s.Next();
+  }
+
+  void PriorSheet(const PriorYearComparison& cmp) {
+    Sheet s(book_, PriorYearSheetName());
+    Caption(s, W("Előző évi összehasonlítás"));
+    s.Label(0, "Egyenlegek: tartozik mínusz követel.");
+    s.Next(2);
+    s.Headers({"Számlaszám", "Megnevezés", "Tárgyévi záró egyenleg", "Előző évi záró egyenleg", "Változás",
+               "Változás %", "Tárgyévi nyitó egyenleg", "Nyitó és előző évi záró eltérése", "Tárgyévi T forgalom",
+               "Tárgyévi K forgalom", "Előző évi T forgalom", "Előző évi K forgalom"});
+    s.Width(0, 0, 12);
+    s.Width(1, 1, 40);
+    s.Width(2, 11, 17);
+    s.Next();
+    auto line = [&](const PriorYearRow& r, bool bold) {
+      s.Money(2, r.currentBalance, bold);
+      s.Money(3, r.priorBalance, bold);
+      s.Money(4, r.Change(), bold);
+      if (r.priorBalance != 0)
+        s.Number(5, AmountValue(r.Change()) / AmountValue(AbsAmount(r.priorBalance)), book_.percent);
+      s.Money(6, r.currentOpening, bold);
+      s.Money(7, r.OpeningDifference(), bold);
+      s.Money(8, r.currentTurnover.debit, bold);
+      s.Money(9, r.currentTurnover.credit, bold);
+      s.Money(10, r.priorTurnover.debit, bold);
+      s.Money(11, r.priorTurnover.credit, bold);
+    };
+    for (const PriorYearRow& r : cmp.rows) {
+      s.Text(0, r.account);
+      s.Text(1, r.name);
+      line(r, false);
+      s.Next();
+    }
+    s.Label(1, "Összesen", book_.bold);
+    line(cmp.totals, true);
+    s.Next();
+  }
+
+  Book book_;
+  const ReportContent& c_;
+  const LedgerView& view_;
+  ItemTexts texts_;
+  Feedback& feedback_;
+  ItemSteps steps_;
+};
+
+// The item rows the sheets write: one step of the bar per kItemsPerStep of them.
+int64_t ItemRowsOf(const ReportContent& content) {
+  int64_t rows = 0;
+  for (JournalTestId id : kJournalTestIds)
+    if (id != JournalTestId::ByRecorder)
+      rows += static_cast<int64_t>(JournalTestItems(content.report.tests, id).positions.size());
+  if (content.accountLedger != nullptr) rows += static_cast<int64_t>(content.accountLedger->lines.size());
+  return rows;
+}
+
+}  // namespace
+
+void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Feedback& feedback) {
+  AnalysisWait wait(feedback, W("Az elemzések munkafüzetének írása"), StepsOf(ItemRowsOf(content)));
+  Writer writer(path, content, feedback);
+  writer.Write();
+}
+
+}  // namespace varno::analysis

@@ -1,0 +1,348 @@
+// varno analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [settings]: loads the
+// document as `varno load` does, runs the audit analyses (trial balance, Benford,
+// the journal-entry tests; with --prior the comparison with last year's document,
+// with --account the account ledger of one account) and writes the report
+// workbook.
+//
+// Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
+// stopped by SIGINT or SIGTERM (the report that was there is kept).
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/account_ledger.h"
+#include "analysis/analyses.h"
+#include "analysis/prior_year.h"
+#include "analysis/report_workbook.h"
+#include "cli/analysis_json.h"
+#include "cli/command.h"
+#include "cli/header_check.h"
+#include "cli/header_json.h"
+#include "cli/json_writer.h"
+#include "common/codepage.h"
+#include "common/error_handling.h"
+#include "common/feedback.h"
+#include "common/fileutil.h"
+#include "common/terminal_ui.h"
+#include "varnoxml/document.h"
+#include "varnoxml/load_step.h"
+
+namespace varno::cli {
+namespace {
+
+using namespace varno::analysis;
+
+constexpr const char* kUsage = "analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]";
+
+constexpr const char* kHelp = R"(usage: varno analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]
+
+Loads the document, runs the audit analyses and writes the report workbook
+(.xlsx): a summary sheet, the trial balance, the monthly turnover, the Benford
+test and one sheet per journal-entry test, with charts.
+
+  -o, --output REPORT.xlsx   the report workbook (required)
+  --prior FILE               last year's document of the same company (tax
+                             number): adds the comparison of the two trial balances
+  --account NUMBER           adds the account ledger of this account (its number
+                             as the trial balance shows it)
+  --json                     prints the results as one JSON object
+  --force                    replaces an existing REPORT
+
+Trial balance:
+  --opening-prefix TEXT      opening journals: names starting with TEXT, in any
+                             letter case (default "Nyitó")
+  --opening-journals K,K...  opening journals: exactly these journal codes
+  --per-period               one turnover column pair per period
+
+Journal-entry tests:
+  --weekend-date WHICH       document (default), recorded or both
+  --work-hours HH:MM-HH:MM   recording outside counts as after hours (default 06:00-20:00)
+  --late-days N              recorded more than N days after the document date
+                             (default 30; after its period's end always counts)
+  --round-min N              round amounts: at least N in absolute value (default 100000)
+  --round-multiple N         round amounts: whole multiples of N (default 1000)
+  --series-by-prefix         document numbers: one series per journal and prefix
+                             (default: per journal)
+  --rare-below N             rare account pairs: seen fewer than N times (default 3)
+  --largest N                the N largest items (default 25)
+
+Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by
+Ctrl+C (SIGINT) or SIGTERM (an existing REPORT is kept).
+)";
+
+bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > max) return false;
+  value = v;
+  return true;
+}
+
+bool ParseClock(std::string_view text, int32_t& seconds) {
+  int h = 0, m = 0, s = 0;
+  char extra = 0;
+  const std::string t(text);
+  const int got = std::sscanf(t.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &extra);
+  if (got != 2 && got != 3) return false;
+  if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 59 || (h == 24 && (m != 0 || s != 0))) return false;
+  seconds = h * 3600 + m * 60 + s;
+  return true;
+}
+
+struct Options {
+  std::string file, out, prior, account;
+  bool json = false, force = false;
+  AnalysisSettings settings;
+};
+
+// Parses the arguments; returns an exit code when they end the command.
+std::optional<int> Parse(const std::vector<std::string>& args, Options& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) -> bool {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+      into = args[++i];
+      return true;
+    };
+    std::string v;
+    int64_t n = 0;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return kExitOk;
+    } else if (a == "-o" || a == "--output") {
+      if (!value(o.out)) return UsageError(kUsage, a + " needs a file name");
+    } else if (a == "--prior") {
+      if (!value(o.prior)) return UsageError(kUsage, "--prior needs a file name");
+    } else if (a == "--account") {
+      if (!value(o.account)) return UsageError(kUsage, "--account needs an account number");
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (a == "--per-period") {
+      o.settings.trialBalance.perPeriod = true;
+    } else if (a == "--opening-prefix") {
+      if (!value(v)) return UsageError(kUsage, "--opening-prefix needs a text");
+      o.settings.opening.namePrefix = Utf8ToCp1250(v);
+      o.settings.opening.codes.clear();
+    } else if (a == "--opening-journals") {
+      if (!value(v)) return UsageError(kUsage, "--opening-journals needs journal codes");
+      o.settings.opening.codes.clear();
+      size_t from = 0;
+      while (from <= v.size()) {
+        const size_t comma = std::min(v.find(',', from), v.size());
+        const std::string part = v.substr(from, comma - from);
+        char* end = nullptr;
+        errno = 0;
+        const long code = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0' || errno != 0 || code < INT32_MIN || code > INT32_MAX)
+          return UsageError(kUsage, "--opening-journals: '" + part + "' is not a journal code");
+        o.settings.opening.codes.push_back(static_cast<int32_t>(code));
+        from = comma + 1;
+      }
+    } else if (a == "--weekend-date") {
+      if (!value(v)) return UsageError(kUsage, "--weekend-date needs document, recorded or both");
+      if (v == "document")
+        o.settings.tests.weekendDate = DateBasis::Document;
+      else if (v == "recorded")
+        o.settings.tests.weekendDate = DateBasis::Recorded;
+      else if (v == "both")
+        o.settings.tests.weekendDate = DateBasis::Both;
+      else
+        return UsageError(kUsage, "--weekend-date needs document, recorded or both");
+    } else if (a == "--work-hours") {
+      const size_t dash = value(v) ? v.find('-') : std::string::npos;
+      int32_t from = 0, to = 0;
+      if (dash == std::string::npos || !ParseClock(std::string_view(v).substr(0, dash), from) ||
+          !ParseClock(std::string_view(v).substr(dash + 1), to) || from > to)
+        return UsageError(kUsage, "--work-hours needs HH:MM-HH:MM");
+      o.settings.tests.workdayStart = from;
+      o.settings.tests.workdayEnd = to;
+    } else if (a == "--late-days") {
+      if (!value(v) || !ParseCount(v, 100000, n)) return UsageError(kUsage, "--late-days needs a number of days");
+      o.settings.tests.lateDays = static_cast<int32_t>(n);
+    } else if (a == "--round-min") {
+      if (!value(v) || !ParseCount(v, 900000000000LL, n)) return UsageError(kUsage, "--round-min needs an amount");
+      o.settings.tests.roundMinimum = Units(n);
+    } else if (a == "--round-multiple") {
+      if (!value(v) || !ParseCount(v, 900000000000LL, n) || n == 0)
+        return UsageError(kUsage, "--round-multiple needs a positive whole number");
+      o.settings.tests.roundMultiple = n;
+    } else if (a == "--series-by-prefix") {
+      o.settings.tests.numberSeriesByPrefix = true;
+    } else if (a == "--rare-below") {
+      if (!value(v) || !ParseCount(v, INT32_MAX, n)) return UsageError(kUsage, "--rare-below needs a number");
+      o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
+    } else if (a == "--largest") {
+      if (!value(v) || !ParseCount(v, 1000000, n)) return UsageError(kUsage, "--largest needs a number");
+      o.settings.tests.largestCount = static_cast<int32_t>(n);
+    } else if (!a.empty() && a[0] == '-') {
+      return UsageError(kUsage, "unknown option '" + a + "'");
+    } else if (o.file.empty()) {
+      o.file = a;
+    } else {
+      return UsageError(kUsage);
+    }
+  }
+  if (o.file.empty() || o.out.empty()) return UsageError(kUsage);
+  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
+    return UsageError(kUsage, "the report is an .xlsx workbook");
+  return std::nullopt;
+}
+
+// The document at `path` (Windows-1250) loaded as `varno load` loads it: header
+// check, load, count check. Nothing when that failed (the messages said why);
+// `warnings` is set when the counts differed from the control numbers.
+std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
+  const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
+  if (!check.ok()) return std::nullopt;
+  TLoadTablesResult load;
+  if (!RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return std::nullopt;
+  if (!load.Warnings.empty()) warnings = true;
+  return std::move(load.Document);
+}
+
+void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
+                  const std::string& out) {
+  auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };
+  const TrialBalance& tb = r.trialBalance;
+  const DebitCredit cum = tb.totals.Cumulated();
+  std::printf("Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
+              AmountDisplay(cum.debit).c_str(), AmountDisplay(cum.credit).c_str(),
+              tb.Balanced() ? "egyezik" : "NEM egyezik");
+  std::printf("  egyoldalú tételek: %zu, számlatükörben nem szereplő számlára: %zu, nullára nem záródó bizonylatok: %zu\n",
+              tb.oneSidedItems.size(), tb.unknownAccountItems.size(), tb.unbalancedDocuments.size());
+  auto benford = [&](const char* label, const BenfordTest& t) {
+    if (t.mad)
+      std::printf("%s: %lld tétel, MAD %.5f, %s\n", label, static_cast<long long>(t.n), *t.mad,
+                  u(ConformityText(*t.conformity)).c_str());
+    else
+      std::printf("%s: nincs legalább 10 abszolút összegű tétel\n", label);
+  };
+  benford("Benford, első számjegy", r.benford.firstDigit);
+  benford("Benford, első két számjegy", r.benford.firstTwoDigits);
+  for (JournalTestId id : kJournalTestIds) {
+    const ItemList& list = JournalTestItems(r.tests, id);
+    std::printf("%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
+                AmountDisplay(list.total).c_str());
+  }
+  if (prior != nullptr) std::printf("Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+  if (ledger != nullptr)
+    std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
+                AmountDisplay(ledger->Balance()).c_str());
+  std::printf("A jelentés elkészült: %s\n", out.c_str());
+}
+
+int RunAnalyze(const std::vector<std::string>& args) {
+  Options o;
+  if (const auto code = Parse(args, o)) return *code;
+
+  CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
+  Feedback feedback(ui);
+  const std::string path = PathFromNative(o.file);
+  const std::string target = PathFromNative(o.out);
+  int code = kExitFailed;
+  std::optional<AnalysisReport> report;
+  std::optional<PriorYearComparison> prior;
+  std::optional<AccountLedger> ledger;
+
+  // A cancel (Cancelled) leaves this function: the program reports it and ends
+  // with its own exit code, without the JSON object or the summary.
+  auto finish = [&]() {
+    if (o.json) {
+      JsonWriter json;
+      json.BeginObject();
+      json.Member("ok", code != kExitFailed);
+      WriteMessages(json, ui.messages);
+      if (code != kExitFailed && report) {
+        json.Member("report", o.out);
+        WriteAnalysisJson(json, *report, o.settings);
+        if (prior) WritePriorYearJson(json, *prior);
+        if (ledger) WriteAccountLedgerJson(json, *ledger);
+      }
+      json.EndObject();
+      std::printf("%s\n", json.str().c_str());
+    } else if (code != kExitFailed && report) {
+      PrintSummary(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, o.out);
+    }
+    return code;
+  };
+
+  // Asked before any work, as the export asks; without --force the answer is No.
+  if (FileExists(target) &&
+      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+    std::fprintf(stderr, "varno analyze: %s exists; --force overwrites it\n", o.out.c_str());
+    return finish();
+  }
+
+  bool warnings = false;
+
+  // Last year's trial balance first; its document is let go before this year's
+  // is loaded, so that only one document's tables are held at a time.
+  std::optional<TrialBalance> priorBalance;
+  std::string priorTax, priorFile;
+  if (!o.prior.empty()) {
+    std::optional<LoadedDocument> p = LoadDocument(PathFromNative(o.prior), feedback, warnings);
+    if (!p) return finish();
+    priorTax = p->Header.CegAdatokRec.Adoszam;
+    priorFile = p->Path;
+    if (!RunGuarded(feedback, [&] {
+          const LedgerView view(*p->Ledger, o.settings.opening);
+          priorBalance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
+        }))
+      return finish();
+  }
+
+  const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
+  if (!d) return finish();
+  ReportHeader header = ReportHeaderOf(*d);
+  header.priorFileName = priorFile;
+
+  const bool done = RunGuarded(feedback, [&] {
+    const LedgerView view(*d->Ledger, o.settings.opening);
+    report = RunAnalyses(view, o.settings, feedback);
+    if (priorBalance) {
+      PriorYearComparison cmp;
+      std::string refusal;
+      if (!ComparePriorYear(report->trialBalance, header.taxNumber, *priorBalance, priorTax, cmp, refusal)) {
+        feedback.ShowError(refusal);
+        report.reset();
+        return;
+      }
+      prior = std::move(cmp);
+    }
+    if (!o.account.empty()) {
+      const std::string wanted = Utf8ToCp1250(o.account);
+      const TrialBalanceRow* row = nullptr;
+      for (const auto& r : report->trialBalance.rows)
+        if (r.account == wanted) {
+          row = &r;
+          break;
+        }
+      if (row == nullptr) {
+        feedback.ShowError(W("A főkönyvi kivonatban nincs ilyen számla: ") + wanted);
+        report.reset();
+        return;
+      }
+      ledger = BuildAccountLedger(view, row->kod, feedback);
+    }
+    ReportContent content{view, o.settings, *report, header, ledger ? &*ledger : nullptr, prior ? &*prior : nullptr};
+    WriteAnalysisWorkbook(target, content, feedback);
+  });
+  if (done && report) code = warnings ? kExitWarnings : kExitOk;
+  if (!done) report.reset();
+  return finish();
+}
+
+}  // namespace
+
+VARNO_COMMAND("analyze", kUsage, RunAnalyze);
+
+}  // namespace varno::cli

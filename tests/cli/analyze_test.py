@@ -1,0 +1,430 @@
+"""varno analyze: the --json figures of generated documents of every schema family
+against a computation of our own straight from their XML, the report workbook read
+back, the prior-year comparison and the refusals."""
+import calendar
+import datetime
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+from collections import Counter, defaultdict
+from decimal import ROUND_HALF_EVEN, Decimal
+
+import openpyxl
+
+VARNO = sys.argv[1]
+GEN = sys.argv[2]
+
+ELEMENT = re.compile(r"^\s*<(\w+)>(.*)</\1>\s*$")
+EMPTY = re.compile(r"^\s*<(\w+)\s*/>\s*$|^\s*<(\w+)></\2>\s*$")
+START = re.compile(r"^\s*<(\w+)>\s*$")
+
+
+def decode(text):
+    # The reader decodes these three and keeps every other entity as written.
+    return text.replace("&lt;", "<").replace("&#39;", "'").replace("&amp;", "&")
+
+
+def rows_of(path, row_tag):
+    """Every <row_tag> element of a file as a dict of its children (None when empty); of
+    two children of one name (XMLAdatok/Verzio and LetrehozoProgram/Verzio) the first."""
+    rows, row = [], None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = START.match(line)
+            if m and m.group(1) == row_tag and row is None:
+                row = {}
+                continue
+            if row is None:
+                continue
+            if line.strip() == f"</{row_tag}>":
+                rows.append(row)
+                row = None
+                continue
+            m = ELEMENT.match(line)
+            if m:
+                row.setdefault(m.group(1), decode(m.group(2)))
+                continue
+            m = EMPTY.match(line)
+            if m:
+                row.setdefault(m.group(1) or m.group(2), None)
+    return rows
+
+
+def amount(text):
+    return Decimal(text.replace(",", ".")).quantize(Decimal("0.0001"), rounding=ROUND_HALF_EVEN)
+
+
+def day(text):
+    return datetime.date.fromisoformat(text[:10])
+
+
+EASTER = {2022: datetime.date(2022, 4, 17), 2023: datetime.date(2023, 4, 9), 2024: datetime.date(2024, 3, 31)}
+
+
+def day_off(d):
+    if (d.month, d.day) in {(1, 1), (3, 15), (5, 1), (8, 20), (10, 23), (11, 1), (12, 25), (12, 26)}:
+        return True
+    e = EASTER[d.year]
+    if d in (e - datetime.timedelta(days=2), e + datetime.timedelta(days=1), e + datetime.timedelta(days=50)):
+        return True
+    return d.weekday() >= 5
+
+
+def month_end(d):
+    return datetime.date(d.year, d.month, calendar.monthrange(d.year, d.month)[1])
+
+
+class Ledger:
+    """The tables of a generated document, read line by line."""
+
+    def __init__(self, main):
+        self.version = rows_of(main, "XMLAdatok")[0]["Verzio"]
+        self.tax = rows_of(main, "Cegadatok")[0]["Adoszam"]
+        files = [main]
+        if self.version == "2.0.0.0":
+            files = [os.path.join(os.path.dirname(main), f["Nev"]) for f in rows_of(main, "Fajl")]
+        read = lambda tag: [r for f in files for r in rows_of(f, tag)]
+        self.journals = {int(r["Kod"]): r["Nev"][:20] for r in read("Naplo")}
+        self.periods = {int(r["Kod"]): r["Nev"] for r in read("Idoszak")}
+        v1000 = self.version == "1.0.0.0"
+        self.accounts = {}
+        for r in read("Szamlaszam"):
+            number = r["Kod"] if v1000 or not r.get("TKod") else r["TKod"][:10]
+            self.accounts[int(r["Kod"])] = (number, r["Nev"][: 40 if v1000 else 50])
+        self.docs = {int(r["BizID"]): r for r in read("Biz")}
+        self.items = sorted(read("Tet"), key=lambda r: (int(r["BizID"]), int(r["TetID"])))
+        for it in self.items:
+            it["amount"] = amount(it["Osszeg"])
+            doc = self.docs.get(int(it["BizID"]))
+            it["doc"] = doc
+            it["date"] = day(doc["Datum"]) if doc else None
+
+    def side(self, value):
+        if value is None or (int(value) == 0 and 0 not in self.accounts):
+            return None
+        return int(value)
+
+
+def expected(ledger):
+    L = ledger
+    out = {}
+    # Trial balance.
+    rows = {k: {"account": n, "name": nm, "in": True, "od": Decimal(0), "oc": Decimal(0), "d": Decimal(0),
+                "c": Decimal(0)} for k, (n, nm) in L.accounts.items()}
+    opening_journals = {k for k, n in L.journals.items() if n.upper().startswith("NYITÓ")}
+    one_sided = unknown = 0
+    for it in L.items:
+        doc = it["doc"]
+        opening = doc is not None and doc["Naplo"] is not None and int(doc["Naplo"]) in opening_journals
+        debit, credit = L.side(it["Tartozik"]), L.side(it["Kovetel"])
+        one_sided += debit is None or credit is None
+        unknown_here = False
+        for kod, side in ((debit, "d"), (credit, "c")):
+            if kod is None:
+                continue
+            if kod not in rows:
+                rows[kod] = {"account": str(kod), "name": "", "in": False, "od": Decimal(0), "oc": Decimal(0),
+                             "d": Decimal(0), "c": Decimal(0)}
+            if not rows[kod]["in"]:
+                unknown_here = True
+            rows[kod][("o" + side) if opening else side] += it["amount"]
+        unknown += unknown_here
+    accounts = []
+    for kod, r in sorted(rows.items(), key=lambda kv: (kv[1]["account"], not kv[1]["in"], kv[0])):
+        balance = r["od"] + r["d"] - r["oc"] - r["c"]
+        accounts.append({"account": r["account"], "name": r["name"], "opening_debit": r["od"],
+                         "opening_credit": r["oc"], "debit": r["d"], "credit": r["c"],
+                         "closing_debit": max(balance, Decimal(0)), "closing_credit": max(-balance, Decimal(0))})
+    totals = {k: sum((a[k] for a in accounts), Decimal(0)) for k in accounts[0] if k not in ("account", "name")}
+    out["trial_balance"] = {"accounts": accounts, "totals": totals, "one_sided_items": one_sided,
+                            "unknown_account_items": unknown}
+
+    # Benford on the integer part of every absolute amount of at least 10.
+    whole = [int(abs(it["amount"])) for it in L.items if abs(it["amount"]) >= 10]
+    out["benford"] = {}
+    for key, digits, limits in (("first_digit", 1, (0.006, 0.012, 0.015)),
+                                ("first_two_digits", 2, (0.0012, 0.0018, 0.0022))):
+        counts = Counter(int(str(w)[:digits]) for w in whole)
+        values = range(1, 10) if digits == 1 else range(10, 100)
+        n = len(whole)
+        mad = sum(abs(counts[d] / n - math.log10(1 + 1 / d)) for d in values) / len(values) if n else None
+        conformity = None
+        if mad is not None:
+            conformity = ("close" if mad <= limits[0] else "acceptable" if mad <= limits[1]
+                          else "marginal" if mad <= limits[2] else "nonconformity")
+        out["benford"][key] = {"counts": {str(d): counts[d] for d in values}, "n": n, "mad": mad,
+                               "conformity": conformity}
+
+    # The journal-entry tests with their default settings: the items each lists.
+    listed = {}
+    listed["weekend_holiday"] = [it for it in L.items if it["date"] and day_off(it["date"])]
+    listed["after_hours"] = [it for it in L.items if not ("06:00:00" <= it["Rogzitve"][11:19] <= "20:00:00")]
+    months = defaultdict(Counter)
+    for doc in L.docs.values():
+        if doc["Idoszak"] is not None:
+            d = day(doc["Datum"])
+            months[int(doc["Idoszak"])][(d.year, d.month)] += 1
+    ends = {}
+    for period, counter in months.items():
+        best = max(counter.items(), key=lambda kv: (kv[1], kv[0]))[0]
+        ends[period] = month_end(datetime.date(best[0], best[1], 1))
+    late = []
+    for it in L.items:
+        if it["date"] is None:
+            continue
+        recorded = day(it["Rogzitve"])
+        period = it["doc"]["Idoszak"]
+        end = ends[int(period)] if period is not None else month_end(it["date"])
+        if recorded > end or (recorded - it["date"]).days > 30:
+            late.append(it)
+    listed["late_recorded"] = late
+    listed["round_amounts"] = [it for it in L.items if abs(it["amount"]) >= 100000
+                               and it["amount"] == it["amount"].to_integral_value() and int(it["amount"]) % 1000 == 0]
+    groups = defaultdict(list)
+    for it in L.items:
+        groups[(it["amount"], it["Tartozik"], it["Kovetel"], it["date"], it["Partner"])].append(it)
+    listed["duplicates"] = [it for g in groups.values() if len(g) >= 2 for it in g]
+    series = defaultdict(list)
+    for biz, doc in L.docs.items():
+        tail = re.search(r"(\d+)\s*$", doc["BizSzam"])
+        if tail:
+            series[doc["Naplo"]].append((int(tail.group(1)), biz))
+    repeated = set()
+    for numbers in series.values():
+        seen = Counter(n for n, _ in numbers)
+        repeated |= {biz for n, biz in numbers if seen[n] > 1}
+    listed["number_gaps"] = [it for it in L.items if int(it["BizID"]) in repeated]
+    reversing = [it for it in L.items
+                 if (it["SztTetID"] not in (None, "0")) or (it["Szt"] or "").strip() not in ("", "N", "n", "0")]
+    by_tetid = {}
+    for it in L.items:
+        by_tetid.setdefault(it["TetID"], it)
+    targets = [by_tetid[it["SztTetID"]] for it in reversing if it["SztTetID"] in by_tetid]
+    listed["reversals"] = list({id(it): it for it in reversing + targets}.values())
+    pairs = Counter((it["Tartozik"], it["Kovetel"]) for it in L.items)
+    listed["rare_pairs"] = [it for it in L.items if pairs[(it["Tartozik"], it["Kovetel"])] < 3]
+    ranked = sorted(enumerate(L.items), key=lambda pi: (-abs(pi[1]["amount"]), pi[0]))
+    listed["largest"] = [it for _, it in ranked[:25]]
+    listed["by_recorder"] = L.items
+    out["tests"] = {k: {"count": len(v), "total": sum((it["amount"] for it in v), Decimal(0))}
+                    for k, v in listed.items()}
+    return out
+
+
+class Analyze(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def generate(self, name, *options):
+        path = os.path.join(self.tmp, name)
+        subprocess.run([GEN, "--out", path, *options], check=True, capture_output=True, timeout=300)
+        return path
+
+    def analyze(self, *args):
+        p = subprocess.run([VARNO, "analyze", *args], capture_output=True, timeout=600)
+        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+    def analyze_json(self, *args):
+        code, out, err = self.analyze(*args, "--json")
+        return code, json.loads(out, parse_float=Decimal), err
+
+    def test_json_agrees_with_the_xml_in_every_schema_family(self):
+        cases = [("1.0.0.0", ["--items", "2500", "--long-decimals"]),
+                 ("1.0.1.0", ["--items", "2500", "--comma-decimals", "--shuffle", "--year", "2024"]),
+                 ("1.0.1.1", ["--items", "3000", "--long-decimals", "--closing-period"]),
+                 ("2.0.0.0", ["--items", "3000", "--files", "3", "--long-decimals", "--year", "2022"])]
+        for version, options in cases:
+            with self.subTest(version=version):
+                doc = self.generate(f"g{version}.xml", "--version", version, *options)
+                report = os.path.join(self.tmp, f"r{version}.xlsx")
+                code, got, err = self.analyze_json(doc, "-o", report)
+                self.assertEqual(code, 0, err)
+                self.assertTrue(got["ok"])
+                want = expected(Ledger(doc))
+
+                tb, wtb = got["trial_balance"], want["trial_balance"]
+                self.assertEqual(len(tb["accounts"]), len(wtb["accounts"]))
+                for a, w in zip(tb["accounts"], wtb["accounts"]):
+                    self.assertEqual(a, w)
+                self.assertEqual(tb["totals"], wtb["totals"])
+                self.assertEqual(tb["one_sided_items"], wtb["one_sided_items"])
+                self.assertEqual(tb["unknown_account_items"], wtb["unknown_account_items"])
+                self.assertTrue(tb["balanced"])
+
+                for key in ("first_digit", "first_two_digits"):
+                    b, w = got["benford"][key], want["benford"][key]
+                    self.assertEqual(b["counts"], w["counts"])
+                    self.assertEqual(b["n"], w["n"])
+                    self.assertAlmostEqual(float(b["mad"]), w["mad"], places=12)
+                    self.assertEqual(b["conformity"], w["conformity"])
+
+                self.assertEqual(set(got["tests"]), set(want["tests"]))
+                for name, w in want["tests"].items():
+                    self.assertEqual((got["tests"][name]["count"], got["tests"][name]["total"]),
+                                     (w["count"], w["total"]), name)
+                self.assertEqual(got["tests"]["round_amounts"]["settings"], {"minimum": 100000, "multiple": 1000})
+
+        # Amounts are written exactly, with at most four decimals.
+        with open(os.path.join(self.tmp, "out.json"), "w") as f:
+            f.write(self.analyze(doc, "-o", report, "--force", "--json")[1])
+        with open(os.path.join(self.tmp, "out.json")) as f:
+            text = f.read()
+        self.assertIsNone(re.search(r'"(?:debit|credit|total|opening_debit|closing_credit)": -?\d+\.\d{5,}', text))
+        self.assertRegex(text, r'"total": -?\d+\.\d{1,4}[,\n]')
+
+    def test_report_workbook(self):
+        doc = self.generate("w.xml", "--version", "1.0.1.1", "--items", "1500", "--long-decimals")
+        report = os.path.join(self.tmp, "w.xlsx")
+        code, got, err = self.analyze_json(doc, "-o", report, "--account", "384", "--per-period")
+        self.assertEqual(code, 0, err)
+        wb = openpyxl.load_workbook(report)
+        self.assertEqual(wb.sheetnames, [
+            "Összesítő", "Főkönyvi kivonat", "Havi forgalom", "Benford", "Hétvége, ünnepnap", "Munkaidőn kívül",
+            "Késve rögzített", "Kerek összegek", "Duplikált tételek", "Bizonylatszámok", "Sztornók",
+            "Ritka számlapárok", "Legnagyobb tételek", "Rögzítők", "Számlakarton"])
+
+        summary = {r[0]: r[1:] for r in wb["Összesítő"].iter_rows(values_only=True) if r[0]}
+        self.assertEqual(summary["Tételek száma:"][0], 1500)
+        self.assertEqual(summary["A tartozik és a követel egyezik:"][0], "igen")
+        self.assertEqual(summary["Hétvégén vagy ünnepnapon kelt tételek"][0],
+                         got["tests"]["weekend_holiday"]["count"])
+        self.assertEqual(summary["Első számjegy"][0], got["benford"]["first_digit"]["n"])
+
+        # Trial balance: the grand total line against the JSON, one row per account.
+        ws = wb["Főkönyvi kivonat"]
+        header = [c.value for c in ws[1]]
+        self.assertEqual(header[:10], ["Számlaszám", "Megnevezés", "Nyitó tartozik", "Nyitó követel",
+                                       "Tartozik forgalom", "Követel forgalom", "Halmozott tartozik",
+                                       "Halmozott követel", "Záró tartozik", "Záró követel"])
+        self.assertEqual(header[10:12], ["2023. január tartozik", "2023. január követel"])
+        rows = list(ws.iter_rows(min_row=2, values_only=True))
+        end = next(i for i, r in enumerate(rows) if r[1] == "Mindösszesen")
+        total = rows[end]
+        totals = got["trial_balance"]["totals"]
+        for col, key in ((2, "opening_debit"), (3, "opening_credit"), (4, "debit"), (5, "credit"),
+                         (8, "closing_debit"), (9, "closing_credit")):
+            self.assertAlmostEqual(total[col], float(totals[key]), places=4)
+        accounts = [r for r in rows[:end] if r[0] is not None]
+        self.assertEqual([r[0] for r in accounts], [a["account"] for a in got["trial_balance"]["accounts"]])
+        self.assertTrue(any(r[1] == "3. számlaosztály összesen" for r in rows))
+
+        # A test sheet lists exactly its items, with the common columns.
+        ws = wb["Hétvége, ünnepnap"]
+        rows = list(ws.iter_rows(values_only=True))
+        head = next(i for i, r in enumerate(rows) if r[0] == "Bizonylat azo.")
+        self.assertEqual(rows[head][:12], ("Bizonylat azo.", "Tétel azo.", "Bizonylatszám", "GE dátum", "Napló",
+                                           "Tartozik számla", "Követel számla", "Összeg", "Partner", "Rögzítő",
+                                           "Rögzítve", "Szöveg"))
+        items = [r for r in rows[head + 1:] if r[0] is not None]
+        self.assertEqual(len(items), got["tests"]["weekend_holiday"]["count"])
+        self.assertAlmostEqual(sum(r[7] for r in items), float(got["tests"]["weekend_holiday"]["total"]), places=2)
+        for r in items:
+            self.assertIsInstance(r[3], datetime.datetime)
+            expected_weekday = {"szombat": 5, "vasárnap": 6}.get(r[12])
+            if expected_weekday is not None:
+                self.assertEqual(r[3].weekday(), expected_weekday)
+            else:
+                self.assertTrue(day_off(r[3].date()), r)  # a holiday, possibly on a weekend
+
+        ws = wb["Benford"]
+        rows = list(ws.iter_rows(values_only=True))
+        head = next(i for i, r in enumerate(rows) if r[0] == "Számjegy")
+        self.assertEqual([r[1] for r in rows[head + 1:head + 10]],
+                         [got["benford"]["first_digit"]["counts"][str(d)] for d in range(1, 10)])
+
+        ledger = got["account_ledger"]
+        ws = wb["Számlakarton"]
+        rows = list(ws.iter_rows(values_only=True))
+        self.assertEqual(rows[0][0], f"Számlakarton: 384 {ledger['name']}")
+        last = next(r for r in rows if r[2] == "Összesen")
+        self.assertAlmostEqual(last[7], float(ledger["balance"]), places=4)
+        tb384 = next(a for a in got["trial_balance"]["accounts"] if a["account"] == "384")
+        self.assertEqual(ledger["balance"], tb384["closing_debit"] - tb384["closing_credit"])
+
+        # The charts are native parts of the workbook: the monthly turnover and the
+        # two Benford charts (bars as error bars under the expected curve).
+        with zipfile.ZipFile(report) as z:
+            charts = sorted(n for n in z.namelist() if re.fullmatch(r"xl/charts/chart\d+\.xml", n))
+            self.assertEqual(len(charts), 3)
+            parts = [z.read(n).decode() for n in charts]
+        monthly = next(p for p in parts if "<c:barChart>" in p)
+        self.assertIn("'Havi forgalom'!$B$2:$B$13", monthly)
+        self.assertIn("'Havi forgalom'!$C$2:$C$13", monthly)
+        benford = [p for p in parts if "<c:lineChart>" in p]
+        self.assertEqual(len(benford), 2)
+        for p in benford:
+            self.assertIn("<c:errBars>", p)
+            self.assertIn("Benford!$D$", p)
+
+    def test_prior_year(self):
+        now = self.generate("now.xml", "--version", "1.0.1.1", "--items", "800", "--seed", "7", "--year", "2024")
+        last = self.generate("last.xml", "--version", "2.0.0.0", "--items", "600", "--seed", "7", "--year", "2023")
+        other = self.generate("other.xml", "--version", "1.0.1.1", "--items", "300", "--seed", "8")
+        report = os.path.join(self.tmp, "p.xlsx")
+        code, got, err = self.analyze_json(now, "-o", report, "--prior", last)
+        self.assertEqual(code, 0, err)
+        prior = expected(Ledger(last))["trial_balance"]["accounts"]
+        closing = {a["account"]: a["closing_debit"] - a["closing_credit"] for a in prior}
+        current = {a["account"]: a["closing_debit"] - a["closing_credit"] for a in got["trial_balance"]["accounts"]}
+        rows = got["prior_comparison"]["accounts"]
+        self.assertEqual([r["account"] for r in rows], sorted(set(closing) | set(current)))
+        for r in rows:
+            self.assertEqual(r["prior_balance"], closing.get(r["account"], 0))
+            self.assertEqual(r["change"], current.get(r["account"], 0) - closing.get(r["account"], 0))
+        self.assertIn("Előző év", openpyxl.load_workbook(report).sheetnames)
+
+        # Another company: refused in Hungarian, and no report is written.
+        refused = os.path.join(self.tmp, "refused.xlsx")
+        code, got, err = self.analyze_json(now, "-o", refused, "--prior", other)
+        self.assertEqual(code, 2)
+        self.assertFalse(got["ok"])
+        self.assertIn("más cég adatait tartalmazza", got["messages"][-1]["text"])
+        self.assertFalse(os.path.exists(refused))
+
+    def test_refusals_leave_no_file(self):
+        doc = self.generate("small.xml", "--version", "1.0.1.1", "--items", "50")
+        code, _, err = self.analyze(doc, "-o", os.path.join(self.tmp, "no", "such", "dir", "r.xlsx"))
+        self.assertEqual(code, 2)
+        self.assertIn("A fájl mentése nem sikerült", err)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, "no")))
+
+        kept = os.path.join(self.tmp, "kept.xlsx")
+        with open(kept, "w") as f:
+            f.write("old")
+        code, _, err = self.analyze(doc, "-o", kept)
+        self.assertEqual(code, 2)
+        self.assertIn("--force", err)
+        with open(kept) as f:
+            self.assertEqual(f.read(), "old")
+
+        code, _, err = self.analyze(doc, "-o", kept, "--force", "--account", "NINCS")
+        self.assertEqual(code, 2)
+        self.assertIn("nincs ilyen számla: NINCS", err)
+        with open(kept) as f:
+            self.assertEqual(f.read(), "old")
+        self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [])
+
+        for bad in (["-o"], ["-o", "r.xls"], ["--largest", "x", "-o", "r.xlsx"], ["--work-hours", "20:00-06:00",
+                                                                                   "-o", "r.xlsx"]):
+            code, _, err = self.analyze(doc, *bad)
+            self.assertEqual(code, 2, bad)
+            self.assertIn("usage: varno analyze", err)
+        code, out, _ = self.analyze("--help")
+        self.assertEqual(code, 0)
+        self.assertIn("--round-multiple", out)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
