@@ -6,12 +6,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -263,6 +265,13 @@ class AnalysisWindowTest : public QObject {
       QCOMPARE(Cell(w.gridTesztek, round, 1), QStringLiteral("1"));
       // Without opening journals the 500 000 is turnover.
       QCOMPARE(Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2), QStringLiteral("0,00"));
+      // Turnover per period: a column pair after the turnover.
+      w.chkIdoszakonkent->setChecked(true);
+      w.btnSzamitas->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+      QAbstractItemModel* m = w.gridKivonat->model();
+      QCOMPARE(m->headerData(8, Qt::Horizontal).toString(), QStringLiteral("2024. március tartozik"));
+      QCOMPARE(m->index(m->rowCount() - 1, 8).data().toString(), QStringLiteral("350 037,75"));
       w.close();
     }
     TfrmElemzesek again(doc, ui, nullptr, registry_.get());
@@ -355,6 +364,73 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(QFileInfo(path).lastModified(), written);
     QCOMPARE(QDir(dir_->path()).entryList({"*.xlsx"}, QDir::Files | QDir::Hidden), QStringList{"jelentes.xlsx"});
     w.close();
+  }
+
+  // Last year's document of the same company: both trial balances side by side;
+  // of another company: refused, nothing shown. The report workbook then has the
+  // comparison and the last opened account ledger.
+  void priorYearComparison_data() {
+    QTest::addColumn<QString>("taxNumber");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same company, other VAT code") << "12345678-1-02" << true;
+    QTest::newRow("other company") << "87654321-2-41" << false;
+  }
+  void priorYearComparison() {
+    QFETCH(QString, taxNumber);
+    QFETCH(bool, accepted);
+    // Last year: items 384 to the revenue account of 1000.50, 2000.50 and 3000.50, no opening journal.
+    varno::test::DocOptions options;
+    options.documents = 3;
+    options.itemsPerDocument = 1;
+    const QString xml = varno::test::DocBuilder(options).Write(dir_->path(), "elozo.xml");
+    {
+      QFile f(xml);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QByteArray bytes = f.readAll();
+      f.close();
+      bytes.replace("12345678-2-41", taxNumber.toLatin1());
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bytes);
+    }
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    w.eElozoEv->setText(xml);
+    w.btnElozoEvBetoltes->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    if (!accepted) {
+      QCOMPARE(ui.messages.size(), size_t(1));
+      QVERIFY(U(ui.messages[0].text).startsWith(QStringLiteral("Az előző évi dokumentum más cég adatait tartalmazza")));
+      QVERIFY(!w.Prior());
+      QCOMPARE(w.gridElozoEv->model()->rowCount(), 0);
+      return;
+    }
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QTableView* g = w.gridElozoEv;
+    QStringList rows;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+      rows << Cell(g, r, 0) + " " + Cell(g, r, 2) + " " + Cell(g, r, 3) + " " + Cell(g, r, 4);
+    // Last year's revenue account has no TKOD: it goes by its code "3", apart from this year's 911.
+    QCOMPARE(rows, (QStringList{"3 0,00 -6 001,50 6 001,50", "311 200 037,50 0,00 200 037,50",
+                                "384 650 000,25 6 001,50 643 998,75", "491 -500 000,00 0,00 -500 000,00",
+                                "911 -350 037,75 0,00 -350 037,75", " 0,00 0,00 0,00"}));
+
+    w.onLedgerShown = [](QDialog& d) { d.close(); };
+    w.OpenAccountLedger(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    const QString path = dir_->path() + "/jelentes.xlsx";
+    ui.fileAnswers = {C(path)};
+    w.btnMentes->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", "import openpyxl,sys; print('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))", path});
+    QVERIFY(p.waitForFinished(120000));
+    const QStringList sheets = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('|');
+    QVERIFY2(sheets.contains(QStringLiteral("Számlakarton")) && sheets.contains(QStringLiteral("Előző év")),
+             qPrintable(sheets.join("|")));
   }
 
   // The main window's button opens the window on the loaded document, modal to
