@@ -1,6 +1,8 @@
 #include "viewer/analysis_window.h"
 
 #include <QAbstractTableModel>
+#include <QBrush>
+#include <QColor>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -130,11 +133,9 @@ class ResultModel : public QAbstractTableModel {
     if (role == Qt::TextAlignmentRole)
       return QVariant::fromValue(Qt::Alignment(
           (columns_[static_cast<size_t>(index.column())].number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-    if (role == Qt::FontRole && bold_ && bold_(index.row())) {
-      QFont f;
-      f.setBold(true);
-      return f;
-    }
+    // Subtotal and total lines stand out by their background (the window's font is bold already).
+    if (role == Qt::BackgroundRole && bold_ && bold_(index.row())) return QBrush(QColor(0xE8, 0xEE, 0xF7));
+    if (role == Qt::ForegroundRole && bold_ && bold_(index.row())) return QBrush(QColor(kNavy));
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -229,6 +230,8 @@ std::unique_ptr<MemTable> CopyItems(const MemTable& table, const std::vector<int
     out->Post();
   }
   steps.Finish();
+  // The browser stands on the first item, not on the last one added.
+  if (out->RecordCount() > 0) out->First();
   return out;
 }
 
@@ -277,7 +280,10 @@ void FillBenfordChart(QChartView* view, const BenfordTest& t, const QString& tit
   chart->addSeries(expected);
   auto* x = new QBarCategoryAxis;
   x->append(categories);
-  if (t.last > 9) x->setLabelsFont(QFont(x->labelsFont().family(), 6));
+  if (t.last > 9) {  // ninety labels do not fit under the bars
+    x->setLabelsVisible(false);
+    x->setTitleText(QStringLiteral("%1 … %2").arg(t.first).arg(t.last));
+  }
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.1 : 1);
   y->setLabelFormat(QStringLiteral("%.2f"));
@@ -429,6 +435,7 @@ void TfrmElemzesek::BuildTestsTab() {
   eKerekMinimum = new QSpinBox(group);
   eKerekMinimum->setRange(0, kRoundMinimumMax);
   eKerekMinimum->setGroupSeparatorShown(true);
+  eKerekMinimum->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
   cbxKerekTobbszoros = new QComboBox(group);
   for (int64_t m : kRoundMultiples) cbxKerekTobbszoros->addItem(Count(m));
   chkSorozatElotaggal = new QCheckBox(QStringLiteral("Bizonylatszám-sorozat naplónként és &előtagonként"), group);
@@ -825,12 +832,16 @@ void TfrmElemzesek::ShowReport() {
   auto* credit = new QBarSet(QStringLiteral("Követel forgalom"));
   QStringList months;
   double top = 0;
-  for (const MonthTurnover& m : tb.months) {
-    *debit << AmountValue(m.turnover.debit);
-    *credit << AmountValue(m.turnover.credit);
-    months << MonthText(m.month);
+  for (const MonthTurnover& m : tb.months)
     top = std::max({top, AmountValue(m.turnover.debit), AmountValue(m.turnover.credit)});
+  // Large turnovers in millions, so that the axis labels stay short.
+  const double unit = top >= 1e7 ? 1e6 : 1;
+  for (const MonthTurnover& m : tb.months) {
+    *debit << AmountValue(m.turnover.debit) / unit;
+    *credit << AmountValue(m.turnover.credit) / unit;
+    months << MonthText(m.month);
   }
+  top /= unit;
   auto* bars = new QBarSeries;
   bars->append(debit);
   bars->append(credit);
@@ -839,7 +850,9 @@ void TfrmElemzesek::ShowReport() {
   x->append(months);
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.1 : 1);
+  y->applyNiceNumbers();
   y->setLabelFormat(QStringLiteral("%.0f"));
+  y->setTitleText(unit > 1 ? QStringLiteral("millió") : QString());
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   bars->attachAxis(x);

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -215,17 +216,21 @@ class AnalysisWindowTest : public QObject {
       QStringList texts;
       const int f = t.FieldByName("SZOVEG");
       for (int p = 0; p < t.RecordCount(); ++p) texts << U(std::string(t.GetString(t.RowAt(p), f)));
-      seen << b.windowTitle() + " | " + texts.join(",");
+      seen << b.windowTitle() + " | " + texts.join(",") + " | " + b.pnlPosition->text();
       b.close();
     };
     const int weekend = TestRow(w, "Hétvégén vagy ünnepnapon kelt tételek");
     w.gridTesztek->setCurrentIndex(w.gridTesztek->model()->index(weekend, 0));
     w.btnTetelek->click();
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 1 && !w.Busy(), 60000);
-    QCOMPARE(seen[0], QStringLiteral("Hétvégén vagy ünnepnapon kelt tételek – 1 tétel | Hétvégi befizetés"));
+    QCOMPARE(seen[0], QStringLiteral("Hétvégén vagy ünnepnapon kelt tételek – 1 tétel | Hétvégi befizetés | 1 / 1"));
     w.OpenBenfordItems(2);
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && !w.Busy(), 60000);
-    QCOMPARE(seen[1], QStringLiteral("Az első számjegy: 2 – 1 tétel | Számla"));
+    QCOMPARE(seen[1], QStringLiteral("Az első számjegy: 2 – 1 tétel | Számla | 1 / 1"));
+    // Several items: in item order, the browser on the first.
+    w.OpenTestItems(analysis::JournalTestId::RoundAmounts);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 3 && !w.Busy(), 60000);
+    QCOMPARE(seen[2], QStringLiteral("Kerek összegű tételek – 2 tétel | Nyitó,Számla | 1 / 2"));
 
     QStringList ledger;
     w.onLedgerShown = [&](QDialog& d) {
