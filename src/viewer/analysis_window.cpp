@@ -592,7 +592,6 @@ void TfrmElemzesek::TakeSettings() {
   s.trialBalance.perPeriod = chkIdoszakonkent->isChecked();
   JournalTestSettings& t = s.tests;
   t.weekendDate = static_cast<DateBasis>(std::clamp(cbxHetvegeDatum->currentIndex(), 0, 2));
-  // Whole minutes: the ends are inside, so the end minute runs to its last second.
   t.workdayStart = QTime(0, 0).secsTo(eMunkaidoKezdete->time());
   t.workdayEnd = QTime(0, 0).secsTo(eMunkaidoVege->time());
   t.lateDays = eKesesNapok->value();
@@ -936,17 +935,89 @@ void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> posit
         return CopyItems(ItemTableOf(*document), positions, feedback);
       },
       [this, caption, count](std::optional<std::unique_ptr<MemTable>> table) {
-        TXML_frmMemTableRecords browser(feedback_, this);
-        browser.setWindowTitle(caption + QStringLiteral(" – ") + Count(count) + QStringLiteral(" tétel"));
-        browser.SetTable(table->get());
-        if (onBrowserShown) QTimer::singleShot(0, &browser, [this, &browser] { onBrowserShown(browser); });
-        browser.exec();
+        ShowItemTable(caption, count, **table);
       });
 }
 
 void TfrmElemzesek::OpenTestItems(JournalTestId id) {
   if (busy_ || !report_) return;
+  if (id == JournalTestId::ByRecorder) {
+    OpenRecorders();
+    return;
+  }
   ShowItems(Q(JournalTestCaption(id)), JournalTestItems(report_->tests, id).positions);
+}
+
+void TfrmElemzesek::OpenRecorders() {
+  // Every item has a recorder (or none): the list of recorders comes first, and
+  // a recorder's row opens that recorder's items.
+  const std::shared_ptr<AnalysisReport> report = report_;
+  const RecorderItems* r = &report->tests.byRecorder;
+  T_frm1max1 window(this);
+  window.setWindowTitle(Q(JournalTestCaption(JournalTestId::ByRecorder)));
+  window.SetDefaultSize(820, 400);
+  auto* l = new QVBoxLayout(window.ClientArea());
+  QTableView* grid = Grid(window.ClientArea());
+  grid->setObjectName(QStringLiteral("gridRogzitok"));
+  grid->setToolTip(QStringLiteral("Egy rögzítő során Enter vagy dupla kattintás: a rögzítő tételei"));
+  auto* model = new ResultModel(&window);
+  model->Reset({{QStringLiteral("Rögzítőkód")},
+                {QStringLiteral("Rögzítő")},
+                {QStringLiteral("Tételek"), true},
+                {QStringLiteral("Összeg"), true},
+                {QStringLiteral("Hétvégi, ünnepnapi tételek"), true},
+                {QStringLiteral("Munkaidőn kívüli tételek"), true},
+                {QStringLiteral("Késve rögzített tételek"), true},
+                {QStringLiteral("Első rögzítés")},
+                {QStringLiteral("Utolsó rögzítés")}},
+               static_cast<int>(r->rows.size()), [r](int row, int column) -> QString {
+                 const RecorderRow& x = r->rows[static_cast<size_t>(row)];
+                 switch (column) {
+                   case 0: return x.none ? QString() : Q(x.code);
+                   case 1: return x.none ? QStringLiteral("(nincs rögzítő)") : Q(x.name);
+                   case 2: return Count(x.items);
+                   case 3: return Money(x.total);
+                   case 4: return Count(x.weekendHolidayItems);
+                   case 5: return Count(x.afterHoursItems);
+                   case 6: return Count(x.lateItems);
+                   case 7: return DayText(x.firstDay);
+                   default: return DayText(x.lastDay);
+                 }
+               });
+  grid->setModel(model);
+  FitColumns(grid);
+  l->addWidget(grid);
+  int chosen = -1;
+  OnRowActivated(grid, &window, [&window, &chosen](int row) {
+    chosen = row;
+    window.accept();
+  });
+  if (onRecordersShown) QTimer::singleShot(0, &window, [this, &window] { onRecordersShown(window); });
+  window.exec();
+  if (chosen < 0 || chosen >= static_cast<int>(r->rows.size())) return;
+  const RecorderRow row = r->rows[static_cast<size_t>(chosen)];
+  const std::shared_ptr<LoadedDocument> document = document_;
+  const std::shared_ptr<LedgerView> view = view_;
+  const QString caption = row.none ? QStringLiteral("Rögzítő nélküli tételek")
+                                   : QStringLiteral("A rögzítő tételei: ") + Q(row.name);
+  RunStep(
+      [document, view, row](Feedback& feedback) {
+        feedback.CheckCancel();
+        const std::vector<int32_t> positions = RecorderItemPositions(*view, row);
+        return std::make_pair(static_cast<int64_t>(positions.size()),
+                              CopyItems(ItemTableOf(*document), positions, feedback));
+      },
+      [this, caption](std::optional<std::pair<int64_t, std::unique_ptr<MemTable>>> result) {
+        ShowItemTable(caption, result->first, *result->second);
+      });
+}
+
+void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTable& table) {
+  TXML_frmMemTableRecords browser(feedback_, this);
+  browser.setWindowTitle(caption + QStringLiteral(" – ") + Count(count) + QStringLiteral(" tétel"));
+  browser.SetTable(&table);
+  if (onBrowserShown) QTimer::singleShot(0, &browser, [this, &browser] { onBrowserShown(browser); });
+  browser.exec();
 }
 
 void TfrmElemzesek::OpenBenfordItems(int digits) {
@@ -963,11 +1034,7 @@ void TfrmElemzesek::OpenBenfordItems(int digits) {
                               CopyItems(ItemTableOf(*document), positions, feedback));
       },
       [this, caption](std::optional<std::pair<int64_t, std::unique_ptr<MemTable>>> result) {
-        TXML_frmMemTableRecords browser(feedback_, this);
-        browser.setWindowTitle(caption + QStringLiteral(" – ") + Count(result->first) + QStringLiteral(" tétel"));
-        browser.SetTable(result->second.get());
-        if (onBrowserShown) QTimer::singleShot(0, &browser, [this, &browser] { onBrowserShown(browser); });
-        browser.exec();
+        ShowItemTable(caption, result->first, *result->second);
       });
 }
 

@@ -73,7 +73,8 @@ class TfrmElemzesek : public T_frm1max1 {
   void Recompute();
   // Opens the ledger of the trial balance's row `row` (an account row).
   void OpenAccountLedger(int row);
-  // Opens the items of a test in the record browser.
+  // Opens the items of a test in the record browser; for the per-recorder count
+  // the list of recorders first, whose rows open each recorder's items.
   void OpenTestItems(analysis::JournalTestId id);
   // Opens the items behind a first digit (1..9) or a pair of first digits (10..99).
   void OpenBenfordItems(int digits);
@@ -86,6 +87,7 @@ class TfrmElemzesek : public T_frm1max1 {
   // (tests look at it and close it).
   std::function<void(TXML_frmMemTableRecords&)> onBrowserShown;
   std::function<void(QDialog&)> onLedgerShown;
+  std::function<void(QDialog&)> onRecordersShown;
 
   // ---- Controls.
   QTabWidget* tabs = nullptr;
@@ -140,6 +142,8 @@ class TfrmElemzesek : public T_frm1max1 {
   void ShowReport();
   void ShowPrior();
   void ShowItems(const QString& caption, std::vector<int32_t> positions);
+  void ShowItemTable(const QString& caption, int64_t count, MemTable& table);
+  void OpenRecorders();
 
   void Guarded(const std::function<void()>& handler);
   template <class Work, class Then>

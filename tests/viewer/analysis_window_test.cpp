@@ -231,6 +231,18 @@ class AnalysisWindowTest : public QObject {
     w.OpenTestItems(analysis::JournalTestId::RoundAmounts);
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 3 && !w.Busy(), 60000);
     QCOMPARE(seen[2], QStringLiteral("Kerek összegű tételek – 2 tétel | Nyitó,Számla | 1 / 2"));
+    // Per recorder: the recorders first (here only the items without one), then a recorder's items.
+    QStringList recorders;
+    w.onRecordersShown = [&](QDialog& d) {
+      auto* grid = d.findChild<QTableView*>(QStringLiteral("gridRogzitok"));
+      for (int r = 0; r < grid->model()->rowCount(); ++r) recorders << Cell(grid, r, 1) + " " + Cell(grid, r, 2);
+      grid->setCurrentIndex(grid->model()->index(0, 0));
+      QTest::keyClick(grid, Qt::Key_Return);
+    };
+    w.OpenTestItems(analysis::JournalTestId::ByRecorder);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 4 && !w.Busy(), 60000);
+    QCOMPARE(recorders, QStringList{"(nincs rögzítő) 4"});
+    QCOMPARE(seen[3], QStringLiteral("Rögzítő nélküli tételek – 4 tétel | Nyitó,Hétvégi befizetés,Számla,Kerekítés | 1 / 4"));
 
     QStringList ledger;
     w.onLedgerShown = [&](QDialog& d) {
