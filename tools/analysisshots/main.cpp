@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/varnoview-analysis-shots DOC.xml docs/screenshots PRIOR.xml
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -62,14 +63,19 @@ int main(int argc, char** argv) {
       return;
     }
     Save(&w, QStringLiteral("page3_export"));
+    QElapsedTimer clock;
+    clock.start();
     w.btnElemzesek->click();
     auto* a = qobject_cast<TfrmElemzesek*>(w.AnalysisWindow());
     WaitFor([&] { return a->Report() != nullptr && !a->Busy(); });
+    std::printf("analyses (window open to results shown): %.2f s\n", clock.elapsed() / 1000.0);
     a->resize(1100, 760);
     if (!prior.isEmpty()) {
       a->eElozoEv->setText(prior);
+      clock.restart();
       a->btnElozoEvBetoltes->click();
       WaitFor([&] { return !a->Busy(); });
+      std::printf("last year's document loaded and compared: %.2f s\n", clock.elapsed() / 1000.0);
     }
     const char* const names[] = {"analysis_trial_balance", "analysis_tests", "analysis_benford",
                                  "analysis_monthly", "analysis_prior"};
@@ -89,16 +95,22 @@ int main(int argc, char** argv) {
     QAbstractItemModel* lines = a->gridKivonat->model();
     for (int line = 0; line < lines->rowCount(); ++line)
       if (!rows.empty() && lines->index(line, 0).data().toString() == Q(rows[static_cast<size_t>(busiest)].account)) {
+        clock.restart();
         a->OpenAccountLedger(line);
         break;
       }
     WaitFor([&] { return !a->Busy(); });
+    std::printf("account ledger of %lld items (with the picture): %.2f s\n",
+                static_cast<long long>(rows.empty() ? 0 : rows[static_cast<size_t>(busiest)].items),
+                clock.elapsed() / 1000.0);
     a->onBrowserShown = [](TXML_frmMemTableRecords& b) {
       Save(&b, QStringLiteral("analysis_test_items"));
       b.close();
     };
+    clock.restart();
     a->OpenTestItems(varno::analysis::JournalTestId::RoundAmounts);
     WaitFor([&] { return !a->Busy(); });
+    std::printf("round-amount items in the record browser (with the picture): %.2f s\n", clock.elapsed() / 1000.0);
     a->close();
     WaitFor([&] { return w.AnalysisWindow() == nullptr; });
     w.Stage = 0;
