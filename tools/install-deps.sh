@@ -7,6 +7,7 @@ set -euo pipefail
 PKGS=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
+  qt6-charts-dev libqt6opengl6-dev  # the charts of varnoview's analysis window (Qt6Charts needs the OpenGL config)
   libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
   libxlsxwriter-dev  # the analyses' report workbook (native charts); also bench/export.sh's yardstick
   libgtest-dev

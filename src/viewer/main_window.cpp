@@ -23,6 +23,7 @@
 #include "common/version.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
+#include "viewer/analysis_window.h"
 #include "viewer/export_module.h"
 #include "viewer/nevjegy.h"
 #include "viewer/qt_text.h"
@@ -425,7 +426,15 @@ void TXML_frmLoading::BuildPage3() {
       new QPushButton(QStringLiteral("Az XML fájlból beolvasott &főkönyvi állomány megtekintése"), tshExportalas);
   btnFokonyviTetelek->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   btnFokonyviTetelek->setFixedHeight(kButtonHeight);
-  v->addWidget(btnFokonyviTetelek);
+  btnElemzesek = new QPushButton(QStringLiteral("&Elemzések"), tshExportalas);
+  btnElemzesek->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+  btnElemzesek->setFixedHeight(kButtonHeight);
+  btnElemzesek->setToolTip(QStringLiteral("Főkönyvi kivonat, tételtesztek, Benford-próba, havi forgalom"));
+  auto* viewRow = new QHBoxLayout;
+  viewRow->setSpacing(4);
+  viewRow->addWidget(btnFokonyviTetelek, 1);
+  viewRow->addWidget(btnElemzesek);
+  v->addLayout(viewRow);
   v->addSpacing(6);
 
   eFilePath2 = PathEdit(tshExportalas);
@@ -460,6 +469,7 @@ void TXML_frmLoading::BuildPage3() {
       if (!busy_ && document_ && document_->Items) ShowTable(QStringLiteral("Főkönyvi állomány"), document_->Items.get());
     });
   });
+  connect(btnElemzesek, &QPushButton::clicked, this, [this] { Guarded([this] { btnElemzesekClick(); }); });
   connect(btnPathBrowse2, &QPushButton::clicked, this, [this] { Guarded([this] { btnPathBrowse2Click(); }); });
   connect(RExcel97, &QRadioButton::clicked, this, [this] { Guarded([this] { RExcel97Click(); }); });
   connect(RExcel2010, &QRadioButton::clicked, this, [this] { Guarded([this] { RExcel2010Click(); }); });
@@ -858,6 +868,20 @@ void TXML_frmLoading::Page3Step() {
         }
       },
       true);
+}
+
+// ---------------------------------------------------------------- analyses
+
+void TXML_frmLoading::btnElemzesekClick() {
+  if (busy_ || !document_ || !document_->Ledger || analyses_) return;
+  // Modal to this window: while it is open nothing here loads, clears or
+  // replaces the document it shares.
+  auto* window = new TfrmElemzesek(document_, feedback_.Ui(), this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowModality(Qt::WindowModal);
+  window->UserFeedback().SetEventInterval(feedback_.EventInterval());
+  analyses_ = window;
+  window->show();
 }
 
 // ---------------------------------------------------------------- record browser

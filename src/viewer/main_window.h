@@ -148,6 +148,7 @@ class TXML_frmLoading : public T_frm1 {
 
   // Page 3
   QPushButton* btnFokonyviTetelek = nullptr;
+  QPushButton* btnElemzesek = nullptr;  // opens the "Elemzések" window
   QLabel* lFilePath2 = nullptr;
   QLineEdit* eFilePath2 = nullptr;
   QPushButton* btnPathBrowse2 = nullptr;
@@ -165,6 +166,10 @@ class TXML_frmLoading : public T_frm1 {
   void RExcel97Click();
   void RExcel2010Click();
   void chkFokonyvClick();
+  void btnElemzesekClick();
+
+  // The "Elemzések" window while it is open, else null.
+  QWidget* AnalysisWindow() const { return analyses_; }
 
   // Refreshes the button bar; with reset the state of the current file is dropped.
   void UpdateButtons(bool reset = false);
@@ -218,6 +223,7 @@ class TXML_frmLoading : public T_frm1 {
   bool busy_ = false;
   bool closeAfterWork_ = false;
   QPointer<QWidget> focusBeforeWork_;
+  QPointer<QWidget> analyses_;
   // Last: it stops and waits for a running step before the rest goes.
   JobRunner jobs_;
 };

@@ -1,0 +1,1176 @@
+#include "viewer/analysis_window.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QColor>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/calendar.h"
+#include "analysis/report_workbook.h"
+#include "common/codepage.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/fileutil.h"
+#include "common/memtable.h"
+#include "export/user_registry.h"
+#include "varnoxml/load_step.h"
+#include "varnoxml/verify.h"
+#include "viewer/qt_text.h"
+#include "viewer/record_browser.h"
+#include "viewer/widgets.h"
+
+namespace varno::viewer {
+
+using namespace varno::analysis;
+
+namespace {
+
+// ---------------------------------------------------------------- settings
+
+constexpr const char* kSettingsKey = "Software\\Varno\\varnoview\\Elemzesek";
+
+struct IntSetting {
+  const char* name;
+  int32_t JournalTestSettings::*field;
+  int32_t min, max;
+};
+constexpr IntSetting kIntSettings[] = {
+    {"MunkaidoKezdete", &JournalTestSettings::workdayStart, 0, 86399},
+    {"MunkaidoVege", &JournalTestSettings::workdayEnd, 0, 86399},
+    {"KesesNapok", &JournalTestSettings::lateDays, 0, 3660},
+    {"RitkaParAlatt", &JournalTestSettings::rarePairBelow, 1, 1000000},
+    {"LegnagyobbTetelek", &JournalTestSettings::largestCount, 1, 1000000},
+};
+constexpr int64_t kRoundMultiples[] = {1000, 10000, 100000};
+constexpr int32_t kRoundMinimumMax = 2000000000;
+
+// ---------------------------------------------------------------- texts
+
+QString Money(Amount a) { return Q(AmountDisplay(a)); }
+
+QString DayText(int32_t day) {
+  if (day == kNoDay) return QString();
+  int y, m, d;
+  CivilFromDay(day, y, m, d);
+  return QString::asprintf("%04d.%02d.%02d", y, m, d);
+}
+
+QString MonthText(int32_t key) { return QString::asprintf("%04d.%02d", key / 12, key % 12 + 1); }
+
+// "1 234 567": digit groups parted by blanks, like the amounts.
+QString Count(int64_t n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out = n < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return QString::fromLatin1(out.c_str());
+}
+
+QString Ratio(double v, int decimals) { return QString::number(v, 'f', decimals).replace('.', ','); }
+
+// ---------------------------------------------------------------- grids
+
+// A read-only grid over a result the window holds: the cells are read from it
+// when shown, nothing is copied.
+class ResultModel : public QAbstractTableModel {
+ public:
+  struct Column {
+    QString title;
+    bool number = false;
+  };
+  using Cell = std::function<QString(int row, int column)>;
+  using Bold = std::function<bool(int row)>;
+
+  explicit ResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+  void Reset(std::vector<Column> columns, int rows, Cell cell, Bold bold = {}) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    rows_ = rows;
+    cell_ = std::move(cell);
+    bold_ = std::move(bold);
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= columnCount()) return {};
+    if (role == Qt::DisplayRole) return cell_(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+      return QVariant::fromValue(Qt::Alignment(
+          (columns_[static_cast<size_t>(index.column())].number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    // Subtotal and total lines stand out by their background (the window's font is bold already).
+    if (role == Qt::BackgroundRole && bold_ && bold_(index.row())) return QBrush(QColor(0xE8, 0xEE, 0xF7));
+    if (role == Qt::ForegroundRole && bold_ && bold_(index.row())) return QBrush(QColor(kNavy));
+    return {};
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    return columns_[static_cast<size_t>(section)].title;
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+ private:
+  std::vector<Column> columns_;
+  int rows_ = 0;
+  Cell cell_;
+  Bold bold_;
+};
+
+QTableView* Grid(QWidget* parent) {
+  auto* g = new QTableView(parent);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setWordWrap(false);
+  g->setTabKeyNavigation(false);
+  g->verticalHeader()->setVisible(false);
+  g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
+  g->horizontalHeader()->setHighlightSections(false);
+  g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return g;
+}
+
+void FitColumns(QTableView* grid) {
+  grid->resizeColumnsToContents();
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    grid->setColumnWidth(c, std::min(grid->columnWidth(c) + 8, 320));
+}
+
+// Enter or a double click on a row of the grid.
+void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)> handler) {
+  QObject::connect(grid, &QAbstractItemView::activated, context,
+                   [handler](const QModelIndex& index) { if (index.isValid()) handler(index.row()); });
+}
+
+// The trial balance's lines: the account rows of each class, the class's
+// subtotal after them, the grand total last.
+struct KivonatLine {
+  enum Kind { Account, Class, Total } kind;
+  int index;
+};
+
+std::vector<KivonatLine> KivonatLines(const TrialBalance& tb) {
+  std::vector<KivonatLine> lines;
+  lines.reserve(tb.rows.size() + tb.classes.size() + 1);
+  for (size_t c = 0; c < tb.classes.size(); ++c) {
+    for (size_t r = 0; r < tb.rows.size(); ++r) {
+      const std::string& account = tb.rows[r].account;
+      const char first = account.empty() ? '\0' : account[0];
+      const std::string key = first >= '0' && first <= '9' ? std::string(1, first) : std::string();
+      if (key == tb.classes[c].accountClass) lines.push_back({KivonatLine::Account, static_cast<int>(r)});
+    }
+    lines.push_back({KivonatLine::Class, static_cast<int>(c)});
+  }
+  lines.push_back({KivonatLine::Total, 0});
+  return lines;
+}
+
+// A copy of the rows of `table` at the given positions, in that order, with the
+// table's fields: what the record browser shows of a list of items.
+std::unique_ptr<MemTable> CopyItems(const MemTable& table, const std::vector<int32_t>& positions, Feedback& feedback) {
+  auto out = std::make_unique<MemTable>(table.Name());
+  for (int f = 0; f < table.FieldCount(); ++f) out->AddField(table.Field(f));
+  const int64_t n = static_cast<int64_t>(positions.size());
+  out->Reserve(static_cast<int>(n));
+  AnalysisWait wait(feedback, W("A tételek összegyűjtése"), StepsOf(n));
+  ItemSteps steps(feedback);
+  feedback.CheckCancel();
+  for (const int32_t p : positions) {
+    steps.Tick();
+    if (p < 0 || p >= table.RecordCount()) continue;
+    const int row = table.RowAt(p);
+    out->Append();
+    for (int f = 0; f < table.FieldCount(); ++f) {
+      if (table.IsNull(row, f)) continue;
+      switch (table.Field(f).type) {
+        case FieldType::Integer: out->FieldSetInteger(f, table.GetInteger(row, f)); break;
+        case FieldType::String: out->FieldSetString(f, table.GetString(row, f)); break;
+        case FieldType::Currency: out->FieldSetFloat(f, table.GetFloat(row, f)); break;
+        case FieldType::Date:
+        case FieldType::DateTime: out->FieldSetDateTime(f, table.GetFloat(row, f)); break;
+      }
+    }
+    out->Post();
+  }
+  steps.Finish();
+  // The browser stands on the first item, not on the last one added.
+  if (out->RecordCount() > 0) out->First();
+  return out;
+}
+
+// The table whose positions name the items: the flat item table once it is
+// built, else the item table itself (the same order).
+const MemTable& ItemTableOf(const LoadedDocument& document) {
+  return document.Items ? *document.Items : *document.Ledger->tblFkTet;
+}
+
+QChartView* NewChartView(QWidget* parent, const QString& name) {
+  auto* chart = new QChart;
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  auto* view = new QChartView(chart, parent);
+  view->setObjectName(name);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(220);
+  return view;
+}
+
+// The chart of one Benford test: the actual proportions as bars under the
+// expected curve. A bar's click opens its items.
+void FillBenfordChart(QChartView* view, const BenfordTest& t, const QString& title, std::function<void(int)> open) {
+  QChart* chart = view->chart();
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  chart->setTitle(title);
+  auto* actual = new QBarSet(QStringLiteral("Tényleges arány"));
+  auto* expected = new QLineSeries;
+  expected->setName(QStringLiteral("Várt arány"));
+  QStringList categories;
+  double top = 0;
+  for (int d = t.first; d <= t.last; ++d) {
+    const int k = d - t.first;
+    *actual << t.ActualOf(d);
+    expected->append(k, t.ExpectedOf(d));
+    categories << QString::number(d);
+    top = std::max({top, t.ActualOf(d), t.ExpectedOf(d)});
+  }
+  auto* bars = new QBarSeries;
+  bars->append(actual);
+  bars->setBarWidth(0.8);
+  chart->addSeries(bars);
+  chart->addSeries(expected);
+  auto* x = new QBarCategoryAxis;
+  x->append(categories);
+  if (t.last > 9) {  // ninety labels do not fit under the bars
+    x->setLabelsVisible(false);
+    x->setTitleText(QStringLiteral("%1 … %2").arg(t.first).arg(t.last));
+  }
+  auto* y = new QValueAxis;
+  y->setRange(0, top > 0 ? top * 1.1 : 1);
+  y->setLabelFormat(QStringLiteral("%.2f"));
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  bars->attachAxis(x);
+  bars->attachAxis(y);
+  expected->attachAxis(x);
+  expected->attachAxis(y);
+  const int first = t.first;
+  QObject::connect(actual, &QBarSet::clicked, view, [open, first](int index) { open(first + index); });
+}
+
+QString BenfordSummary(const BenfordTest& t) {
+  QString s = QStringLiteral("Megszámolt tételek: ") + Count(t.n);
+  if (!t.mad) return s + QStringLiteral(";  nincs elég adat");
+  s += QStringLiteral(";  MAD: ") + Ratio(*t.mad, 4) + QStringLiteral(" (") + Q(ConformityText(*t.conformity)) +
+       QStringLiteral(");  khi-négyzet: ") + Ratio(t.chiSquare, 2) + QStringLiteral(" (kritikus érték 5%-on: ") +
+       Ratio(t.chiSquareCritical, 2) + QStringLiteral(")");
+  if (!t.standOut.empty()) {
+    QStringList digits;
+    for (int d : t.standOut) digits << QString::number(d);
+    s += QStringLiteral(";  kiugró: ") + digits.join(QStringLiteral(", "));
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings file
+
+void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
+  for (const IntSetting& is : kIntSettings) {
+    const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, is.name);
+    if (v && *v >= static_cast<uint32_t>(is.min) && *v <= static_cast<uint32_t>(is.max))
+      s.*is.field = static_cast<int32_t>(*v);
+  }
+  if (const auto v = registry.ReadInteger(kSettingsKey, "HetvegeDatum"); v && *v <= 2)
+    s.weekendDate = static_cast<DateBasis>(*v);
+  if (const auto v = registry.ReadInteger(kSettingsKey, "KerekMinimum"); v && *v <= kRoundMinimumMax)
+    s.roundMinimum = Units(*v);
+  if (const auto v = registry.ReadInteger(kSettingsKey, "KerekTobbszoros");
+      v && std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), *v) != std::end(kRoundMultiples))
+    s.roundMultiple = *v;
+  if (const auto v = registry.ReadInteger(kSettingsKey, "SorozatElotaggal"); v && *v <= 1)
+    s.numberSeriesByPrefix = *v == 1;
+}
+
+void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) {
+  if (!registry.OpenKey(kSettingsKey)) return;  // not remembered; the run goes on
+  for (const IntSetting& is : kIntSettings)
+    registry.WriteInteger(kSettingsKey, is.name, static_cast<uint32_t>(s.*is.field));
+  registry.WriteInteger(kSettingsKey, "HetvegeDatum", static_cast<uint32_t>(s.weekendDate));
+  registry.WriteInteger(kSettingsKey, "KerekMinimum", static_cast<uint32_t>(s.roundMinimum / kAmountScale));
+  registry.WriteInteger(kSettingsKey, "KerekTobbszoros", static_cast<uint32_t>(s.roundMultiple));
+  registry.WriteInteger(kSettingsKey, "SorozatElotaggal", s.numberSeriesByPrefix ? 1u : 0u);
+}
+
+// ---------------------------------------------------------------- construction
+
+TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
+                             UserRegistry* registry)
+    : T_frm1max1(parent), document_(std::move(document)), feedback_(ui), registry_(registry), jobs_(ui, this) {
+  if (!registry_) {
+    ownRegistry_ = std::make_unique<UserRegistryFile>();
+    registry_ = ownRegistry_.get();
+  }
+  LoadAnalysisSettings(*registry_, settings_.tests);
+  setWindowTitle(QStringLiteral("Elemzések – ") + Q(ExtractFileName(document_->Path)));
+  SetDefaultSize(900, 640);
+  QWidget* client = ClientArea();
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(6);
+  tabs = new QTabWidget(client);
+  layout->addWidget(tabs, 1);
+  BuildTrialBalanceTab();
+  BuildTestsTab();
+  BuildBenfordTab();
+  BuildMonthlyTab();
+  BuildPriorTab();
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(6);
+  btnSzamitas = new QPushButton(QStringLiteral("Új&raszámolás"), client);
+  btnSzamitas->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  btnSzamitas->setToolTip(QStringLiteral("Az elemzések újraszámolása a beállított értékekkel"));
+  btnMentes = new QPushButton(QStringLiteral("&Munkafüzet mentése…"), client);
+  btnMentes->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  btnCancel = new QPushButton(QStringLiteral("&Bezár"), client);
+  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  bar->addWidget(btnSzamitas);
+  bar->addStretch(1);
+  bar->addWidget(btnMentes);
+  bar->addWidget(btnCancel);
+  layout->addLayout(bar);
+  SetCancelButton(btnCancel);
+  connect(btnSzamitas, &QPushButton::clicked, this, [this] { Guarded([this] { Recompute(); }); });
+  connect(btnMentes, &QPushButton::clicked, this, [this] { Guarded([this] { SaveWorkbook(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+
+  ShowSettings();
+  ShowReport();
+}
+
+TfrmElemzesek::~TfrmElemzesek() { jobs_.Shutdown(); }
+
+void TfrmElemzesek::BuildTrialBalanceTab() {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout;
+  eNyitoNaplo = new QLineEdit(page);
+  eNyitoNaplo->setMaximumWidth(200);
+  eNyitoNaplo->setToolTip(QStringLiteral("A nyitó tételek azoknak a naplóknak a tételei, amelyek neve így kezdődik"));
+  chkIdoszakonkent = new QCheckBox(QStringLiteral("Forgalom &időszakonként"), page);
+  row->addWidget(CaptionLabel(QStringLiteral("&Nyitó naplók nevének kezdete:"), page, eNyitoNaplo));
+  row->addWidget(eNyitoNaplo);
+  row->addSpacing(16);
+  row->addWidget(chkIdoszakonkent);
+  row->addStretch(1);
+  v->addLayout(row);
+  gridKivonat = Grid(page);
+  gridKivonat->setObjectName(QStringLiteral("gridKivonat"));
+  gridKivonat->setToolTip(QStringLiteral("Egy számla során Enter vagy dupla kattintás: a számla kartonja"));
+  kivonatModel_ = new ResultModel(this);
+  gridKivonat->setModel(kivonatModel_);
+  v->addWidget(gridKivonat, 1);
+  lEgyezes = ValueLabel(page);
+  lEgyezes->setWordWrap(true);
+  v->addWidget(lEgyezes);
+  OnRowActivated(gridKivonat, this, [this](int r) { Guarded([this, r] { OpenAccountLedger(r); }); });
+  tabs->addTab(page, QStringLiteral("Főkönyvi kivonat"));
+}
+
+void TfrmElemzesek::BuildTestsTab() {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* group = new QGroupBox(QStringLiteral("Beállítások"), page);
+  SetCaptionColour(group, kMaroon);
+  auto* g = new QGridLayout(group);
+  cbxHetvegeDatum = new QComboBox(group);
+  cbxHetvegeDatum->addItems({QStringLiteral("bizonylat kelte"), QStringLiteral("rögzítés napja"),
+                             QStringLiteral("bármelyik")});
+  eMunkaidoKezdete = new QTimeEdit(group);
+  eMunkaidoVege = new QTimeEdit(group);
+  for (QTimeEdit* e : {eMunkaidoKezdete, eMunkaidoVege}) e->setDisplayFormat(QStringLiteral("HH:mm"));
+  eKesesNapok = new QSpinBox(group);
+  eKesesNapok->setRange(0, 3660);
+  eKerekMinimum = new QSpinBox(group);
+  eKerekMinimum->setRange(0, kRoundMinimumMax);
+  eKerekMinimum->setGroupSeparatorShown(true);
+  eKerekMinimum->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+  cbxKerekTobbszoros = new QComboBox(group);
+  for (int64_t m : kRoundMultiples) cbxKerekTobbszoros->addItem(Count(m));
+  chkSorozatElotaggal = new QCheckBox(QStringLiteral("Bizonylatszám-sorozat naplónként és &előtagonként"), group);
+  eRitkaParAlatt = new QSpinBox(group);
+  eRitkaParAlatt->setRange(1, 1000000);
+  eLegnagyobbTetelek = new QSpinBox(group);
+  eLegnagyobbTetelek->setRange(1, 1000000);
+  int r = 0;
+  auto add = [&](const QString& caption, QWidget* w, int column) {
+    g->addWidget(CaptionLabel(caption, group, w), r, column);
+    g->addWidget(w, r, column + 1);
+  };
+  add(QStringLiteral("&Hétvége, ünnepnap szerinti dátum:"), cbxHetvegeDatum, 0);
+  add(QStringLiteral("&Kerek összeg legalább:"), eKerekMinimum, 2);
+  ++r;
+  add(QStringLiteral("&Munkaidő kezdete:"), eMunkaidoKezdete, 0);
+  add(QStringLiteral("Kerek összeg &többszöröse:"), cbxKerekTobbszoros, 2);
+  ++r;
+  add(QStringLiteral("Munkaidő &vége:"), eMunkaidoVege, 0);
+  add(QStringLiteral("&Ritka számlapár, ha kevesebb mint:"), eRitkaParAlatt, 2);
+  ++r;
+  add(QStringLiteral("Késés, ha több &napnál:"), eKesesNapok, 0);
+  add(QStringLiteral("&Legnagyobb tételek száma:"), eLegnagyobbTetelek, 2);
+  ++r;
+  g->addWidget(chkSorozatElotaggal, r, 0, 1, 4);
+  v->addWidget(group);
+  gridTesztek = Grid(page);
+  gridTesztek->setObjectName(QStringLiteral("gridTesztek"));
+  gridTesztek->setToolTip(QStringLiteral("Egy teszt során Enter vagy dupla kattintás: a teszt tételei"));
+  tesztModel_ = new ResultModel(this);
+  gridTesztek->setModel(tesztModel_);
+  v->addWidget(gridTesztek, 1);
+  auto* row = new QHBoxLayout;
+  btnTetelek = new QPushButton(QStringLiteral("A teszt &tételei"), page);
+  btnTetelek->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  row->addWidget(btnTetelek);
+  row->addStretch(1);
+  v->addLayout(row);
+  OnRowActivated(gridTesztek, this, [this](int row) {
+    Guarded([this, row] { if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]); });
+  });
+  connect(btnTetelek, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      const int row = gridTesztek->currentIndex().isValid() ? gridTesztek->currentIndex().row() : 0;
+      if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]);
+    });
+  });
+  tabs->addTab(page, QStringLiteral("Tételtesztek"));
+}
+
+void TfrmElemzesek::BuildBenfordTab() {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* split = new QSplitter(Qt::Vertical, page);
+  auto* charts = new QWidget(split);
+  auto* cl = new QGridLayout(charts);
+  cl->setContentsMargins(0, 0, 0, 0);
+  chartElsoSzamjegy = NewChartView(charts, QStringLiteral("chartElsoSzamjegy"));
+  chartElsoKetSzamjegy = NewChartView(charts, QStringLiteral("chartElsoKetSzamjegy"));
+  lBenfordElso = ValueLabel(charts);
+  lBenfordKet = ValueLabel(charts);
+  for (QLabel* l : {lBenfordElso, lBenfordKet}) l->setWordWrap(true);
+  cl->addWidget(chartElsoSzamjegy, 0, 0);
+  cl->addWidget(chartElsoKetSzamjegy, 0, 1);
+  cl->addWidget(lBenfordElso, 1, 0);
+  cl->addWidget(lBenfordKet, 1, 1);
+  cl->setColumnStretch(0, 2);
+  cl->setColumnStretch(1, 3);
+  gridBenford = Grid(split);
+  gridBenford->setObjectName(QStringLiteral("gridBenford"));
+  gridBenford->setToolTip(QStringLiteral("Egy számjegy során Enter vagy dupla kattintás: a számjeggyel kezdődő tételek"));
+  benfordModel_ = new ResultModel(this);
+  gridBenford->setModel(benfordModel_);
+  split->addWidget(charts);
+  split->addWidget(gridBenford);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 1);
+  v->addWidget(split, 1);
+  OnRowActivated(gridBenford, this, [this](int row) {
+    // Rows 0..8 the first digits 1..9, then the pairs 10..99.
+    Guarded([this, row] { OpenBenfordItems(row + 1); });
+  });
+  tabs->addTab(page, QStringLiteral("Benford"));
+}
+
+void TfrmElemzesek::BuildMonthlyTab() {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  chartHaviForgalom = NewChartView(page, QStringLiteral("chartHaviForgalom"));
+  v->addWidget(chartHaviForgalom, 1);
+  auto* note = new QLabel(QStringLiteral("A nyitó tételek és a bizonylatdátum nélküli tételek nélkül."), page);
+  v->addWidget(note);
+  tabs->addTab(page, QStringLiteral("Havi forgalom"));
+}
+
+void TfrmElemzesek::BuildPriorTab() {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout;
+  eElozoEv = new QLineEdit(page);
+  btnElozoEvTallozas = new QPushButton(page);
+  btnElozoEvTallozas->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  btnElozoEvTallozas->setToolTip(QStringLiteral("Tallózás"));
+  btnElozoEvBetoltes = new QPushButton(QStringLiteral("Beolvasás és össze&hasonlítás"), page);
+  row->addWidget(CaptionLabel(QStringLiteral("&Előző évi XML fájl:"), page, eElozoEv));
+  row->addWidget(eElozoEv, 1);
+  row->addWidget(btnElozoEvTallozas);
+  row->addWidget(btnElozoEvBetoltes);
+  v->addLayout(row);
+  gridElozoEv = Grid(page);
+  gridElozoEv->setObjectName(QStringLiteral("gridElozoEv"));
+  elozoEvModel_ = new ResultModel(this);
+  gridElozoEv->setModel(elozoEvModel_);
+  v->addWidget(gridElozoEv, 1);
+  lElozoEv = ValueLabel(page);
+  lElozoEv->setWordWrap(true);
+  v->addWidget(lElozoEv);
+  connect(btnElozoEvTallozas, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      FileDialogRequest request;
+      request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
+      request.initialDir = ExtractFilePath(document_->Path);
+      std::string chosen;
+      if (feedback_.Ui().OpenFileDialog(request, chosen)) eElozoEv->setText(Q(chosen));
+    });
+  });
+  connect(btnElozoEvBetoltes, &QPushButton::clicked, this,
+          [this] { Guarded([this] { LoadPrior(C(eElozoEv->text())); }); });
+  tabs->addTab(page, QStringLiteral("Előző év"));
+}
+
+// ---------------------------------------------------------------- settings <-> controls
+
+void TfrmElemzesek::ShowSettings() {
+  const JournalTestSettings& s = settings_.tests;
+  eNyitoNaplo->setText(Q(settings_.opening.namePrefix));
+  chkIdoszakonkent->setChecked(settings_.trialBalance.perPeriod);
+  cbxHetvegeDatum->setCurrentIndex(static_cast<int>(s.weekendDate));
+  eMunkaidoKezdete->setTime(QTime(0, 0).addSecs(s.workdayStart));
+  eMunkaidoVege->setTime(QTime(0, 0).addSecs(s.workdayEnd));
+  eKesesNapok->setValue(s.lateDays);
+  eKerekMinimum->setValue(static_cast<int>(std::min<int64_t>(s.roundMinimum / kAmountScale, kRoundMinimumMax)));
+  const auto* m = std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), s.roundMultiple);
+  cbxKerekTobbszoros->setCurrentIndex(m == std::end(kRoundMultiples) ? 0 : static_cast<int>(m - kRoundMultiples));
+  chkSorozatElotaggal->setChecked(s.numberSeriesByPrefix);
+  eRitkaParAlatt->setValue(s.rarePairBelow);
+  eLegnagyobbTetelek->setValue(s.largestCount);
+}
+
+void TfrmElemzesek::TakeSettings() {
+  AnalysisSettings s = settings_;
+  s.opening.namePrefix = C(eNyitoNaplo->text());
+  s.opening.codes.clear();
+  s.trialBalance.perPeriod = chkIdoszakonkent->isChecked();
+  JournalTestSettings& t = s.tests;
+  t.weekendDate = static_cast<DateBasis>(std::clamp(cbxHetvegeDatum->currentIndex(), 0, 2));
+  t.workdayStart = QTime(0, 0).secsTo(eMunkaidoKezdete->time());
+  t.workdayEnd = QTime(0, 0).secsTo(eMunkaidoVege->time());
+  t.lateDays = eKesesNapok->value();
+  t.roundMinimum = Units(eKerekMinimum->value());
+  t.roundMultiple = kRoundMultiples[std::clamp(cbxKerekTobbszoros->currentIndex(), 0, 2)];
+  t.numberSeriesByPrefix = chkSorozatElotaggal->isChecked();
+  t.rarePairBelow = eRitkaParAlatt->value();
+  t.largestCount = eLegnagyobbTetelek->value();
+  settings_ = s;
+}
+
+// ---------------------------------------------------------------- the steps
+
+void TfrmElemzesek::showEvent(QShowEvent* event) {
+  T_frm1max1::showEvent(event);
+  if (!event->spontaneous() && firstShow_) {
+    firstShow_ = false;
+    // The analyses start once the window is up, so that their wait window has an owner to stay above.
+    QTimer::singleShot(0, this, [this] { Guarded([this] { Recompute(); }); });
+  }
+}
+
+void TfrmElemzesek::Guarded(const std::function<void()>& handler) {
+  try {
+    RunGuarded(feedback_, handler);
+  } catch (const Cancelled&) {
+  }
+}
+
+template <class Work, class Then>
+void TfrmElemzesek::RunStep(Work work, Then then) {
+  if (busy_) return;
+  jobs_.eventInterval = feedback_.EventInterval();
+  busy_ = true;
+  SetWorking(true);
+  jobs_.Start(std::move(work), [this, then = std::move(then)](JobEnd end, auto&&... result) mutable {
+    busy_ = false;
+    SetWorking(false);
+    // Nothing of a step that failed or was stopped is taken over, nor of one
+    // that was asked to stop and ended before it looked.
+    const bool stopped = jobs_.CancelRequested();
+    if (closeAfterWork_)
+      close();
+    else if (end == JobEnd::Finished && !stopped)
+      Guarded([&] { then(std::move(result)...); });
+  });
+}
+
+void TfrmElemzesek::SetWorking(bool working) {
+  if (working) {
+    focusBeforeWork_ = focusWidget();
+    tabs->setEnabled(false);
+    btnSzamitas->setEnabled(false);
+    btnMentes->setEnabled(false);
+    return;
+  }
+  tabs->setEnabled(true);
+  btnSzamitas->setEnabled(true);
+  btnMentes->setEnabled(report_ != nullptr);
+  if (focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
+    focusBeforeWork_->setFocus(Qt::OtherFocusReason);
+  focusBeforeWork_ = nullptr;
+}
+
+void TfrmElemzesek::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // The step stops at its next check; the window closes once it has ended.
+    closeAfterWork_ = true;
+    jobs_.Cancel(true);
+    event->ignore();
+    return;
+  }
+  T_frm1max1::closeEvent(event);
+}
+
+void TfrmElemzesek::Recompute() {
+  const AnalysisSettings previous = settings_;
+  TakeSettings();
+  const AnalysisSettings s = settings_;
+  // The controls keep what was typed; the settings in force stay those of the shown results until the run ends.
+  settings_ = previous;
+  const std::shared_ptr<LoadedDocument> document = document_;
+  if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
+  using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
+  RunStep(
+      [document, s](Feedback& feedback) {
+        auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
+        auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, feedback));
+        return Result(std::move(view), std::move(report));
+      },
+      [this, s](std::optional<Result> result) {
+        view_ = std::move(result->first);
+        report_ = std::move(result->second);
+        settings_ = s;
+        reportSettings_ = s;
+        lastLedger_.reset();
+        SaveAnalysisSettings(*registry_, s.tests);
+        ShowReport();
+      });
+}
+
+void TfrmElemzesek::ShowReport() {
+  auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
+  auto* tesztek = static_cast<ResultModel*>(tesztModel_);
+  auto* benford = static_cast<ResultModel*>(benfordModel_);
+  btnMentes->setEnabled(report_ != nullptr && !busy_);
+  btnTetelek->setEnabled(report_ != nullptr);
+  btnElozoEvBetoltes->setEnabled(report_ != nullptr);
+  if (!report_) {
+    kivonat->Reset({}, 0, {});
+    tesztek->Reset({}, 0, {});
+    benford->Reset({}, 0, {});
+    lEgyezes->clear();
+    return;
+  }
+  const std::shared_ptr<AnalysisReport> report = report_;
+  const TrialBalance& tb = report->trialBalance;
+
+  // Trial balance.
+  std::vector<ResultModel::Column> columns{{QStringLiteral("Számlaszám")},
+                                           {QStringLiteral("Megnevezés")},
+                                           {QStringLiteral("Nyitó tartozik"), true},
+                                           {QStringLiteral("Nyitó követel"), true},
+                                           {QStringLiteral("Tartozik forgalom"), true},
+                                           {QStringLiteral("Követel forgalom"), true}};
+  for (const PeriodColumn& p : tb.periods) {
+    const QString name = p.none ? QStringLiteral("Időszak nélkül") : (p.name.empty() ? QString::number(p.kod) : Q(p.name));
+    columns.push_back({name + QStringLiteral(" tartozik"), true});
+    columns.push_back({name + QStringLiteral(" követel"), true});
+  }
+  for (const char* h : {"Halmozott tartozik", "Halmozott követel", "Záró tartozik", "Záró követel"})
+    columns.push_back({QString::fromUtf8(h), true});
+  columns.push_back({QStringLiteral("Tételek"), true});
+  auto lines = std::make_shared<std::vector<KivonatLine>>(KivonatLines(tb));
+  const int periods = static_cast<int>(tb.periods.size());
+  kivonat->Reset(
+      columns, static_cast<int>(lines->size()),
+      [report, lines, periods](int row, int column) -> QString {
+        const TrialBalance& t = report->trialBalance;
+        const KivonatLine& l = (*lines)[static_cast<size_t>(row)];
+        const TrialBalanceRow* r = l.kind == KivonatLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
+        const TrialBalanceSum* sum = l.kind == KivonatLine::Class ? &t.classes[static_cast<size_t>(l.index)].sum
+                                     : l.kind == KivonatLine::Total ? &t.totals
+                                                                    : nullptr;
+        if (column == 0) return r ? Q(r->account) : QString();
+        if (column == 1) {
+          if (r) return Q(r->name);
+          if (l.kind == KivonatLine::Total) return QStringLiteral("Mindösszesen");
+          const std::string& c = t.classes[static_cast<size_t>(l.index)].accountClass;
+          return c.empty() ? QStringLiteral("Egyéb számlák összesen") : Q(c) + QStringLiteral(". számlaosztály összesen");
+        }
+        const DebitCredit opening = r ? r->opening : sum->opening;
+        const DebitCredit turnover = r ? r->turnover : sum->turnover;
+        const DebitCredit cumulated = r ? r->Cumulated() : sum->Cumulated();
+        const DebitCredit closing = r ? r->Closing() : sum->closing;
+        const std::vector<DebitCredit>& per = r ? r->perPeriod : sum->perPeriod;
+        int c = column - 2;
+        auto side = [&](const DebitCredit& dc) { return Money(c % 2 == 0 ? dc.debit : dc.credit); };
+        if (c < 2) return side(opening);
+        if (c < 4) return side(turnover);
+        c -= 4;
+        if (c < 2 * periods) {
+          const size_t k = static_cast<size_t>(c / 2);
+          return side(k < per.size() ? per[k] : DebitCredit{});
+        }
+        c -= 2 * periods;
+        if (c < 2) return side(cumulated);
+        if (c < 4) return side(closing);
+        return r ? Count(r->items) : QString();
+      },
+      [lines](int row) { return (*lines)[static_cast<size_t>(row)].kind != KivonatLine::Account; });
+  FitColumns(gridKivonat);
+  QStringList integrity;
+  integrity << (tb.Balanced() ? QStringLiteral("A tartozik és a követel egyezik.")
+                              : QStringLiteral("A tartozik és a követel NEM egyezik."));
+  integrity << QStringLiteral("Egyoldalú tételek: ") + Count(static_cast<int64_t>(tb.oneSidedItems.size())) +
+                   QStringLiteral(";  számlatükörben nem szereplő számlára könyvelt tételek: ") +
+                   Count(static_cast<int64_t>(tb.unknownAccountItems.size())) +
+                   QStringLiteral(";  nullára nem záródó bizonylatok: ") +
+                   Count(static_cast<int64_t>(tb.unbalancedDocuments.size())) + QStringLiteral(".");
+  lEgyezes->setText(integrity.join(QStringLiteral("  ")));
+
+  // Journal-entry tests.
+  const JournalTestSettings testSettings = reportSettings_.tests;
+  tesztek->Reset({{QStringLiteral("Teszt")},
+                  {QStringLiteral("Tételek száma"), true},
+                  {QStringLiteral("Összeg"), true},
+                  {QStringLiteral("Beállítás")}},
+                 kJournalTestCount, [report, testSettings](int row, int column) -> QString {
+                   const JournalTestId id = kJournalTestIds[row];
+                   const ItemList& items = JournalTestItems(report->tests, id);
+                   switch (column) {
+                     case 0: return Q(JournalTestCaption(id));
+                     case 1: return Count(items.count);
+                     case 2: return Money(items.total);
+                     default: return Q(JournalTestSettingsText(id, testSettings));
+                   }
+                 });
+  FitColumns(gridTesztek);
+
+  // Benford.
+  const BenfordResult& b = report->benford;
+  auto open = [this](int digits) { Guarded([this, digits] { OpenBenfordItems(digits); }); };
+  FillBenfordChart(static_cast<QChartView*>(chartElsoSzamjegy), b.firstDigit, QStringLiteral("Első számjegy"), open);
+  FillBenfordChart(static_cast<QChartView*>(chartElsoKetSzamjegy), b.firstTwoDigits,
+                   QStringLiteral("Első két számjegy"), open);
+  lBenfordElso->setText(BenfordSummary(b.firstDigit));
+  lBenfordKet->setText(BenfordSummary(b.firstTwoDigits));
+  benford->Reset({{QStringLiteral("Számjegy")},
+                  {QStringLiteral("Darab"), true},
+                  {QStringLiteral("Tényleges arány"), true},
+                  {QStringLiteral("Várt arány"), true},
+                  {QStringLiteral("z"), true}},
+                 9 + 90, [report](int row, int column) -> QString {
+                   const BenfordTest& t = row < 9 ? report->benford.firstDigit : report->benford.firstTwoDigits;
+                   const int d = row + 1;
+                   const size_t k = static_cast<size_t>(d - t.first);
+                   switch (column) {
+                     case 0: return QString::number(d);
+                     case 1: return Count(t.CountOf(d));
+                     case 2: return Ratio(t.ActualOf(d), 4);
+                     case 3: return Ratio(t.ExpectedOf(d), 4);
+                     default: return k < t.z.size() ? Ratio(t.z[k], 2) : QString();
+                   }
+                 });
+  FitColumns(gridBenford);
+
+  // Monthly turnover.
+  QChart* chart = static_cast<QChartView*>(chartHaviForgalom)->chart();
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  chart->setTitle(QStringLiteral("Havi tartozik és követel forgalom"));
+  auto* debit = new QBarSet(QStringLiteral("Tartozik forgalom"));
+  auto* credit = new QBarSet(QStringLiteral("Követel forgalom"));
+  QStringList months;
+  double top = 0;
+  for (const MonthTurnover& m : tb.months)
+    top = std::max({top, AmountValue(m.turnover.debit), AmountValue(m.turnover.credit)});
+  // Large turnovers in millions, so that the axis labels stay short.
+  const double unit = top >= 1e7 ? 1e6 : 1;
+  for (const MonthTurnover& m : tb.months) {
+    *debit << AmountValue(m.turnover.debit) / unit;
+    *credit << AmountValue(m.turnover.credit) / unit;
+    months << MonthText(m.month);
+  }
+  top /= unit;
+  auto* bars = new QBarSeries;
+  bars->append(debit);
+  bars->append(credit);
+  chart->addSeries(bars);
+  auto* x = new QBarCategoryAxis;
+  x->append(months);
+  auto* y = new QValueAxis;
+  y->setRange(0, top > 0 ? top * 1.1 : 1);
+  y->applyNiceNumbers();
+  y->setLabelFormat(QStringLiteral("%.0f"));
+  y->setTitleText(unit > 1 ? QStringLiteral("millió") : QString());
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  bars->attachAxis(x);
+  bars->attachAxis(y);
+
+  ShowPrior();
+}
+
+// ---------------------------------------------------------------- account ledger
+
+void TfrmElemzesek::OpenAccountLedger(int line) {
+  if (busy_ || !report_) return;
+  const std::vector<KivonatLine> lines = KivonatLines(report_->trialBalance);
+  if (line < 0 || line >= static_cast<int>(lines.size()) || lines[static_cast<size_t>(line)].kind != KivonatLine::Account)
+    return;
+  const int32_t kod = report_->trialBalance.rows[static_cast<size_t>(lines[static_cast<size_t>(line)].index)].kod;
+  const std::shared_ptr<LoadedDocument> document = document_;
+  const std::shared_ptr<LedgerView> view = view_;
+  RunStep([document, view, kod](Feedback& feedback) { return BuildAccountLedger(*view, kod, feedback); },
+          [this](std::optional<AccountLedger> result) {
+            lastLedger_ = std::move(*result);
+            const AccountLedger& ledger = *lastLedger_;
+            T_frm1max1 window(this);
+            window.setWindowTitle(QStringLiteral("Számlakarton – ") + Q(ledger.account) +
+                                  (ledger.name.empty() ? QString() : QStringLiteral(" ") + Q(ledger.name)));
+            window.SetDefaultSize(900, 520);
+            auto* l = new QVBoxLayout(window.ClientArea());
+            QTableView* grid = Grid(window.ClientArea());
+            grid->setObjectName(QStringLiteral("gridKarton"));
+            auto* model = new ResultModel(&window);
+            const AccountLedger* lp = &ledger;
+            model->Reset({{QStringLiteral("Dátum")},
+                          {QStringLiteral("Bizonylatszám")},
+                          {QStringLiteral("Szöveg")},
+                          {QStringLiteral("Ellenszámla")},
+                          {QStringLiteral("Partner")},
+                          {QStringLiteral("Tartozik"), true},
+                          {QStringLiteral("Követel"), true},
+                          {QStringLiteral("Egyenleg"), true},
+                          {QStringLiteral("Megjegyzés")}},
+                         static_cast<int>(ledger.lines.size()) + 1,
+                         [lp](int row, int column) -> QString {
+                           if (row == static_cast<int>(lp->lines.size())) {  // totals
+                             switch (column) {
+                               case 2: return QStringLiteral("Összesen");
+                               case 5: return Money(lp->totals.debit);
+                               case 6: return Money(lp->totals.credit);
+                               case 7: return Money(lp->Balance());
+                               default: return QString();
+                             }
+                           }
+                           const AccountLedgerLine& x = lp->lines[static_cast<size_t>(row)];
+                           switch (column) {
+                             case 0: return DayText(x.day);
+                             case 1: return Q(x.documentNumber);
+                             case 2: return Q(x.text);
+                             case 3: return Q(x.contraAccount);
+                             case 4: return Q(x.partner);
+                             case 5: return x.debit != 0 || x.credit == 0 ? Money(x.debit) : QString();
+                             case 6: return x.credit != 0 ? Money(x.credit) : QString();
+                             case 7: return Money(x.balance);
+                             default: return x.opening ? QStringLiteral("nyitó tétel") : QString();
+                           }
+                         },
+                         [lp](int row) { return row == static_cast<int>(lp->lines.size()); });
+            grid->setModel(model);
+            FitColumns(grid);
+            l->addWidget(grid);
+            if (onLedgerShown) QTimer::singleShot(0, &window, [this, &window] { onLedgerShown(window); });
+            window.exec();
+          });
+}
+
+// ---------------------------------------------------------------- items in the record browser
+
+void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> positions) {
+  const std::shared_ptr<LoadedDocument> document = document_;
+  const int64_t count = static_cast<int64_t>(positions.size());
+  RunStep(
+      [document, positions = std::move(positions)](Feedback& feedback) {
+        return CopyItems(ItemTableOf(*document), positions, feedback);
+      },
+      [this, caption, count](std::optional<std::unique_ptr<MemTable>> table) {
+        ShowItemTable(caption, count, **table);
+      });
+}
+
+void TfrmElemzesek::OpenTestItems(JournalTestId id) {
+  if (busy_ || !report_) return;
+  if (id == JournalTestId::ByRecorder) {
+    OpenRecorders();
+    return;
+  }
+  ShowItems(Q(JournalTestCaption(id)), JournalTestItems(report_->tests, id).positions);
+}
+
+void TfrmElemzesek::OpenRecorders() {
+  // Every item has a recorder (or none): the list of recorders comes first, and
+  // a recorder's row opens that recorder's items.
+  const std::shared_ptr<AnalysisReport> report = report_;
+  const RecorderItems* r = &report->tests.byRecorder;
+  T_frm1max1 window(this);
+  window.setWindowTitle(Q(JournalTestCaption(JournalTestId::ByRecorder)));
+  window.SetDefaultSize(820, 400);
+  auto* l = new QVBoxLayout(window.ClientArea());
+  QTableView* grid = Grid(window.ClientArea());
+  grid->setObjectName(QStringLiteral("gridRogzitok"));
+  grid->setToolTip(QStringLiteral("Egy rögzítő során Enter vagy dupla kattintás: a rögzítő tételei"));
+  auto* model = new ResultModel(&window);
+  model->Reset({{QStringLiteral("Rögzítőkód")},
+                {QStringLiteral("Rögzítő")},
+                {QStringLiteral("Tételek"), true},
+                {QStringLiteral("Összeg"), true},
+                {QStringLiteral("Hétvégi, ünnepnapi tételek"), true},
+                {QStringLiteral("Munkaidőn kívüli tételek"), true},
+                {QStringLiteral("Késve rögzített tételek"), true},
+                {QStringLiteral("Első rögzítés")},
+                {QStringLiteral("Utolsó rögzítés")}},
+               static_cast<int>(r->rows.size()), [r](int row, int column) -> QString {
+                 const RecorderRow& x = r->rows[static_cast<size_t>(row)];
+                 switch (column) {
+                   case 0: return x.none ? QString() : Q(x.code);
+                   case 1: return x.none ? QStringLiteral("(nincs rögzítő)") : Q(x.name);
+                   case 2: return Count(x.items);
+                   case 3: return Money(x.total);
+                   case 4: return Count(x.weekendHolidayItems);
+                   case 5: return Count(x.afterHoursItems);
+                   case 6: return Count(x.lateItems);
+                   case 7: return DayText(x.firstDay);
+                   default: return DayText(x.lastDay);
+                 }
+               });
+  grid->setModel(model);
+  FitColumns(grid);
+  l->addWidget(grid);
+  int chosen = -1;
+  OnRowActivated(grid, &window, [&window, &chosen](int row) {
+    chosen = row;
+    window.accept();
+  });
+  if (onRecordersShown) QTimer::singleShot(0, &window, [this, &window] { onRecordersShown(window); });
+  window.exec();
+  if (chosen < 0 || chosen >= static_cast<int>(r->rows.size())) return;
+  const RecorderRow row = r->rows[static_cast<size_t>(chosen)];
+  const std::shared_ptr<LoadedDocument> document = document_;
+  const std::shared_ptr<LedgerView> view = view_;
+  const QString caption = row.none ? QStringLiteral("Rögzítő nélküli tételek")
+                                   : QStringLiteral("A rögzítő tételei: ") + Q(row.name);
+  RunStep(
+      [document, view, row](Feedback& feedback) {
+        feedback.CheckCancel();
+        const std::vector<int32_t> positions = RecorderItemPositions(*view, row);
+        return std::make_pair(static_cast<int64_t>(positions.size()),
+                              CopyItems(ItemTableOf(*document), positions, feedback));
+      },
+      [this, caption](std::optional<std::pair<int64_t, std::unique_ptr<MemTable>>> result) {
+        ShowItemTable(caption, result->first, *result->second);
+      });
+}
+
+void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTable& table) {
+  TXML_frmMemTableRecords browser(feedback_, this);
+  browser.setWindowTitle(caption + QStringLiteral(" – ") + Count(count) + QStringLiteral(" tétel"));
+  browser.SetTable(&table);
+  if (onBrowserShown) QTimer::singleShot(0, &browser, [this, &browser] { onBrowserShown(browser); });
+  browser.exec();
+}
+
+void TfrmElemzesek::OpenBenfordItems(int digits) {
+  if (busy_ || !report_ || digits < 1 || digits > 99) return;
+  const std::shared_ptr<LoadedDocument> document = document_;
+  const std::shared_ptr<LedgerView> view = view_;
+  const QString caption = (digits < 10 ? QStringLiteral("Az első számjegy: ") : QStringLiteral("Az első két számjegy: ")) +
+                          QString::number(digits);
+  RunStep(
+      [document, view, digits](Feedback& feedback) {
+        feedback.CheckCancel();
+        const std::vector<int32_t> positions = BenfordItems(*view, digits);
+        return std::make_pair(static_cast<int64_t>(positions.size()),
+                              CopyItems(ItemTableOf(*document), positions, feedback));
+      },
+      [this, caption](std::optional<std::pair<int64_t, std::unique_ptr<MemTable>>> result) {
+        ShowItemTable(caption, result->first, *result->second);
+      });
+}
+
+// ---------------------------------------------------------------- report workbook
+
+void TfrmElemzesek::SaveWorkbook() {
+  if (busy_ || !report_) return;
+  FileDialogRequest request;
+  request.filter = W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
+  request.initialDir = ExtractFilePath(document_->Path);
+  const std::string name = ExtractFileName(document_->Path);
+  const size_t dot = name.rfind('.');
+  request.initialFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések.xlsx");
+  std::string path;
+  if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
+  const std::string chosen = ExtractFileName(path);
+  if (chosen.size() < 5 || LowerCase(chosen.substr(chosen.size() - 5)) != ".xlsx") path += ".xlsx";
+  if (FileExists(path) &&
+      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
+    return;
+  ReportHeader header = ReportHeaderOf(*document_);
+  if (prior_) header.priorFileName = priorFileName_;
+  const std::shared_ptr<LoadedDocument> document = document_;
+  const std::shared_ptr<LedgerView> view = view_;
+  const std::shared_ptr<AnalysisReport> report = report_;
+  const AnalysisSettings settings = reportSettings_;
+  const std::shared_ptr<const AccountLedger> ledger =
+      lastLedger_ ? std::make_shared<const AccountLedger>(*lastLedger_) : nullptr;
+  const std::shared_ptr<const PriorYearComparison> prior =
+      prior_ ? std::make_shared<const PriorYearComparison>(*prior_) : nullptr;
+  RunStep(
+      [document, view, report, settings, header, ledger, prior, path](Feedback& feedback) {
+        const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
+        WriteAnalysisWorkbook(path, content, feedback);
+      },
+      [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
+}
+
+// ---------------------------------------------------------------- prior year
+
+namespace {
+
+struct PriorDocument {
+  bool ok = false;
+  TrialBalance balance;
+  std::string taxNumber, fileName;
+};
+
+}  // namespace
+
+void TfrmElemzesek::LoadPrior(const std::string& path) {
+  if (busy_ || !report_) return;
+  if (path.empty()) {
+    feedback_.ShowError(W("Meg kell adni az előző évi XML fájl nevét és elérési útját."));
+    eElozoEv->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
+    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+                                                  : NotRegularFileText(path, kind));
+    return;
+  }
+  const OpeningJournals opening = reportSettings_.opening;
+  const TrialBalanceSettings tbSettings = reportSettings_.trialBalance;
+  RunStep(
+      [path, opening, tbSettings](Feedback& feedback) {
+        PriorDocument out;
+        HeaderCheckResult check = VerifyXMLHeader(path, feedback);
+        if (!check.ok()) return out;
+        TLoadTablesResult loaded = LoadTables(path, check.Header, feedback);
+        if (!loaded.Ok || !loaded.Document || !loaded.Document->Ledger) return out;
+        const LedgerView view(*loaded.Document->Ledger, opening);
+        out.balance = ComputeTrialBalance(view, tbSettings, feedback);
+        out.taxNumber = loaded.Document->Header.CegAdatokRec.Adoszam;
+        out.fileName = loaded.Document->Path;
+        out.ok = true;
+        return out;
+      },
+      [this](std::optional<PriorDocument> loaded) {
+        if (!loaded->ok) return;
+        PriorYearComparison cmp;
+        std::string refusal;
+        if (!ComparePriorYear(report_->trialBalance, document_->Header.CegAdatokRec.Adoszam, loaded->balance,
+                              loaded->taxNumber, cmp, refusal)) {
+          feedback_.ShowError(refusal);
+          return;
+        }
+        priorBalance_ = std::move(loaded->balance);
+        priorTaxNumber_ = std::move(loaded->taxNumber);
+        priorFileName_ = loaded->fileName;
+        ShowPrior();
+      });
+}
+
+void TfrmElemzesek::ShowPrior() {
+  auto* model = static_cast<ResultModel*>(elozoEvModel_);
+  // Last year's trial balance against this year's as shown (the opening journals may have changed).
+  prior_.reset();
+  if (priorBalance_ && report_) {
+    PriorYearComparison cmp;
+    std::string refusal;
+    if (ComparePriorYear(report_->trialBalance, document_->Header.CegAdatokRec.Adoszam, *priorBalance_,
+                         priorTaxNumber_, cmp, refusal))
+      prior_ = std::move(cmp);
+  }
+  if (!prior_) {
+    model->Reset({}, 0, {});
+    lElozoEv->clear();
+    return;
+  }
+  const PriorYearComparison* cmp = &*prior_;
+  model->Reset({{QStringLiteral("Számlaszám")},
+                {QStringLiteral("Megnevezés")},
+                {QStringLiteral("Tárgyévi záró egyenleg"), true},
+                {QStringLiteral("Előző évi záró egyenleg"), true},
+                {QStringLiteral("Változás"), true},
+                {QStringLiteral("Tárgyévi nyitó egyenleg"), true},
+                {QStringLiteral("Nyitó és előző évi záró eltérése"), true}},
+               static_cast<int>(cmp->rows.size()) + 1,
+               [cmp](int row, int column) -> QString {
+                 const bool total = row == static_cast<int>(cmp->rows.size());
+                 const PriorYearRow& r = total ? cmp->totals : cmp->rows[static_cast<size_t>(row)];
+                 switch (column) {
+                   case 0: return total ? QString() : Q(r.account);
+                   case 1: return total ? QStringLiteral("Mindösszesen") : Q(r.name);
+                   case 2: return Money(r.currentBalance);
+                   case 3: return Money(r.priorBalance);
+                   case 4: return Money(r.Change());
+                   case 5: return Money(r.currentOpening);
+                   default: return Money(r.OpeningDifference());
+                 }
+               },
+               [cmp](int row) { return row == static_cast<int>(cmp->rows.size()); });
+  FitColumns(gridElozoEv);
+  lElozoEv->setText(QStringLiteral("Előző évi dokumentum: ") + Q(ExtractFileName(priorFileName_)) +
+                    QStringLiteral(";  egyenlegek: tartozik mínusz követel."));
+}
+
+}  // namespace varno::viewer

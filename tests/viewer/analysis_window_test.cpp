@@ -1,0 +1,488 @@
+// The "Elemzések" window on a small ledger built here (figures worked out by
+// hand below): the trial balance, a test's count and items, the Benford chart,
+// the account ledger, the remembered thresholds, cancel and close during a step,
+// the report workbook, and the main window's button that opens it.
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <initializer_list>
+#include <utility>
+#include <variant>
+
+#include "common/codepage.h"
+#include "common/memtable.h"
+#include "common/qt/job_runner.h"
+#include "common/qt/wait_window.h"
+#include "common/recording_ui.h"
+#include "common/textutil.h"
+#include "doc_builder.h"
+#include "export/user_registry.h"
+#include "item_export_fixture.h"
+#include "job_gate.h"
+#include "varnoxml/document.h"
+#include "varnoxml/ledger_tables.h"
+#include "viewer/analysis_window.h"
+#include "viewer/main_window.h"
+#include "viewer/qt_text.h"
+#include "viewer/record_browser.h"
+
+using namespace varno;
+using namespace varno::viewer;
+
+namespace {
+
+QString U(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+
+QStringList Texts(const RecordingUserInterface& ui) {
+  QStringList out;
+  for (const auto& t : ui.TextsUtf8()) out << QString::fromStdString(t);
+  return out;
+}
+
+struct Null {};
+using Val = std::variant<Null, int, double, const char*>;
+
+void AddRow(MemTable* table, std::initializer_list<std::pair<const char*, Val>> cells) {
+  table->Append();
+  for (const auto& [name, value] : cells) {
+    const int f = table->FieldByName(name);
+    if (std::holds_alternative<int>(value))
+      table->FieldSetInteger(f, std::get<int>(value));
+    else if (std::holds_alternative<double>(value))
+      table->FieldSetFloat(f, std::get<double>(value));
+    else if (std::holds_alternative<const char*>(value))
+      table->FieldSetString(f, W(std::get<const char*>(value)));
+  }
+  table->Post();
+}
+
+// A 2024 ledger of the 1.0.1.x family:
+//
+//  pos BIZID TETID  debit credit  amount      document
+//   0    1    1     384   491     500000      NY-1  2024-01-02 Tue  (journal "Nyitó napló": opening)
+//   1    2    2     384   911     150000.25   BK-1  2024-03-16 Sat
+//   2    3    3     311   911     200000      BK-2  2024-03-18 Mon
+//   3    3    4     311   911         37.5    BK-2  2024-03-18 Mon
+//
+// Opening 500 000 on both sides; turnover 350 037,75 on both sides; closing:
+// 311 debit 200 037,50, 384 debit 650 000,25, 491 credit 500 000, 911 credit
+// 350 037,75; totals 850 037,75 on both sides. One weekend item (position 1,
+// 150 000,25). First digits: 5, 1, 2, 3, one each.
+std::shared_ptr<LoadedDocument> HandDocument(const QString& folder) {
+  auto doc = std::make_shared<LoadedDocument>();
+  doc->Path = C(folder + "/hand.xml");
+  doc->Header.Family = SchemaFamily::V1010;
+  doc->Header.CegAdatokRec.Nev = W("Teszt Kft.");
+  doc->Header.CegAdatokRec.Adoszam = "12345678-2-41";
+  doc->Ledger = NewLedgerDataModule(SchemaFamily::V1010);
+  LedgerDataModule& d = *doc->Ledger;
+  AddRow(d.tblFkNaplo, {{"KOD", 1}, {"NEV", "Nyitó napló"}});
+  AddRow(d.tblFkNaplo, {{"KOD", 2}, {"NEV", "Bank"}});
+  AddRow(d.tblIdoszak, {{"KOD", 1}, {"NEV", "2024. január"}});
+  AddRow(d.tblIdoszak, {{"KOD", 3}, {"NEV", "2024. március"}});
+  const std::pair<int, const char*> accounts[] = {{1, "311"}, {2, "384"}, {3, "911"}, {4, "491"}};
+  const char* const names[] = {"Vevők", "Bank", "Árbevétel", "Nyitómérleg számla"};
+  for (int i = 0; i < 4; ++i)
+    AddRow(d.tblSzamlaszam, {{"KOD", accounts[i].first}, {"TKOD", accounts[i].second}, {"NEV", names[i]}});
+  AddRow(d.tblFkBiz, {{"BIZID", 1}, {"NAPLO", 1}, {"BIZSZAM", "NY-1"}, {"DATUM", EncodeDate(2024, 1, 2)}, {"IDOSZAK", 1}});
+  AddRow(d.tblFkBiz, {{"BIZID", 2}, {"NAPLO", 2}, {"BIZSZAM", "BK-1"}, {"DATUM", EncodeDate(2024, 3, 16)}, {"IDOSZAK", 3}});
+  AddRow(d.tblFkBiz, {{"BIZID", 3}, {"NAPLO", 2}, {"BIZSZAM", "BK-2"}, {"DATUM", EncodeDate(2024, 3, 18)}, {"IDOSZAK", 3}});
+  const double recorded = EncodeDate(2024, 3, 18) + 0.5;
+  auto item = [&](int bizid, int tetid, int debit, int credit, double amount, const char* text) {
+    AddRow(d.tblFkTet, {{"BIZID", bizid}, {"TETID", tetid}, {"SZOVEG", text}, {"TARTOZIK", debit},
+                        {"KOVETEL", credit}, {"OSSZEG", amount}, {"ROGZITVE", recorded}});
+  };
+  item(3, 4, 1, 3, 37.5, "Kerekítés");
+  item(1, 1, 2, 4, 500000, "Nyitó");
+  item(3, 3, 1, 3, 200000, "Számla");
+  item(2, 2, 2, 3, 150000.25, "Hétvégi befizetés");
+  return doc;
+}
+
+QString Cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+
+// The row of the test list that shows a test's caption.
+int TestRow(TfrmElemzesek& w, const char* caption) {
+  for (int r = 0; r < w.gridTesztek->model()->rowCount(); ++r)
+    if (Cell(w.gridTesztek, r, 0) == QString::fromUtf8(caption)) return r;
+  return -1;
+}
+
+class Gate : public varno::test::JobGate {
+ public:
+  void AttachAt(JobRunner& jobs, const char* message) {
+    const std::string wanted = W(message);
+    jobs.onWorkerWaitState = [this, wanted](const WaitState& s) { Pass(s.message == wanted); };
+  }
+};
+
+const char* const kAnalysing = "A főkönyvi tételek elemzése";
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    registry_ = std::make_unique<UserRegistryFile>(C(dir_->path() + "/registry.ini"));
+  }
+
+  // Opened on a document, the window runs the analyses and shows their figures.
+  void showsTheAnalysesOfTheDocument() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+
+    // Trial balance: the rows of class 3, its subtotal, class 4, class 9, the total.
+    QTableView* g = w.gridKivonat;
+    const int last = g->model()->rowCount() - 1;
+    QCOMPARE(Cell(g, 0, 0), QStringLiteral("311"));
+    QCOMPARE(Cell(g, 1, 0), QStringLiteral("384"));
+    QCOMPARE(Cell(g, 1, 8), QStringLiteral("650 000,25"));
+    QCOMPARE(Cell(g, 2, 1), QStringLiteral("3. számlaosztály összesen"));
+    QCOMPARE(Cell(g, 2, 8), QStringLiteral("850 037,75"));
+    QCOMPARE(Cell(g, last, 1), QStringLiteral("Mindösszesen"));
+    const QStringList totals{"500 000,00", "500 000,00", "350 037,75", "350 037,75",
+                             "850 037,75", "850 037,75", "850 037,75", "850 037,75"};
+    for (int c = 0; c < totals.size(); ++c) QCOMPARE(Cell(g, last, c + 2), totals[c]);
+    QVERIFY(w.lEgyezes->text().startsWith(QStringLiteral("A tartozik és a követel egyezik.")));
+
+    // A test: its count and total.
+    const int weekend = TestRow(w, "Hétvégén vagy ünnepnapon kelt tételek");
+    QVERIFY(weekend >= 0);
+    QCOMPARE(Cell(w.gridTesztek, weekend, 1), QStringLiteral("1"));
+    QCOMPARE(Cell(w.gridTesztek, weekend, 2), QStringLiteral("150 000,25"));
+
+    // Benford: nine bars of the actual proportions under the expected curve.
+    auto* view = qobject_cast<QChartView*>(w.chartElsoSzamjegy);
+    QVERIFY(view);
+    QBarSeries* bars = nullptr;
+    int lines = 0;
+    for (QAbstractSeries* s : view->chart()->series()) {
+      if (auto* b = qobject_cast<QBarSeries*>(s)) bars = b;
+      if (s->type() == QAbstractSeries::SeriesTypeLine) ++lines;
+    }
+    QVERIFY(bars && bars->count() == 1);
+    QCOMPARE(lines, 1);
+    QBarSet* actual = bars->barSets().first();
+    QCOMPARE(actual->count(), 9);
+    const double shares[] = {0.25, 0.25, 0.25, 0, 0.25, 0, 0, 0, 0};
+    for (int k = 0; k < 9; ++k) QCOMPARE(actual->at(k), shares[k]);
+    QVERIFY(w.lBenfordElso->text().startsWith(QStringLiteral("Megszámolt tételek: 4")));
+
+    // Monthly turnover: January has only the opening item, so March alone.
+    auto* monthly = qobject_cast<QChartView*>(w.chartHaviForgalom);
+    auto* mbars = qobject_cast<QBarSeries*>(monthly->chart()->series().first());
+    QCOMPARE(mbars->count(), 2);
+    QCOMPARE(mbars->barSets()[0]->count(), 1);
+    QCOMPARE(mbars->barSets()[0]->at(0), 350037.75);
+    w.close();
+  }
+
+  // A test's items, a Benford digit's items and an account's ledger open from their rows.
+  void rowsOpenTheirItems() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+
+    QStringList seen;
+    w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
+      const MemTable& t = *b.Table();
+      QStringList texts;
+      const int f = t.FieldByName("SZOVEG");
+      for (int p = 0; p < t.RecordCount(); ++p) texts << U(std::string(t.GetString(t.RowAt(p), f)));
+      seen << b.windowTitle() + " | " + texts.join(",") + " | " + b.pnlPosition->text();
+      b.close();
+    };
+    const int weekend = TestRow(w, "Hétvégén vagy ünnepnapon kelt tételek");
+    w.gridTesztek->setCurrentIndex(w.gridTesztek->model()->index(weekend, 0));
+    w.btnTetelek->click();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 1 && !w.Busy(), 60000);
+    QCOMPARE(seen[0], QStringLiteral("Hétvégén vagy ünnepnapon kelt tételek – 1 tétel | Hétvégi befizetés | 1 / 1"));
+    w.OpenBenfordItems(2);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && !w.Busy(), 60000);
+    QCOMPARE(seen[1], QStringLiteral("Az első számjegy: 2 – 1 tétel | Számla | 1 / 1"));
+    // Several items: in item order, the browser on the first.
+    w.OpenTestItems(analysis::JournalTestId::RoundAmounts);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 3 && !w.Busy(), 60000);
+    QCOMPARE(seen[2], QStringLiteral("Kerek összegű tételek – 2 tétel | Nyitó,Számla | 1 / 2"));
+    // Per recorder: the recorders first (here only the items without one), then a recorder's items.
+    QStringList recorders;
+    w.onRecordersShown = [&](QDialog& d) {
+      auto* grid = d.findChild<QTableView*>(QStringLiteral("gridRogzitok"));
+      for (int r = 0; r < grid->model()->rowCount(); ++r) recorders << Cell(grid, r, 1) + " " + Cell(grid, r, 2);
+      grid->setCurrentIndex(grid->model()->index(0, 0));
+      QTest::keyClick(grid, Qt::Key_Return);
+    };
+    w.OpenTestItems(analysis::JournalTestId::ByRecorder);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 4 && !w.Busy(), 60000);
+    QCOMPARE(recorders, QStringList{"(nincs rögzítő) 4"});
+    QCOMPARE(seen[3], QStringLiteral("Rögzítő nélküli tételek – 4 tétel | Nyitó,Hétvégi befizetés,Számla,Kerekítés | 1 / 4"));
+
+    QStringList ledger;
+    w.onLedgerShown = [&](QDialog& d) {
+      auto* grid = d.findChild<QTableView*>(QStringLiteral("gridKarton"));
+      for (int r = 0; r < grid->model()->rowCount(); ++r)
+        ledger << Cell(grid, r, 1) + " " + Cell(grid, r, 5) + " " + Cell(grid, r, 7) + " " + Cell(grid, r, 8);
+      d.close();
+    };
+    w.gridKivonat->setCurrentIndex(w.gridKivonat->model()->index(1, 0));  // 384
+    QTest::keyClick(w.gridKivonat, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!ledger.isEmpty() && !w.Busy(), 60000);
+    QCOMPARE(ledger, (QStringList{"NY-1 500 000,00 500 000,00 nyitó tétel", "BK-1 150 000,25 650 000,25 ",
+                                  " 650 000,25 650 000,25 "}));
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    w.close();
+  }
+
+  // Changed thresholds and opening journals take effect on "Újraszámolás" and
+  // the thresholds are there again in the next window.
+  void thresholdsAreRemembered() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    {
+      TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+      w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+      w.show();
+      QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+      QCOMPARE(w.eKesesNapok->value(), 30);
+      QCOMPARE(w.eKerekMinimum->value(), 100000);
+      const int round = TestRow(w, "Kerek összegű tételek");
+      QCOMPARE(Cell(w.gridTesztek, round, 1), QStringLiteral("2"));
+      w.eKerekMinimum->setValue(300000);
+      w.eKesesNapok->setValue(12);
+      w.eNyitoNaplo->setText(QStringLiteral("Semmi"));
+      w.btnSzamitas->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+      QCOMPARE(Cell(w.gridTesztek, round, 1), QStringLiteral("1"));
+      // Without opening journals the 500 000 is turnover.
+      QCOMPARE(Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2), QStringLiteral("0,00"));
+      // Turnover per period: a column pair after the turnover.
+      w.chkIdoszakonkent->setChecked(true);
+      w.btnSzamitas->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+      QAbstractItemModel* m = w.gridKivonat->model();
+      QCOMPARE(m->headerData(8, Qt::Horizontal).toString(), QStringLiteral("2024. március tartozik"));
+      QCOMPARE(m->index(m->rowCount() - 1, 8).data().toString(), QStringLiteral("350 037,75"));
+      w.close();
+    }
+    TfrmElemzesek again(doc, ui, nullptr, registry_.get());
+    QCOMPARE(again.eKerekMinimum->value(), 300000);
+    QCOMPARE(again.eKesesNapok->value(), 12);
+    QCOMPARE(again.eNyitoNaplo->text(), QStringLiteral("Nyitó"));  // not a threshold: back to the default
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+  }
+
+  // "Mégse" during a step leaves the window as it was; closing during a step
+  // stops it and closes the window once it has ended.
+  void cancelAndCloseDuringAStep_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Mégse") << false;
+    QTest::newRow("close") << true;
+  }
+  void cancelAndCloseDuringAStep() {
+    QFETCH(bool, close);
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    const analysis::AnalysisReport* before = w.Report();
+    const QString total = Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2);
+    const QByteArray settingsBefore = [&] {
+      QFile f(dir_->path() + "/registry.ini");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Gate gate;
+    gate.AttachAt(w.Jobs(), kAnalysing);
+    w.eNyitoNaplo->setText(QStringLiteral("Semmi"));
+    w.eKesesNapok->setValue(5);
+    w.btnSzamitas->click();
+    QTRY_VERIFY(gate.Reached());
+    QVERIFY(w.Busy());
+    QVERIFY(!w.tabs->isEnabled() && !w.btnSzamitas->isEnabled() && !w.btnMentes->isEnabled());
+    if (close) {
+      w.close();
+      QVERIFY(w.isVisible());  // not before the step has unwound
+    } else {
+      QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
+      w.Jobs().WaitWindow()->btnMegse->click();
+    }
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QVERIFY(!w.Jobs().WaitWindow());
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QCOMPARE(w.Report(), before);
+    QCOMPARE(w.Settings().opening.namePrefix, W("Nyitó"));
+    QCOMPARE(Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2), total);
+    QFile f(dir_->path() + "/registry.ini");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), settingsBefore);
+    if (close) {
+      QTRY_VERIFY(!w.isVisible());
+    } else {
+      QVERIFY(w.isVisible() && w.tabs->isEnabled() && w.btnMentes->isEnabled());
+      w.close();
+    }
+  }
+
+  // "Munkafüzet mentése…" writes the report workbook where the dialog says (the
+  // extension added) and asks before replacing a file.
+  void savesTheReportWorkbook() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    const QString path = dir_->path() + "/jelentes.xlsx";
+    ui.fileAnswers = {C(dir_->path() + "/jelentes")};
+    w.btnMentes->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QCOMPARE(Texts(ui), QStringList{"Az elemzések munkafüzete elkészült."});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(2), QByteArray("PK"));
+    f.close();
+    // Asked before replacing; No keeps the file.
+    ui.Clear();
+    ui.fileAnswers = {C(path)};
+    ui.confirmAnswers = {false};
+    const QDateTime written = QFileInfo(path).lastModified();
+    w.btnMentes->click();
+    QCOMPARE(Texts(ui), QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"});
+    QVERIFY(!w.Busy());
+    QCOMPARE(QFileInfo(path).lastModified(), written);
+    QCOMPARE(QDir(dir_->path()).entryList({"*.xlsx"}, QDir::Files | QDir::Hidden), QStringList{"jelentes.xlsx"});
+    w.close();
+  }
+
+  // Last year's document of the same company: both trial balances side by side;
+  // of another company: refused, nothing shown. The report workbook then has the
+  // comparison and the last opened account ledger.
+  void priorYearComparison_data() {
+    QTest::addColumn<QString>("taxNumber");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same company, other VAT code") << "12345678-1-02" << true;
+    QTest::newRow("other company") << "87654321-2-41" << false;
+  }
+  void priorYearComparison() {
+    QFETCH(QString, taxNumber);
+    QFETCH(bool, accepted);
+    // Last year: items 384 to the revenue account of 1000.50, 2000.50 and 3000.50, no opening journal.
+    varno::test::DocOptions options;
+    options.documents = 3;
+    options.itemsPerDocument = 1;
+    const QString xml = varno::test::DocBuilder(options).Write(dir_->path(), "elozo.xml");
+    {
+      QFile f(xml);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QByteArray bytes = f.readAll();
+      f.close();
+      bytes.replace("12345678-2-41", taxNumber.toLatin1());
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bytes);
+    }
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    w.eElozoEv->setText(xml);
+    w.btnElozoEvBetoltes->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    if (!accepted) {
+      QCOMPARE(ui.messages.size(), size_t(1));
+      QVERIFY(U(ui.messages[0].text).startsWith(QStringLiteral("Az előző évi dokumentum más cég adatait tartalmazza")));
+      QVERIFY(!w.Prior());
+      QCOMPARE(w.gridElozoEv->model()->rowCount(), 0);
+      return;
+    }
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QTableView* g = w.gridElozoEv;
+    QStringList rows;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+      rows << Cell(g, r, 0) + " " + Cell(g, r, 2) + " " + Cell(g, r, 3) + " " + Cell(g, r, 4);
+    // Last year's revenue account has no TKOD: it goes by its code "3", apart from this year's 911.
+    QCOMPARE(rows, (QStringList{"3 0,00 -6 001,50 6 001,50", "311 200 037,50 0,00 200 037,50",
+                                "384 650 000,25 6 001,50 643 998,75", "491 -500 000,00 0,00 -500 000,00",
+                                "911 -350 037,75 0,00 -350 037,75", " 0,00 0,00 0,00"}));
+
+    w.onLedgerShown = [](QDialog& d) { d.close(); };
+    w.OpenAccountLedger(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    const QString path = dir_->path() + "/jelentes.xlsx";
+    ui.fileAnswers = {C(path)};
+    w.btnMentes->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", "import openpyxl,sys; print('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))", path});
+    QVERIFY(p.waitForFinished(120000));
+    const QStringList sheets = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('|');
+    QVERIFY2(sheets.contains(QStringLiteral("Számlakarton")) && sheets.contains(QStringLiteral("Előző év")),
+             qPrintable(sheets.join("|")));
+  }
+
+  // The main window's button opens the window on the loaded document, modal to
+  // the main window; the document stays alive for it.
+  void mainWindowButtonOpensTheWindow() {
+    const QString xml = varno::test::DocBuilder(varno::test::DocOptions{}).Write(dir_->path(), "a.xml");
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading m(&exporter, ui);
+    m.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+    m.show();
+    m.eFilePath1->setText(xml);
+    for (int k = 0; k < 3 && m.Stage < 3; ++k) {
+      m.btnOk->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!m.Busy(), 60000);
+    }
+    QCOMPARE(m.Stage, 3);
+    QCOMPARE(m.CurrentPage(), int(TXML_frmLoading::kExportalas));
+    QVERIFY(m.btnElemzesek->isVisible() && m.btnElemzesek->isEnabled());
+    m.btnElemzesek->click();
+    auto* w = qobject_cast<TfrmElemzesek*>(m.AnalysisWindow());
+    QVERIFY(w);
+    QCOMPARE(w->windowModality(), Qt::WindowModal);
+    QTRY_VERIFY_WITH_TIMEOUT(w->Report() != nullptr && !w->Busy(), 60000);
+    QCOMPARE(w->Report()->items, 6);
+    QCOMPARE(&w->Document(), m.Document());
+    w->close();
+    QTRY_VERIFY(m.AnalysisWindow() == nullptr);  // deleted on close
+    m.Stage = 0;
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<UserRegistryFile> registry_;
+};
+
+QTEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_test.moc"
