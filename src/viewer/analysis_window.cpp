@@ -41,6 +41,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
+#include "common/qt/qt_ui.h"
 #include "export/user_registry.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
@@ -352,7 +353,7 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
     registry_ = ownRegistry_.get();
   }
   LoadAnalysisSettings(*registry_, settings_.tests);
-  setWindowTitle(QStringLiteral("Elemzések – ") + Q(ExtractFileName(document_->Path)));
+  setWindowTitle(QStringLiteral("Elemzések – ") + FromPath(ExtractFileName(document_->Path)));
   SetDefaultSize(900, 640);
   QWidget* client = ClientArea();
   auto* layout = new QVBoxLayout(client);
@@ -559,11 +560,11 @@ void TfrmElemzesek::BuildPriorTab() {
       request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
       request.initialDir = ExtractFilePath(document_->Path);
       std::string chosen;
-      if (feedback_.Ui().OpenFileDialog(request, chosen)) eElozoEv->setText(Q(chosen));
+      if (feedback_.Ui().OpenFileDialog(request, chosen)) eElozoEv->setText(FromPath(chosen));
     });
   });
   connect(btnElozoEvBetoltes, &QPushButton::clicked, this,
-          [this] { Guarded([this] { LoadPrior(C(eElozoEv->text())); }); });
+          [this] { Guarded([this] { LoadPrior(ToPath(eElozoEv->text())); }); });
   tabs->addTab(page, QStringLiteral("Előző év"));
 }
 
@@ -1056,7 +1057,7 @@ void TfrmElemzesek::SaveWorkbook() {
       !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
     return;
   ReportHeader header = ReportHeaderOf(*document_);
-  if (prior_) header.priorFileName = priorFileName_;
+  if (prior_) header.priorFileName = ShownPath(priorFileName_);
   const std::shared_ptr<LoadedDocument> document = document_;
   const std::shared_ptr<LedgerView> view = view_;
   const std::shared_ptr<AnalysisReport> report = report_;
@@ -1169,7 +1170,7 @@ void TfrmElemzesek::ShowPrior() {
                },
                [cmp](int row) { return row == static_cast<int>(cmp->rows.size()); });
   FitColumns(gridElozoEv);
-  lElozoEv->setText(QStringLiteral("Előző évi dokumentum: ") + Q(ExtractFileName(priorFileName_)) +
+  lElozoEv->setText(QStringLiteral("Előző évi dokumentum: ") + FromPath(ExtractFileName(priorFileName_)) +
                     QStringLiteral(";  egyenlegek: tartozik mínusz követel."));
 }
 
