@@ -12,7 +12,7 @@ using namespace varno::analysis;
 namespace {
 
 // Amounts as JSON numbers with up to four decimals, exactly as kept.
-void Money(JsonWriter& json, std::string_view key, Amount a) { json.Key(key).RawNumber(AmountText(a)); }
+Json Money(Amount a) { return RawNumber(AmountText(a)); }
 
 std::string Clock(int32_t second) {
   char buf[16];
@@ -28,191 +28,170 @@ std::string IsoDay(int32_t day) {
   return buf;
 }
 
-void WriteBenfordTest(JsonWriter& json, const BenfordTest& t) {
-  json.BeginObject();
-  json.Key("counts").BeginObject();
-  for (int d = t.first; d <= t.last; ++d) json.Member(std::to_string(d), t.CountOf(d));
-  json.EndObject();
-  json.Member("n", t.n);
-  json.Key("mad");
-  if (t.mad)
-    json.Number(*t.mad);
-  else
-    json.Null();
-  json.Key("conformity");
-  if (t.conformity)
-    json.String(ConformityName(*t.conformity));
-  else
-    json.Null();
-  json.Key("chi_square");
+Json BenfordJson(const BenfordTest& t) {
+  Json counts = Json::object();
+  for (int d = t.first; d <= t.last; ++d) counts[std::to_string(d)] = t.CountOf(d);
+  Json test = Json::object();
+  test["counts"] = std::move(counts);
+  test["n"] = t.n;
+  test["mad"] = t.mad ? Json(*t.mad) : Json(nullptr);
+  test["conformity"] = t.conformity ? Json(ConformityName(*t.conformity)) : Json(nullptr);
+  test["chi_square"] = t.n > 0 ? Json(t.chiSquare) : Json(nullptr);
+  Json standOut = Json::array();
   if (t.n > 0)
-    json.Number(t.chiSquare);
-  else
-    json.Null();
-  json.Key("stand_out").BeginArray();
-  if (t.n > 0)
-    for (int d : t.standOut) json.Int(d);
-  json.EndArray();
-  json.EndObject();
+    for (int d : t.standOut) standOut.push_back(d);
+  test["stand_out"] = std::move(standOut);
+  return test;
 }
 
-void WriteSettings(JsonWriter& json, JournalTestId id, const JournalTestSettings& s) {
-  json.Key("settings").BeginObject();
+Json SettingsJson(JournalTestId id, const JournalTestSettings& s) {
+  Json j = Json::object();
   switch (id) {
     case JournalTestId::WeekendHoliday:
-      json.Member("date", s.weekendDate == DateBasis::Document   ? "document"
-                          : s.weekendDate == DateBasis::Recorded ? "recorded"
-                                                                 : "both");
+      j["date"] = s.weekendDate == DateBasis::Document   ? "document"
+                  : s.weekendDate == DateBasis::Recorded ? "recorded"
+                                                         : "both";
       break;
     case JournalTestId::AfterHours:
-      json.Member("from", Clock(s.workdayStart));
-      json.Member("to", Clock(s.workdayEnd));
+      j["from"] = Clock(s.workdayStart);
+      j["to"] = Clock(s.workdayEnd);
       break;
-    case JournalTestId::LateRecorded: json.Member("days", s.lateDays); break;
+    case JournalTestId::LateRecorded: j["days"] = s.lateDays; break;
     case JournalTestId::RoundAmounts:
-      Money(json, "minimum", s.roundMinimum);
-      json.Member("multiple", s.roundMultiple);
+      j["minimum"] = Money(s.roundMinimum);
+      j["multiple"] = s.roundMultiple;
       break;
-    case JournalTestId::Duplicates:
-      json.Key("fields").BeginArray();
-      for (const char* f : {"OSSZEG", "TARTOZIK", "KOVETEL", "GEDATUM", "PARTNER"}) json.String(f);
-      json.EndArray();
-      break;
-    case JournalTestId::NumberGaps: json.Member("by_prefix", s.numberSeriesByPrefix); break;
+    case JournalTestId::Duplicates: j["fields"] = {"OSSZEG", "TARTOZIK", "KOVETEL", "GEDATUM", "PARTNER"}; break;
+    case JournalTestId::NumberGaps: j["by_prefix"] = s.numberSeriesByPrefix; break;
     case JournalTestId::Reversals: break;
-    case JournalTestId::RarePairs: json.Member("fewer_than", s.rarePairBelow); break;
-    case JournalTestId::Largest: json.Member("n", s.largestCount); break;
+    case JournalTestId::RarePairs: j["fewer_than"] = s.rarePairBelow; break;
+    case JournalTestId::Largest: j["n"] = s.largestCount; break;
     case JournalTestId::ByRecorder: break;
   }
-  json.EndObject();
+  return j;
 }
 
 }  // namespace
 
-void WriteAnalysisJson(JsonWriter& json, const AnalysisReport& report, const AnalysisSettings& settings) {
+void AddAnalysisJson(Json& object, const AnalysisReport& report, const AnalysisSettings& settings) {
   const TrialBalance& tb = report.trialBalance;
-  json.Key("trial_balance").BeginObject();
-  json.Key("accounts").BeginArray();
+  Json accounts = Json::array();
   for (const TrialBalanceRow& r : tb.rows) {
     const DebitCredit closing = r.Closing();
-    json.BeginObject();
-    json.MemberCp1250("account", r.account);
-    json.MemberCp1250("name", r.name);
-    Money(json, "opening_debit", r.opening.debit);
-    Money(json, "opening_credit", r.opening.credit);
-    Money(json, "debit", r.turnover.debit);
-    Money(json, "credit", r.turnover.credit);
-    Money(json, "closing_debit", closing.debit);
-    Money(json, "closing_credit", closing.credit);
-    json.EndObject();
+    Json row = Json::object();
+    row["account"] = Cp1250Text(r.account);
+    row["name"] = Cp1250Text(r.name);
+    row["opening_debit"] = Money(r.opening.debit);
+    row["opening_credit"] = Money(r.opening.credit);
+    row["debit"] = Money(r.turnover.debit);
+    row["credit"] = Money(r.turnover.credit);
+    row["closing_debit"] = Money(closing.debit);
+    row["closing_credit"] = Money(closing.credit);
+    accounts.push_back(std::move(row));
   }
-  json.EndArray();
-  json.Key("totals").BeginObject();
-  Money(json, "opening_debit", tb.totals.opening.debit);
-  Money(json, "opening_credit", tb.totals.opening.credit);
-  Money(json, "debit", tb.totals.turnover.debit);
-  Money(json, "credit", tb.totals.turnover.credit);
-  Money(json, "closing_debit", tb.totals.closing.debit);
-  Money(json, "closing_credit", tb.totals.closing.credit);
-  json.EndObject();
-  json.Member("one_sided_items", static_cast<int64_t>(tb.oneSidedItems.size()));
-  json.Member("unknown_account_items", static_cast<int64_t>(tb.unknownAccountItems.size()));
-  json.Member("unbalanced_documents", static_cast<int64_t>(tb.unbalancedDocuments.size()));
-  json.Member("balanced", tb.Balanced());
-  json.EndObject();
+  Json totals = Json::object();
+  totals["opening_debit"] = Money(tb.totals.opening.debit);
+  totals["opening_credit"] = Money(tb.totals.opening.credit);
+  totals["debit"] = Money(tb.totals.turnover.debit);
+  totals["credit"] = Money(tb.totals.turnover.credit);
+  totals["closing_debit"] = Money(tb.totals.closing.debit);
+  totals["closing_credit"] = Money(tb.totals.closing.credit);
+  Json balance = Json::object();
+  balance["accounts"] = std::move(accounts);
+  balance["totals"] = std::move(totals);
+  balance["one_sided_items"] = static_cast<int64_t>(tb.oneSidedItems.size());
+  balance["unknown_account_items"] = static_cast<int64_t>(tb.unknownAccountItems.size());
+  balance["unbalanced_documents"] = static_cast<int64_t>(tb.unbalancedDocuments.size());
+  balance["balanced"] = tb.Balanced();
+  object["trial_balance"] = std::move(balance);
 
-  json.Key("benford").BeginObject();
-  json.Key("first_digit");
-  WriteBenfordTest(json, report.benford.firstDigit);
-  json.Key("first_two_digits");
-  WriteBenfordTest(json, report.benford.firstTwoDigits);
-  json.EndObject();
+  Json benford = Json::object();
+  benford["first_digit"] = BenfordJson(report.benford.firstDigit);
+  benford["first_two_digits"] = BenfordJson(report.benford.firstTwoDigits);
+  object["benford"] = std::move(benford);
 
   const JournalTests& tests = report.tests;
-  json.Key("tests").BeginObject();
+  Json all = Json::object();
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(tests, id);
-    json.Key(JournalTestKey(id)).BeginObject();
-    json.Member("count", list.count);
-    Money(json, "total", list.total);
-    WriteSettings(json, id, settings.tests);
+    Json test = Json::object();
+    test["count"] = list.count;
+    test["total"] = Money(list.total);
+    test["settings"] = SettingsJson(id, settings.tests);
     switch (id) {
-      case JournalTestId::Duplicates: json.Member("groups", tests.duplicates.groups); break;
+      case JournalTestId::Duplicates: test["groups"] = tests.duplicates.groups; break;
       case JournalTestId::NumberGaps:
-        json.Member("gaps", static_cast<int64_t>(tests.numberGaps.gaps.size()));
-        json.Member("missing_numbers", tests.numberGaps.missingNumbers);
-        json.Member("repeated_numbers", static_cast<int64_t>(tests.numberGaps.repeats.size()));
+        test["gaps"] = static_cast<int64_t>(tests.numberGaps.gaps.size());
+        test["missing_numbers"] = tests.numberGaps.missingNumbers;
+        test["repeated_numbers"] = static_cast<int64_t>(tests.numberGaps.repeats.size());
         break;
-      case JournalTestId::Reversals: json.Member("missing_targets", tests.reversals.missingTargets); break;
-      case JournalTestId::RarePairs: json.Member("pairs", static_cast<int64_t>(tests.rarePairs.pairs.size())); break;
-      case JournalTestId::ByRecorder:
-        json.Key("recorders").BeginArray();
+      case JournalTestId::Reversals: test["missing_targets"] = tests.reversals.missingTargets; break;
+      case JournalTestId::RarePairs: test["pairs"] = static_cast<int64_t>(tests.rarePairs.pairs.size()); break;
+      case JournalTestId::ByRecorder: {
+        Json recorders = Json::array();
         for (const RecorderRow& r : tests.byRecorder.rows) {
-          json.BeginObject();
-          json.MemberCp1250("code", r.code);
-          json.MemberCp1250("name", r.name);
-          json.Member("items", r.items);
-          Money(json, "total", r.total);
-          json.EndObject();
+          Json row = Json::object();
+          row["code"] = Cp1250Text(r.code);
+          row["name"] = Cp1250Text(r.name);
+          row["items"] = r.items;
+          row["total"] = Money(r.total);
+          recorders.push_back(std::move(row));
         }
-        json.EndArray();
+        test["recorders"] = std::move(recorders);
         break;
+      }
       default: break;
     }
-    json.EndObject();
+    all[JournalTestKey(id)] = std::move(test);
   }
-  json.EndObject();
+  object["tests"] = std::move(all);
 }
 
-void WritePriorYearJson(JsonWriter& json, const PriorYearComparison& cmp) {
-  json.Key("prior_comparison").BeginObject();
-  json.MemberCp1250("prior_tax_number", cmp.priorTaxNumber);
-  json.Key("accounts").BeginArray();
-  auto amounts = [&](const PriorYearRow& r) {
-    Money(json, "current_balance", r.currentBalance);
-    Money(json, "prior_balance", r.priorBalance);
-    Money(json, "change", r.Change());
-    Money(json, "opening_difference", r.OpeningDifference());
+void AddPriorYearJson(Json& object, const PriorYearComparison& cmp) {
+  auto amounts = [](Json& j, const PriorYearRow& r) {
+    j["current_balance"] = Money(r.currentBalance);
+    j["prior_balance"] = Money(r.priorBalance);
+    j["change"] = Money(r.Change());
+    j["opening_difference"] = Money(r.OpeningDifference());
   };
+  Json accounts = Json::array();
   for (const PriorYearRow& r : cmp.rows) {
-    json.BeginObject();
-    json.MemberCp1250("account", r.account);
-    json.MemberCp1250("name", r.name);
-    amounts(r);
-    json.EndObject();
+    Json row = Json::object();
+    row["account"] = Cp1250Text(r.account);
+    row["name"] = Cp1250Text(r.name);
+    amounts(row, r);
+    accounts.push_back(std::move(row));
   }
-  json.EndArray();
-  json.Key("totals").BeginObject();
-  amounts(cmp.totals);
-  json.EndObject();
-  json.EndObject();
+  Json totals = Json::object();
+  amounts(totals, cmp.totals);
+  Json j = Json::object();
+  j["prior_tax_number"] = Cp1250Text(cmp.priorTaxNumber);
+  j["accounts"] = std::move(accounts);
+  j["totals"] = std::move(totals);
+  object["prior_comparison"] = std::move(j);
 }
 
-void WriteAccountLedgerJson(JsonWriter& json, const AccountLedger& ledger) {
-  json.Key("account_ledger").BeginObject();
-  json.MemberCp1250("account", ledger.account);
-  json.MemberCp1250("name", ledger.name);
-  json.Key("lines").BeginArray();
+void AddAccountLedgerJson(Json& object, const AccountLedger& ledger) {
+  Json lines = Json::array();
   for (const AccountLedgerLine& l : ledger.lines) {
-    json.BeginObject();
-    json.Member("position", l.position);
-    json.Key("date");
-    if (l.day != kNoDay)
-      json.String(IsoDay(l.day));
-    else
-      json.Null();
-    json.MemberCp1250("document", l.documentNumber);
-    json.MemberCp1250("contra_account", l.contraAccount);
-    Money(json, "debit", l.debit);
-    Money(json, "credit", l.credit);
-    Money(json, "balance", l.balance);
-    json.EndObject();
+    Json line = Json::object();
+    line["position"] = l.position;
+    line["date"] = l.day != kNoDay ? Json(IsoDay(l.day)) : Json(nullptr);
+    line["document"] = Cp1250Text(l.documentNumber);
+    line["contra_account"] = Cp1250Text(l.contraAccount);
+    line["debit"] = Money(l.debit);
+    line["credit"] = Money(l.credit);
+    line["balance"] = Money(l.balance);
+    lines.push_back(std::move(line));
   }
-  json.EndArray();
-  Money(json, "debit", ledger.totals.debit);
-  Money(json, "credit", ledger.totals.credit);
-  Money(json, "balance", ledger.Balance());
-  json.EndObject();
+  Json j = Json::object();
+  j["account"] = Cp1250Text(ledger.account);
+  j["name"] = Cp1250Text(ledger.name);
+  j["lines"] = std::move(lines);
+  j["debit"] = Money(ledger.totals.debit);
+  j["credit"] = Money(ledger.totals.credit);
+  j["balance"] = Money(ledger.Balance());
+  object["account_ledger"] = std::move(j);
 }
 
 }  // namespace varno::cli

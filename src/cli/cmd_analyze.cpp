@@ -6,7 +6,9 @@
 //
 // Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
 // stopped by SIGINT or SIGTERM (the report that was there is kept).
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,7 +25,7 @@
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
@@ -38,42 +40,6 @@ namespace {
 using namespace varno::analysis;
 
 constexpr const char* kUsage = "analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]";
-
-constexpr const char* kHelp = R"(usage: varno analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]
-
-Loads the document, runs the audit analyses and writes the report workbook
-(.xlsx): a summary sheet, the trial balance, the monthly turnover, the Benford
-test and one sheet per journal-entry test, with charts.
-
-  -o, --output REPORT.xlsx   the report workbook (required)
-  --prior FILE               last year's document of the same company (tax
-                             number): adds the comparison of the two trial balances
-  --account NUMBER           adds the account ledger of this account (its number
-                             as the trial balance shows it)
-  --json                     prints the results as one JSON object
-  --force                    replaces an existing REPORT
-
-Trial balance:
-  --opening-prefix TEXT      opening journals: names starting with TEXT, in any
-                             letter case (default "Nyitó")
-  --opening-journals K,K...  opening journals: exactly these journal codes
-  --per-period               one turnover column pair per period
-
-Journal-entry tests:
-  --weekend-date WHICH       document (default), recorded or both
-  --work-hours HH:MM-HH:MM   recording outside counts as after hours (default 06:00-20:00)
-  --late-days N              recorded more than N days after the document date
-                             (default 30; after its period's end always counts)
-  --round-min N              round amounts: at least N in absolute value (default 100000)
-  --round-multiple N         round amounts: whole multiples of N (default 1000)
-  --series-by-prefix         document numbers: one series per journal and prefix
-                             (default: per journal)
-  --rare-below N             rare account pairs: seen fewer than N times (default 3)
-  --largest N                the N largest items (default 25)
-
-Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by
-Ctrl+C (SIGINT) or SIGTERM (an existing REPORT is kept).
-)";
 
 bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
   if (text.empty()) return false;
@@ -99,101 +65,83 @@ bool ParseClock(std::string_view text, int32_t& seconds) {
 struct Options {
   std::string file, out, prior, account;
   bool json = false, force = false;
+  // The settings as given; Apply reads them into `settings`.
+  std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
+      largest;
+  bool perPeriod = false, seriesByPrefix = false;
   AnalysisSettings settings;
 };
 
-// Parses the arguments; returns an exit code when they end the command.
-std::optional<int> Parse(const std::vector<std::string>& args, Options& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) -> bool {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    int64_t n = 0;
-    if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return kExitOk;
-    } else if (a == "-o" || a == "--output") {
-      if (!value(o.out)) return UsageError(kUsage, a + " needs a file name");
-    } else if (a == "--prior") {
-      if (!value(o.prior)) return UsageError(kUsage, "--prior needs a file name");
-    } else if (a == "--account") {
-      if (!value(o.account)) return UsageError(kUsage, "--account needs an account number");
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--force") {
-      o.force = true;
-    } else if (a == "--per-period") {
-      o.settings.trialBalance.perPeriod = true;
-    } else if (a == "--opening-prefix") {
-      if (!value(v)) return UsageError(kUsage, "--opening-prefix needs a text");
-      o.settings.opening.namePrefix = Utf8ToCp1250(v);
-      o.settings.opening.codes.clear();
-    } else if (a == "--opening-journals") {
-      if (!value(v)) return UsageError(kUsage, "--opening-journals needs journal codes");
-      o.settings.opening.codes.clear();
-      size_t from = 0;
-      while (from <= v.size()) {
-        const size_t comma = std::min(v.find(',', from), v.size());
-        const std::string part = v.substr(from, comma - from);
-        char* end = nullptr;
-        errno = 0;
-        const long code = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end != '\0' || errno != 0 || code < INT32_MIN || code > INT32_MAX)
-          return UsageError(kUsage, "--opening-journals: '" + part + "' is not a journal code");
-        o.settings.opening.codes.push_back(static_cast<int32_t>(code));
-        from = comma + 1;
-      }
-    } else if (a == "--weekend-date") {
-      if (!value(v)) return UsageError(kUsage, "--weekend-date needs document, recorded or both");
-      if (v == "document")
-        o.settings.tests.weekendDate = DateBasis::Document;
-      else if (v == "recorded")
-        o.settings.tests.weekendDate = DateBasis::Recorded;
-      else if (v == "both")
-        o.settings.tests.weekendDate = DateBasis::Both;
-      else
-        return UsageError(kUsage, "--weekend-date needs document, recorded or both");
-    } else if (a == "--work-hours") {
-      const size_t dash = value(v) ? v.find('-') : std::string::npos;
-      int32_t from = 0, to = 0;
-      if (dash == std::string::npos || !ParseClock(std::string_view(v).substr(0, dash), from) ||
-          !ParseClock(std::string_view(v).substr(dash + 1), to) || from > to)
-        return UsageError(kUsage, "--work-hours needs HH:MM-HH:MM");
-      o.settings.tests.workdayStart = from;
-      o.settings.tests.workdayEnd = to;
-    } else if (a == "--late-days") {
-      if (!value(v) || !ParseCount(v, 100000, n)) return UsageError(kUsage, "--late-days needs a number of days");
-      o.settings.tests.lateDays = static_cast<int32_t>(n);
-    } else if (a == "--round-min") {
-      if (!value(v) || !ParseCount(v, 900000000000LL, n)) return UsageError(kUsage, "--round-min needs an amount");
-      o.settings.tests.roundMinimum = Units(n);
-    } else if (a == "--round-multiple") {
-      if (!value(v) || !ParseCount(v, 900000000000LL, n) || n == 0)
-        return UsageError(kUsage, "--round-multiple needs a positive whole number");
-      o.settings.tests.roundMultiple = n;
-    } else if (a == "--series-by-prefix") {
-      o.settings.tests.numberSeriesByPrefix = true;
-    } else if (a == "--rare-below") {
-      if (!value(v) || !ParseCount(v, INT32_MAX, n)) return UsageError(kUsage, "--rare-below needs a number");
-      o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
-    } else if (a == "--largest") {
-      if (!value(v) || !ParseCount(v, 1000000, n)) return UsageError(kUsage, "--largest needs a number");
-      o.settings.tests.largestCount = static_cast<int32_t>(n);
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(kUsage, "unknown option '" + a + "'");
-    } else if (o.file.empty()) {
-      o.file = a;
-    } else {
-      return UsageError(kUsage);
-    }
-  }
-  if (o.file.empty() || o.out.empty()) return UsageError(kUsage);
+// Reads the settings given into o.settings; returns an exit code when one is wrong.
+std::optional<int> Apply(Options& o) {
+  int64_t n = 0;
+  if (o.out.empty()) return UsageError(kUsage, "--output needs a file name");
   if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
     return UsageError(kUsage, "the report is an .xlsx workbook");
+  o.settings.trialBalance.perPeriod = o.perPeriod;
+  o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
+  if (!o.openingPrefix.empty()) {
+    o.settings.opening.namePrefix = Utf8ToCp1250(o.openingPrefix);
+    o.settings.opening.codes.clear();
+  }
+  if (!o.openingJournals.empty()) {
+    const std::string& v = o.openingJournals;
+    o.settings.opening.codes.clear();
+    size_t from = 0;
+    while (from <= v.size()) {
+      const size_t comma = std::min(v.find(',', from), v.size());
+      const std::string part = v.substr(from, comma - from);
+      char* end = nullptr;
+      errno = 0;
+      const long code = std::strtol(part.c_str(), &end, 10);
+      if (part.empty() || *end != '\0' || errno != 0 || code < INT32_MIN || code > INT32_MAX)
+        return UsageError(kUsage, "--opening-journals: '" + part + "' is not a journal code");
+      o.settings.opening.codes.push_back(static_cast<int32_t>(code));
+      from = comma + 1;
+    }
+  }
+  if (!o.weekendDate.empty()) {
+    const std::string& v = o.weekendDate;
+    if (v == "document")
+      o.settings.tests.weekendDate = DateBasis::Document;
+    else if (v == "recorded")
+      o.settings.tests.weekendDate = DateBasis::Recorded;
+    else if (v == "both")
+      o.settings.tests.weekendDate = DateBasis::Both;
+    else
+      return UsageError(kUsage, "--weekend-date needs document, recorded or both");
+  }
+  if (!o.workHours.empty()) {
+    const std::string_view v = o.workHours;
+    const size_t dash = v.find('-');
+    int32_t from = 0, to = 0;
+    if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to) ||
+        from > to)
+      return UsageError(kUsage, "--work-hours needs HH:MM-HH:MM");
+    o.settings.tests.workdayStart = from;
+    o.settings.tests.workdayEnd = to;
+  }
+  if (!o.lateDays.empty()) {
+    if (!ParseCount(o.lateDays, 100000, n)) return UsageError(kUsage, "--late-days needs a number of days");
+    o.settings.tests.lateDays = static_cast<int32_t>(n);
+  }
+  if (!o.roundMin.empty()) {
+    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, "--round-min needs an amount");
+    o.settings.tests.roundMinimum = Units(n);
+  }
+  if (!o.roundMultiple.empty()) {
+    if (!ParseCount(o.roundMultiple, 900000000000LL, n) || n == 0)
+      return UsageError(kUsage, "--round-multiple needs a positive whole number");
+    o.settings.tests.roundMultiple = n;
+  }
+  if (!o.rareBelow.empty()) {
+    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, "--rare-below needs a number");
+    o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
+  }
+  if (!o.largest.empty()) {
+    if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest needs a number");
+    o.settings.tests.largestCount = static_cast<int32_t>(n);
+  }
   return std::nullopt;
 }
 
@@ -240,9 +188,8 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
   std::printf("A jelentés elkészült: %s\n", out.c_str());
 }
 
-int RunAnalyze(const std::vector<std::string>& args) {
-  Options o;
-  if (const auto code = Parse(args, o)) return *code;
+int RunAnalyze(Options& o) {
+  if (const auto code = Apply(o)) return *code;
 
   CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
   Feedback feedback(ui);
@@ -257,18 +204,16 @@ int RunAnalyze(const std::vector<std::string>& args) {
   // with its own exit code, without the JSON object or the summary.
   auto finish = [&]() {
     if (o.json) {
-      JsonWriter json;
-      json.BeginObject();
-      json.Member("ok", code != kExitFailed);
-      WriteMessages(json, ui.messages);
+      Json json = Json::object();
+      json["ok"] = code != kExitFailed;
+      AddMessages(json, ui.messages);
       if (code != kExitFailed && report) {
-        json.Member("report", o.out);
-        WriteAnalysisJson(json, *report, o.settings);
-        if (prior) WritePriorYearJson(json, *prior);
-        if (ledger) WriteAccountLedgerJson(json, *ledger);
+        json["report"] = Text(o.out);
+        AddAnalysisJson(json, *report, o.settings);
+        if (prior) AddPriorYearJson(json, *prior);
+        if (ledger) AddAccountLedgerJson(json, *ledger);
       }
-      json.EndObject();
-      std::printf("%s\n", json.str().c_str());
+      std::printf("%s\n", Dump(json).c_str());
     } else if (code != kExitFailed && report) {
       PrintSummary(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, o.out);
     }
@@ -341,8 +286,80 @@ int RunAnalyze(const std::vector<std::string>& args) {
   return finish();
 }
 
+std::function<int()> DefineAnalyze(CLI::App& app) {
+  auto o = std::make_shared<Options>();
+  app.add_option("FILE", o->file, "The Varno XML document")->required();
+  app.add_option("-o,--output", o->out, "The report workbook (.xlsx)")->option_text("REPORT.xlsx")->required();
+  app.add_option("--prior", o->prior,
+                 "Last year's document of the same company (tax number): adds the comparison of the two trial "
+                 "balances")
+      ->option_text("FILE")
+      ->check(NonEmpty("a file name"));
+  app.add_option("--account", o->account,
+                 "Adds the account ledger of this account (its number as the trial balance shows it)")
+      ->option_text("NUMBER")
+      ->check(NonEmpty("an account number"));
+  app.add_flag("--json", o->json, "Prints the results as one JSON object");
+  app.add_flag("--force", o->force, "Replaces an existing REPORT");
+
+  const char* const tb = "Trial balance";
+  CLI::Option* prefix =
+      app.add_option("--opening-prefix", o->openingPrefix,
+                     "Opening journals: names starting with TEXT, in any letter case (default \"Nyitó\")")
+          ->option_text("TEXT")
+          ->check(NonEmpty("a text"))
+          ->group(tb);
+  app.add_option("--opening-journals", o->openingJournals, "Opening journals: exactly these journal codes")
+      ->option_text("K,K...")
+      ->check(NonEmpty("journal codes"))
+      ->excludes(prefix)
+      ->group(tb);
+  app.add_flag("--per-period", o->perPeriod, "One turnover column pair per period")->group(tb);
+
+  const char* const je = "Journal-entry tests";
+  app.add_option("--weekend-date", o->weekendDate, "document (default), recorded or both")
+      ->option_text("WHICH")
+      ->check(NonEmpty("document, recorded or both"))
+      ->group(je);
+  app.add_option("--work-hours", o->workHours, "Recording outside counts as after hours (default 06:00-20:00)")
+      ->option_text("HH:MM-HH:MM")
+      ->check(NonEmpty("HH:MM-HH:MM"))
+      ->group(je);
+  app.add_option("--late-days", o->lateDays,
+                 "Recorded more than N days after the document date (default 30; after its period's end always "
+                 "counts)")
+      ->option_text("N")
+      ->check(NonEmpty("a number of days"))
+      ->group(je);
+  app.add_option("--round-min", o->roundMin, "Round amounts: at least N in absolute value (default 100000)")
+      ->option_text("N")
+      ->check(NonEmpty("an amount"))
+      ->group(je);
+  app.add_option("--round-multiple", o->roundMultiple, "Round amounts: whole multiples of N (default 1000)")
+      ->option_text("N")
+      ->check(NonEmpty("a positive whole number"))
+      ->group(je);
+  app.add_flag("--series-by-prefix", o->seriesByPrefix,
+               "Document numbers: one series per journal and prefix (default: per journal)")
+      ->group(je);
+  app.add_option("--rare-below", o->rareBelow, "Rare account pairs: seen fewer than N times (default 3)")
+      ->option_text("N")
+      ->check(NonEmpty("a number"))
+      ->group(je);
+  app.add_option("--largest", o->largest, "The N largest items (default 25)")
+      ->option_text("N")
+      ->check(NonEmpty("a number"))
+      ->group(je);
+  app.footer(
+      "Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or SIGTERM (an "
+      "existing REPORT is kept).");
+  return [o] { return RunAnalyze(*o); };
+}
+
 }  // namespace
 
-VARNO_COMMAND("analyze", kUsage, RunAnalyze);
+VARNO_COMMAND("analyze", kUsage,
+              "Runs the audit analyses of a document and writes the report workbook (.xlsx)",
+              DefineAnalyze);
 
 }  // namespace varno::cli

@@ -1,5 +1,6 @@
 // varno check FILE [-o FINDINGS] [--checks LIST]: the line-by-line checker.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,29 +27,8 @@ void PrintEvents(const checker::EventLines& events) {
   std::fflush(stdout);
 }
 
-int RunCheck(const std::vector<std::string>& args) {
-  std::string file, output, list;
-  bool haveOutput = false, haveList = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if ((a == "-o" || a == "--output") && i + 1 < args.size()) {
-      output = args[++i];
-      haveOutput = true;
-    } else if (a == "--checks" && i + 1 < args.size()) {
-      list = args[++i];
-      haveList = true;
-    } else if (a.rfind("--checks=", 0) == 0) {
-      list = a.substr(9);
-      haveList = true;
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      return UsageError(kUsage, "unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return UsageError(kUsage, "one file at a time");
-    }
-  }
-  if (file.empty()) return UsageError(kUsage);
+int RunCheck(const std::string& file, bool haveOutput, const std::string& output, bool haveList,
+             const std::string& list) {
   checker::CheckSet checks = checker::CheckSet::All();
   if (haveList) {
     std::string bad;
@@ -93,8 +73,24 @@ int RunCheck(const std::vector<std::string>& args) {
   return checker.ErrorCount() > 0 ? kExitWarnings : kExitOk;
 }
 
+std::function<int()> DefineCheck(CLI::App& app) {
+  struct Args {
+    std::string file, output, list;
+    CLI::Option* output_ = nullptr;
+    CLI::Option* list_ = nullptr;
+  };
+  auto a = std::make_shared<Args>();
+  app.add_option("FILE", a->file, "The Varno XML document")->required();
+  a->output_ = app.add_option("-o,--output", a->output, "Writes the findings to this file instead of the terminal")
+                   ->option_text("FINDINGS");
+  a->list_ = app.add_option("--checks", a->list, "The checks to run, separated by commas (default: all)")
+                 ->option_text("structure,tags,notnull,format,maxlength,pk,fk,control");
+  app.footer("Exit code: 0 no findings, 1 findings, 2 not checked.");
+  return [a] { return RunCheck(a->file, a->output_->count() > 0, a->output, a->list_->count() > 0, a->list); };
+}
+
 }  // namespace
 
-VARNO_COMMAND("check", kUsage, RunCheck);
+VARNO_COMMAND("check", kUsage, "Checks a document line by line", DefineCheck);
 
 }  // namespace varno::cli

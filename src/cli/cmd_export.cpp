@@ -6,6 +6,7 @@
 // Exit code: 0 exported, 1 exported with count warnings, 2 failed (also when OUT
 // exists and --force is not given).
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,27 +31,7 @@ bool EndsWithXls(const std::string& path) {
   return AsciiLower(path.substr(path.size() - 4)) == ".xls";
 }
 
-int RunExport(const std::vector<std::string>& args) {
-  std::string file, out;
-  bool open = false, force = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o" || a == "--output") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(kUsage, a + " needs a file name");
-      out = args[++i];
-    } else if (a == "--open") {
-      open = true;
-    } else if (a == "--force") {
-      force = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(kUsage, "unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return UsageError(kUsage);
-    }
-  }
-  if (file.empty() || out.empty()) return UsageError(kUsage);
+int RunExport(const std::string& file, const std::string& out, bool open, bool force) {
 
   TerminalUserInterface ui(force, InterruptFlag());
   Feedback feedback(ui);
@@ -84,8 +65,25 @@ int RunExport(const std::vector<std::string>& args) {
   return code;
 }
 
+std::function<int()> DefineExport(CLI::App& app) {
+  struct Args {
+    std::string file, out;
+    bool open = false, force = false;
+  };
+  auto a = std::make_shared<Args>();
+  app.add_option("FILE", a->file, "The Varno XML document")->required();
+  app.add_option("-o,--output", a->out, "The workbook: .xls gives Excel 97-2003, anything else Excel 2007")
+      ->option_text("OUT")
+      ->required()
+      ->check(NonEmpty("a file name"));
+  app.add_flag("--open", a->open, "Opens the workbook in the desktop's spreadsheet program");
+  app.add_flag("--force", a->force, "Replaces an existing OUT");
+  app.footer("Exit code: 0 exported, 1 exported with count warnings, 2 failed.");
+  return [a] { return RunExport(a->file, a->out, a->open, a->force); };
+}
+
 }  // namespace
 
-VARNO_COMMAND("export", kUsage, RunExport);
+VARNO_COMMAND("export", kUsage, "Loads and joins a document and exports its items to a workbook", DefineExport);
 
 }  // namespace varno::cli

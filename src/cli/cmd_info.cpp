@@ -1,13 +1,15 @@
 // varno info FILE [--json]: the header check of the viewer's first page, then the
 // header and company data.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "common/codepage.h"
 #include "common/fileutil.h"
 #include "common/feedback.h"
@@ -66,42 +68,37 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
   }
 }
 
-int RunInfo(const std::vector<std::string>& args) {
-  bool json = false;
-  std::string file;
-  for (const auto& a : args) {
-    if (a == "--json") {
-      json = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(kUsage, "unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return UsageError(kUsage);
-    }
-  }
-  if (file.empty()) return UsageError(kUsage);
+int RunInfo(const std::string& file, bool json) {
 
   CollectingTerminalUserInterface ui(false, true, InterruptFlag());
   Feedback feedback(ui);
   const HeaderCheckResult check = GuardedHeaderCheck(file, feedback);
 
   if (json) {
-    JsonWriter out;
-    out.BeginObject();
-    out.Member("ok", check.ok());
-    WriteMessages(out, ui.messages);
-    WriteHeaderRecords(out, check.Header);
-    out.EndObject();
-    std::printf("%s\n", out.str().c_str());
+    Json out = Json::object();
+    out["ok"] = check.ok();
+    AddMessages(out, ui.messages);
+    AddHeaderRecords(out, check.Header);
+    std::printf("%s\n", Dump(out).c_str());
   } else if (check.ok()) {
     PrintText(file, check.Header);
   }
   return check.ok() ? kExitOk : kExitFailed;
 }
 
+std::function<int()> DefineInfo(CLI::App& app) {
+  struct Args {
+    std::string file;
+    bool json = false;
+  };
+  auto a = std::make_shared<Args>();
+  app.add_option("FILE", a->file, "The Varno XML document")->required();
+  app.add_flag("--json", a->json, "Prints the result as one JSON object");
+  return [a] { return RunInfo(a->file, a->json); };
+}
+
 }  // namespace
 
-VARNO_COMMAND("info", kUsage, RunInfo);
+VARNO_COMMAND("info", kUsage, "Checks a document's header and shows its header and company data", DefineInfo);
 
 }  // namespace varno::cli

@@ -5,7 +5,9 @@
 // Exit code: 0 loaded without warnings, 1 loaded with count warnings, 2 failed.
 #include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "cli/table_csv.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
@@ -74,25 +76,7 @@ bool DumpTables(const LoadedDocument& document, const std::string& dir, Feedback
   });
 }
 
-int RunLoad(const std::vector<std::string>& args) {
-  bool json = false;
-  std::string file, dumpDir;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--dump-tables") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(kUsage, "--dump-tables needs a folder");
-      dumpDir = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(kUsage, "unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return UsageError(kUsage);
-    }
-  }
-  if (file.empty()) return UsageError(kUsage);
+int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
 
   CollectingTerminalUserInterface ui(false, true, InterruptFlag());
   Feedback feedback(ui);
@@ -116,30 +100,27 @@ int RunLoad(const std::vector<std::string>& args) {
   const int code = !load.Ok || !dumped ? kExitFailed : load.Warnings.empty() ? kExitOk : kExitWarnings;
 
   if (json) {
-    JsonWriter out;
-    out.BeginObject();
-    out.Member("ok", check.ok());
-    WriteMessages(out, {ui.messages.begin(), ui.messages.begin() + static_cast<long>(headerMessages)});
-    WriteHeaderRecords(out, check.Header);
-    out.Key("load");
+    Json out = Json::object();
+    out["ok"] = check.ok();
+    AddMessages(out, {ui.messages.begin(), ui.messages.begin() + static_cast<long>(headerMessages)});
+    AddHeaderRecords(out, check.Header);
     if (!loadRan) {
-      out.Null();
+      out["load"] = nullptr;
     } else {
-      out.BeginObject();
-      out.Member("ok", load.Ok);
-      out.MemberCp1250("error_location", load.ErrorLocation);
-      WriteMessages(out, {ui.messages.begin() + static_cast<long>(headerMessages), ui.messages.end()});
-      out.Key("counts").BeginObject();
+      Json step = Json::object();
+      step["ok"] = load.Ok;
+      step["error_location"] = Cp1250Text(load.ErrorLocation);
+      AddMessages(step, {ui.messages.begin() + static_cast<long>(headerMessages), ui.messages.end()});
+      Json counts = Json::object();
       for (const auto& t : load.Tables)
-        if (t.Visible) out.Member(t.TableName, t.Count);
-      out.EndObject();
-      out.Key("warnings").BeginArray();
-      for (const auto& w : load.Warnings) out.Cp1250(w);
-      out.EndArray();
-      out.EndObject();
+        if (t.Visible) counts[t.TableName] = t.Count;
+      step["counts"] = std::move(counts);
+      Json warnings = Json::array();
+      for (const auto& w : load.Warnings) warnings.push_back(Cp1250Text(w));
+      step["warnings"] = std::move(warnings);
+      out["load"] = std::move(step);
     }
-    out.EndObject();
-    std::printf("%s\n", out.str().c_str());
+    std::printf("%s\n", Dump(out).c_str());
   } else if (load.Ok) {
     std::printf("Fájl: %s\n", file.c_str());
     std::printf("Séma verzió: %s\n", Cp1250ToUtf8(load.SchemaVersion).c_str());
@@ -152,8 +133,23 @@ int RunLoad(const std::vector<std::string>& args) {
   return code;
 }
 
+std::function<int()> DefineLoad(CLI::App& app) {
+  struct Args {
+    std::string file, dumpDir;
+    bool json = false;
+  };
+  auto a = std::make_shared<Args>();
+  app.add_option("FILE", a->file, "The Varno XML document")->required();
+  app.add_flag("--json", a->json, "Prints the result as one JSON object");
+  app.add_option("--dump-tables", a->dumpDir, "Writes every loaded table as DIR/<table>.csv")
+      ->option_text("DIR")
+      ->check(NonEmpty("a folder"));
+  return [a] { return RunLoad(a->file, a->json, a->dumpDir); };
+}
+
 }  // namespace
 
-VARNO_COMMAND("load", kUsage, RunLoad);
+VARNO_COMMAND("load", kUsage, "Loads a document's tables and checks their counts against the control numbers",
+              DefineLoad);
 
 }  // namespace varno::cli

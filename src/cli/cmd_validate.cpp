@@ -1,6 +1,7 @@
 // varno validate FILE [--schema XSD]: XML Schema validation of a document, with
 // the verdict the checker window shows.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,23 +20,7 @@ namespace {
 constexpr const char* kUsage = "validate FILE [--schema XSD]";
 constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
-int RunValidate(const std::vector<std::string>& args) {
-  std::string file, schema;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--schema" && i + 1 < args.size()) {
-      schema = args[++i];
-    } else if (a.rfind("--schema=", 0) == 0) {
-      schema = a.substr(9);
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      return UsageError(kUsage, "unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return UsageError(kUsage, "one file at a time");
-    }
-  }
-  if (file.empty()) return UsageError(kUsage);
+int RunValidate(const std::string& file, const std::string& schema) {
   // The schema shipped next to the programs unless another is named.
   const std::string schemaPath = schema.empty() ? ProgramFolder() + kDefaultSchema : schema;
 
@@ -50,8 +35,20 @@ int RunValidate(const std::vector<std::string>& args) {
   return verdict.valid ? kExitOk : kExitWarnings;
 }
 
+std::function<int()> DefineValidate(CLI::App& app) {
+  struct Args {
+    std::string file, schema;
+  };
+  auto a = std::make_shared<Args>();
+  app.add_option("FILE", a->file, "The XML document")->required();
+  app.add_option("--schema", a->schema, "The XML Schema (default: 1010_Sema.xsd next to the program)")
+      ->option_text("XSD");
+  app.footer("Exit code: 0 valid, 1 not valid, 2 not validated.");
+  return [a] { return RunValidate(a->file, a->schema); };
+}
+
 }  // namespace
 
-VARNO_COMMAND("validate", kUsage, RunValidate);
+VARNO_COMMAND("validate", kUsage, "Validates a document against an XML Schema", DefineValidate);
 
 }  // namespace varno::cli

@@ -11,26 +11,24 @@ namespace {
 using Fields = std::initializer_list<std::pair<const char*, const std::string*>>;
 
 // A header record as the member `name`: "Found", then its texts in the order given.
-void WriteRecord(JsonWriter& json, const char* name, bool found, Fields fields) {
-  json.Key(name).BeginObject();
-  json.Member("Found", found);
-  for (const auto& [key, value] : fields) json.MemberCp1250(key, *value);
-  json.EndObject();
+void AddRecord(Json& object, const char* name, bool found, Fields fields) {
+  Json record = Json::object();
+  record["Found"] = found;
+  for (const auto& [key, value] : fields) record[key] = Cp1250Text(*value);
+  object[name] = std::move(record);
 }
 
 }  // namespace
 
-void WriteMessages(JsonWriter& json, const std::vector<CollectingTerminalUserInterface::Msg>& messages) {
-  json.Key("messages").BeginArray();
-  for (const auto& m : messages) {
-    json.BeginObject().Member("kind", MessageKindName(m.kind)).MemberCp1250("text", m.text).EndObject();
-  }
-  json.EndArray();
+void AddMessages(Json& object, const std::vector<CollectingTerminalUserInterface::Msg>& messages) {
+  Json list = Json::array();
+  for (const auto& m : messages) list.push_back({{"kind", MessageKindName(m.kind)}, {"text", Cp1250Text(m.text)}});
+  object["messages"] = std::move(list);
 }
 
-void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
+void AddHeaderRecords(Json& object, const DocumentHeader& header) {
   const auto& x = header.XMLAdatokRec;
-  WriteRecord(json, "XMLAdatok", x.Found,
+  AddRecord(object, "XMLAdatok", x.Found,
               {{"XMLEncoding", &x.XMLEncoding},
                {"Verzio", &x.Verzio},
                {"ProgramNev", &x.ProgramNev},
@@ -39,7 +37,7 @@ void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
                {"FajlokSzama", &x.FajlokSzama}});
 
   const auto& c = header.CegAdatokRec;
-  WriteRecord(json, "Cegadatok", c.Found,
+  AddRecord(object, "Cegadatok", c.Found,
               {{"Nev", &c.Nev},
                {"Adoszam", &c.Adoszam},
                {"KezdoDatum", &c.KezdoDatum},
@@ -61,7 +59,7 @@ void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
                {"Telefonszam", &c.Telefonszam}});
 
   const auto& p = header.ParameterSzamlakRec;
-  WriteRecord(json, "Parameterek", p.Found,
+  AddRecord(object, "Parameterek", p.Found,
               {{"Vevo", &p.Vevo},
                {"Szallito", &p.Szallito},
                {"Penztar", &p.Penztar},
@@ -72,7 +70,7 @@ void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
                {"KoAFA", &p.KoAFA}});
 
   const auto& e = header.EllenorzesRec;
-  WriteRecord(json, "Ellenorzes", e.Found,
+  AddRecord(object, "Ellenorzes", e.Found,
               {{"Idoszakok", &e.Idoszakok},
                {"Szamlaszamok", &e.Szamlaszamok},
                {"Partnerek", &e.Partnerek},
@@ -82,26 +80,26 @@ void WriteHeaderRecords(JsonWriter& json, const DocumentHeader& header) {
                {"FkBizonylatok", &e.FkBizonylatok},
                {"FkTetelek", &e.FkTetelek}});
 
-  json.Key("Fajlok").BeginObject();
-  json.Member("Found", header.FajlokRec.Found);
-  json.Key("Items").BeginArray();
+  Json items = Json::array();
   for (const auto& f : header.FajlokRec.Items) {
-    json.BeginObject();
-    json.MemberCp1250("Kod", f.Kod);
-    json.MemberCp1250("Nev", f.Nev);
-    json.Member("Path", f.Path);  // the file system's bytes, UTF-8 on our systems
-    json.Member("Idoszakok", f.Idoszakok);
-    json.Member("Szamlaszamok", f.Szamlaszamok);
-    json.Member("Partnerek", f.Partnerek);
-    json.Member("Rogzitok", f.Rogzitok);
-    json.Member("AfaKulcsok", f.AfaKulcsok);
-    json.Member("FkNaplok", f.FkNaplok);
-    json.Member("FkBizonylatok", f.FkBizonylatok);
-    json.Member("FkTetelek", f.FkTetelek);
-    json.EndObject();
+    Json item = Json::object();
+    item["Kod"] = Cp1250Text(f.Kod);
+    item["Nev"] = Cp1250Text(f.Nev);
+    item["Path"] = Text(f.Path);  // the file system's bytes, UTF-8 on our systems
+    item["Idoszakok"] = f.Idoszakok;
+    item["Szamlaszamok"] = f.Szamlaszamok;
+    item["Partnerek"] = f.Partnerek;
+    item["Rogzitok"] = f.Rogzitok;
+    item["AfaKulcsok"] = f.AfaKulcsok;
+    item["FkNaplok"] = f.FkNaplok;
+    item["FkBizonylatok"] = f.FkBizonylatok;
+    item["FkTetelek"] = f.FkTetelek;
+    items.push_back(std::move(item));
   }
-  json.EndArray();
-  json.EndObject();
+  Json files = Json::object();
+  files["Found"] = header.FajlokRec.Found;
+  files["Items"] = std::move(items);
+  object["Fajlok"] = std::move(files);
 }
 
 }  // namespace varno::cli

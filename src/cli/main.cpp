@@ -7,8 +7,12 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "cli/command.h"
 #include "common/codepage.h"
@@ -51,8 +55,6 @@ bool RegisterCommand(const Command& command) {
   return true;
 }
 
-const std::vector<Command>& Commands() { return Table(); }
-
 int UsageError(const char* usage, const std::string& problem) {
   if (!problem.empty()) {
     const std::string_view text(usage);
@@ -63,54 +65,69 @@ int UsageError(const char* usage, const std::string& problem) {
   return kExitFailed;
 }
 
-}  // namespace varno::cli
-
 namespace {
 
-void Usage(FILE* to) {
-  auto commands = varno::cli::Commands();
+// Runs the command that the arguments name; 2 for a mistake in them.
+int Run(int argc, char** argv) {
+  auto commands = Table();
   std::sort(commands.begin(), commands.end(),
             [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
-  std::fprintf(to, "usage: varno <command> [arguments]\n\ncommands:\n");
-  for (const auto& c : commands) std::fprintf(to, "  varno %s\n", c.usage);
-  std::fprintf(to, "  varno --version\n");
+  CLI::App app("The command-line front end of the Varno XML readers.", "varno");
+  app.set_version_flag("--version", "varno " + ProgramVersion(), "Shows the program's version and ends");
+  app.require_subcommand(1);
+  std::vector<std::pair<CLI::App*, std::function<int()>>> runs;
+  for (const auto& c : commands) {
+    CLI::App* sub = app.add_subcommand(c.name, c.summary);
+    runs.emplace_back(sub, c.define(*sub));
+  }
+  app.footer("Run `varno COMMAND --help` for a command's arguments.");
+  if (argc == 2 && std::strcmp(argv[1], "help") == 0) {
+    std::fputs(app.help().c_str(), stdout);
+    return kExitOk;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // The command the mistake is in, when one was named: the first word that
+    // is not an option.
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i][0] == '-') continue;
+      for (const auto& c : commands)
+        if (std::strcmp(argv[i], c.name) == 0) return UsageError(c.usage, e.what());
+      std::fprintf(stderr, "varno: unknown command '%s'\n\n%s", argv[i], app.help().c_str());
+      return kExitFailed;
+    }
+    std::fprintf(stderr, "varno: %s\n\n%s", e.what(), app.help().c_str());
+    return kExitFailed;
+  }
+  for (const auto& [sub, run] : runs) {
+    if (!sub->parsed()) continue;
+    InstallInterruptHandlers();
+    try {
+      return run();
+    } catch (const Cancelled&) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", "A művelet megszakítva.");
+      return kExitCancelled;
+    } catch (const Error& e) {
+      // Errors the steps leave to the general error handling: report the text.
+      std::fprintf(stderr, "Hiba: %s\n", Cp1250ToUtf8(e.what()).c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Hiba: %s\n", e.what());
+    }
+    return kExitFailed;
+  }
+  return kExitFailed;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    Usage(stderr);
-    return varno::cli::kExitFailed;
-  }
-  const std::string name = argv[1];
-  if (name == "--version") {
-    std::printf("varno %s\n", varno::ProgramVersion().c_str());
-    return 0;
-  }
-  if (name == "--help" || name == "-h" || name == "help") {
-    Usage(stdout);
-    return 0;
-  }
-  for (const auto& c : varno::cli::Commands()) {
-    if (name != c.name) continue;
-    std::vector<std::string> args(argv + 2, argv + argc);
-    varno::cli::InstallInterruptHandlers();
-    try {
-      return c.run(args);
-    } catch (const varno::Cancelled&) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "%s\n", "A művelet megszakítva.");
-      return varno::cli::kExitCancelled;
-    } catch (const varno::Error& e) {
-      // Errors the steps leave to the general error handling: report the text.
-      std::fprintf(stderr, "Hiba: %s\n", varno::Cp1250ToUtf8(e.what()).c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "Hiba: %s\n", e.what());
-    }
-    return varno::cli::kExitFailed;
-  }
-  std::fprintf(stderr, "varno: unknown command '%s'\n\n", name.c_str());
-  Usage(stderr);
-  return varno::cli::kExitFailed;
-}
+}  // namespace varno::cli
+
+int main(int argc, char** argv) { return varno::cli::Run(argc, argv); }

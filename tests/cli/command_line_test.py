@@ -1,0 +1,94 @@
+"""varno's command line: --help per command, --version, `--opt value` and
+`--opt=value` alike, and usage mistakes ending with 2."""
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VARNO, SAMPLES, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
+DOC = os.path.join(SAMPLES, "minta_1011.xml")
+
+
+def run(*args):
+    p = subprocess.run([VARNO, *args], capture_output=True, timeout=300)
+    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def test_help_per_command(self):
+        own = {"info": ["--json"], "load": ["--json", "--dump-tables"], "export": ["--output", "--open", "--force"],
+               "check": ["--output", "--checks"], "validate": ["--schema"],
+               "analyze": ["--output", "--prior", "--account", "--round-multiple", "--work-hours"]}
+        for command, options in own.items():
+            for flag in ("--help", "-h"):
+                with self.subTest(command=command, flag=flag):
+                    code, out, err = run(command, flag)
+                    self.assertEqual((code, err), (0, ""))
+                    self.assertIn(f"varno {command}", out)
+                    for option in options:
+                        self.assertIn(option, out)
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        for command in own:
+            self.assertIn(command, out)
+
+    def test_version(self):
+        self.assertEqual(run("--version"), (0, f"varno {VERSION}\n", ""))
+
+    def test_value_after_equals_sign_or_as_next_argument(self):
+        # load: the same tables dumped
+        self.assertEqual(run("load", DOC, "--dump-tables", self.path("a"))[0], 0)
+        self.assertEqual(run("load", DOC, f"--dump-tables={self.path('b')}")[0], 0)
+        cmp = filecmp.dircmp(self.path("a"), self.path("b"))
+        self.assertTrue(cmp.common_files)
+        self.assertEqual((cmp.left_only, cmp.right_only, cmp.diff_files), ([], [], []))
+        # check: the same findings file
+        self.assertEqual(run("check", DOC, "-o", self.path("f1.txt"), "--checks", "tags,pk")[0],
+                         run("check", DOC, f"--output={self.path('f2.txt')}", "--checks=tags,pk")[0])
+        self.assertTrue(filecmp.cmp(self.path("f1.txt"), self.path("f2.txt"), shallow=False))
+        # export: --output=OUT writes the workbook
+        self.assertEqual(run("export", DOC, f"--output={self.path('x.xlsx')}")[0], 0)
+        with open(self.path("x.xlsx"), "rb") as f:
+            self.assertEqual(f.read(2), b"PK")
+        # analyze: the same results
+        spaced = run("analyze", DOC, "-o", self.path("r1.xlsx"), "--json", "--largest", "3", "--work-hours",
+                     "07:00-19:00", "--opening-prefix", "Nyit")
+        equals = run("analyze", DOC, f"--output={self.path('r2.xlsx')}", "--json", "--largest=3",
+                     "--work-hours=07:00-19:00", "--opening-prefix=Nyit")
+        self.assertEqual((spaced[0], equals[0]), (0, 0))
+        self.assertIn('"from": "07:00:00"', spaced[1])
+        self.assertEqual(spaced[1].replace("r1.xlsx", "r2.xlsx"), equals[1])
+
+    def test_usage_mistakes_end_with_2(self):
+        cases = [(["nincs"], "unknown command 'nincs'"),
+                 (["info"], "usage: varno info"),
+                 (["info", DOC, "--bogus"], "usage: varno info"),
+                 (["load", DOC, "--dump-tables="], "usage: varno load"),
+                 (["export", DOC, "--output="], "usage: varno export"),
+                 (["check", DOC, "--checks"], "usage: varno check"),
+                 (["validate", DOC, DOC], "usage: varno validate"),
+                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "--largest needs a number"),
+                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--opening-prefix=A", "--opening-journals=1"],
+                  "usage: varno analyze")]
+        for args, text in cases:
+            with self.subTest(args=args):
+                code, out, err = run(*args)
+                self.assertEqual((code, out), (2, ""))
+                self.assertIn(text, err)
+        self.assertEqual(os.listdir(self.tmp), [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
