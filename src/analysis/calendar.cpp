@@ -3,22 +3,13 @@
 #include <cmath>
 
 #include "common/codepage.h"
+#include "common/textutil.h"
 
 namespace varno::analysis {
 namespace {
 
 // Day 0 of the serial, 1899-12-30, counted from 1970-01-01.
 constexpr int32_t kSerialEpoch = -25569;
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
-constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
 
 }  // namespace
 
@@ -37,16 +28,7 @@ int32_t DayFromCivil(int year, int month, int day) {
 }
 
 void CivilFromDay(int32_t serialDay, int& year, int& month, int& dayOfMonth) {
-  int64_t z = static_cast<int64_t>(serialDay) + kSerialEpoch + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  dayOfMonth = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(y + (month <= 2));
+  CivilFromDays(static_cast<int64_t>(serialDay) + kSerialEpoch, year, month, dayOfMonth);
 }
 
 int32_t MonthEnd(int32_t day) {

@@ -60,6 +60,10 @@ std::string_view TrimBlanks(std::string_view text);
 // Replaces every occurrence of `from` by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
+void CivilFromDays(int64_t days, int& y, int& m, int& d);
+
 // Date-time as a day count: days since 1899-12-30, the time of day as the fraction
 // (the serial used by spreadsheet files for dates after 1900-03-01).
 double EncodeDate(int year, int month, int day);  // throws ConvertError when invalid
