@@ -30,6 +30,18 @@
 using namespace varno::checker;
 using varno::shots::Save;
 
+namespace {
+
+// A control of a window, by its object name.
+template <class T>
+T* Control(QWidget* window, const char* name) {
+  T* control = window->findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("varnoprobe-shots: no control %s", name);
+  return control;
+}
+
+}  // namespace
+
 // Milliseconds between the ticks that measure how long events are held up.
 constexpr int kGapTick = 5;
 
@@ -43,7 +55,11 @@ int main(int argc, char** argv) {
   varno::QtUserInterface ui;
   TfrmFo w(ui);
   w.show();
-  w.eFilePath1->setText(doc);
+  auto* pathEdit = Control<QLineEdit>(&w, "pathEdit");
+  auto* checkPosition = Control<QLabel>(&w, "checkPositionLabel");
+  auto* lineBar = Control<QProgressBar>(&w, "lineBar");
+  auto* events = Control<EventListView>(&w, "eventList");
+  pathEdit->setText(doc);
   QApplication::processEvents();
   Save(&w, QStringLiteral("probe_main"));
 
@@ -66,8 +82,8 @@ int main(int argc, char** argv) {
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     if (++ticks % 10 == 0 && w.Running())
       std::fprintf(stderr, "%6lld ms  checks %s  lines %d/%d  events %d\n", static_cast<long long>(clock.elapsed()),
-                   qPrintable(w.lPozicio->text()), w.RzProgressBar2->value(), w.RzProgressBar2->maximum(),
-                   w.mHibaLista->LineCount());
+                   qPrintable(checkPosition->text()), lineBar->value(), lineBar->maximum(),
+                   events->LineCount());
   });
 
   QTimer::singleShot(200, [&] {
@@ -75,23 +91,23 @@ int main(int argc, char** argv) {
     sinceTick.restart();
     gapTimer.start(kGapTick);
     heartbeat.start(100);
-    w.btnCheck->click();  // the run goes on a worker thread
+    Control<QPushButton>(&w, "checkButton")->click();  // the run goes on a worker thread
     while (w.Running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     gapTimer.stop();
     std::fprintf(stderr, "run: %lld ms, longest time without events: %lld ms, %d event lines\n",
                  static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap),
-                 w.mHibaLista->LineCount());
+                 events->LineCount());
     Save(&w, QStringLiteral("probe_main_after_run"));
 
-    w.chkCimke->setChecked(false);
+    Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(false);
     Save(&w, QStringLiteral("probe_main_warning"));
     // The smallest size the window can be given, warning shown.
     const QSize size = w.size();
     w.resize(w.minimumSize());
     Save(&w, QStringLiteral("probe_main_minimum"));
     w.resize(size);
-    w.chkCimke->setChecked(true);
+    Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(true);
 
     // The schema window, opened with Ctrl+D as the user opens it.
     w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
@@ -108,14 +124,14 @@ int main(int argc, char** argv) {
         waitShot->start(20);
         QElapsedTimer validation;
         validation.start();
-        schema.btnOk->click();  // the verdict box is pictured by the box timer
+        Control<QPushButton>(&schema, "runButton")->click();  // the verdict box is pictured by the box timer
         while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
-        QTimer::singleShot(300, &schema, [&schema] { schema.btnCancel->click(); });
+        QTimer::singleShot(300, &schema, [&schema] { Control<QPushButton>(&schema, "cancelButton")->click(); });
       });
     };
     QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
-    QApplication::sendEvent(w.eFilePath1, &press);
+    QApplication::sendEvent(pathEdit, &press);
     QTimer::singleShot(300, &app, &QApplication::quit);
   });
   return app.exec();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,13 +21,11 @@
 #include "common/feedback.h"
 #include "common/qt/job_runner.h"
 
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class QProgressBar;
-class QPushButton;
-class QToolButton;
+
+namespace Ui {
+class TfrmFo;
+}
 
 namespace varno::checker {
 
@@ -37,12 +36,6 @@ class TfrmCheckWithXSD;
 class TfrmFo : public QWidget, private CheckObserver {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 1091;
-  static constexpr int kHeight = 606;
-  static constexpr int kMinWidth = 640;
-  static constexpr int kMinHeight = 480;
-  static constexpr int kLeftPanelWidth = 300;
-
   // `ui` (the program's dialogs, not owned) must outlive the window.
   explicit TfrmFo(UserInterface& ui, QWidget* parent = nullptr);
   ~TfrmFo() override;
@@ -62,33 +55,6 @@ class TfrmFo : public QWidget, private CheckObserver {
   // modally (tests close it from here). Empty by default.
   std::function<void(TfrmCheckWithXSD&)> onSchemaWindow;
 
-  // ---- controls, from top to bottom ----
-  QLabel* eFilePath1Label;
-  QLineEdit* eFilePath1;
-  QToolButton* btnPathBrowse1;
-  QLabel* Label3;
-  QFrame* pCheckBox;
-  QCheckBox* chkEgyediXML;
-  QCheckBox* chkCimke;
-  QCheckBox* chkNotNull;
-  QCheckBox* chkFormat;
-  QCheckBox* chkMaxLength;
-  QFrame* Bevel1;
-  QCheckBox* chkPK;
-  QCheckBox* chkFK;
-  QCheckBox* chkEllenorzoSzamok;
-  QLabel* lHibaUzenet;
-  QLabel* lPozicio;
-  QProgressBar* RzProgressBar1;
-  QProgressBar* RzProgressBar2;
-  QLabel* Label2;
-  QLabel* lHiba;
-  EventListView* mHibaLista;
-  QPushButton* btnCheck;
-  QPushButton* btnMegse;  // stops the run; shown only while one goes on
-  QPushButton* btnExport;
-  QPushButton* btnExit;
-
  public slots:
   void FormShow();
   void btnPathBrowse1Click();
@@ -103,7 +69,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
   // Ctrl+D: the schema window, modal, with the path carried over.
   void OpenSchemaWindow();
-  // lHiba: "<n> hiba", red from 1.
+  // The error counter: "<n> hiba", red from 1.
   void ShowErrorCount(int count);
 
  protected:
@@ -122,7 +88,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   void LinesPlanned(int lines) override;
   void LineStep() override;
 
-  void BuildLayout();
+  void ConnectControls();
   CheckSet TickedChecks() const;
   void SetBar(QProgressBar* bar, int parts);
   void SetRunning(bool running);
@@ -146,6 +112,7 @@ class TfrmFo : public QWidget, private CheckObserver {
     std::atomic<int> lineValue{0};  // published every stride
   };
 
+  std::unique_ptr<Ui::TfrmFo> ui_;
   Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;

@@ -1,72 +1,26 @@
 #include "checker/gui/probe_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QBoxLayout>
+#include <QFont>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QWidget>
 
 namespace varno::checker {
 
-QFont ProbeWindowFont() {
+void UseProbeFontSubstitutes() {
   static bool substituted = false;
-  if (!substituted) {
-    substituted = true;
-    // Liberation Sans has the metrics of the common Windows sans faces; DejaVu
-    // Sans is the last resort.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans")});
-  }
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
-  font.setBold(true);
-  return font;
+  if (substituted) return;
+  substituted = true;
+  // Liberation Sans has the metrics of the common Windows sans faces; DejaVu
+  // Sans is the last resort.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
+                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
 }
 
-void MakeSkyBlue(QLineEdit* edit) {
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, SkyBlue());
-  palette.setColor(QPalette::Text, Qt::black);
-  edit->setPalette(palette);
-  edit->setAutoFillBackground(true);
-}
-
-PathField AddPathField(QWidget* window, QBoxLayout* layout, const QString& caption, const char* editName,
-                       const char* buttonName) {
-  PathField field;
-  field.label = new QLabel(caption, window);
-  field.edit = new QLineEdit(window);
-  field.edit->setObjectName(QString::fromLatin1(editName));
-  MakeSkyBlue(field.edit);
-  field.label->setBuddy(field.edit);
-  field.button = new QToolButton(window);
-  field.button->setObjectName(QString::fromLatin1(buttonName));
-  field.button->setIcon(window->style()->standardIcon(QStyle::SP_DirOpenIcon));
-  field.button->setFocusPolicy(Qt::NoFocus);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(2);
-  row->addWidget(field.edit, 1);
-  row->addWidget(field.button);
-  layout->addWidget(field.label);
-  layout->addLayout(row);
-  return field;
-}
-
-QPushButton* ProbeButton(QWidget* window, const QString& text, const char* name, QStyle::StandardPixmap icon,
-                         int minWidth) {
-  auto* button = new QPushButton(text, window);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIcon(window->style()->standardIcon(icon));
-  button->setAutoDefault(false);
-  button->setMinimumSize(minWidth, 27);
-  return button;
+void SetStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon) {
+  button->setIcon(button->style()->standardIcon(icon));
 }
 
 KeyPreview::KeyPreview(QWidget* window, Handler handler)
