@@ -101,14 +101,12 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(Find<QLabel>("schemaPathLabel")->text(), QString("Séma fájl (xs&d) elérési útja:"));
     QCOMPARE(Find<QLabel>("documentPathLabel")->text(), QString("&XML fájl elérési útja:"));
-    QCOMPARE(Find<QGroupBox>("browserGroup")->title(), QString(" &Megnyitás a következő böngészővel: "));
-    QVERIFY(!Find<QGroupBox>("browserGroup")->isEnabled());
-    QStringList items;
-    for (const char* name : {"explorerRadio", "firefoxRadio", "chromeRadio", "operaRadio"})
-      items << Find<QRadioButton>(name)->text();
-    QCOMPARE(items, (QStringList{"Internet Explorer", "Mozzila Firefox", "Google Chrom", "Opera"}));
-    QVERIFY(Find<QRadioButton>("explorerRadio")->isChecked());
+    // The validation runs in the program: the group says so, no browser is offered.
+    QCOMPARE(Find<QGroupBox>("validationGroup")->title(), QString(" Ellenőrzés: "));
+    QVERIFY(Find<QLabel>("validationNoteLabel")->text().contains("böngésző nélkül"));
+    QVERIFY(form_->findChildren<QRadioButton*>().isEmpty());
     QCOMPARE(Find<QPushButton>("runButton")->text(), QString("Futtatá&s"));
+    QVERIFY(Find<QPushButton>("runButton")->isDefault());
     QCOMPARE(Find<QPushButton>("cancelButton")->text(), QString("Mégs&e"));
     // Every child lies inside the fixed client area.
     for (QWidget* w : form_->findChildren<QWidget*>()) {
@@ -165,6 +163,9 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     Run();
     QCOMPARE(ReadFile(PagePath()), PageText(C(Path("rossz.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
     QCOMPARE(ui_->messages.size(), size_t(2));
+    // Valid is information, invalid an error.
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Info);
+    QCOMPARE(ui_->messages[1].kind, MessageKind::Error);
     const QStringList lines = U(ui_->messages[1].text).split('\n');
     QCOMPARE(lines.size(), 7);
     QVERIFY(lines[0].startsWith("Hibaszám: "));
@@ -174,6 +175,16 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QVERIFY2(lines[4].startsWith("leírás: ") && lines[4].contains("'x'"), qPrintable(lines[4]));
     QCOMPARE(lines[5], QString("forrás szöveg: <Kod>x</Kod>"));
     QCOMPARE(lines[6], "URL: " + Path("rossz.xml"));
+  }
+
+  // Enter in a path field presses "Futtatás", the default button.
+  void enterRuns() {
+    Open(Path("jo.xml"));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
+    QTRY_COMPARE(UiTexts(), QStringList{"A dokumentum megfelel a sémának."});
   }
 
   void closingDeletesThePage() {

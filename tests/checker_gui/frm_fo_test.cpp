@@ -9,6 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +29,7 @@
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/event_list.h"
 #include "checker/gui/frm_fo.h"
+#include "checker/gui/source_view.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/recording_ui.h"
@@ -65,6 +71,24 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
 
   void SetAll(bool on) {
     for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) c->setChecked(on);
+  }
+
+  // Double-clicks the first list line that starts with `start`; the view it opened.
+  SourceLineWindow* OpenFinding(const QString& start) {
+    auto* list = Find<EventListView>("eventList");
+    const int row = ListLines().indexOf(QRegularExpression(QRegularExpression::escape(start) + ".*"));
+    if (row < 0) return nullptr;
+    list->verticalScrollBar()->setValue(row);
+    const int h = QFontMetrics(list->font()).lineSpacing();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, (row - list->TopLine()) * h + h / 2));
+    auto* source = form_->findChild<SourceLineWindow*>();
+    return source != nullptr && source->isVisible() ? source : nullptr;
+  }
+
+  static QString HighlightedLine(SourceLineWindow* source) {
+    auto* text = source->findChild<QPlainTextEdit*>("sourceText");
+    const auto marks = text->extraSelections();
+    return marks.size() == 1 ? marks.first().cursor.block().text() : QString();
   }
 
   void ExpectIdle(bool exportEnabled) {
@@ -481,6 +505,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     form_->activateWindow();
     QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
     QTRY_VERIFY(gate.Reached());
+    // The list of the run before went as this run started.
+    QVERIFY(!ListLines().contains(QRegularExpression("^Hiba - ")));
     QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_F9);
     QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_D, Qt::ControlModifier);
     QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_F12);
@@ -500,6 +526,167 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     ExpectIdle(true);
     QVERIFY(Find<QPushButton>("stopButton")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // A finding of the list put back still opens its own document's line.
+    SourceLineWindow* source = OpenFinding("Hiba - Hibás pénznem");
+    QVERIFY(source != nullptr);
+    QVERIFY(HighlightedLine(source).endsWith("<Penznem>huf</Penznem>"));
+  }
+
+  // The no-check refusal leaves the last run's list and counter alone; the
+  // two buttons tick and untick every check.
+  void checkSelectionAndNoCheckKeepsTheList() {
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    Run(WriteDocument("hibas.xml", doc));
+    const QStringList before = ListLines();
+    QTest::mouseClick(Find<QPushButton>("selectNoneButton"), Qt::LeftButton);
+    for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) QVERIFY(!c->isChecked());
+    QVERIFY(Find<QLabel>("tagWarningLabel")->isHidden());
+    Run(Find<QLineEdit>("pathEdit")->text());
+    QCOMPARE(UiTexts(), QStringList{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
+    QCOMPARE(ListLines(), before);
+    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("1 hiba"));
+    QVERIFY(IsRed(Find<QLabel>("errorCountLabel")));
+    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("8/8"));
+    ExpectIdle(true);
+    QTest::mouseClick(Find<QPushButton>("selectAllButton"), Qt::LeftButton);
+    for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) QVERIFY(c->isChecked());
+  }
+
+  // A document of another schema version is checked all the same, after a
+  // warning that the checks follow the 1.0.1.x structure.
+  void otherSchemaVersionIsNoted_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("1.0.1.1") << "1.0.1.1" << false;
+    QTest::newRow("1.0.1.0") << "1.0.1.0" << false;
+    QTest::newRow("1.0.0.0") << "1.0.0.0" << true;
+    QTest::newRow("2.0.0.0") << "2.0.0.0" << true;
+  }
+  void otherSchemaVersionIsNoted() {
+    QFETCH(QString, version);
+    QFETCH(bool, noted);
+    auto doc = testdoc::CleanDocument(1);
+    doc.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>" + version.toStdString() + "</Verzio>");
+    Run(WriteDocument("verzio.xml", doc));
+    QCOMPARE(ui_->messages.size(), size_t(noted ? 2 : 1));
+    if (noted) {
+      QCOMPARE(ui_->messages[0].kind, MessageKind::Warning);
+      QVERIFY(U(ui_->messages[0].text).startsWith("A dokumentum sémaverziója: " + version + ".\r\n"));
+      QVERIFY(U(ui_->messages[0].text).contains("1.0.1.x"));
+    }
+    QCOMPARE(UiTexts().last(), QString("Az ellenőrzés befejeződött."));
+    // The findings are those of any run: no line of the note among them.
+    QVERIFY(!ListLines().join("\n").contains("sémaverzió"));
+  }
+
+  // "Csak a hibák" shows the error lines alone; the saved file keeps every line.
+  void errorsOnlyFilter() {
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    doc.Set("<BizSzam>SZ-2</BizSzam>", "<BizSzam></BizSzam>");
+    Run(WriteDocument("hibas.xml", doc));
+    const QStringList all = ListLines();
+    auto* errorsOnly = Find<QCheckBox>("errorsOnlyCheckBox");
+    QTest::mouseClick(errorsOnly, Qt::LeftButton);
+    QVERIFY(errorsOnly->isChecked());
+    const QStringList errors = ListLines();
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors, all.filter(QRegularExpression("^Hiba - ")));
+    // A new run is filtered as it comes in.
+    Run(WriteDocument("hibas2.xml", doc));
+    QCOMPARE(ListLines().size(), 2);
+    ui_->fileAnswers = {Path("lista.txt").toStdString()};
+    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QCOMPARE(U(ReadFile(Path("lista.txt"))).split("\r\n").size(), all.size() + 1);
+    QTest::mouseClick(errorsOnly, Qt::LeftButton);
+    QCOMPARE(ListLines().size(), all.size());
+  }
+
+  // A double click (or Enter) on a finding shows the document around its line,
+  // the line highlighted; lines that name no document line open nothing.
+  void findingOpensItsLine() {
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    Run(WriteDocument("hibas.xml", doc));
+    const QString finding = ListLines().filter(QRegularExpression("^Hiba - ")).value(0);
+    const int number = QRegularExpression("\\((\\d+)\\. sor\\)").match(finding).captured(1).toInt();
+    QVERIFY(number > 15);
+
+    SourceLineWindow* source = OpenFinding("Hiba - Hibás pénznem");
+    QVERIFY(source != nullptr);
+    QCOMPARE(source->LineNumber(), number);
+    QCOMPARE(source->windowTitle(), QString("A dokumentum %1. sora").arg(number));
+    QCOMPARE(HighlightedLine(source), QString("%1      <Penznem>huf</Penznem>").arg(number));
+    const QStringList shown = source->findChild<QPlainTextEdit*>("sourceText")->toPlainText().split('\n');
+    QCOMPARE(shown.size(), 2 * SourceLineWindow::kNeighbours + 1);
+    QVERIFY(shown.first().trimmed().startsWith(QString::number(number - SourceLineWindow::kNeighbours) + "  "));
+    QVERIFY(source->findChild<QPlainTextEdit*>("sourceText")->isReadOnly());
+    source->close();
+
+    // Enter on the first line (an information line) opens nothing; the view of
+    // the errors alone maps its lines to the list's.
+    auto* list = Find<EventListView>("eventList");
+    list->setFocus();
+    list->SelectLines(0, 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(form_->findChildren<SourceLineWindow*>().isEmpty() || !form_->findChild<SourceLineWindow*>()->isVisible());
+    QTest::mouseClick(Find<QCheckBox>("errorsOnlyCheckBox"), Qt::LeftButton);
+    list->SelectLines(0, 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(form_->findChild<SourceLineWindow*>() != nullptr);
+    QCOMPARE(form_->findChild<SourceLineWindow*>()->LineNumber(), number);
+  }
+
+  // The line number of a finding: the " (n. sor)" after the message.
+  void findingLineNumbers_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("number");
+    QTest::newRow("finding") << "Hiba - Hiányos kitöltés: <Nev> (25. sor):     <Nev></Nev>" << 25;
+    QTest::newRow("text names another line") << "Hiba - Hiba (7. sor):   <Nev>(9. sor)</Nev>" << 7;
+    QTest::newRow("no line") << "Hiba - Nem megfelelő fájl" << 0;
+    QTest::newRow("information") << "Info - Ellenőrzött fájl: /a/(3. sor).xml" << 0;
+    QTest::newRow("no number") << "Hiba - Valami (. sor)" << 0;
+  }
+  void findingLineNumbers() {
+    QFETCH(QString, line);
+    QFETCH(int, number);
+    QCOMPARE(FindingLineNumber(Utf8ToCp1250(line.toStdString())), number);
+  }
+
+  // A document handed to the program (argument, URI, drop) lands in the path
+  // field; the dialogs start beside the document or in the folder used last.
+  void documentFromTheDesktop() {
+    const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(1));
+    form_->SetDocumentPath(Path("masik.xml").toStdString());
+    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("masik.xml"));
+    form_->SetDocumentPath(QUrl::fromLocalFile(Path("ékezet ő.xml")).toString(QUrl::FullyEncoded).toStdString());
+    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("ékezet ő.xml"));
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &drop);
+    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), path);
+    QVERIFY(!Find<QLineEdit>("pathEdit")->acceptDrops());  // the field takes no text drops of its own
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+    QDragEnterEvent twoFiles(QPoint(10, 10), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &twoFiles);
+    QVERIFY(!twoFiles.isAccepted());
+
+    Run(path);
+    ui_->fileAnswers = {"", ""};
+    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(ui_->fileRequests.at(0).initialDir), dir_->path() + "/");
+    // The checked document's folder is remembered, for a window opened later too.
+    Open(*ui_);
+    Find<QLineEdit>("pathEdit")->setText("relativ.xml");
+    QTest::mouseClick(Find<QToolButton>("browseButton"), Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(ui_->fileRequests.at(1).initialDir), dir_->path() + "/");
   }
 };
 

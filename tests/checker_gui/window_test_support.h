@@ -1,9 +1,11 @@
 #pragma once
 // What the checker window tests share: one fixture (recorded dialogs, a
-// temporary folder, the window under test and its controls by object name),
+// temporary folder that also holds the settings, the window under test and its
+// controls by object name),
 // Windows-1250 texts shown as the windows show them, and the bytes of the files
 // they write and read.
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,6 +46,8 @@ class WindowFixture {
   void StartFixture() {
     ui_ = std::make_unique<varno::RecordingUserInterface>();
     dir_ = std::make_unique<QTemporaryDir>();
+    // Settings the windows keep go to the test's folder, never the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->filePath(QStringLiteral("config")));
   }
 
   void EndFixture() {

@@ -77,7 +77,7 @@ void TfrmCheckWithXSD::SetDocumentPath(const QString& path) { ui_->documentPathE
 void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) {
-    CentreOnScreen(this);
+    FitOnScreen(this);
     FormShow();
   }
 }
@@ -160,7 +160,13 @@ void TfrmCheckWithXSD::Validate() {
         }
         if (end != JobEnd::Finished) return;
         try {
-          RunGuarded(feedback_, [&] { feedback_.ShowInfo(verdict->Text(success)); });
+          // A failed validation is an error, not a piece of information.
+          RunGuarded(feedback_, [&] {
+            if (verdict->valid)
+              feedback_.ShowInfo(verdict->Text(success));
+            else
+              feedback_.ShowError(verdict->Text(success));
+          });
         } catch (const Cancelled&) {
         }
       });

@@ -9,13 +9,21 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <fstream>
 #include <utility>
 
 #include "checker/findings.h"
 #include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/probe_style.h"
+#include "checker/gui/source_view.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -34,6 +42,38 @@ constexpr qint64 kFlushInterval = 50;
 
 // Updates of the line bar per check, at most.
 constexpr int kLineBarSteps = 1000;
+
+// The settings value of the folder of the last document.
+constexpr const char* kFolderKey = "Mappak/Dokumentum";
+
+QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
+
+// The one local file of a drag, as its path; empty for anything else.
+QString DroppedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// The schema version the document names (the text of its first <Verzio>, inside
+// <XMLAdatok>), read from its first 64 KiB; empty when none is found there.
+std::string PeekSchemaVersion(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+  const size_t section = head.find("<XMLAdatok>");
+  if (section == std::string::npos) return {};
+  const size_t open = head.find("<Verzio>", section);
+  if (open == std::string::npos) return {};
+  const size_t start = open + 8;
+  const size_t end = head.find("</Verzio>", start);
+  if (end == std::string::npos || end - start > 20) return {};
+  std::string version = head.substr(start, end - start);
+  for (char& c : version)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return version;
+}
 
 }  // namespace
 
@@ -76,6 +116,10 @@ void TfrmFo::ConnectControls() {
   connect(ui_->exportButton, &QPushButton::clicked, this, &TfrmFo::btnExportClick);
   connect(ui_->exitButton, &QPushButton::clicked, this, &TfrmFo::btnExitClick);
   connect(ui_->stopButton, &QPushButton::clicked, this, &TfrmFo::btnMegseClick);
+  connect(ui_->selectAllButton, &QPushButton::clicked, this, [this] { SetAllChecks(true); });
+  connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
+  connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->eventList, &EventListView::SetErrorsOnly);
+  connect(ui_->eventList, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
   // Every check but the structure check decides whether the warning shows.
   for (QCheckBox* c : {ui_->tagsCheckBox, ui_->notNullCheckBox, ui_->formatCheckBox, ui_->maxLengthCheckBox,
                        ui_->pkCheckBox, ui_->fkCheckBox, ui_->controlNumbersCheckBox})
@@ -87,7 +131,7 @@ void TfrmFo::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   if (!centred_) {
     centred_ = true;
-    CentreOnScreen(this);
+    FitOnScreen(this);
   }
   FormShow();
 }
@@ -134,6 +178,76 @@ void TfrmFo::OpenSchemaWindow() {
   window.exec();
 }
 
+void TfrmFo::SetDocumentPath(const std::string& path) {
+  std::string file = path;
+  // A desktop may hand over a URI instead of a path.
+  if (file.rfind("file://", 0) == 0) file = ToPath(QUrl(FromPath(file)).toLocalFile());
+  ui_->pathEdit->setText(FromPath(file));
+}
+
+void TfrmFo::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfrmFo::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (running_ || file.isEmpty()) return;
+  ui_->pathEdit->setText(file);
+  event->acceptProposedAction();
+}
+
+void TfrmFo::SetAllChecks(bool on) {
+  for (QCheckBox* box : ui_->checksPanel->findChildren<QCheckBox*>()) box->setChecked(on);
+}
+
+std::string TfrmFo::RememberedFolder() const {
+  return Settings().value(QLatin1String(kFolderKey)).toByteArray().toStdString();
+}
+
+void TfrmFo::RememberFolder(const std::string& document) {
+  const std::string folder = ExtractFilePath(document);
+  if (!folder.empty() && folder.front() == '/')
+    Settings().setValue(QLatin1String(kFolderKey), QByteArray::fromStdString(folder));
+}
+
+void TfrmFo::NoteSchemaVersion(const std::string& path) {
+  const std::string version = PeekSchemaVersion(path);
+  if (version.empty() || version.rfind("1.0.1.", 0) == 0) return;
+  feedback_.ShowWarning(W("A dokumentum sémaverziója: ") + version +
+                        W(".\r\nA soronkénti ellenőrzések az 1.0.1.x (1.0.1.0 és 1.0.1.1) verziójú dokumentumok "
+                          "szerkezetét ismerik, ezért más verziójú dokumentumban az első eltérő címkénél hibát "
+                          "jeleznek."));
+}
+
+void TfrmFo::OpenFindingLine(int index) {
+  const EventLines& events = engine_.Events();
+  if (running_ || index < 0 || static_cast<size_t>(index) >= events.size()) return;
+  const int number = FindingLineNumber(events[static_cast<size_t>(index)]);
+  if (number <= 0 || listDocument_.empty()) return;
+  RunGuarded(feedback_, [&] {
+    const DocumentLines* lines = &engine_.Lines();
+    if (!engineLinesMatch_) {
+      if (!listLines_) {
+        listLines_ = std::make_unique<DocumentLines>();
+        listLines_->Load(listDocument_);
+      }
+      lines = listLines_.get();
+    }
+    if (!sourceWindow_) {
+      sourceWindow_ = new SourceLineWindow(this);
+      sourceWindow_->setAttribute(Qt::WA_DeleteOnClose);
+      sourceWindow_->show();
+    }
+    if (!sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8")) {
+      sourceWindow_->close();
+      feedback_.ShowError(W("A dokumentumban nincs ") + std::to_string(number) + W(". sor."));
+      return;
+    }
+    sourceWindow_->raise();
+    sourceWindow_->activateWindow();
+  });
+}
+
 void TfrmFo::btnPathBrowse1Click() {
   RunGuarded(feedback_, [&] {
     const std::string path = ToPath(ui_->pathEdit->text());
@@ -141,9 +255,15 @@ void TfrmFo::btnPathBrowse1Click() {
     request.filter = OpenFilterText();
     // A full path starts the dialog on that file: a drive or share on Windows,
     // a path from the root here.
-    if (HasDrivePart(path) || (!path.empty() && path.front() == '/')) request.initialFile = path;
+    if (HasDrivePart(path) || (!path.empty() && path.front() == '/'))
+      request.initialFile = path;
+    else
+      request.initialDir = RememberedFolder();
     std::string chosen;
-    if (feedback_.Ui().OpenFileDialog(request, chosen)) ui_->pathEdit->setText(FromPath(chosen));
+    if (feedback_.Ui().OpenFileDialog(request, chosen)) {
+      ui_->pathEdit->setText(FromPath(chosen));
+      RememberFolder(chosen);
+    }
   });
 }
 
@@ -168,19 +288,33 @@ void TfrmFo::btnCheckClick() {
     ui_->pathEdit->setFocus();
     return;
   }
+  const CheckSet checks = TickedChecks();
+  if (checks.Count() == 0) {
+    // Nothing runs: the list and the counter keep the last run's findings.
+    feedback_.ShowInfo(NoCheckSelectedText());
+    return;
+  }
+  RememberFolder(path);
+  NoteSchemaVersion(path);
   closeRequested_ = false;
   SetRunning(true);
   jobs_.eventInterval = feedback_.EventInterval();
   Checker* engine = &engine_;
-  const CheckSet checks = TickedChecks();
   jobs_.Start([engine, path, checks](Feedback& feedback) { return engine->RunChecks(path, checks, feedback); },
-              [this](JobEnd end, std::optional<bool> done) {
+              [this, path](JobEnd end, std::optional<bool> done) {
                 // The list shows the engine's lines again: the run's (all of them
                 // shown by now), or after a stop those of the run before.
                 ShowRunProgress();
                 showTimer_.stop();
                 ui_->eventList->Rebind(&engine_.Events());
                 runLines_ = EventLines();
+                // After a stop the list is the run's before, the engine's lines
+                // may not be.
+                if (end != JobEnd::Cancelled) {
+                  listDocument_ = path;
+                  listLines_.reset();
+                }
+                engineLinesMatch_ = end != JobEnd::Cancelled;
                 ShowErrorCount(engine_.ErrorCount());
                 SetWaitCursor(false);
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
@@ -197,7 +331,8 @@ void TfrmFo::btnCheckClick() {
 void TfrmFo::SetRunning(bool running) {
   running_ = running;
   for (QWidget* w : std::initializer_list<QWidget*>{ui_->pathEdit, ui_->browseButton, ui_->checksPanel,
-                                                    ui_->checkButton, ui_->exportButton})
+                                                    ui_->selectAllButton, ui_->selectNoneButton, ui_->checkButton,
+                                                    ui_->exportButton})
     w->setEnabled(!running);
   if (running) {
     ui_->checkButton->setFocus();
@@ -231,8 +366,11 @@ void TfrmFo::btnMegseClick() {
 void TfrmFo::btnExportClick() {
   try {
     feedback_.ClearCancel();
-    RunGuarded(feedback_,
-               [&] { ExportEvents(ToPath(ui_->pathEdit->text()), engine_.Events(), NowText(true), feedback_); });
+    // The dialog opens beside the document, or in the folder used last.
+    const std::string document = ToPath(ui_->pathEdit->text());
+    std::string folder = ExtractFilePath(document);
+    if (folder.empty()) folder = RememberedFolder();
+    RunGuarded(feedback_, [&] { ExportEvents(document, engine_.Events(), NowText(true), feedback_, folder); });
   } catch (const Cancelled&) {
     // Nothing was written; the file that was there stays.
   }

@@ -8,6 +8,7 @@
 // batch at a time. Meanwhile the window's controls are disabled, except
 // "Kilépés" (stops the run, then closes) and "Mégse" (shown during a run; Esc
 // presses it), which stops the run and puts back the list of the run before.
+#include <QPointer>
 #include <QWidget>
 #include <QTimer>
 #include <atomic>
@@ -29,8 +30,10 @@ class TfrmFo;
 
 namespace varno::checker {
 
+class DocumentLines;
 class EventListView;
 class KeyPreview;
+class SourceLineWindow;
 class TfrmCheckWithXSD;
 
 class TfrmFo : public QWidget, private CheckObserver {
@@ -69,12 +72,20 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
   // Ctrl+D: the schema window, modal, with the path carried over.
   void OpenSchemaWindow();
+  // Puts a document's path (the file system's bytes, or a file:// URI) into
+  // the path field: the program's argument.
+  void SetDocumentPath(const std::string& path);
+  // The document at the line the finding at `index` of the list names, in a
+  // read-only view; nothing for a line that names none.
+  void OpenFindingLine(int index);
   // The error counter: "<n> hiba", red from 1.
   void ShowErrorCount(int count);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // CheckObserver
@@ -89,6 +100,13 @@ class TfrmFo : public QWidget, private CheckObserver {
   void LineStep() override;
 
   void ConnectControls();
+  void SetAllChecks(bool on);
+  // The folder of the last document chosen or checked (kept in the settings).
+  std::string RememberedFolder() const;
+  void RememberFolder(const std::string& document);
+  // Tells before a run that the checks follow the 1.0.1.x structure when the
+  // document names another schema version.
+  void NoteSchemaVersion(const std::string& path);
   CheckSet TickedChecks() const;
   void SetBar(QProgressBar* bar, int parts);
   void SetRunning(bool running);
@@ -121,6 +139,12 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool cursorOverridden_ = false;
   bool centred_ = false;
   RunReports reports_;
+  // The document of the list's findings, and whether the engine still holds
+  // its lines (not after a stopped run); else they are read into listLines_.
+  std::string listDocument_;
+  bool engineLinesMatch_ = false;
+  std::unique_ptr<DocumentLines> listLines_;
+  QPointer<SourceLineWindow> sourceWindow_;
   // The list during a run: the lines shown so far (the engine's own list is the
   // worker's until the run has ended).
   EventLines runLines_;

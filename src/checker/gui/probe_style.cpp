@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace varno::checker {
 
@@ -40,13 +41,23 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
   return handler_(target, key->key(), key->modifiers());
 }
 
-void CentreOnScreen(QWidget* window) {
+void FitOnScreen(QWidget* window) {
   QScreen* screen = window->screen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
-  QRect frame = window->frameGeometry();
-  frame.moveCenter(area.center());
-  window->move(frame.topLeft());
+  // The window manager's frame; until the window is first mapped it is not
+  // known, and a title bar and borders are allowed for.
+  QSize frame = window->frameGeometry().size() - window->size();
+  if (frame.isEmpty()) frame = QSize(16, 40);
+  const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+  if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+    window->setMinimumSize(window->minimumSize().boundedTo(room));
+  const QSize size = window->size().boundedTo(room);
+  if (size != window->size()) window->resize(size);
+  QRect placed(QPoint(0, 0), size + frame);
+  placed.moveCenter(area.center());
+  placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+  window->move(placed.topLeft());
 }
 
 }  // namespace varno::checker

@@ -40,7 +40,8 @@ class KeyPreview : public QObject {
   Handler handler_;
 };
 
-// Moves a top-level window to the centre of its screen.
-void CentreOnScreen(QWidget* window);
+// Fits a top-level window, with its frame, into the available area of its
+// screen (smaller only when it does not fit), centred there.
+void FitOnScreen(QWidget* window);
 
 }  // namespace varno::checker
