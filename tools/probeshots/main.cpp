@@ -1,7 +1,8 @@
 // varnoprobe-shots DOCUMENT OUTDIR: drives the real varnoprobe windows through
 // one document and saves pictures of the main window (before and after a check
-// run, with the warning label, at its smallest size), of the schema window (opened with Ctrl+D) and of
-// every message box on the way. While the run goes on it notes, every second,
+// run, its errors alone, with the warning label, at its smallest size), of the
+// view of the first finding's line, of the schema window (opened with Ctrl+D)
+// and of every message box on the way. While the run goes on it notes, every second,
 // how far the bars are and how many events are listed, and prints the longest
 // time the window went without processing its events (measured with a timer
 // of a few milliseconds: a slower one would add its own interval to every
@@ -22,6 +23,7 @@
 #include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/frm_fo.h"
+#include "checker/gui/source_view.h"
 #include "common/qt/job_runner.h"
 #include "common/qt/qt_ui.h"
 #include "common/qt/wait_window.h"
@@ -99,6 +101,23 @@ int main(int argc, char** argv) {
                  static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap),
                  events->LineCount());
     Save(&w, QStringLiteral("probe_main_after_run"));
+
+    // The first finding followed to its line, as a double click does.
+    const auto& found = w.Engine().Events();
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (found[i].rfind("Hiba - ", 0) != 0) continue;
+      w.OpenFindingLine(static_cast<int>(i));
+      if (auto* source = w.findChild<SourceLineWindow*>()) {
+        QApplication::processEvents();
+        Save(source, QStringLiteral("probe_source_line"));
+        source->close();
+      }
+      break;
+    }
+    // The errors alone.
+    Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(true);
+    Save(&w, QStringLiteral("probe_main_errors_only"));
+    Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(false);
 
     Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(false);
     Save(&w, QStringLiteral("probe_main_warning"));

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QSizeF>
 #include <QWidget>
 #include <algorithm>
 
@@ -46,9 +47,10 @@ void FitOnScreen(QWidget* window) {
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
   // The window manager's frame; until the window is first mapped it is not
-  // known, and a title bar and borders are allowed for.
+  // known, and a title bar and borders are allowed for (in device pixels: the
+  // window manager does not scale them with the program).
   QSize frame = window->frameGeometry().size() - window->size();
-  if (frame.isEmpty()) frame = QSize(16, 40);
+  if (frame.isEmpty()) frame = (QSizeF(16, 40) / window->devicePixelRatioF()).toSize();
   const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
   if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
     window->setMinimumSize(window->minimumSize().boundedTo(room));
