@@ -42,6 +42,62 @@ T* Control(QWidget* window, const char* name) {
   return control;
 }
 
+// Pictures of the main window after the run: the first finding followed to
+// its line, the errors alone, the warning, the smallest size.
+void PictureAfterRun(TfrmFo& w) {
+  // The first finding followed to its line, as a double click does.
+  const auto& found = w.Engine().Events();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i].rfind("Hiba - ", 0) != 0) continue;
+    w.OpenFindingLine(static_cast<int>(i));
+    if (auto* source = w.findChild<SourceLineWindow*>()) {
+      QApplication::processEvents();
+      Save(source, QStringLiteral("probe_source_line"));
+      source->close();
+    }
+    break;
+  }
+  // The errors alone.
+  Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(true);
+  Save(&w, QStringLiteral("probe_main_errors_only"));
+  Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(false);
+
+  Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(false);
+  Save(&w, QStringLiteral("probe_main_warning"));
+  // The smallest size the window can be given, warning shown.
+  const QSize size = w.size();
+  w.resize(w.minimumSize());
+  Save(&w, QStringLiteral("probe_main_minimum"));
+  w.resize(size);
+  Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(true);
+}
+
+// Sets up the pictures of the schema window that Ctrl+D opens next: the
+// window, the validation's wait window, the verdict (by the box timer); then
+// the window is closed.
+void PictureSchemaWindow(TfrmFo& w) {
+  w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
+    QTimer::singleShot(300, &schema, [&schema] {
+      Save(&schema, QStringLiteral("probe_schema_window"));
+      // The validation's wait window, pictured once its bar has moved.
+      auto* waitShot = new QTimer(&schema);
+      QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
+        varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
+        if (wait == nullptr || !wait->isVisible() || wait->ProgressBar1->value() == 0) return;
+        Save(wait, QStringLiteral("probe_schema_wait"));
+        waitShot->stop();
+      });
+      waitShot->start(20);
+      QElapsedTimer validation;
+      validation.start();
+      Control<QPushButton>(&schema, "runButton")->click();  // the verdict box is pictured by the box timer
+      while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
+      QTimer::singleShot(300, &schema, [&schema] { Control<QPushButton>(&schema, "cancelButton")->click(); });
+    });
+  };
+}
+
 }  // namespace
 
 // Milliseconds between the ticks that measure how long events are held up.
@@ -102,53 +158,9 @@ int main(int argc, char** argv) {
                  events->LineCount());
     Save(&w, QStringLiteral("probe_main_after_run"));
 
-    // The first finding followed to its line, as a double click does.
-    const auto& found = w.Engine().Events();
-    for (size_t i = 0; i < found.size(); ++i) {
-      if (found[i].rfind("Hiba - ", 0) != 0) continue;
-      w.OpenFindingLine(static_cast<int>(i));
-      if (auto* source = w.findChild<SourceLineWindow*>()) {
-        QApplication::processEvents();
-        Save(source, QStringLiteral("probe_source_line"));
-        source->close();
-      }
-      break;
-    }
-    // The errors alone.
-    Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(true);
-    Save(&w, QStringLiteral("probe_main_errors_only"));
-    Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(false);
-
-    Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(false);
-    Save(&w, QStringLiteral("probe_main_warning"));
-    // The smallest size the window can be given, warning shown.
-    const QSize size = w.size();
-    w.resize(w.minimumSize());
-    Save(&w, QStringLiteral("probe_main_minimum"));
-    w.resize(size);
-    Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(true);
-
-    // The schema window, opened with Ctrl+D as the user opens it.
-    w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
-      QTimer::singleShot(300, &schema, [&schema] {
-        Save(&schema, QStringLiteral("probe_schema_window"));
-        // The validation's wait window, pictured once its bar has moved.
-        auto* waitShot = new QTimer(&schema);
-        QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
-          varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
-          if (wait == nullptr || !wait->isVisible() || wait->ProgressBar1->value() == 0) return;
-          Save(wait, QStringLiteral("probe_schema_wait"));
-          waitShot->stop();
-        });
-        waitShot->start(20);
-        QElapsedTimer validation;
-        validation.start();
-        Control<QPushButton>(&schema, "runButton")->click();  // the verdict box is pictured by the box timer
-        while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
-        QTimer::singleShot(300, &schema, [&schema] { Control<QPushButton>(&schema, "cancelButton")->click(); });
-      });
-    };
+    PictureAfterRun(w);
+    PictureSchemaWindow(w);
+    // Ctrl+D, as the user opens the schema window.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     QApplication::sendEvent(pathEdit, &press);
     QTimer::singleShot(300, &app, &QApplication::quit);
