@@ -44,11 +44,16 @@ class TfrmCheckWithXSD : public QDialog {
   void SetDocumentPath(const QString& path);
 
  public slots:
+  // Page path and the default schema as the window is shown.
   void FormShow();
+  // Removes the page as the window closes.
   void FormClose();
+  // The browse buttons (F12): the open dialogs for the schema and the document.
   void spdOpenXSDClick();
   void spdOpenXMLClick();
+  // "Futtatás" (Enter): writes the page, then validates and shows the verdict.
   void btnOkClick();
+  // "Mégse": closes the window.
   void btnCancelClick();
 
  public:

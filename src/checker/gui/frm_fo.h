@@ -59,12 +59,19 @@ class TfrmFo : public QWidget, private CheckObserver {
   std::function<void(TfrmCheckWithXSD&)> onSchemaWindow;
 
  public slots:
+  // Caption, warning, bars and rule table as the window is shown.
   void FormShow();
+  // The browse button (F12): the open dialog for the path field.
   void btnPathBrowse1Click();
+  // "Ellenőrzés" (F9): starts a run of the ticked checks.
   void btnCheckClick();
+  // "Események exportálása": saves the list as a text file.
   void btnExportClick();
+  // "Kilépés": closes the window (after stopping a run).
   void btnExitClick();
+  // "Mégse" (Esc) during a run: stops it.
   void btnMegseClick();
+  // Any check box but the structure check: shows or hides the tag warning.
   void chkNotNullClick();
 
  public:
