@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "checker/findings.h"
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
@@ -222,7 +223,7 @@ bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& fee
   if (observer_) observer_->ChecksPlanned(total);
   if (total == 0) {
     outcome_ = RunOutcome::NoCheckSelected;
-    feedback.ShowInfo(W("Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"));
+    feedback.ShowInfo(NoCheckSelectedText());
     return false;
   }
 

@@ -66,9 +66,10 @@ std::string WithTxtExtension(std::string_view chosen) {
 }
 
 bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp,
-                  Feedback& feedback) {
+                  Feedback& feedback, const std::string& folder) {
   std::string chosen;
   FileDialogRequest request;
+  request.initialDir = folder;
   request.filter = ExportFilterText();
   request.initialFile = ProposedExportName(documentPath, stamp);  // no folder is proposed
   if (!feedback.Ui().SaveFileDialog(request, chosen) || chosen.empty()) return false;
@@ -89,6 +90,7 @@ bool ExportEvents(const std::string& documentPath, const EventLines& events, std
 
 std::string FileNotFoundText() { return W("A megadott elérési útvonalon nem található a megadott fájl."); }
 std::string CheckFinishedText() { return W("Az ellenőrzés befejeződött."); }
+std::string NoCheckSelectedText() { return W("Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"); }
 std::string ExportCreateFailedText() { return W("A fájlt nem sikerült létrehozni."); }
 std::string ExportDoneText() { return W("Az exportálás sikeresen befejeződött."); }
 std::string ExportFailedText() { return W("Az exportálás nem sikerült."); }

@@ -24,9 +24,10 @@ void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedbac
 // létrehozni.", "Az exportálás sikeresen befejeződött." or "Az exportálás nem
 // sikerült."). Nothing happens when the user cancels the dialog. True when the
 // file was written. `stamp` is the local time as "yyyymmdd_hhmmss"
-// (NowText(true)). A cancel of the writing throws Cancelled.
+// (NowText(true)). The dialog opens in `folder` when one is given. A cancel of
+// the writing throws Cancelled.
 bool ExportEvents(const std::string& documentPath, const EventLines& events, std::string_view stamp,
-                  Feedback& feedback);
+                  Feedback& feedback, const std::string& folder = {});
 
 // True when the path starts with a drive part: a drive letter and colon, or a
 // network share ("\\server\share").
@@ -44,6 +45,7 @@ std::string WithTxtExtension(std::string_view chosen);
 // Texts of the front ends (Windows-1250).
 std::string FileNotFoundText();      // no file at the given path
 std::string CheckFinishedText();     // after a run that returned true
+std::string NoCheckSelectedText();   // a run with no check ticked
 std::string ExportCreateFailedText();  // writing the findings raised an error
 std::string ExportDoneText();        // the findings file exists afterwards
 std::string ExportFailedText();      // it does not

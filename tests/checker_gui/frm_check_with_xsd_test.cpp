@@ -49,29 +49,22 @@ const char* kSchema =
 
 }  // namespace
 
-class FrmCheckWithXsdTest : public QObject {
+class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithXSD> {
   Q_OBJECT
 
  private:
-  std::unique_ptr<RecordingUserInterface> ui_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfrmCheckWithXSD> form_;
-
-  QString Path(const QString& name) const { return dir_->filePath(name); }
   QString PagePath() const { return Path(kValidatorPageName); }
 
   // Shown as the main window shows it, with the page kept in the test's folder.
   void Open(const QString& xml) {
-    form_ = std::make_unique<TfrmCheckWithXSD>(*ui_);
-    form_->eXML->setText(xml);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(WindowFixture::Open(*ui_));
+    form_->SetDocumentPath(xml);
     form_->PagePath = N(PagePath());
   }
 
   // "Futtatás", and the wait until the validation it started has ended.
   void Run() {
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("runButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
   }
 
@@ -84,25 +77,20 @@ class FrmCheckWithXsdTest : public QObject {
     Open(Path("nagy.xml"));
     form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     form_->Jobs().onWorkerWaitState = [&gate](const WaitState& s) { gate.Pass(s.position > 0); };
-    QTest::mouseClick(form_->btnOk, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("runButton"), Qt::LeftButton);
     QTRY_VERIFY(gate.Reached());
     QTRY_VERIFY(form_->Jobs().WaitWindow() != nullptr);
   }
 
  private slots:
   void init() {
-    ui_ = std::make_unique<RecordingUserInterface>();
-    dir_ = std::make_unique<QTemporaryDir>();
+    StartFixture();
     WriteFile(Path("1010_Sema.xsd"), kSchema);
     WriteFile(Path("jo.xml"), "<Adatok><Kod>12</Kod></Adatok>");
     WriteFile(Path("rossz.xml"), "<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
   }
 
-  void cleanup() {
-    form_.reset();
-    dir_.reset();
-    ui_.reset();
-  }
+  void cleanup() { EndFixture(); }
 
   void layout() {
     Open("");
@@ -111,16 +99,15 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(form_->eXSDLabel->text(), QString("Séma fájl (xs&d) elérési útja:"));
-    QCOMPARE(form_->eXMLLabel->text(), QString("&XML fájl elérési útja:"));
-    QCOMPARE(form_->rgBongeszo->title(), QString(" &Megnyitás a következő böngészővel: "));
-    QVERIFY(!form_->rgBongeszo->isEnabled());
-    QStringList items;
-    for (QRadioButton* r : form_->rgBongeszoItems) items << r->text();
-    QCOMPARE(items, (QStringList{"Internet Explorer", "Mozzila Firefox", "Google Chrom", "Opera"}));
-    QVERIFY(form_->rgBongeszoItems[0]->isChecked());
-    QCOMPARE(form_->btnOk->text(), QString("Futtatá&s"));
-    QCOMPARE(form_->btnCancel->text(), QString("Mégs&e"));
+    QCOMPARE(Find<QLabel>("schemaPathLabel")->text(), QString("Séma fájl (xs&d) elérési útja:"));
+    QCOMPARE(Find<QLabel>("documentPathLabel")->text(), QString("&XML fájl elérési útja:"));
+    // The validation runs in the program: the group says so, no browser is offered.
+    QCOMPARE(Find<QGroupBox>("validationGroup")->title(), QString(" Ellenőrzés: "));
+    QVERIFY(Find<QLabel>("validationNoteLabel")->text().contains("böngésző nélkül"));
+    QVERIFY(form_->findChildren<QRadioButton*>().isEmpty());
+    QCOMPARE(Find<QPushButton>("runButton")->text(), QString("Futtatá&s"));
+    QVERIFY(Find<QPushButton>("runButton")->isDefault());
+    QCOMPARE(Find<QPushButton>("cancelButton")->text(), QString("Mégs&e"));
     // Every child lies inside the fixed client area.
     for (QWidget* w : form_->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->parentWidget() != form_.get()) continue;
@@ -130,11 +117,9 @@ class FrmCheckWithXsdTest : public QObject {
 
   void showPutsTheDefaultSchemaBack() {
     Open(Path("jo.xml"));
-    QCOMPARE(form_->eXSD->text(), QString("1010_Sema.xsd"));
-    QCOMPARE(form_->eXML->text(), Path("jo.xml"));
-    form_.reset();
-    form_ = std::make_unique<TfrmCheckWithXSD>(*ui_);
-    form_->show();
+    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(), QString("1010_Sema.xsd"));
+    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), Path("jo.xml"));
+    QVERIFY(WindowFixture::Open(*ui_));
     QCOMPARE(form_->PagePath, ProgramFolder() + "_XML_Document_Validator_.html");
   }
 
@@ -159,7 +144,7 @@ class FrmCheckWithXsdTest : public QObject {
     WriteFile(Path(folder + "/séma.xsd"), kSchema);
     WriteFile(Path(folder + "/rossz.xml"), "<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
     Open(Path(folder + "/rossz.xml"));
-    form_->eXSD->setText(Path(folder + "/séma.xsd"));
+    Find<QLineEdit>("schemaPathEdit")->setText(Path(folder + "/séma.xsd"));
     Run();
     const QString shown = dir_->path() + "/????????? ??";
     QCOMPARE(QString::fromStdString(Cp1250ToUtf8(ReadFile(PagePath()))),
@@ -174,10 +159,13 @@ class FrmCheckWithXsdTest : public QObject {
   void invalidDocumentAndSecondClick() {
     Open(Path("jo.xml"));
     Run();
-    form_->eXML->setText(Path("rossz.xml"));
+    Find<QLineEdit>("documentPathEdit")->setText(Path("rossz.xml"));
     Run();
     QCOMPARE(ReadFile(PagePath()), PageText(C(Path("rossz.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
     QCOMPARE(ui_->messages.size(), size_t(2));
+    // Valid is information, invalid an error.
+    QCOMPARE(ui_->messages[0].kind, MessageKind::Info);
+    QCOMPARE(ui_->messages[1].kind, MessageKind::Error);
     const QStringList lines = U(ui_->messages[1].text).split('\n');
     QCOMPARE(lines.size(), 7);
     QVERIFY(lines[0].startsWith("Hibaszám: "));
@@ -189,11 +177,21 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(lines[6], "URL: " + Path("rossz.xml"));
   }
 
+  // Enter in a path field presses "Futtatás", the default button.
+  void enterRuns() {
+    Open(Path("jo.xml"));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
+    QTRY_COMPARE(UiTexts(), QStringList{"A dokumentum megfelel a sémának."});
+  }
+
   void closingDeletesThePage() {
     Open(Path("jo.xml"));
     Run();
     QVERIFY(QFile::exists(PagePath()));
-    QTest::mouseClick(form_->btnCancel, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("cancelButton"), Qt::LeftButton);
     QVERIFY(!form_->isVisible());
     QVERIFY(!QFile::exists(PagePath()));
     // Closing without a page is fine too.
@@ -240,17 +238,18 @@ class FrmCheckWithXsdTest : public QObject {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     ui_->fileAnswers = {N(Path("masik.xsd")), N(Path("masik.xml")), ""};
-    QTest::keyClick(form_->eXSD, Qt::Key_F12);
-    QTest::keyClick(form_->eXML, Qt::Key_F12);
-    QTest::mouseClick(form_->spdOpenXSD, Qt::LeftButton);
+    QTest::keyClick(Find<QLineEdit>("schemaPathEdit"), Qt::Key_F12);
+    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_F12);
+    QTest::mouseClick(Find<QToolButton>("schemaBrowseButton"), Qt::LeftButton);
     QCOMPARE(ui_->fileRequests.size(), size_t(3));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("XML Schema Definition fájl (*.xsd)|*.xsd"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[0].initialFile), QString("1010_Sema.xsd"));
     QCOMPARE(U(ui_->fileRequests[1].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[1].initialFile), Path("jo.xml"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[2].initialFile), Path("masik.xsd"));
-    QCOMPARE(form_->eXSD->text(), Path("masik.xsd"));  // the cancelled third dialog changed nothing
-    QCOMPARE(form_->eXML->text(), Path("masik.xml"));
+    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(),
+             Path("masik.xsd"));  // the cancelled third dialog changed nothing
+    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), Path("masik.xml"));
   }
 
   // While validating, the wait window belongs to the window and shows a bar
@@ -265,13 +264,14 @@ class FrmCheckWithXsdTest : public QObject {
     QCOMPARE(wait->ProgressBar1->maximum(), 1000);
     QVERIFY(wait->btnMegse->isVisible());
     QVERIFY(form_->Validating());
-    QVERIFY(!form_->btnOk->isEnabled() && !form_->eXML->isEnabled() && !form_->spdOpenXML->isEnabled());
-    form_->btnOk->click();
-    QTest::keyClick(form_->eXML, Qt::Key_F12);
+    QVERIFY(!Find<QPushButton>("runButton")->isEnabled() && !Find<QLineEdit>("documentPathEdit")->isEnabled() &&
+            !Find<QToolButton>("documentBrowseButton")->isEnabled());
+    Find<QPushButton>("runButton")->click();
+    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_F12);
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
     QVERIFY(form_->isVisible());
-    QVERIFY(form_->btnOk->isEnabled());
+    QVERIFY(Find<QPushButton>("runButton")->isEnabled());
     QVERIFY(ui_->fileRequests.empty());
     QVERIFY(!form_->Jobs().WaitWindow());
     QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
@@ -299,7 +299,7 @@ class FrmCheckWithXsdTest : public QObject {
     else if (how == "wait esc")
       QTest::keyClick(wait, Qt::Key_Escape);
     else if (how == "button")
-      form_->btnCancel->click();
+      Find<QPushButton>("cancelButton")->click();
     else
       form_->close();
     QVERIFY(form_->isVisible());

@@ -1,7 +1,8 @@
 // varnoprobe-shots DOCUMENT OUTDIR: drives the real varnoprobe windows through
 // one document and saves pictures of the main window (before and after a check
-// run, with the warning label, at its smallest size), of the schema window (opened with Ctrl+D) and of
-// every message box on the way. While the run goes on it notes, every second,
+// run, its errors alone, with the warning label, at its smallest size), of the
+// view of the first finding's line, of the schema window (opened with Ctrl+D)
+// and of every message box on the way. While the run goes on it notes, every second,
 // how far the bars are and how many events are listed, and prints the longest
 // time the window went without processing its events (measured with a timer
 // of a few milliseconds: a slower one would add its own interval to every
@@ -22,6 +23,7 @@
 #include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/frm_fo.h"
+#include "checker/gui/source_view.h"
 #include "common/qt/job_runner.h"
 #include "common/qt/qt_ui.h"
 #include "common/qt/wait_window.h"
@@ -29,6 +31,74 @@
 
 using namespace varno::checker;
 using varno::shots::Save;
+
+namespace {
+
+// A control of a window, by its object name.
+template <class T>
+T* Control(QWidget* window, const char* name) {
+  T* control = window->findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("varnoprobe-shots: no control %s", name);
+  return control;
+}
+
+// Pictures of the main window after the run: the first finding followed to
+// its line, the errors alone, the warning, the smallest size.
+void PictureAfterRun(TfrmFo& w) {
+  // The first finding followed to its line, as a double click does.
+  const auto& found = w.Engine().Events();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i].rfind("Hiba - ", 0) != 0) continue;
+    w.OpenFindingLine(static_cast<int>(i));
+    if (auto* source = w.findChild<SourceLineWindow*>()) {
+      QApplication::processEvents();
+      Save(source, QStringLiteral("probe_source_line"));
+      source->close();
+    }
+    break;
+  }
+  // The errors alone.
+  Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(true);
+  Save(&w, QStringLiteral("probe_main_errors_only"));
+  Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(false);
+
+  Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(false);
+  Save(&w, QStringLiteral("probe_main_warning"));
+  // The smallest size the window can be given, warning shown.
+  const QSize size = w.size();
+  w.resize(w.minimumSize());
+  Save(&w, QStringLiteral("probe_main_minimum"));
+  w.resize(size);
+  Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(true);
+}
+
+// Sets up the pictures of the schema window that Ctrl+D opens next: the
+// window, the validation's wait window, the verdict (by the box timer); then
+// the window is closed.
+void PictureSchemaWindow(TfrmFo& w) {
+  w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
+    QTimer::singleShot(300, &schema, [&schema] {
+      Save(&schema, QStringLiteral("probe_schema_window"));
+      // The validation's wait window, pictured once its bar has moved.
+      auto* waitShot = new QTimer(&schema);
+      QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
+        varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
+        if (wait == nullptr || !wait->isVisible() || wait->ProgressBar1->value() == 0) return;
+        Save(wait, QStringLiteral("probe_schema_wait"));
+        waitShot->stop();
+      });
+      waitShot->start(20);
+      QElapsedTimer validation;
+      validation.start();
+      Control<QPushButton>(&schema, "runButton")->click();  // the verdict box is pictured by the box timer
+      while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
+      QTimer::singleShot(300, &schema, [&schema] { Control<QPushButton>(&schema, "cancelButton")->click(); });
+    });
+  };
+}
+
+}  // namespace
 
 // Milliseconds between the ticks that measure how long events are held up.
 constexpr int kGapTick = 5;
@@ -43,7 +113,11 @@ int main(int argc, char** argv) {
   varno::QtUserInterface ui;
   TfrmFo w(ui);
   w.show();
-  w.eFilePath1->setText(doc);
+  auto* pathEdit = Control<QLineEdit>(&w, "pathEdit");
+  auto* checkPosition = Control<QLabel>(&w, "checkPositionLabel");
+  auto* lineBar = Control<QProgressBar>(&w, "lineBar");
+  auto* events = Control<EventListView>(&w, "eventList");
+  pathEdit->setText(doc);
   QApplication::processEvents();
   Save(&w, QStringLiteral("probe_main"));
 
@@ -66,8 +140,8 @@ int main(int argc, char** argv) {
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     if (++ticks % 10 == 0 && w.Running())
       std::fprintf(stderr, "%6lld ms  checks %s  lines %d/%d  events %d\n", static_cast<long long>(clock.elapsed()),
-                   qPrintable(w.lPozicio->text()), w.RzProgressBar2->value(), w.RzProgressBar2->maximum(),
-                   w.mHibaLista->LineCount());
+                   qPrintable(checkPosition->text()), lineBar->value(), lineBar->maximum(),
+                   events->LineCount());
   });
 
   QTimer::singleShot(200, [&] {
@@ -75,47 +149,20 @@ int main(int argc, char** argv) {
     sinceTick.restart();
     gapTimer.start(kGapTick);
     heartbeat.start(100);
-    w.btnCheck->click();  // the run goes on a worker thread
+    Control<QPushButton>(&w, "checkButton")->click();  // the run goes on a worker thread
     while (w.Running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     gapTimer.stop();
     std::fprintf(stderr, "run: %lld ms, longest time without events: %lld ms, %d event lines\n",
                  static_cast<long long>(clock.elapsed()), static_cast<long long>(longestGap),
-                 w.mHibaLista->LineCount());
+                 events->LineCount());
     Save(&w, QStringLiteral("probe_main_after_run"));
 
-    w.chkCimke->setChecked(false);
-    Save(&w, QStringLiteral("probe_main_warning"));
-    // The smallest size the window can be given, warning shown.
-    const QSize size = w.size();
-    w.resize(w.minimumSize());
-    Save(&w, QStringLiteral("probe_main_minimum"));
-    w.resize(size);
-    w.chkCimke->setChecked(true);
-
-    // The schema window, opened with Ctrl+D as the user opens it.
-    w.onSchemaWindow = [](TfrmCheckWithXSD& schema) {
-      QTimer::singleShot(300, &schema, [&schema] {
-        Save(&schema, QStringLiteral("probe_schema_window"));
-        // The validation's wait window, pictured once its bar has moved.
-        auto* waitShot = new QTimer(&schema);
-        QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
-          varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
-          if (wait == nullptr || !wait->isVisible() || wait->ProgressBar1->value() == 0) return;
-          Save(wait, QStringLiteral("probe_schema_wait"));
-          waitShot->stop();
-        });
-        waitShot->start(20);
-        QElapsedTimer validation;
-        validation.start();
-        schema.btnOk->click();  // the verdict box is pictured by the box timer
-        while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
-        QTimer::singleShot(300, &schema, [&schema] { schema.btnCancel->click(); });
-      });
-    };
+    PictureAfterRun(w);
+    PictureSchemaWindow(w);
+    // Ctrl+D, as the user opens the schema window.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
-    QApplication::sendEvent(w.eFilePath1, &press);
+    QApplication::sendEvent(pathEdit, &press);
     QTimer::singleShot(300, &app, &QApplication::quit);
   });
   return app.exec();

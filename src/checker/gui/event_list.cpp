@@ -14,7 +14,9 @@ namespace varno::checker {
 
 namespace {
 constexpr int kMargin = 4;  // pixels left of the text and right of the widest line
-}
+
+bool IsErrorLine(const std::string& line) { return line.compare(0, 7, "Hiba - ") == 0; }
+}  // namespace
 
 EventListView::EventListView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -33,8 +35,8 @@ void EventListView::Attach(const EventLines* lines) {
 }
 
 void EventListView::Rebind(const EventLines* lines) {
-  if (lines != nullptr && lines_ != nullptr && static_cast<int>(lines->size()) == shown_ &&
-      static_cast<int>(lines_->size()) == shown_) {
+  if (lines != nullptr && lines_ != nullptr && static_cast<int>(lines->size()) == received_ &&
+      static_cast<int>(lines_->size()) == received_) {
     lines_ = lines;
     viewport()->update();
     return;
@@ -44,7 +46,9 @@ void EventListView::Rebind(const EventLines* lines) {
 }
 
 void EventListView::Clear() {
+  received_ = 0;
   shown_ = 0;
+  errorLines_.clear();
   anchor_ = current_ = -1;
   widest_ = 0;
   longestBytes_ = 0;
@@ -56,16 +60,23 @@ void EventListView::Clear() {
 
 void EventListView::Sync() {
   const int total = lines_ != nullptr ? static_cast<int>(lines_->size()) : 0;
-  if (total == shown_) return;
-  if (total < shown_) {  // emptied behind our back
+  if (total == received_) return;
+  if (total < received_) {  // emptied behind our back
     Clear();
     if (total == 0) return;
   }
   QScrollBar* v = verticalScrollBar();
   const bool followEnd = v->value() >= v->maximum();
   const int from = shown_;
-  shown_ = total;
-  MeasureNewLines(from, total);
+  if (errorsOnly_) {
+    for (int i = received_; i < total; ++i)
+      if (IsErrorLine((*lines_)[static_cast<size_t>(i)])) errorLines_.push_back(i);
+    shown_ = static_cast<int>(errorLines_.size());
+  } else {
+    shown_ = total;
+  }
+  received_ = total;
+  MeasureNewLines(from, shown_);
   UpdateScrollBars();
   if (followEnd) v->setValue(v->maximum());
   viewport()->update();
@@ -77,16 +88,30 @@ void EventListView::Sync() {
 void EventListView::MeasureNewLines(int from, int to) {
   const QFontMetrics metrics(font());
   for (int i = from; i < to; ++i) {
-    const size_t bytes = (*lines_)[static_cast<size_t>(i)].size();
+    const size_t bytes = (*lines_)[static_cast<size_t>(SourceIndex(i))].size();
     if (bytes <= longestBytes_) continue;
     longestBytes_ = bytes;
     widest_ = std::max(widest_, metrics.horizontalAdvance(LineText(i)));
   }
 }
 
+int EventListView::SourceIndex(int line) const {
+  if (line < 0 || line >= shown_) return -1;
+  return errorsOnly_ ? errorLines_[static_cast<size_t>(line)] : line;
+}
+
 QString EventListView::LineText(int line) const {
-  if (lines_ == nullptr || line < 0 || line >= shown_ || static_cast<size_t>(line) >= lines_->size()) return {};
-  return FromCp1250((*lines_)[static_cast<size_t>(line)]);
+  const int index = SourceIndex(line);
+  if (lines_ == nullptr || index < 0 || static_cast<size_t>(index) >= lines_->size()) return {};
+  return FromCp1250((*lines_)[static_cast<size_t>(index)]);
+}
+
+void EventListView::SetErrorsOnly(bool on) {
+  if (on == errorsOnly_) return;
+  errorsOnly_ = on;
+  Clear();
+  Sync();
+  verticalScrollBar()->setValue(0);
 }
 
 QStringList EventListView::Lines() const {
@@ -209,6 +234,10 @@ void EventListView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
   }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current_ >= 0) {
+    emit lineActivated(SourceIndex(current_));
+    return;
+  }
   const int page = VisibleLineCount();
   int target = current_ < 0 ? 0 : current_;
   switch (event->key()) {
@@ -239,5 +268,12 @@ void EventListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void EventListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void EventListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || shown_ == 0) return;
+  const int line = LineAt(event->position().toPoint().y());
+  SelectLines(line, line);
+  emit lineActivated(SourceIndex(line));
+}
 
 }  // namespace varno::checker

@@ -4,10 +4,12 @@
 // copying it: a run that finds a million events fills it in no time and with no
 // memory of its own, and only the lines in sight are converted for display.
 // Whole lines can be selected with the mouse or the keyboard (Shift extends,
-// Ctrl+A selects all) and copied with Ctrl+C.
+// Ctrl+A selects all) and copied with Ctrl+C. It can show the error lines
+// alone; a double click or Enter on a line reports it (lineActivated).
 #include <QAbstractScrollArea>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 #include "checker/event_lines.h"
 
@@ -29,6 +31,12 @@ class EventListView : public QAbstractScrollArea {
   // same lines, held elsewhere), the view stays as it is; else it starts over.
   void Rebind(const EventLines* lines);
 
+  // Only the "Hiba - " lines, or every line (the default); starts at the top.
+  void SetErrorsOnly(bool on);
+  bool ErrorsOnly() const { return errorsOnly_; }
+  // The index in the attached list of a line shown (0-based), -1 when none.
+  int SourceIndex(int line) const;
+
   int LineCount() const { return shown_; }
   // The lines shown, as text.
   QStringList Lines() const;
@@ -43,6 +51,11 @@ class EventListView : public QAbstractScrollArea {
   // Text of the selected lines, one per line ("\n" between them).
   QString SelectedText() const;
 
+ signals:
+  // A line was double-clicked or Enter was pressed on it: its index in the
+  // attached list.
+  void lineActivated(int index);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +63,7 @@ class EventListView : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -61,7 +75,10 @@ class EventListView : public QAbstractScrollArea {
   int LineHeight() const;
 
   const EventLines* lines_ = nullptr;
-  int shown_ = 0;
+  int received_ = 0;  // lines of the attached list taken in
+  int shown_ = 0;     // lines shown: all taken in, or the error lines among them
+  bool errorsOnly_ = false;
+  std::vector<int> errorLines_;  // indices of the error lines, when shown alone
   int anchor_ = -1;
   int current_ = -1;
   int widest_ = 0;           // pixels of the widest line seen so far

@@ -2,18 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cstdio>
 
 #include "checker/findings.h"
@@ -24,6 +18,7 @@
 #include "common/fileutil.h"
 #include "common/program_path.h"
 #include "common/qt/qt_ui.h"
+#include "ui_frm_check_with_xsd.h"
 
 namespace varno::checker {
 
@@ -46,61 +41,21 @@ class WaitCursor {
 }  // namespace
 
 TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
-    : QDialog(parent), feedback_(ui), jobs_(ui, this) {
-  setObjectName(QStringLiteral("frmCheckWithXSD"));
-  setWindowTitle(Q("XML ellenőrzése sémával"));
-  setFont(ProbeWindowFont());
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmCheckWithXSD>()), feedback_(ui), jobs_(ui, this) {
+  UseProbeFontSubstitutes();
+  ui_->setupUi(this);
   // System menu and minimize only; the size is fixed.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kClientWidth, kClientHeight);
-  setSizeGripEnabled(false);
+  SetStandardIcon(ui_->schemaBrowseButton, QStyle::SP_DirOpenIcon);
+  SetStandardIcon(ui_->documentBrowseButton, QStyle::SP_DirOpenIcon);
+  SetStandardIcon(ui_->runButton, QStyle::SP_DialogApplyButton);
+  SetStandardIcon(ui_->cancelButton, QStyle::SP_DialogCancelButton);
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(10, 8, 10, 10);
-  root->setSpacing(3);
-
-  // The folder buttons show their frame only under the mouse.
-  auto pathField = [&](const char* caption, QLabel*& label, QLineEdit*& edit, QToolButton*& button,
-                       const char* editName, const char* buttonName) {
-    const PathField field = AddPathField(this, root, Q(caption), editName, buttonName);
-    label = field.label;
-    edit = field.edit;
-    button = field.button;
-    button->setAutoRaise(true);
-  };
-  pathField("Séma fájl (xs&d) elérési útja:", eXSDLabel, eXSD, spdOpenXSD, "eXSD", "spdOpenXSD");
-  root->addSpacing(4);
-  pathField("&XML fájl elérési útja:", eXMLLabel, eXML, spdOpenXML, "eXML", "spdOpenXML");
-  root->addSpacing(6);
-
-  // The browser choice of the page: one browser, fixed.
-  rgBongeszo = new QGroupBox(Q(" &Megnyitás a következő böngészővel: "), this);
-  rgBongeszo->setObjectName(QStringLiteral("rgBongeszo"));
-  auto* grid = new QGridLayout(rgBongeszo);
-  grid->setContentsMargins(8, 2, 8, 4);
-  const char* browsers[] = {"Internet Explorer", "Mozzila Firefox", "Google Chrom", "Opera"};
-  for (int i = 0; i < 4; ++i) {
-    rgBongeszoItems[static_cast<size_t>(i)] = new QRadioButton(Q(browsers[i]), rgBongeszo);
-    grid->addWidget(rgBongeszoItems[static_cast<size_t>(i)], 0, i);
-  }
-  rgBongeszoItems[0]->setChecked(true);
-  rgBongeszo->setEnabled(false);
-  root->addWidget(rgBongeszo);
-  root->addStretch(1);
-
-  btnOk = ProbeButton(this, Q("Futtatá&s"), "btnOk", QStyle::SP_DialogApplyButton, 100);
-  btnCancel = ProbeButton(this, Q("Mégs&e"), "btnCancel", QStyle::SP_DialogCancelButton, 100);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
-  root->addLayout(buttons);
-
-  connect(spdOpenXSD, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXSDClick);
-  connect(spdOpenXML, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXMLClick);
-  connect(btnOk, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnOkClick);
-  connect(btnCancel, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnCancelClick);
+  connect(ui_->schemaBrowseButton, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXSDClick);
+  connect(ui_->documentBrowseButton, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXMLClick);
+  connect(ui_->runButton, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnOkClick);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnCancelClick);
 
   prompt = [this](const std::string& label, const std::string& proposed, std::string& answer) {
     bool ok = false;
@@ -117,27 +72,29 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
 
 TfrmCheckWithXSD::~TfrmCheckWithXSD() { jobs_.Shutdown(); }
 
+void TfrmCheckWithXSD::SetDocumentPath(const QString& path) { ui_->documentPathEdit->setText(path); }
+
 void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) {
-    CentreOnScreen(this);
+    FitOnScreen(this);
     FormShow();
   }
 }
 
 void TfrmCheckWithXSD::FormShow() {
   PagePath = ProgramFolder() + kValidatorPageName;
-  eXSD->setText(QString::fromLatin1(kDefaultSchema));
+  ui_->schemaPathEdit->setText(QString::fromLatin1(kDefaultSchema));
 }
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   (void)modifiers;
   if (key != Qt::Key_F12 || validating_) return false;
-  if (target == eXSD) {
+  if (target == ui_->schemaPathEdit) {
     spdOpenXSDClick();
     return true;
   }
-  if (target == eXML) {
+  if (target == ui_->documentPathEdit) {
     spdOpenXMLClick();
     return true;
   }
@@ -155,11 +112,11 @@ bool TfrmCheckWithXSD::OpenDialog(QLineEdit* edit, const std::string& filter) {
 }
 
 void TfrmCheckWithXSD::spdOpenXSDClick() {
-  RunGuarded(feedback_, [&] { OpenDialog(eXSD, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
+  RunGuarded(feedback_, [&] { OpenDialog(ui_->schemaPathEdit, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
 }
 
 void TfrmCheckWithXSD::spdOpenXMLClick() {
-  RunGuarded(feedback_, [&] { OpenDialog(eXML, OpenFilterText()); });
+  RunGuarded(feedback_, [&] { OpenDialog(ui_->documentPathEdit, OpenFilterText()); });
 }
 
 void TfrmCheckWithXSD::btnOkClick() {
@@ -173,8 +130,8 @@ void TfrmCheckWithXSD::btnOkClick() {
 
 void TfrmCheckWithXSD::Validate() {
   const std::string success = SchemaSuccessMessage();
-  std::string schemaUrl = ToUrl(ToPath(eXSD->text()));
-  std::string documentUrl = ToUrl(ToPath(eXML->text()));
+  std::string schemaUrl = ToUrl(ToPath(ui_->schemaPathEdit->text()));
+  std::string documentUrl = ToUrl(ToPath(ui_->documentPathEdit->text()));
   // The page is the record of what was asked; a page that cannot be written
   // ends the click with the file error.
   WritePage(PagePath, documentUrl, schemaUrl, success);
@@ -203,7 +160,13 @@ void TfrmCheckWithXSD::Validate() {
         }
         if (end != JobEnd::Finished) return;
         try {
-          RunGuarded(feedback_, [&] { feedback_.ShowInfo(verdict->Text(success)); });
+          // A failed validation is an error, not a piece of information.
+          RunGuarded(feedback_, [&] {
+            if (verdict->valid)
+              feedback_.ShowInfo(verdict->Text(success));
+            else
+              feedback_.ShowError(verdict->Text(success));
+          });
         } catch (const Cancelled&) {
         }
       });
@@ -211,7 +174,8 @@ void TfrmCheckWithXSD::Validate() {
 
 void TfrmCheckWithXSD::SetValidating(bool validating) {
   validating_ = validating;
-  for (QWidget* w : std::initializer_list<QWidget*>{eXSD, spdOpenXSD, eXML, spdOpenXML, btnOk})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->schemaPathEdit, ui_->schemaBrowseButton, ui_->documentPathEdit,
+                                                    ui_->documentBrowseButton, ui_->runButton})
     w->setEnabled(!validating);
 }
 

@@ -5,19 +5,18 @@
 // a worker thread behind a wait window whose "Mégse" stops it; closing the
 // window meanwhile stops it too, and the window closes when it has ended.
 #include <QDialog>
-#include <array>
+#include <memory>
 #include <string>
 
 #include "checker/schema_validation.h"
 #include "common/feedback.h"
 #include "common/qt/job_runner.h"
 
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
+
+namespace Ui {
+class TfrmCheckWithXSD;
+}
 
 namespace varno::checker {
 
@@ -26,8 +25,6 @@ class KeyPreview;
 class TfrmCheckWithXSD : public QDialog {
   Q_OBJECT
  public:
-  static constexpr int kClientWidth = 500;
-  static constexpr int kClientHeight = 196;
   static constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
   // `ui` (the program's dialogs, not owned) must outlive the window.
@@ -43,27 +40,24 @@ class TfrmCheckWithXSD : public QDialog {
   // Asks for a name as the page's prompt does; an input dialog unless replaced.
   NamePrompt prompt;
 
-  QLabel* eXSDLabel;
-  QLineEdit* eXSD;
-  QToolButton* spdOpenXSD;
-  QLabel* eXMLLabel;
-  QLineEdit* eXML;
-  QToolButton* spdOpenXML;
-  QGroupBox* rgBongeszo;
-  std::array<QRadioButton*, 4> rgBongeszoItems{};
-  QPushButton* btnOk;
-  QPushButton* btnCancel;
+  // The document path, as the main window carries it over.
+  void SetDocumentPath(const QString& path);
 
  public slots:
+  // Page path and the default schema as the window is shown.
   void FormShow();
+  // Removes the page as the window closes.
   void FormClose();
+  // The browse buttons (F12): the open dialogs for the schema and the document.
   void spdOpenXSDClick();
   void spdOpenXMLClick();
+  // "Futtatás" (Enter): writes the page, then validates and shows the verdict.
   void btnOkClick();
+  // "Mégse": closes the window.
   void btnCancelClick();
 
  public:
-  // F12 in eXSD or eXML; true when handled.
+  // F12 in either path field; true when handled.
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
   // True while a document is being validated.
   bool Validating() const { return validating_; }
@@ -76,8 +70,9 @@ class TfrmCheckWithXSD : public QDialog {
 
  private:
   bool OpenDialog(QLineEdit* edit, const std::string& filter);
-  void Validate();  // btnOkClick's work: the page, then the verdict
+  void Validate();  // what "Futtatás" does: the page, then the verdict
   void SetValidating(bool validating);
+  std::unique_ptr<Ui::TfrmCheckWithXSD> ui_;
   Feedback feedback_;
   KeyPreview* keyPreview_ = nullptr;
   bool validating_ = false;

@@ -3,22 +3,27 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <fstream>
 #include <utility>
 
 #include "checker/findings.h"
 #include "checker/gui/event_list.h"
 #include "checker/gui/frm_check_with_xsd.h"
 #include "checker/gui/probe_style.h"
+#include "checker/gui/source_view.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -26,6 +31,7 @@
 #include "common/qt/qt_ui.h"
 #include "common/textutil.h"
 #include "common/version.h"
+#include "ui_frm_fo.h"
 
 namespace varno::checker {
 
@@ -37,16 +43,57 @@ constexpr qint64 kFlushInterval = 50;
 // Updates of the line bar per check, at most.
 constexpr int kLineBarSteps = 1000;
 
+// The settings value of the folder of the last document.
+constexpr const char* kFolderKey = "Mappak/Dokumentum";
+
+QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
+
+// The one local file of a drag, as its path; empty for anything else.
+QString DroppedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// The schema version the document names (the text of its first <Verzio>, inside
+// <XMLAdatok>), read from its first 64 KiB; empty when none is found there.
+std::string PeekSchemaVersion(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+  const size_t section = head.find("<XMLAdatok>");
+  if (section == std::string::npos) return {};
+  const size_t open = head.find("<Verzio>", section);
+  if (open == std::string::npos) return {};
+  const size_t start = open + 8;
+  const size_t end = head.find("</Verzio>", start);
+  if (end == std::string::npos || end - start > 20) return {};
+  std::string version = head.substr(start, end - start);
+  for (char& c : version)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return version;
+}
+
 }  // namespace
 
-TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent) : QWidget(parent), feedback_(ui), jobs_(ui, this) {
-  setObjectName(QStringLiteral("frmFo"));
-  setFont(ProbeWindowFont());
-  BuildLayout();
-  resize(kWidth, kHeight);
-  setMinimumSize(kMinWidth, kMinHeight);
+TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmFo>()), feedback_(ui), jobs_(ui, this) {
+  UseProbeFontSubstitutes();
+  ui_->setupUi(this);
+  // The warning keeps its place when hidden, so the bars below it stay put.
+  QSizePolicy keep = ui_->tagWarningLabel->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  ui_->tagWarningLabel->setSizePolicy(keep);
+  ui_->stopButton->hide();  // shown while a run goes on
+  SetStandardIcon(ui_->browseButton, QStyle::SP_DirOpenIcon);
+  SetStandardIcon(ui_->checkButton, QStyle::SP_DialogApplyButton);
+  SetStandardIcon(ui_->stopButton, QStyle::SP_DialogCancelButton);
+  SetStandardIcon(ui_->exportButton, QStyle::SP_DialogSaveButton);
+  SetStandardIcon(ui_->exitButton, QStyle::SP_DialogCloseButton);
+  ConnectControls();
   engine_.SetObserver(this);
-  mHibaLista->Attach(&engine_.Events());
+  ui_->eventList->Attach(&engine_.Events());
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     return FormKeyDown(target, key, modifiers);
   });
@@ -59,147 +106,24 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent) : QWidget(parent), feedback_(
 TfrmFo::~TfrmFo() {
   jobs_.Shutdown();  // the run ends before the engine goes
   engine_.SetObserver(nullptr);
-  mHibaLista->Attach(nullptr);
+  ui_->eventList->Attach(nullptr);
   if (cursorOverridden_) QApplication::restoreOverrideCursor();
 }
 
-void TfrmFo::BuildLayout() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(8, 6, 8, 8);
-  root->setSpacing(6);
-
-  // The path of the file to check.
-  const PathField path =
-      AddPathField(this, root, Q("&Feldolgozandó Varno XML fájl elérési útja:"), "eFilePath1", "btnPathBrowse1");
-  eFilePath1Label = path.label;
-  eFilePath1 = path.edit;
-  btnPathBrowse1 = path.button;
-  eFilePath1->setToolTip(Q("Feldolgozandó Varno XML fájl elérési útja  (F12 - Tallózás)"));
-  btnPathBrowse1->setToolTip(Q("Tallózás  (F12)"));
-
-  // Left panel: the checks, the warning and the two bars.
-  auto* left = new QWidget(this);
-  left->setFixedWidth(kLeftPanelWidth);
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->setSpacing(4);
-  Label3 = new QLabel(Q("Futtatandó ellenőrzések:"), left);
-  leftLayout->addWidget(Label3);
-
-  pCheckBox = new QFrame(left);
-  pCheckBox->setObjectName(QStringLiteral("pCheckBox"));
-  pCheckBox->setFrameShape(QFrame::StyledPanel);
-  auto* boxes = new QVBoxLayout(pCheckBox);
-  boxes->setContentsMargins(8, 6, 8, 6);
-  boxes->setSpacing(4);
-  auto box = [&](const char* text, const char* name) {
-    auto* c = new QCheckBox(Q(text), pCheckBox);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setChecked(true);
-    boxes->addWidget(c);
-    return c;
-  };
-  chkEgyediXML = box("Egyedi XML struktúra (soronként tagolt, stb.)", "chkEgyediXML");
-  chkCimke = box("Címkék (TAG-ek) megléte, betű érzékenység", "chkCimke");
-  chkNotNull = box("Kitöltöttség (kötelezően megadott értékek)", "chkNotNull");
-  chkFormat = box("Formátumok (Integer, Date, DateTime)", "chkFormat");
-  chkMaxLength = box("Szöveges mezők hosszúsága", "chkMaxLength");
-  Bevel1 = new QFrame(pCheckBox);
-  Bevel1->setFrameShape(QFrame::HLine);
-  Bevel1->setFrameShadow(QFrame::Sunken);
-  boxes->addWidget(Bevel1);
-  chkPK = box("PK mezők egyedisége", "chkPK");
-  chkFK = box("FK mezők kitöltöttsége, PK-FK kapcsolatok", "chkFK");
-  chkEllenorzoSzamok = box("Ellenőrző számok megfelelősége", "chkEllenorzoSzamok");
-  leftLayout->addWidget(pCheckBox);
-
-  lHibaUzenet = new QLabel(
-      Q("A címkék (TAG-ek) meglétének ellenőrzése nélkül az azt következő ellenőrzések hibás eseményeket "
-        "eredményezhetnek!"),
-      left);
-  lHibaUzenet->setObjectName(QStringLiteral("lHibaUzenet"));
-  lHibaUzenet->setWordWrap(true);
-  {
-    QPalette p = lHibaUzenet->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    lHibaUzenet->setPalette(p);
-  }
-  // Keeps its place when hidden, so the bars below do not jump.
-  QSizePolicy keep = lHibaUzenet->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  lHibaUzenet->setSizePolicy(keep);
-  leftLayout->addWidget(lHibaUzenet);
-  leftLayout->addStretch(1);
-
-  lPozicio = new QLabel(QStringLiteral("0/0"), left);
-  lPozicio->setObjectName(QStringLiteral("lPozicio"));
-  lPozicio->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  RzProgressBar1 = new QProgressBar(left);
-  RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
-  RzProgressBar2 = new QProgressBar(left);
-  RzProgressBar2->setObjectName(QStringLiteral("RzProgressBar2"));
-  auto* checkBarRow = new QHBoxLayout;
-  checkBarRow->setSpacing(6);
-  checkBarRow->addWidget(RzProgressBar1, 1);
-  checkBarRow->addWidget(lPozicio);
-  leftLayout->addLayout(checkBarRow);
-  leftLayout->addWidget(RzProgressBar2);
-
-  // Right: the event list with its counter.
-  auto* right = new QVBoxLayout;
-  right->setSpacing(2);
-  Label2 = new QLabel(Q("Ellenőrzés során létrejött események:"), this);
-  lHiba = new QLabel(QStringLiteral("0 hiba"), this);
-  lHiba->setObjectName(QStringLiteral("lHiba"));
-  lHiba->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* listHead = new QHBoxLayout;
-  listHead->addWidget(Label2);
-  listHead->addStretch(1);
-  listHead->addWidget(lHiba);
-  mHibaLista = new EventListView(this);
-  mHibaLista->setObjectName(QStringLiteral("mHibaLista"));
-  QFont listFont = mHibaLista->font();
-  listFont.setBold(false);
-  mHibaLista->setFont(listFont);
-  right->addLayout(listHead);
-  right->addWidget(mHibaLista, 1);
-
-  auto* middle = new QHBoxLayout;
-  middle->setSpacing(8);
-  middle->addWidget(left);
-  middle->addLayout(right, 1);
-  root->addLayout(middle, 1);
-
-  // Buttons.
-  btnCheck = ProbeButton(this, Q("Ellenőrzé&s"), "btnCheck", QStyle::SP_DialogApplyButton, 150);
-  btnCheck->setToolTip(Q("Ellenőrzés  (F9)"));
-  btnMegse = ProbeButton(this, Q("&Mégse"), "btnMegse", QStyle::SP_DialogCancelButton, 150);
-  btnMegse->setToolTip(Q("Az ellenőrzés leállítása  (Esc)"));
-  btnMegse->hide();
-  btnExport = ProbeButton(this, Q("Események &exportálása"), "btnExport", QStyle::SP_DialogSaveButton, 150);
-  btnExport->setToolTip(Q("Események exportálása"));
-  btnExit = ProbeButton(this, Q("&Kilépés"), "btnExit", QStyle::SP_DialogCloseButton, 150);
-  btnExit->setToolTip(Q("Kilépés  (Alt+F4)"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnCheck);
-  buttons->addWidget(btnMegse);
-  buttons->addWidget(btnExport);
-  buttons->addStretch(1);
-  buttons->addWidget(btnExit);
-  root->addLayout(buttons);
-
-  connect(btnPathBrowse1, &QToolButton::clicked, this, &TfrmFo::btnPathBrowse1Click);
-  connect(btnCheck, &QPushButton::clicked, this, &TfrmFo::btnCheckClick);
-  connect(btnExport, &QPushButton::clicked, this, &TfrmFo::btnExportClick);
-  connect(btnExit, &QPushButton::clicked, this, &TfrmFo::btnExitClick);
-  connect(btnMegse, &QPushButton::clicked, this, &TfrmFo::btnMegseClick);
-  for (QCheckBox* c : {chkCimke, chkNotNull, chkFormat, chkMaxLength, chkPK, chkFK, chkEllenorzoSzamok})
+void TfrmFo::ConnectControls() {
+  connect(ui_->browseButton, &QToolButton::clicked, this, &TfrmFo::btnPathBrowse1Click);
+  connect(ui_->checkButton, &QPushButton::clicked, this, &TfrmFo::btnCheckClick);
+  connect(ui_->exportButton, &QPushButton::clicked, this, &TfrmFo::btnExportClick);
+  connect(ui_->exitButton, &QPushButton::clicked, this, &TfrmFo::btnExitClick);
+  connect(ui_->stopButton, &QPushButton::clicked, this, &TfrmFo::btnMegseClick);
+  connect(ui_->selectAllButton, &QPushButton::clicked, this, [this] { SetAllChecks(true); });
+  connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
+  connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->eventList, &EventListView::SetErrorsOnly);
+  connect(ui_->eventList, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
+  // Every check but the structure check decides whether the warning shows.
+  for (QCheckBox* c : {ui_->tagsCheckBox, ui_->notNullCheckBox, ui_->formatCheckBox, ui_->maxLengthCheckBox,
+                       ui_->pkCheckBox, ui_->fkCheckBox, ui_->controlNumbersCheckBox})
     connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
-
-  setTabOrder(eFilePath1, chkEgyediXML);
-  setTabOrder(chkEllenorzoSzamok, btnCheck);
-  setTabOrder(btnCheck, btnExport);
-  setTabOrder(btnExport, btnExit);
 }
 
 void TfrmFo::showEvent(QShowEvent* event) {
@@ -207,7 +131,7 @@ void TfrmFo::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   if (!centred_) {
     centred_ = true;
-    CentreOnScreen(this);
+    FitOnScreen(this);
   }
   FormShow();
 }
@@ -215,32 +139,32 @@ void TfrmFo::showEvent(QShowEvent* event) {
 void TfrmFo::FormShow() {
   setWindowTitle(Q("Varno XML fájl ellenőrző - v.") + QString::fromStdString(ProgramVersion()));
   chkNotNullClick();
-  SetBar(RzProgressBar1, 0);
-  SetBar(RzProgressBar2, 0);
-  btnExport->setEnabled(false);
+  SetBar(ui_->checkBar, 0);
+  SetBar(ui_->lineBar, 0);
+  ui_->exportButton->setEnabled(false);
   engine_.BuildTagRules();
 }
 
-void TfrmFo::chkNotNullClick() { lHibaUzenet->setVisible(NeedsTagCheckWarning(TickedChecks())); }
+void TfrmFo::chkNotNullClick() { ui_->tagWarningLabel->setVisible(NeedsTagCheckWarning(TickedChecks())); }
 
 bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   if (running_) {
     // During a run only Esc (stop) and the keys that start nothing.
     if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
-      btnMegse->click();
+      ui_->stopButton->click();
       return true;
     }
     return key == Qt::Key_F9 || key == Qt::Key_F12 || (key == Qt::Key_D && (modifiers & Qt::ControlModifier));
   }
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-    if (btnCheck->isEnabled()) btnCheckClick();
+    if (ui_->checkButton->isEnabled()) btnCheckClick();
     return true;
   }
   if (key == Qt::Key_D && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
     OpenSchemaWindow();
     return true;
   }
-  if (key == Qt::Key_F12 && target == eFilePath1) {
+  if (key == Qt::Key_F12 && target == ui_->pathEdit) {
     btnPathBrowse1Click();
     return true;
   }
@@ -249,58 +173,148 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
 
 void TfrmFo::OpenSchemaWindow() {
   TfrmCheckWithXSD window(feedback_.Ui(), this);
-  window.eXML->setText(eFilePath1->text());
+  window.SetDocumentPath(ui_->pathEdit->text());
   if (onSchemaWindow) onSchemaWindow(window);
   window.exec();
 }
 
+void TfrmFo::SetDocumentPath(const std::string& path) {
+  std::string file = path;
+  // A desktop may hand over a URI instead of a path.
+  if (file.rfind("file://", 0) == 0) file = ToPath(QUrl(FromPath(file)).toLocalFile());
+  ui_->pathEdit->setText(FromPath(file));
+}
+
+void TfrmFo::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfrmFo::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (running_ || file.isEmpty()) return;
+  ui_->pathEdit->setText(file);
+  event->acceptProposedAction();
+}
+
+void TfrmFo::SetAllChecks(bool on) {
+  for (QCheckBox* box : ui_->checksPanel->findChildren<QCheckBox*>()) box->setChecked(on);
+}
+
+std::string TfrmFo::RememberedFolder() const {
+  return Settings().value(QLatin1String(kFolderKey)).toByteArray().toStdString();
+}
+
+void TfrmFo::RememberFolder(const std::string& document) {
+  const std::string folder = ExtractFilePath(document);
+  if (!folder.empty() && folder.front() == '/')
+    Settings().setValue(QLatin1String(kFolderKey), QByteArray::fromStdString(folder));
+}
+
+void TfrmFo::NoteSchemaVersion(const std::string& path) {
+  const std::string version = PeekSchemaVersion(path);
+  if (version.empty() || version.rfind("1.0.1.", 0) == 0) return;
+  feedback_.ShowWarning(W("A dokumentum sémaverziója: ") + version +
+                        W(".\r\nA soronkénti ellenőrzések az 1.0.1.x (1.0.1.0 és 1.0.1.1) verziójú dokumentumok "
+                          "szerkezetét ismerik, ezért más verziójú dokumentumban az első eltérő címkénél hibát "
+                          "jeleznek."));
+}
+
+void TfrmFo::OpenFindingLine(int index) {
+  const EventLines& events = engine_.Events();
+  if (running_ || index < 0 || static_cast<size_t>(index) >= events.size()) return;
+  const int number = FindingLineNumber(events[static_cast<size_t>(index)]);
+  if (number <= 0 || listDocument_.empty()) return;
+  RunGuarded(feedback_, [&] {
+    const DocumentLines* lines = &engine_.Lines();
+    if (!engineLinesMatch_) {
+      if (!listLines_) {
+        listLines_ = std::make_unique<DocumentLines>();
+        listLines_->Load(listDocument_);
+      }
+      lines = listLines_.get();
+    }
+    if (!sourceWindow_) {
+      sourceWindow_ = new SourceLineWindow(this);
+      sourceWindow_->setAttribute(Qt::WA_DeleteOnClose);
+      sourceWindow_->show();
+    }
+    if (!sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8")) {
+      sourceWindow_->close();
+      feedback_.ShowError(W("A dokumentumban nincs ") + std::to_string(number) + W(". sor."));
+      return;
+    }
+    sourceWindow_->raise();
+    sourceWindow_->activateWindow();
+  });
+}
+
 void TfrmFo::btnPathBrowse1Click() {
   RunGuarded(feedback_, [&] {
-    const std::string path = ToPath(eFilePath1->text());
+    const std::string path = ToPath(ui_->pathEdit->text());
     FileDialogRequest request;
     request.filter = OpenFilterText();
     // A full path starts the dialog on that file: a drive or share on Windows,
     // a path from the root here.
-    if (HasDrivePart(path) || (!path.empty() && path.front() == '/')) request.initialFile = path;
+    if (HasDrivePart(path) || (!path.empty() && path.front() == '/'))
+      request.initialFile = path;
+    else
+      request.initialDir = RememberedFolder();
     std::string chosen;
-    if (feedback_.Ui().OpenFileDialog(request, chosen)) eFilePath1->setText(FromPath(chosen));
+    if (feedback_.Ui().OpenFileDialog(request, chosen)) {
+      ui_->pathEdit->setText(FromPath(chosen));
+      RememberFolder(chosen);
+    }
   });
 }
 
 CheckSet TfrmFo::TickedChecks() const {
   CheckSet checks;
-  checks.Set(Check::Structure, chkEgyediXML->isChecked());
-  checks.Set(Check::Tags, chkCimke->isChecked());
-  checks.Set(Check::NotNull, chkNotNull->isChecked());
-  checks.Set(Check::Format, chkFormat->isChecked());
-  checks.Set(Check::MaxLength, chkMaxLength->isChecked());
-  checks.Set(Check::PK, chkPK->isChecked());
-  checks.Set(Check::FK, chkFK->isChecked());
-  checks.Set(Check::Control, chkEllenorzoSzamok->isChecked());
+  checks.Set(Check::Structure, ui_->structureCheckBox->isChecked());
+  checks.Set(Check::Tags, ui_->tagsCheckBox->isChecked());
+  checks.Set(Check::NotNull, ui_->notNullCheckBox->isChecked());
+  checks.Set(Check::Format, ui_->formatCheckBox->isChecked());
+  checks.Set(Check::MaxLength, ui_->maxLengthCheckBox->isChecked());
+  checks.Set(Check::PK, ui_->pkCheckBox->isChecked());
+  checks.Set(Check::FK, ui_->fkCheckBox->isChecked());
+  checks.Set(Check::Control, ui_->controlNumbersCheckBox->isChecked());
   return checks;
 }
 
 void TfrmFo::btnCheckClick() {
   if (running_) return;
-  const std::string path = ToPath(eFilePath1->text());
+  const std::string path = ToPath(ui_->pathEdit->text());
   if (!FileExists(path)) {
     feedback_.ShowError(FileNotFoundText());
-    eFilePath1->setFocus();
+    ui_->pathEdit->setFocus();
     return;
   }
+  const CheckSet checks = TickedChecks();
+  if (checks.Count() == 0) {
+    // Nothing runs: the list and the counter keep the last run's findings.
+    feedback_.ShowInfo(NoCheckSelectedText());
+    return;
+  }
+  RememberFolder(path);
+  NoteSchemaVersion(path);
   closeRequested_ = false;
   SetRunning(true);
   jobs_.eventInterval = feedback_.EventInterval();
   Checker* engine = &engine_;
-  const CheckSet checks = TickedChecks();
   jobs_.Start([engine, path, checks](Feedback& feedback) { return engine->RunChecks(path, checks, feedback); },
-              [this](JobEnd end, std::optional<bool> done) {
+              [this, path](JobEnd end, std::optional<bool> done) {
                 // The list shows the engine's lines again: the run's (all of them
                 // shown by now), or after a stop those of the run before.
                 ShowRunProgress();
                 showTimer_.stop();
-                mHibaLista->Rebind(&engine_.Events());
+                ui_->eventList->Rebind(&engine_.Events());
                 runLines_ = EventLines();
+                // After a stop the list is the run's before, the engine's lines
+                // may not be.
+                if (end != JobEnd::Cancelled) {
+                  listDocument_ = path;
+                  listLines_.reset();
+                }
+                engineLinesMatch_ = end != JobEnd::Cancelled;
                 ShowErrorCount(engine_.ErrorCount());
                 SetWaitCursor(false);
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
@@ -316,10 +330,12 @@ void TfrmFo::btnCheckClick() {
 
 void TfrmFo::SetRunning(bool running) {
   running_ = running;
-  for (QWidget* w : std::initializer_list<QWidget*>{eFilePath1, btnPathBrowse1, pCheckBox, btnCheck, btnExport})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->pathEdit, ui_->browseButton, ui_->checksPanel,
+                                                    ui_->selectAllButton, ui_->selectNoneButton, ui_->checkButton,
+                                                    ui_->exportButton})
     w->setEnabled(!running);
   if (running) {
-    btnCheck->setFocus();
+    ui_->checkButton->setFocus();
     {
       std::lock_guard<std::mutex> lock(reports_.mutex);
       reports_.cleared = false;
@@ -331,26 +347,30 @@ void TfrmFo::SetRunning(bool running) {
     // The list of the run before goes as the run starts; the engine's list is
     // the worker's until the run has ended.
     runLines_ = EventLines();
-    mHibaLista->Attach(&runLines_);
-    btnMegse->setEnabled(true);
-    btnMegse->show();
+    ui_->eventList->Attach(&runLines_);
+    ui_->stopButton->setEnabled(true);
+    ui_->stopButton->show();
     showTimer_.start();
   } else {
-    btnMegse->hide();
-    btnExport->setEnabled(!engine_.Events().empty());
+    ui_->stopButton->hide();
+    ui_->exportButton->setEnabled(!engine_.Events().empty());
   }
 }
 
 void TfrmFo::btnMegseClick() {
-  if (!running_ || !btnMegse->isEnabled()) return;
-  btnMegse->setEnabled(false);  // once; the run stops at its next step
+  if (!running_ || !ui_->stopButton->isEnabled()) return;
+  ui_->stopButton->setEnabled(false);  // once; the run stops at its next step
   jobs_.Cancel();
 }
 
 void TfrmFo::btnExportClick() {
   try {
     feedback_.ClearCancel();
-    RunGuarded(feedback_, [&] { ExportEvents(ToPath(eFilePath1->text()), engine_.Events(), NowText(true), feedback_); });
+    // The dialog opens beside the document, or in the folder used last.
+    const std::string document = ToPath(ui_->pathEdit->text());
+    std::string folder = ExtractFilePath(document);
+    if (folder.empty()) folder = RememberedFolder();
+    RunGuarded(feedback_, [&] { ExportEvents(document, engine_.Events(), NowText(true), feedback_, folder); });
   } catch (const Cancelled&) {
     // Nothing was written; the file that was there stays.
   }
@@ -371,10 +391,10 @@ void TfrmFo::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmFo::ShowErrorCount(int count) {
-  lHiba->setText(FromCp1250(ErrorCountText(count)));
+  ui_->errorCountLabel->setText(FromCp1250(ErrorCountText(count)));
   QPalette p = palette();
   if (count >= 1) p.setColor(QPalette::WindowText, Qt::red);
-  lHiba->setPalette(p);
+  ui_->errorCountLabel->setPalette(p);
 }
 
 // ---- what the run reports (worker thread) ----
@@ -464,27 +484,27 @@ void TfrmFo::ShowRunProgress() {
   if (loadingChanged) SetWaitCursor(loading);
   if (cleared) {
     runLines_.clear();
-    mHibaLista->Clear();
+    ui_->eventList->Clear();
   }
   if (!lines.empty()) {
     for (std::string& line : lines) runLines_.push_back(std::move(line));
-    mHibaLista->Sync();
+    ui_->eventList->Sync();
   }
   if (errorCount >= 0) ShowErrorCount(errorCount);
   if (checksPlanned) {
-    SetBar(RzProgressBar1, checksTotal);
-    lPozicio->setText(QStringLiteral("0/%1").arg(checksTotal));
+    SetBar(ui_->checkBar, checksTotal);
+    ui_->checkPositionLabel->setText(QStringLiteral("0/%1").arg(checksTotal));
   }
   if (checksDone >= 0) {
-    RzProgressBar1->setValue(checksDone);
-    lPozicio->setText(QStringLiteral("%1/%2").arg(checksDone).arg(checksTotal));
+    ui_->checkBar->setValue(checksDone);
+    ui_->checkPositionLabel->setText(QStringLiteral("%1/%2").arg(checksDone).arg(checksTotal));
   }
   if (lineParts >= 0) {
     lineBarParts_ = lineParts;
-    SetBar(RzProgressBar2, lineParts);
+    SetBar(ui_->lineBar, lineParts);
   }
   const int value = reports_.lineValue.load(std::memory_order_relaxed);
-  RzProgressBar2->setValue(std::min(value, lineBarParts_));
+  ui_->lineBar->setValue(std::min(value, lineBarParts_));
 }
 
 void TfrmFo::SetWaitCursor(bool on) {

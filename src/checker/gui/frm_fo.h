@@ -8,10 +8,12 @@
 // batch at a time. Meanwhile the window's controls are disabled, except
 // "Kilépés" (stops the run, then closes) and "Mégse" (shown during a run; Esc
 // presses it), which stops the run and puts back the list of the run before.
+#include <QPointer>
 #include <QWidget>
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,29 +22,23 @@
 #include "common/feedback.h"
 #include "common/qt/job_runner.h"
 
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class QProgressBar;
-class QPushButton;
-class QToolButton;
+
+namespace Ui {
+class TfrmFo;
+}
 
 namespace varno::checker {
 
+class DocumentLines;
 class EventListView;
 class KeyPreview;
+class SourceLineWindow;
 class TfrmCheckWithXSD;
 
 class TfrmFo : public QWidget, private CheckObserver {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 1091;
-  static constexpr int kHeight = 606;
-  static constexpr int kMinWidth = 640;
-  static constexpr int kMinHeight = 480;
-  static constexpr int kLeftPanelWidth = 300;
-
   // `ui` (the program's dialogs, not owned) must outlive the window.
   explicit TfrmFo(UserInterface& ui, QWidget* parent = nullptr);
   ~TfrmFo() override;
@@ -62,40 +58,20 @@ class TfrmFo : public QWidget, private CheckObserver {
   // modally (tests close it from here). Empty by default.
   std::function<void(TfrmCheckWithXSD&)> onSchemaWindow;
 
-  // ---- controls, from top to bottom ----
-  QLabel* eFilePath1Label;
-  QLineEdit* eFilePath1;
-  QToolButton* btnPathBrowse1;
-  QLabel* Label3;
-  QFrame* pCheckBox;
-  QCheckBox* chkEgyediXML;
-  QCheckBox* chkCimke;
-  QCheckBox* chkNotNull;
-  QCheckBox* chkFormat;
-  QCheckBox* chkMaxLength;
-  QFrame* Bevel1;
-  QCheckBox* chkPK;
-  QCheckBox* chkFK;
-  QCheckBox* chkEllenorzoSzamok;
-  QLabel* lHibaUzenet;
-  QLabel* lPozicio;
-  QProgressBar* RzProgressBar1;
-  QProgressBar* RzProgressBar2;
-  QLabel* Label2;
-  QLabel* lHiba;
-  EventListView* mHibaLista;
-  QPushButton* btnCheck;
-  QPushButton* btnMegse;  // stops the run; shown only while one goes on
-  QPushButton* btnExport;
-  QPushButton* btnExit;
-
  public slots:
+  // Caption, warning, bars and rule table as the window is shown.
   void FormShow();
+  // The browse button (F12): the open dialog for the path field.
   void btnPathBrowse1Click();
+  // "Ellenőrzés" (F9): starts a run of the ticked checks.
   void btnCheckClick();
+  // "Események exportálása": saves the list as a text file.
   void btnExportClick();
+  // "Kilépés": closes the window (after stopping a run).
   void btnExitClick();
+  // "Mégse" (Esc) during a run: stops it.
   void btnMegseClick();
+  // Any check box but the structure check: shows or hides the tag warning.
   void chkNotNullClick();
 
  public:
@@ -103,12 +79,20 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
   // Ctrl+D: the schema window, modal, with the path carried over.
   void OpenSchemaWindow();
-  // lHiba: "<n> hiba", red from 1.
+  // Puts a document's path (the file system's bytes, or a file:// URI) into
+  // the path field: the program's argument.
+  void SetDocumentPath(const std::string& path);
+  // The document at the line the finding at `index` of the list names, in a
+  // read-only view; nothing for a line that names none.
+  void OpenFindingLine(int index);
+  // The error counter: "<n> hiba", red from 1.
   void ShowErrorCount(int count);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // CheckObserver
@@ -122,7 +106,14 @@ class TfrmFo : public QWidget, private CheckObserver {
   void LinesPlanned(int lines) override;
   void LineStep() override;
 
-  void BuildLayout();
+  void ConnectControls();
+  void SetAllChecks(bool on);
+  // The folder of the last document chosen or checked (kept in the settings).
+  std::string RememberedFolder() const;
+  void RememberFolder(const std::string& document);
+  // Tells before a run that the checks follow the 1.0.1.x structure when the
+  // document names another schema version.
+  void NoteSchemaVersion(const std::string& path);
   CheckSet TickedChecks() const;
   void SetBar(QProgressBar* bar, int parts);
   void SetRunning(bool running);
@@ -146,6 +137,7 @@ class TfrmFo : public QWidget, private CheckObserver {
     std::atomic<int> lineValue{0};  // published every stride
   };
 
+  std::unique_ptr<Ui::TfrmFo> ui_;
   Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;
@@ -154,6 +146,12 @@ class TfrmFo : public QWidget, private CheckObserver {
   bool cursorOverridden_ = false;
   bool centred_ = false;
   RunReports reports_;
+  // The document of the list's findings, and whether the engine still holds
+  // its lines (not after a stopped run); else they are read into listLines_.
+  std::string listDocument_;
+  bool engineLinesMatch_ = false;
+  std::unique_ptr<DocumentLines> listLines_;
+  QPointer<SourceLineWindow> sourceWindow_;
   // The list during a run: the lines shown so far (the engine's own list is the
   // worker's until the run has ended).
   EventLines runLines_;

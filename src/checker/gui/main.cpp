@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   varno::checker::SetUpProbeApplication(app);
   varno::QtUserInterface ui;
   varno::checker::TfrmFo window(ui);
+  // A document given to the program (by the desktop's "Open with") goes into the path field.
+  if (argc > 1) window.SetDocumentPath(argv[1]);
   window.show();
   return app.exec();
 }

@@ -1,72 +1,28 @@
 #include "checker/gui/probe_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QBoxLayout>
+#include <QFont>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
+#include <QSizeF>
 #include <QWidget>
+#include <algorithm>
 
 namespace varno::checker {
 
-QFont ProbeWindowFont() {
+void UseProbeFontSubstitutes() {
   static bool substituted = false;
-  if (!substituted) {
-    substituted = true;
-    // Liberation Sans has the metrics of the common Windows sans faces; DejaVu
-    // Sans is the last resort.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans")});
-  }
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
-  font.setBold(true);
-  return font;
+  if (substituted) return;
+  substituted = true;
+  // Liberation Sans has the metrics of the common Windows sans faces; DejaVu
+  // Sans is the last resort.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
+                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
 }
 
-void MakeSkyBlue(QLineEdit* edit) {
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, SkyBlue());
-  palette.setColor(QPalette::Text, Qt::black);
-  edit->setPalette(palette);
-  edit->setAutoFillBackground(true);
-}
-
-PathField AddPathField(QWidget* window, QBoxLayout* layout, const QString& caption, const char* editName,
-                       const char* buttonName) {
-  PathField field;
-  field.label = new QLabel(caption, window);
-  field.edit = new QLineEdit(window);
-  field.edit->setObjectName(QString::fromLatin1(editName));
-  MakeSkyBlue(field.edit);
-  field.label->setBuddy(field.edit);
-  field.button = new QToolButton(window);
-  field.button->setObjectName(QString::fromLatin1(buttonName));
-  field.button->setIcon(window->style()->standardIcon(QStyle::SP_DirOpenIcon));
-  field.button->setFocusPolicy(Qt::NoFocus);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(2);
-  row->addWidget(field.edit, 1);
-  row->addWidget(field.button);
-  layout->addWidget(field.label);
-  layout->addLayout(row);
-  return field;
-}
-
-QPushButton* ProbeButton(QWidget* window, const QString& text, const char* name, QStyle::StandardPixmap icon,
-                         int minWidth) {
-  auto* button = new QPushButton(text, window);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setIcon(window->style()->standardIcon(icon));
-  button->setAutoDefault(false);
-  button->setMinimumSize(minWidth, 27);
-  return button;
+void SetStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon) {
+  button->setIcon(button->style()->standardIcon(icon));
 }
 
 KeyPreview::KeyPreview(QWidget* window, Handler handler)
@@ -86,13 +42,24 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
   return handler_(target, key->key(), key->modifiers());
 }
 
-void CentreOnScreen(QWidget* window) {
+void FitOnScreen(QWidget* window) {
   QScreen* screen = window->screen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
-  QRect frame = window->frameGeometry();
-  frame.moveCenter(area.center());
-  window->move(frame.topLeft());
+  // The window manager's frame; until the window is first mapped it is not
+  // known, and a title bar and borders are allowed for (in device pixels: the
+  // window manager does not scale them with the program).
+  QSize frame = window->frameGeometry().size() - window->size();
+  if (frame.isEmpty()) frame = (QSizeF(16, 40) / window->devicePixelRatioF()).toSize();
+  const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+  if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+    window->setMinimumSize(window->minimumSize().boundedTo(room));
+  const QSize size = window->size().boundedTo(room);
+  if (size != window->size()) window->resize(size);
+  QRect placed(QPoint(0, 0), size + frame);
+  placed.moveCenter(area.center());
+  placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+  window->move(placed.topLeft());
 }
 
 }  // namespace varno::checker

@@ -1,19 +1,13 @@
 #pragma once
-// Looks shared by the checker's windows: the window font, the sky-blue path
-// fields, the push buttons, and the key preview that lets a window see every key
+// What the checker's windows share beside their forms: the font substitutes,
+// the buttons' style icons, and the key preview that lets a window see every key
 // before its controls do.
-#include <QColor>
-#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStyle>
 #include <functional>
 
-class QBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
+class QAbstractButton;
 class QWidget;
 
 namespace varno::checker {
@@ -21,28 +15,13 @@ namespace varno::checker {
 // A caption of the windows, from its UTF-8 source text.
 inline QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Bold 8-point "MS Sans Serif", with metric-compatible substitutes on Linux.
-QFont ProbeWindowFont();
+// The windows' font is bold 8-point "MS Sans Serif" (set in their forms); this
+// maps that family to metric-compatible faces on Linux. Call before a window
+// is set up.
+void UseProbeFontSubstitutes();
 
-// Background of the path fields.
-inline QColor SkyBlue() { return QColor(0xA6, 0xCA, 0xF0); }
-void MakeSkyBlue(QLineEdit* edit);
-
-// A path field: the caption (the buddy of the edit, so its "&" works), below it
-// the sky-blue edit with a folder button at its right that takes no focus. The
-// widgets belong to `window` and go to the end of `layout`.
-struct PathField {
-  QLabel* label;
-  QLineEdit* edit;
-  QToolButton* button;
-};
-PathField AddPathField(QWidget* window, QBoxLayout* layout, const QString& caption, const char* editName,
-                       const char* buttonName);
-
-// A push button of the windows: with the style's `icon`, never pressed by Enter
-// as the default button, at least `minWidth` x 27 pixels.
-QPushButton* ProbeButton(QWidget* window, const QString& text, const char* name, QStyle::StandardPixmap icon,
-                         int minWidth);
+// Gives a button the style's own icon `icon`.
+void SetStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon);
 
 // Sends every key press meant for a widget of `window` to `handler` first; when
 // the handler returns true the key goes no further. Owned by `window`.
@@ -61,7 +40,8 @@ class KeyPreview : public QObject {
   Handler handler_;
 };
 
-// Moves a top-level window to the centre of its screen.
-void CentreOnScreen(QWidget* window);
+// Fits a top-level window, with its frame, into the available area of its
+// screen (smaller only when it does not fit), centred there.
+void FitOnScreen(QWidget* window);
 
 }  // namespace varno::checker
