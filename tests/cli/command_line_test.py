@@ -17,6 +17,13 @@ def run(*args):
     return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
 
 
+def findings_without_times(path):
+    """The findings file's lines without the run's start and end times (two runs may fall in different seconds)."""
+    with open(path, "rb") as f:
+        lines = f.read().splitlines(keepends=True)
+    return [line for line in lines if "időpontja:".encode("cp1250") not in line]
+
+
 class CommandLine(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp()
@@ -57,7 +64,7 @@ class CommandLine(unittest.TestCase):
         # check: the same findings file
         self.assertEqual(run("check", DOC, "-o", self.path("f1.txt"), "--checks", "tags,pk")[0],
                          run("check", DOC, f"--output={self.path('f2.txt')}", "--checks=tags,pk")[0])
-        self.assertTrue(filecmp.cmp(self.path("f1.txt"), self.path("f2.txt"), shallow=False))
+        self.assertEqual(*(findings_without_times(self.path(name)) for name in ("f1.txt", "f2.txt")))
         # export: --output=OUT writes the workbook
         self.assertEqual(run("export", DOC, f"--output={self.path('x.xlsx')}")[0], 0)
         with open(self.path("x.xlsx"), "rb") as f:
