@@ -519,7 +519,7 @@ void MemTable::SetFloat(int row, int f, double value) {
   switch (c.type) {
     case FieldType::Integer: {
       const double v = RoundHalfEven(value);
-      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw ConvertError("Integer overflow");
+      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw ConvertError(W("Az érték túl nagy egy egész számhoz"));
       SetInteger(row, f, static_cast<int32_t>(v));
       return;
     }
@@ -558,7 +558,7 @@ void MemTable::SetString(int row, int f, std::string_view value) {
     case FieldType::DateTime: {
       double s;
       if (!TryParseDisplayDateTime(value, s))
-        throw ConvertError("'" + std::string(value) + "' is not a valid date and time");
+        throw ConvertError("'" + std::string(value) + W("' nem érvényes dátum és időpont"));
       SetFloat(row, f, s);
       return;
     }
@@ -738,7 +738,7 @@ std::function<bool(int row)> MemTable::LocateTest(int f, std::string_view text) 
     case FieldType::DateTime: {
       const std::string t = ReplaceAll(ReplaceAll(text, "-", "."), "T", " ");
       if (!TryParseDisplayDateTime(t, wantReal))
-        throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
+        throw ConvertError("'" + std::string(text) + W("' nem érvényes dátum és időpont"));
       if (type == FieldType::Date) wantReal = std::floor(wantReal);
       break;
     }

@@ -193,10 +193,10 @@ class BrowserTest : public QObject {
     QTest::newRow("miss keeps the position") << 1 << "xyz" << 3 << "";
     QTest::newRow("integer column, text") << 0 << "abc" << 3
                                           << "A megadott keresési érték nem megfelelő.\r\n\r\nHibaüzenet: \r\n"
-                                             "'abc' is not a valid integer value";
+                                             "'abc' nem érvényes egész szám";
     QTest::newRow("date column, bad date") << 4 << "2017.13.45" << 3
                                            << "A megadott keresési érték nem megfelelő.\r\n\r\nHibaüzenet: \r\n"
-                                              "'2017.13.45' is not a valid date and time";
+                                              "'2017.13.45' nem érvényes dátum és időpont";
   }
   void search() {
     QFETCH(int, column);
