@@ -555,6 +555,24 @@ class MainWindowTest : public QObject {
     QVERIFY(exporter.joins.isEmpty());
   }
 
+  // A 2.0.0.0 document whose data file is missing: one warning names it, then
+  // the load ends as it did (nothing was read, Stage stays 1).
+  void missingDataFileIsNamed() {
+    DocOptions options;
+    options.version = "2.0.0.0";
+    const QString path = DocBuilder(options).Write(dir_->path(), "hianyos.xml");
+    QVERIFY(QFile::remove(dir_->path() + "/adat_1.xml"));
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter, ui);
+    w.show();
+    VerifyAndLoad(w, path);
+    QCOMPARE(Texts(ui), QStringList{"A dokumentum 1 adatfájlja közül 1 nem található, ezek adatai nem töltődnek be:"
+                                    "\r\n\r\n" + dir_->path() + "/adat_1.xml"});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(w.Stage, 1);
+  }
+
   void versionThatCannotBeComparedIsShownByTheGeneralHandling() {
     DocOptions options;
     options.version = "1.x.0.0";
