@@ -301,7 +301,7 @@ void TXML_frmMemTableRecords::CopySelection() {
 }
 
 void TXML_frmMemTableRecords::ExportShownTable() {
-  if (!model_) return;
+  if (!model_ || !ClientArea()->isEnabled()) return;
   FileDialogRequest request;
   request.filter = W("Excel 2007 munkafüzet (*.xlsx)|*.xlsx|CSV fájl (*.csv)|*.csv");
   request.title = W("A táblázat exportálása");
@@ -320,6 +320,13 @@ void TXML_frmMemTableRecords::ExportShownTable() {
 
 bool TXML_frmMemTableRecords::WriteShownTable(const std::string& path) {
   if (!model_) return false;
+  // The wait window lets events through: the window's controls wait meanwhile,
+  // so that nothing sorts, searches or closes under the export.
+  struct Waiting {
+    QWidget* client;
+    explicit Waiting(QWidget* c) : client(c) { client->setEnabled(false); }
+    ~Waiting() { client->setEnabled(true); }
+  } waiting(ClientArea());
   try {
     WriteShownTableFile(*model_, C(windowTitle()), path, feedback_);
     return true;

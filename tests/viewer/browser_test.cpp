@@ -378,8 +378,14 @@ class BrowserTest : public QObject {
     QVERIFY(b.Show());
     b.x.grid->horizontalHeader()->sectionClicked(1);
     b.ui.fileAnswers.push_back((dir.path() + "/" + name).toStdString());
+    // While the export lets events through, the window's controls wait.
+    b.fb.SetEventInterval(std::chrono::milliseconds(0));
+    bool gridWaited = false;
+    b.ui.onEvents = [&] { gridWaited = gridWaited || !b.x.grid->isEnabled(); };
     b.x.grid->setFocus();
     QTest::keyClick(b.x.grid, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(gridWaited);
+    QVERIFY(b.x.grid->isEnabled());
     QCOMPARE(b.ui.messages.size(), size_t(1));
     QCOMPARE(b.ui.messages[0].kind, MessageKind::Info);
     const QString path = dir.path() + "/" + (name.contains('.') ? name : name + ".xlsx");
