@@ -47,6 +47,20 @@ std::string MonthText(int32_t monthKey) {
 }
 
 // The workbook with its formats; every cell text is converted from Windows-1250.
+// libxlsxwriter's own error texts are English: ours for the ones a run can meet.
+std::string LxwErrorText(lxw_error e) {
+  switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return W("nincs elég memória");
+    case LXW_ERROR_CREATING_XLSX_FILE: return W("a fájl nem hozható létre");
+    case LXW_ERROR_CREATING_TMPFILE: return W("nem hozható létre átmeneti fájl");
+    case LXW_ERROR_READING_TMPFILE: return W("az átmeneti fájl nem olvasható");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: return W("a munkafüzet tömörítése nem sikerült");
+    default: return W("a munkafüzet-író hibája, kódja: ") + std::to_string(static_cast<int>(e));
+  }
+}
+
 class Book {
  public:
   explicit Book(const std::string& path) : file_(path), tmpdir_(file_.Folder()), target_(path) {
@@ -120,7 +134,7 @@ class Book {
     const int closeErrno = errno;
     if (result != LXW_NO_ERROR) {
       if (closeErrno != 0) ThrowWriteError(target_, closeErrno);
-      ThrowWriteError(target_, Utf8ToCp1250(lxw_strerror(result)));
+      ThrowWriteError(target_, LxwErrorText(result));
     }
     feedback.CheckCancel();
     file_.Commit();
@@ -143,7 +157,7 @@ class Book {
 };
 
 void Check(lxw_error e) {
-  if (e != LXW_NO_ERROR) throw Error(W("Hiba a munkafüzet írásakor: ") + Utf8ToCp1250(lxw_strerror(e)));
+  if (e != LXW_NO_ERROR) throw Error(W("Hiba a munkafüzet írásakor: ") + LxwErrorText(e));
 }
 
 // One sheet written row by row.

@@ -67,6 +67,76 @@ int UsageError(const char* usage, const std::string& problem) {
 
 namespace {
 
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+bool EndsWith(const std::string& text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The option or argument a mistake is about: the text before the first ": ".
+std::string NameBefore(const std::string& text, std::string_view mark = ": ") {
+  const size_t at = text.find(mark);
+  return at == std::string::npos ? std::string() : text.substr(0, at);
+}
+
+// A usage mistake in Hungarian: the parser's English text, reworded, with the
+// names in it kept.
+std::string HungarianUsageProblem(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    // The parser lists the extra arguments last one first.
+    const size_t at = what.find(": ");
+    std::vector<std::string> extras;
+    for (size_t from = at == std::string::npos ? what.size() : at + 2; from < what.size();) {
+      const size_t end = std::min(what.find(' ', from), what.size());
+      extras.insert(extras.begin(), what.substr(from, end - from));
+      from = end + 1;
+    }
+    std::string text = extras.size() > 1 ? "nem várt argumentumok:" : "nem várt argumentum:";
+    for (const std::string& a : extras) text += " " + a;
+    return text;
+  }
+  if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+    if (StartsWith(what, "A subcommand")) return "hiányzik a parancs";
+    if (EndsWith(what, " is required")) return "hiányzik: " + what.substr(0, what.size() - 12);
+    return "hiányzik egy kötelező argumentum";
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    if (StartsWith(what, "Expected ")) {
+      const size_t to = what.find(" to "), got = what.rfind(", got ");
+      if (to != std::string::npos && got != std::string::npos && got > to)
+        return what.substr(to + 4, got - to - 4) + ": nem megfelelő számú érték";
+    }
+    const std::string name = NameBefore(what);
+    if (what.find("At Most") != std::string::npos) return name + ": túl sok érték";
+    return (name.empty() ? std::string("az opció") : name) + ": hiányzik az értéke";
+  }
+  if (dynamic_cast<const CLI::ValidationError*>(&e)) {
+    // Our checks refuse an empty value ("--output=").
+    const std::string name = NameBefore(what);
+    if (what.find(": needs ") != std::string::npos) return name + ": hiányzik az értéke";
+    return (name.empty() ? what : name) + ": hibás érték";
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&e)) {
+    const std::string prefix = "Could not convert: ";
+    if (StartsWith(what, prefix)) {
+      const std::string rest = what.substr(prefix.size());
+      return NameBefore(rest, " = ") + ": nem értelmezhető érték";
+    }
+    const size_t forAt = what.rfind(" for ");
+    if (forAt != std::string::npos) return what.substr(forAt + 5) + ": nem megengedett érték";
+    return "nem értelmezhető érték";
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
+    const size_t at = what.find(" excludes ");
+    if (at != std::string::npos) return what.substr(0, at) + " és " + what.substr(at + 10) + " együtt nem adható meg";
+  }
+  if (dynamic_cast<const CLI::RequiresError*>(&e)) {
+    const size_t at = what.find(" requires ");
+    if (at != std::string::npos) return what.substr(0, at) + " csak ezzel együtt adható meg: " + what.substr(at + 10);
+  }
+  return "hibás parancssor";
+}
+
 // Runs the command that the arguments name; 2 for a mistake in them.
 int Run(int argc, char** argv) {
   auto commands = Table();
@@ -99,11 +169,11 @@ int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       if (argv[i][0] == '-') continue;
       for (const auto& c : commands)
-        if (std::strcmp(argv[i], c.name) == 0) return UsageError(c.usage, e.what());
-      std::fprintf(stderr, "varno: unknown command '%s'\n\n%s", argv[i], app.help().c_str());
+        if (std::strcmp(argv[i], c.name) == 0) return UsageError(c.usage, HungarianUsageProblem(e));
+      std::fprintf(stderr, "varno: ismeretlen parancs: '%s'\n\n%s", argv[i], app.help().c_str());
       return kExitFailed;
     }
-    std::fprintf(stderr, "varno: %s\n\n%s", e.what(), app.help().c_str());
+    std::fprintf(stderr, "varno: %s\n\n%s", HungarianUsageProblem(e).c_str(), app.help().c_str());
     return kExitFailed;
   }
   for (const auto& [sub, run] : runs) {

@@ -1,6 +1,8 @@
 #include "common/file_errors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <locale.h>
 
 #include "common/codepage.h"
 
@@ -23,7 +25,27 @@ std::string CommonReason(int e) {
   }
 }
 
-std::string UnknownReason(int e) { return W("rendszerhiba, kódja: ") + std::to_string(e); }
+// The system's own text of an error in Hungarian, when the system has a Hungarian
+// locale with its messages; empty otherwise (an English text is never taken).
+std::string SystemHungarianText(int e) {
+  const locale_t hungarian = newlocale(LC_MESSAGES_MASK, "hu_HU.UTF-8", locale_t{});
+  if (hungarian == locale_t{}) return {};
+  const locale_t plain = newlocale(LC_MESSAGES_MASK, "C", locale_t{});
+  std::string reason;
+  if (plain != locale_t{}) {
+    const std::string text = strerror_l(e, hungarian);
+    if (!text.empty() && text != strerror_l(e, plain)) reason = Utf8ToCp1250(text);
+    freelocale(plain);
+  }
+  freelocale(hungarian);
+  if (!reason.empty()) reason[0] = static_cast<char>(Cp1250Lower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
+std::string UnknownReason(int e) {
+  std::string system = SystemHungarianText(e);
+  return system.empty() ? W("rendszerhiba, kódja: ") + std::to_string(e) : system;
+}
 
 }  // namespace
 

@@ -519,7 +519,7 @@ void MemTable::SetFloat(int row, int f, double value) {
   switch (c.type) {
     case FieldType::Integer: {
       const double v = RoundHalfEven(value);
-      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw ConvertError("Integer overflow");
+      if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw ConvertError(W("Az érték túl nagy egy egész számhoz"));
       SetInteger(row, f, static_cast<int32_t>(v));
       return;
     }
@@ -558,7 +558,7 @@ void MemTable::SetString(int row, int f, std::string_view value) {
     case FieldType::DateTime: {
       double s;
       if (!TryParseDisplayDateTime(value, s))
-        throw ConvertError("'" + std::string(value) + "' is not a valid date and time");
+        throw ConvertError("'" + std::string(value) + W("' nem érvényes dátum és időpont"));
       SetFloat(row, f, s);
       return;
     }
@@ -713,12 +713,24 @@ int MemTable::FindKey(const std::string& indexName, std::initializer_list<int32_
 }
 
 bool MemTable::Locate(int f, std::string_view text) {
-  if (f < 0 || f >= FieldCount()) throw Error(name_ + ": no such field");
+  const std::function<bool(int)> matches = LocateTest(f, text);
   if (state_ != State::Browse) Post();
-  const Column& c = *columns_[static_cast<size_t>(f)];
+  for (int pos = 0; pos < committedRows_; ++pos) {
+    const int row = RowAt(pos);
+    if (matches(row)) {
+      cursorRow_ = row;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::function<bool(int row)> MemTable::LocateTest(int f, std::string_view text) const {
+  if (f < 0 || f >= FieldCount()) throw Error(name_ + ": no such field");
+  const FieldType type = columns_[static_cast<size_t>(f)]->type;
   int32_t wantInt = 0;
   double wantReal = 0;
-  switch (c.type) {
+  switch (type) {
     case FieldType::String: break;
     case FieldType::Integer: wantInt = StrToInt(text); break;
     case FieldType::Currency: wantReal = StrToFloat(ReplaceAll(text, ".", ",")); break;
@@ -726,29 +738,22 @@ bool MemTable::Locate(int f, std::string_view text) {
     case FieldType::DateTime: {
       const std::string t = ReplaceAll(ReplaceAll(text, "-", "."), "T", " ");
       if (!TryParseDisplayDateTime(t, wantReal))
-        throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
-      if (c.type == FieldType::Date) wantReal = std::floor(wantReal);
+        throw ConvertError("'" + std::string(text) + W("' nem érvényes dátum és időpont"));
+      if (type == FieldType::Date) wantReal = std::floor(wantReal);
       break;
     }
   }
-  for (int pos = 0; pos < committedRows_; ++pos) {
-    const int row = RowAt(pos);
+  return [this, f, type, wantInt, wantReal, prefix = std::string(text)](int row) {
     const Slot s = CellSlot(f, static_cast<size_t>(row));
-    if (s.Null()) continue;
-    bool match;
-    switch (c.type) {
-      case FieldType::String: match = StartsWithNoCase(s.Str(), text); break;
-      case FieldType::Integer: match = s.Int() == wantInt; break;
-      case FieldType::Currency: match = std::fabs(s.Real() - wantReal) < 0.00005; break;
-      case FieldType::DateTime: match = std::fabs(s.Real() - wantReal) < 0.5 / 86400.0; break;
-      default: match = s.Real() == wantReal; break;
+    if (s.Null()) return false;
+    switch (type) {
+      case FieldType::String: return StartsWithNoCase(s.Str(), prefix);
+      case FieldType::Integer: return s.Int() == wantInt;
+      case FieldType::Currency: return std::fabs(s.Real() - wantReal) < 0.00005;
+      case FieldType::DateTime: return std::fabs(s.Real() - wantReal) < 0.5 / 86400.0;
+      default: return s.Real() == wantReal;
     }
-    if (match) {
-      cursorRow_ = row;
-      return true;
-    }
-  }
-  return false;
+  };
 }
 
 // ---- bulk

@@ -16,6 +16,7 @@
 // ShowFrom): a table built from others then keeps each repeated text once, in the
 // table it comes from.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -143,6 +144,10 @@ class MemTable {
   // cannot be converted). Moves the cursor to the match and returns true; on no
   // match nothing changes.
   bool Locate(int f, std::string_view text);
+  // Locate's test of a cell, for callers that walk the rows in an order of their
+  // own: true when field `f` of a physical row matches `text`. Throws ConvertError
+  // as Locate does.
+  std::function<bool(int row)> LocateTest(int f, std::string_view text) const;
 
   // ---- Bulk.
   // Empties this table and appends every row of `source`, in the source's active

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/codepage.h"
 #include "common/errors.h"
 
 namespace varno {
@@ -64,7 +65,7 @@ std::string GroupThousands(std::string_view text) {
 namespace {
 
 int VersionComponent(std::string_view part) {
-  if (part.empty()) throw ConvertError("'' is not a valid integer value");
+  if (part.empty()) throw ConvertError(W("'' nem érvényes egész szám"));
   return StrToInt(part);
 }
 
@@ -136,7 +137,7 @@ bool TryStrToInt(std::string_view s, int32_t& value) {
 
 int32_t StrToInt(std::string_view text) {
   int32_t v;
-  if (!TryStrToInt(text, v)) throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+  if (!TryStrToInt(text, v)) throw ConvertError("'" + std::string(text) + W("' nem érvényes egész szám"));
   return v;
 }
 
@@ -184,7 +185,7 @@ bool TryStrToFloat(std::string_view s, double& value) {
 
 double StrToFloat(std::string_view text) {
   double v;
-  if (!TryStrToFloat(text, v)) throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  if (!TryStrToFloat(text, v)) throw ConvertError("'" + std::string(text) + W("' nem érvényes szám"));
   return v;
 }
 

@@ -98,6 +98,13 @@ std::string BadDataFileNameText(const std::string& fileName, const TFajlRecord& 
 
 }  // namespace
 
+std::string MissingDataFilesText(const std::vector<std::string>& missing, size_t listed) {
+  std::string text = W("A dokumentum ") + std::to_string(listed) + W(" adatfájlja közül ") +
+                     std::to_string(missing.size()) + W(" nem található, ezek adatai nem töltődnek be:\r\n");
+  for (const std::string& path : missing) text += "\r\n" + ShownPath(path);
+  return text;
+}
+
 LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback) {
   LoadXMLTablesResult result;
   TLoadContext context(feedback);
@@ -152,6 +159,11 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
         return result;
       }
     }
+    // Missing data files are passed over; the user hears which, before the others are read.
+    for (const TFajlRecord& f : header.FajlokRec.Items)
+      if (!FileExists(f.Path)) result.MissingDataFiles.push_back(f.Path);
+    if (!result.MissingDataFiles.empty())
+      feedback.ShowWarning(MissingDataFilesText(result.MissingDataFiles, header.FajlokRec.Items.size()));
     const auto sections = PrepareScan(kScan2000, SchemaFamily::V2000, m);
     bool scanned = false;
     bool failed = false;

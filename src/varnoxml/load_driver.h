@@ -5,6 +5,7 @@
 // section.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/feedback.h"
 #include "varnoxml/header_reader.h"
@@ -20,7 +21,14 @@ struct LoadXMLTablesResult {
   // Where reading stopped when a section reader failed; empty when the failure
   // named no place.
   std::string ErrorLocation;
+  // 2.0.0.0: the listed data files that were not found (their paths, file system
+  // bytes), in the order of the list. They are passed over; the load warns about
+  // them once, naming each, before it reads the others.
+  std::vector<std::string> MissingDataFiles;
 };
+
+// The warning about the data files of a 2.0.0.0 document that were not found.
+std::string MissingDataFilesText(const std::vector<std::string>& missing, size_t listed);
 
 // Loads the table sections of the document at `fileName` (file system bytes),
 // whose header ReadXMLHeader has read as `header`. Messages through the

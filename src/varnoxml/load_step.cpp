@@ -56,6 +56,7 @@ TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& head
   result.SchemaVersion = header.XMLAdatokRec.Verzio;
   LoadXMLTablesResult load = LoadXMLTables(path, header, feedback);
   result.Ok = load.Ok;
+  result.MissingDataFiles = std::move(load.MissingDataFiles);
 
   if (result.Ok) {
     const LedgerDataModule& module = *load.Ledger;

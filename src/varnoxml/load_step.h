@@ -33,6 +33,9 @@ struct TLoadTablesResult {
   std::vector<std::string> Warnings;
   // ErrorLocation after a failed load (empty when the failure named no place).
   std::string ErrorLocation;
+  // 2.0.0.0: the listed data files that were not found (see LoadXMLTables); the
+  // warning naming them was shown before the count check's.
+  std::vector<std::string> MissingDataFiles;
   // The loaded document (the path, the header and the ledger tables) when the
   // load succeeded; nothing otherwise.
   std::optional<LoadedDocument> Document;

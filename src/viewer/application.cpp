@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "common/qt/qt_translations.h"
 #include "common/qt/qt_ui.h"
 #include "export/excel_automation.h"
 #include "viewer/base_forms.h"
@@ -14,6 +15,7 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   QApplication::setApplicationName(QStringLiteral("varnoview"));
   QApplication::setOrganizationName(QStringLiteral("Varno"));
   QGuiApplication::setDesktopFileName(QStringLiteral("varnoview"));
+  InstallQtHungarianTexts(app);
   InstallFontSubstitutions();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoview/varnoview.svg")));
   ui_ = std::make_unique<QtUserInterface>();

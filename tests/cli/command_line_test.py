@@ -79,12 +79,14 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(spaced[1].replace("r1.xlsx", "r2.xlsx"), equals[1])
 
     def test_usage_mistakes_end_with_2(self):
-        cases = [(["nincs"], "unknown command 'nincs'"),
-                 (["info"], "usage: varno info"),
-                 (["info", DOC, "--bogus"], "usage: varno info"),
-                 (["load", DOC, "--dump-tables="], "usage: varno load"),
-                 (["export", DOC, "--output="], "usage: varno export"),
-                 (["check", DOC, "--checks"], "usage: varno check"),
+        # The parser's mistakes in Hungarian, the names kept, then the usage line.
+        cases = [(["nincs"], "varno: ismeretlen parancs: 'nincs'\n"),
+                 (["info"], "varno info: hiányzik: FILE\nusage: varno info FILE"),
+                 (["info", DOC, "--bogus"], "varno info: nem várt argumentum: --bogus\nusage: varno info"),
+                 (["info", DOC, "a", "b"], "varno info: nem várt argumentumok: a b\nusage: varno info"),
+                 (["load", DOC, "--dump-tables="], "varno load: --dump-tables: hiányzik az értéke\nusage: varno load"),
+                 (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nusage: varno export"),
+                 (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nusage: varno check"),
                  (["validate", DOC, DOC], "usage: varno validate"),
                  (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "--largest needs a number"),
                  (["analyze", DOC, "-o", self.path("r.xlsx"), "--opening-prefix=A", "--opening-journals=1"],

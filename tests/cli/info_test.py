@@ -93,7 +93,7 @@ class Info(unittest.TestCase):
             ("no control numbers", lambda: self.variant(DOC_1011, lambda d: d.replace(b"<Ellenorzes>", b"<Ell>")),
              [NO_ELL]),
             ("unreadable version", lambda: self.variant(DOC_1011, lambda d: d.replace(b">1.0.1.1<", b">1.x.1.1<")),
-             ["'x' is not a valid integer value"]),
+             ["'x' nem érvényes egész szám"]),
             ("truncated", lambda: self.variant(DOC_2000, lambda d: d[: d.index(b"<Telepules>")]),
              ["Nem található a következő TAG: <Telepules>", NO_XMLADATOK]),
             ("binary garbage", lambda: self.variant(DOC_1011, lambda d: bytes((i * 7919) % 256 for i in range(5000))),

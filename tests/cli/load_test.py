@@ -199,6 +199,11 @@ class Load(unittest.TestCase):
         out_dir = os.path.join(self.tmp, "tablak")
         code, doc, err = self.run_json(main, "--dump-tables", out_dir)
         self.assertEqual(code, 0, err)
+        # The missing data file is named once, among the load's messages and on stderr.
+        missing = ("A dokumentum 3 adatfájlja közül 1 nem található, ezek adatai nem töltődnek be:\r\n\r\n"
+                   + os.path.join(self.tmp, "hiányzik.xml"))
+        self.assertEqual(doc["load"]["messages"], [{"kind": "warning", "text": missing}])
+        self.assertEqual(err.count(os.path.join(self.tmp, "hiányzik.xml")), 1, err)
         self.assertEqual(doc["load"]["counts"], {"tblFkNaplo": 1, "tblFkBiz": 1, "tblFkTet": 1, "tblSzamlaszam": 1,
                                                  "tblPartner": 0, "tblIdoszak": 1, "tblRogzito": 1, "tblAfaKulcs": 2})
         self.assertEqual(sorted(os.listdir(out_dir)),

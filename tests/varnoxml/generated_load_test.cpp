@@ -116,7 +116,14 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
     std::vector<std::string> gotWarnings;
     for (const auto& w : r.Warnings) gotWarnings.push_back(Cp1250ToUtf8(w));
     EXPECT_EQ(gotWarnings, wantWarnings);
-    EXPECT_EQ(ui.TextsUtf8(), wantWarnings);
+    // A data file left out is named before the count warnings.
+    std::vector<std::string> messages = ui.TextsUtf8();
+    EXPECT_EQ(r.MissingDataFiles.size(), c.options.missingFile > 0 ? 1u : 0u);
+    if (c.options.missingFile > 0 && !messages.empty()) {
+      EXPECT_EQ(messages[0].rfind("A dokumentum ", 0), 0u) << messages[0];
+      messages.erase(messages.begin());
+    }
+    EXPECT_EQ(messages, wantWarnings);
 
     // Key order whatever the document's order; amounts at most four decimals;
     // TKOD never empty; texts within their sizes.

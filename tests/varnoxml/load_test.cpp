@@ -256,11 +256,17 @@ TEST_F(LoadTest, Document2000ReadsItsDataFilesInTheMainDocumentsEncoding) {
   EXPECT_EQ(Dump(*m.tblFkTet),
             (std::vector<std::string>{"1|1|T-1|Nyitó|384|311|1234.5|~|~|~|~|~|~|~|~|~|~|1|2017.01.05 10:20:30",
                                       "1|2|T-2|Nyitó|384|311|1234.5|~|~|~|3|~|~|~|~|~|~|1|2017.01.05 10:20:30"}));
-  // The missing file's rows are missing: the count check warns about the items.
+  // The missing file is named first, then its rows are missing: the count check
+  // warns about the items.
+  EXPECT_EQ(r.MissingDataFiles, (std::vector<std::string>{dir.path() + "d2.xml"}));
   EXPECT_EQ(Utf8(r.Warnings),
             (std::vector<std::string>{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."}));
-  EXPECT_EQ(ui.TextsUtf8(), Utf8(r.Warnings));
+  std::vector<std::string> messages = {"A dokumentum 3 adatfájlja közül 1 nem található, ezek adatai nem töltődnek "
+                                       "be:\r\n\r\n" + dir.path() + "d2.xml"};
+  for (const std::string& w : Utf8(r.Warnings)) messages.push_back(w);
+  EXPECT_EQ(ui.TextsUtf8(), messages);
   EXPECT_EQ(ui.messages.at(0).kind, MessageKind::Warning);
+  EXPECT_EQ(ui.messages.at(1).kind, MessageKind::Warning);
   EXPECT_TRUE(r.Tables[6].Visible);
   EXPECT_TRUE(r.Tables[7].Visible);
   EXPECT_EQ(r.Tables[7].Count, 3);
@@ -640,9 +646,14 @@ TEST_F(LoadTest, Document2000Failures) {
     std::string location;
   };
   const std::vector<Case> cases = {
-      // No file list, or none of the files exists: false without a message.
+      // No file list: false without a message. None of the files exists: false,
+      // after the warning that names them all.
       {"no Fajlok", mainDoc({}, false), {}, ""},
-      {"no listed file exists", mainDoc({{"nincs1.xml", oneNaplo}, {"nincs2.xml", oneNaplo}}), {}, ""},
+      {"no listed file exists",
+       mainDoc({{"nincs1.xml", oneNaplo}, {"nincs2.xml", oneNaplo}}),
+       {"A dokumentum 2 adatfájlja közül 2 nem található, ezek adatai nem töltődnek be:\r\n\r\n" + dir.path() +
+        "nincs1.xml\r\n" + dir.path() + "nincs2.xml"},
+       ""},
       // The first listed file fails: the load stops, the later file is not read.
       {"first file fails",
        mainDoc({{"bad.xml", oneNaplo}, {"ok.xml", oneNaplo}}),

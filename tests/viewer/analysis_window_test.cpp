@@ -216,7 +216,7 @@ class AnalysisWindowTest : public QObject {
       QStringList texts;
       const int f = t.FieldByName("SZOVEG");
       for (int p = 0; p < t.RecordCount(); ++p) texts << U(std::string(t.GetString(t.RowAt(p), f)));
-      seen << b.windowTitle() + " | " + texts.join(",") + " | " + b.pnlPosition->text();
+      seen << b.windowTitle() + " | " + texts.join(",") + " | " + b.findChild<QLabel*>("positionPanel")->text();
       b.close();
     };
     const int weekend = TestRow(w, "Hétvégén vagy ünnepnapon kelt tételek");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -298,12 +299,12 @@ class MainWindowTest : public QObject {
     w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
       browserTitle = b.windowTitle();
       browserRows = b.Total();
-      b.cbxColumns->setCurrentIndex(1);  // TETID
-      b.eValue->setText("5");
-      b.btnSzures->click();
-      QTest::keyClick(b.DBGrid1, Qt::Key_Down);
-      position = b.pnlPosition->text();
-      QTest::keyClick(b.eValue, Qt::Key_Escape);
+      b.findChild<QComboBox*>("cbxColumns")->setCurrentIndex(1);  // TETID
+      b.findChild<QLineEdit*>("eValue")->setText("5");
+      b.findChild<QPushButton*>("btnSzures")->click();
+      QTest::keyClick(b.findChild<QTableView*>("recordGrid"), Qt::Key_Down);
+      position = b.findChild<QLabel*>("positionPanel")->text();
+      QTest::keyClick(b.findChild<QLineEdit*>("eValue"), Qt::Key_Escape);
     };
     w.btnReszletekFkTet->click();
     QCOMPARE(browserTitle, QStringLiteral("Tételek"));
@@ -429,8 +430,8 @@ class MainWindowTest : public QObject {
     QStringList titles;
     w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
       rows = b.Total();
-      for (int c = 0; c < b.DBGrid1->model()->columnCount(); ++c)
-        titles << b.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+      const QAbstractItemModel* grid = b.findChild<QTableView*>("recordGrid")->model();
+      for (int c = 0; c < grid->columnCount(); ++c) titles << grid->headerData(c, Qt::Horizontal).toString();
       b.close();
     };
     w.btnFokonyviTetelek->click();
@@ -552,6 +553,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Stage, 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QVERIFY(exporter.joins.isEmpty());
+  }
+
+  // A 2.0.0.0 document whose data file is missing: one warning names it, then
+  // the load ends as it did (nothing was read, Stage stays 1).
+  void missingDataFileIsNamed() {
+    DocOptions options;
+    options.version = "2.0.0.0";
+    const QString path = DocBuilder(options).Write(dir_->path(), "hianyos.xml");
+    QVERIFY(QFile::remove(dir_->path() + "/adat_1.xml"));
+    RecordingUserInterface ui;
+    FakeItemExport exporter;
+    TXML_frmLoading w(&exporter, ui);
+    w.show();
+    VerifyAndLoad(w, path);
+    QCOMPARE(Texts(ui), QStringList{"A dokumentum 1 adatfájlja közül 1 nem található, ezek adatai nem töltődnek be:"
+                                    "\r\n\r\n" + dir_->path() + "/adat_1.xml"});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(w.Stage, 1);
   }
 
   void versionThatCannotBeComparedIsShownByTheGeneralHandling() {

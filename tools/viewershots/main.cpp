@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     Save(&w, QStringLiteral("page2_counts"));
     w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
       Save(&b, QStringLiteral("browser_items"));
-      b.btnCancel->click();
+      b.close();
     };
     w.btnReszletekFkTet->click();
     w.onBrowserShown = {};
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       step("to page 3");  // page 2 -> page 3 without joining again
       w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
         Save(&b, QStringLiteral("browser_flat_items"));
-        b.btnCancel->click();
+        b.close();
       };
       w.btnFokonyviTetelek->click();
       w.onBrowserShown = {};

@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "common/qt/qt_translations.h"
+
 static void InitProbeResources() { Q_INIT_RESOURCE(varnoprobe); }
 
 namespace varno::checker {
 
 void SetUpProbeApplication(QApplication& app) {
-  (void)app;
   InitProbeResources();
+  InstallQtHungarianTexts(app);
   QGuiApplication::setDesktopFileName(QStringLiteral("varnoprobe"));
   // The application title "Varno XML fájl ellenőrző" is what launchers and task
   // bars show (the desktop file's Name) and begins the main window's caption. It
