@@ -260,10 +260,10 @@ class FrmCheckWithXsdTest : public QObject {
     StartHeld(gate);
     T_frmWaitWin* wait = form_->Jobs().WaitWindow();
     QCOMPARE(wait->parentWidget(), form_.get());
-    QCOMPARE(wait->lUzenet->text(), QString("Séma szerinti ellenőrzés folyamatban"));
-    QVERIFY(wait->ProgressBar1->isVisible());
-    QCOMPARE(wait->ProgressBar1->maximum(), 1000);
-    QVERIFY(wait->btnMegse->isVisible());
+    QCOMPARE(wait->findChild<QLabel*>("messageLabel")->text(), QString("Séma szerinti ellenőrzés folyamatban"));
+    QVERIFY(wait->findChild<QProgressBar*>("progressBar")->isVisible());
+    QCOMPARE(wait->findChild<QProgressBar*>("progressBar")->maximum(), 1000);
+    QVERIFY(wait->findChild<QPushButton*>("cancelButton")->isVisible());
     QVERIFY(form_->Validating());
     QVERIFY(!form_->btnOk->isEnabled() && !form_->eXML->isEnabled() && !form_->spdOpenXML->isEnabled());
     form_->btnOk->click();
@@ -295,7 +295,7 @@ class FrmCheckWithXsdTest : public QObject {
     StartHeld(gate);
     T_frmWaitWin* wait = form_->Jobs().WaitWindow();
     if (how == "wait button")
-      wait->btnMegse->click();
+      wait->findChild<QPushButton*>("cancelButton")->click();
     else if (how == "wait esc")
       QTest::keyClick(wait, Qt::Key_Escape);
     else if (how == "button")
