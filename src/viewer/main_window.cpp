@@ -59,6 +59,7 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ui_->setupUi(this);
+  KeepCountWidths();
   SetButtonIcons();
   ConnectControls();
   ConnectCountRows();
@@ -142,6 +143,13 @@ void TXML_frmLoading::ConnectCountRows() {
     connect(Row(i).button, &QPushButton::clicked, this,
             [this, caption, ds] { Guarded([this, caption, ds] { OpenLedgerTable(caption, ds); }); });
   }
+}
+
+void TXML_frmLoading::KeepCountWidths() {
+  // Every count keeps the room of a count of eight digits, so that the groups
+  // keep their widths whatever the numbers and a count never runs into its caption.
+  const int width = Row(0).count->fontMetrics().horizontalAdvance(QStringLiteral("99 999 999 rekord"));
+  for (int i = 0; i < kCountRows; ++i) Row(i).count->setMinimumWidth(width);
 }
 
 void TXML_frmLoading::SetRowVisible(int index, bool visible) {

@@ -101,6 +101,7 @@ class TXML_frmLoading : public T_frm1 {
     QLabel* count;
   };
   CountRow Row(int index) const;
+  void KeepCountWidths();
   void SetRowVisible(int index, bool visible);
 
   void btnOkClick();

@@ -904,6 +904,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(Child<QLabel>(w, "voucherCountLabel")->text(), QStringLiteral("500 rekord"));
   }
 
+  // The data page's groups keep their widths whatever the counts, and a count
+  // keeps its distance from its caption.
+  void countPageWidthsAreSteady() {
+    FakeItemExport exporter;
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    Child<QStackedWidget>(w, "pages")->setCurrentIndex(TXML_frmLoading::kAllomanyok);
+    const char* const groups[] = {"ledgerGroup", "stockGroup", "assetGroup", "relatedGroup"};
+    auto geometries = [&] {
+      QApplication::sendPostedEvents();
+      QList<QRect> out;
+      for (const char* g : groups) out << Child<QWidget>(w, g)->geometry();
+      return out;
+    };
+    const QList<QRect> empty = geometries();
+    for (const char* text : {"0 rekord", "249 894 rekord", "99 999 999 rekord"}) {
+      for (const char* row : {"voucher", "item", "account", "period", "vatRate"})
+        Child<QLabel>(w, (std::string(row) + "CountLabel").c_str())->setText(QString::fromUtf8(text));
+      QCOMPARE(geometries(), empty);
+      QLabel* count = Child<QLabel>(w, "voucherCountLabel");
+      QLabel* caption = Child<QLabel>(w, "voucherCaption");
+      const int textLeft = count->geometry().right() - count->fontMetrics().horizontalAdvance(count->text());
+      QVERIFY2(textLeft - caption->geometry().right() >= 6, text);
+    }
+  }
+
   void joinFailureStaysOnPage2() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     FakeItemExport exporter;
