@@ -1,17 +1,19 @@
 #include "viewer/analysis_window.h"
 
 #include <QAbstractTableModel>
-#include <QBrush>
-#include <QColor>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBrush>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +45,8 @@
 #include "common/memtable.h"
 #include "common/qt/qt_ui.h"
 #include "export/user_registry.h"
+#include "ui_analysis_window.h"
+#include "ui_result_list.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
 #include "viewer/qt_text.h"
@@ -154,18 +158,11 @@ class ResultModel : public QAbstractTableModel {
   Bold bold_;
 };
 
-QTableView* Grid(QWidget* parent) {
-  auto* g = new QTableView(parent);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setWordWrap(false);
-  g->setTabKeyNavigation(false);
-  g->verticalHeader()->setVisible(false);
-  g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
-  g->horizontalHeader()->setHighlightSections(false);
+// What a result grid's form cannot say: rows as high as `rowFont` needs, headings
+// on the left.
+void SetUpGrid(QTableView* g, const QFont& rowFont) {
+  g->verticalHeader()->setDefaultSectionSize(QFontMetrics(rowFont).height() + 4);
   g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return g;
 }
 
 void FitColumns(QTableView* grid) {
@@ -240,16 +237,6 @@ std::unique_ptr<MemTable> CopyItems(const MemTable& table, const std::vector<int
 // built, else the item table itself (the same order).
 const MemTable& ItemTableOf(const LoadedDocument& document) {
   return document.Items ? *document.Items : *document.Ledger->tblFkTet;
-}
-
-QChartView* NewChartView(QWidget* parent, const QString& name) {
-  auto* chart = new QChart;
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  auto* view = new QChartView(chart, parent);
-  view->setObjectName(name);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumHeight(220);
-  return view;
 }
 
 // The chart of one Benford test: the actual proportions as bars under the
@@ -347,7 +334,12 @@ void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) 
 
 TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
                              UserRegistry* registry)
-    : T_frm1max1(parent), document_(std::move(document)), feedback_(ui), registry_(registry), jobs_(ui, this) {
+    : T_frm1max1(parent),
+      ui_(std::make_unique<Ui::TfrmElemzesek>()),
+      document_(std::move(document)),
+      feedback_(ui),
+      registry_(registry),
+      jobs_(ui, this) {
   if (!registry_) {
     ownRegistry_ = std::make_unique<UserRegistryFile>();
     registry_ = ownRegistry_.get();
@@ -355,36 +347,16 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
   LoadAnalysisSettings(*registry_, settings_.tests);
   setWindowTitle(QStringLiteral("Elemzések – ") + FromPath(ExtractFileName(document_->Path)));
   SetDefaultSize(900, 640);
-  QWidget* client = ClientArea();
-  auto* layout = new QVBoxLayout(client);
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->setSpacing(6);
-  tabs = new QTabWidget(client);
-  layout->addWidget(tabs, 1);
-  BuildTrialBalanceTab();
-  BuildTestsTab();
-  BuildBenfordTab();
-  BuildMonthlyTab();
-  BuildPriorTab();
-
-  auto* bar = new QHBoxLayout;
-  bar->setSpacing(6);
-  btnSzamitas = new QPushButton(QStringLiteral("Új&raszámolás"), client);
-  btnSzamitas->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  btnSzamitas->setToolTip(QStringLiteral("Az elemzések újraszámolása a beállított értékekkel"));
-  btnMentes = new QPushButton(QStringLiteral("&Munkafüzet mentése…"), client);
-  btnMentes->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  btnCancel = new QPushButton(QStringLiteral("&Bezár"), client);
-  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  bar->addWidget(btnSzamitas);
-  bar->addStretch(1);
-  bar->addWidget(btnMentes);
-  bar->addWidget(btnCancel);
-  layout->addLayout(bar);
-  SetCancelButton(btnCancel);
-  connect(btnSzamitas, &QPushButton::clicked, this, [this] { Guarded([this] { Recompute(); }); });
-  connect(btnMentes, &QPushButton::clicked, this, [this] { Guarded([this] { SaveWorkbook(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+  ui_->setupUi(ClientArea());
+  SetUpControls();
+  ConnectTrialBalanceTab();
+  ConnectTestsTab();
+  ConnectBenfordTab();
+  ConnectPriorTab();
+  SetCancelButton(ui_->closeButton);
+  connect(ui_->recomputeButton, &QPushButton::clicked, this, [this] { Guarded([this] { Recompute(); }); });
+  connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveWorkbook(); }); });
+  connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
 
   ShowSettings();
   ShowReport();
@@ -392,215 +364,106 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
 
 TfrmElemzesek::~TfrmElemzesek() { jobs_.Shutdown(); }
 
-void TfrmElemzesek::BuildTrialBalanceTab() {
-  auto* page = new QWidget;
-  auto* v = new QVBoxLayout(page);
-  auto* row = new QHBoxLayout;
-  eNyitoNaplo = new QLineEdit(page);
-  eNyitoNaplo->setMaximumWidth(200);
-  eNyitoNaplo->setToolTip(QStringLiteral("A nyitó tételek azoknak a naplóknak a tételei, amelyek neve így kezdődik"));
-  chkIdoszakonkent = new QCheckBox(QStringLiteral("Forgalom &időszakonként"), page);
-  row->addWidget(CaptionLabel(QStringLiteral("&Nyitó naplók nevének kezdete:"), page, eNyitoNaplo));
-  row->addWidget(eNyitoNaplo);
-  row->addSpacing(16);
-  row->addWidget(chkIdoszakonkent);
-  row->addStretch(1);
-  v->addLayout(row);
-  gridKivonat = Grid(page);
-  gridKivonat->setObjectName(QStringLiteral("gridKivonat"));
-  gridKivonat->setToolTip(QStringLiteral("Egy számla során Enter vagy dupla kattintás: a számla kartonja"));
-  kivonatModel_ = new ResultModel(this);
-  gridKivonat->setModel(kivonatModel_);
-  v->addWidget(gridKivonat, 1);
-  lEgyezes = ValueLabel(page);
-  lEgyezes->setWordWrap(true);
-  v->addWidget(lEgyezes);
-  OnRowActivated(gridKivonat, this, [this](int r) { Guarded([this, r] { OpenAccountLedger(r); }); });
-  tabs->addTab(page, QStringLiteral("Főkönyvi kivonat"));
+void TfrmElemzesek::SetUpControls() {
+  const Ui::TfrmElemzesek& u = *ui_;
+  // The grids' models; the row height follows the font.
+  const std::pair<QTableView*, QAbstractTableModel**> grids[] = {
+      {u.trialBalanceGrid, &kivonatModel_},
+      {u.testsGrid, &tesztModel_},
+      {u.benfordGrid, &benfordModel_},
+      {u.priorGrid, &elozoEvModel_},
+  };
+  for (const auto& [grid, model] : grids) {
+    // The tabs' rows have the room of the program's standard font, a little more
+    // than the window's own.
+    SetUpGrid(grid, QApplication::font(grid));
+    *model = new ResultModel(this);
+    grid->setModel(*model);
+  }
+  for (QChartView* view : {u.firstDigitChart, u.firstTwoDigitsChart, u.monthlyChart})
+    view->chart()->legend()->setAlignment(Qt::AlignBottom);
+  u.benfordSplitter->setStretchFactor(0, 3);
+  u.benfordSplitter->setStretchFactor(1, 1);
+  for (int64_t m : kRoundMultiples) u.roundMultipleCombo->addItem(Count(m));
+  const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
+      {u.testItemsButton, QStyle::SP_FileDialogDetailedView}, {u.priorBrowseButton, QStyle::SP_DirOpenIcon},
+      {u.recomputeButton, QStyle::SP_BrowserReload},          {u.saveButton, QStyle::SP_DialogSaveButton},
+      {u.closeButton, QStyle::SP_DialogCloseButton},
+  };
+  for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
 }
 
-void TfrmElemzesek::BuildTestsTab() {
-  auto* page = new QWidget;
-  auto* v = new QVBoxLayout(page);
-  auto* group = new QGroupBox(QStringLiteral("Beállítások"), page);
-  SetCaptionColour(group, kMaroon);
-  auto* g = new QGridLayout(group);
-  cbxHetvegeDatum = new QComboBox(group);
-  cbxHetvegeDatum->addItems({QStringLiteral("bizonylat kelte"), QStringLiteral("rögzítés napja"),
-                             QStringLiteral("bármelyik")});
-  eMunkaidoKezdete = new QTimeEdit(group);
-  eMunkaidoVege = new QTimeEdit(group);
-  for (QTimeEdit* e : {eMunkaidoKezdete, eMunkaidoVege}) e->setDisplayFormat(QStringLiteral("HH:mm"));
-  eKesesNapok = new QSpinBox(group);
-  eKesesNapok->setRange(0, 3660);
-  eKerekMinimum = new QSpinBox(group);
-  eKerekMinimum->setRange(0, kRoundMinimumMax);
-  eKerekMinimum->setGroupSeparatorShown(true);
-  eKerekMinimum->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
-  cbxKerekTobbszoros = new QComboBox(group);
-  for (int64_t m : kRoundMultiples) cbxKerekTobbszoros->addItem(Count(m));
-  chkSorozatElotaggal = new QCheckBox(QStringLiteral("Bizonylatszám-sorozat naplónként és &előtagonként"), group);
-  eRitkaParAlatt = new QSpinBox(group);
-  eRitkaParAlatt->setRange(1, 1000000);
-  eLegnagyobbTetelek = new QSpinBox(group);
-  eLegnagyobbTetelek->setRange(1, 1000000);
-  int r = 0;
-  auto add = [&](const QString& caption, QWidget* w, int column) {
-    g->addWidget(CaptionLabel(caption, group, w), r, column);
-    g->addWidget(w, r, column + 1);
-  };
-  add(QStringLiteral("&Hétvége, ünnepnap szerinti dátum:"), cbxHetvegeDatum, 0);
-  add(QStringLiteral("&Kerek összeg legalább:"), eKerekMinimum, 2);
-  ++r;
-  add(QStringLiteral("&Munkaidő kezdete:"), eMunkaidoKezdete, 0);
-  add(QStringLiteral("Kerek összeg &többszöröse:"), cbxKerekTobbszoros, 2);
-  ++r;
-  add(QStringLiteral("Munkaidő &vége:"), eMunkaidoVege, 0);
-  add(QStringLiteral("&Ritka számlapár, ha kevesebb mint:"), eRitkaParAlatt, 2);
-  ++r;
-  add(QStringLiteral("Késés, ha több &napnál:"), eKesesNapok, 0);
-  add(QStringLiteral("&Legnagyobb tételek száma:"), eLegnagyobbTetelek, 2);
-  ++r;
-  g->addWidget(chkSorozatElotaggal, r, 0, 1, 4);
-  v->addWidget(group);
-  gridTesztek = Grid(page);
-  gridTesztek->setObjectName(QStringLiteral("gridTesztek"));
-  gridTesztek->setToolTip(QStringLiteral("Egy teszt során Enter vagy dupla kattintás: a teszt tételei"));
-  tesztModel_ = new ResultModel(this);
-  gridTesztek->setModel(tesztModel_);
-  v->addWidget(gridTesztek, 1);
-  auto* row = new QHBoxLayout;
-  btnTetelek = new QPushButton(QStringLiteral("A teszt &tételei"), page);
-  btnTetelek->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  row->addWidget(btnTetelek);
-  row->addStretch(1);
-  v->addLayout(row);
-  OnRowActivated(gridTesztek, this, [this](int row) {
+void TfrmElemzesek::ConnectTrialBalanceTab() {
+  OnRowActivated(ui_->trialBalanceGrid, this, [this](int r) { Guarded([this, r] { OpenAccountLedger(r); }); });
+}
+
+void TfrmElemzesek::ConnectTestsTab() {
+  OnRowActivated(ui_->testsGrid, this, [this](int row) {
     Guarded([this, row] { if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]); });
   });
-  connect(btnTetelek, &QPushButton::clicked, this, [this] {
+  connect(ui_->testItemsButton, &QPushButton::clicked, this, [this] {
     Guarded([this] {
-      const int row = gridTesztek->currentIndex().isValid() ? gridTesztek->currentIndex().row() : 0;
+      const QModelIndex current = ui_->testsGrid->currentIndex();
+      const int row = current.isValid() ? current.row() : 0;
       if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]);
     });
   });
-  tabs->addTab(page, QStringLiteral("Tételtesztek"));
 }
 
-void TfrmElemzesek::BuildBenfordTab() {
-  auto* page = new QWidget;
-  auto* v = new QVBoxLayout(page);
-  auto* split = new QSplitter(Qt::Vertical, page);
-  auto* charts = new QWidget(split);
-  auto* cl = new QGridLayout(charts);
-  cl->setContentsMargins(0, 0, 0, 0);
-  chartElsoSzamjegy = NewChartView(charts, QStringLiteral("chartElsoSzamjegy"));
-  chartElsoKetSzamjegy = NewChartView(charts, QStringLiteral("chartElsoKetSzamjegy"));
-  lBenfordElso = ValueLabel(charts);
-  lBenfordKet = ValueLabel(charts);
-  for (QLabel* l : {lBenfordElso, lBenfordKet}) l->setWordWrap(true);
-  cl->addWidget(chartElsoSzamjegy, 0, 0);
-  cl->addWidget(chartElsoKetSzamjegy, 0, 1);
-  cl->addWidget(lBenfordElso, 1, 0);
-  cl->addWidget(lBenfordKet, 1, 1);
-  cl->setColumnStretch(0, 2);
-  cl->setColumnStretch(1, 3);
-  gridBenford = Grid(split);
-  gridBenford->setObjectName(QStringLiteral("gridBenford"));
-  gridBenford->setToolTip(QStringLiteral("Egy számjegy során Enter vagy dupla kattintás: a számjeggyel kezdődő tételek"));
-  benfordModel_ = new ResultModel(this);
-  gridBenford->setModel(benfordModel_);
-  split->addWidget(charts);
-  split->addWidget(gridBenford);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 1);
-  v->addWidget(split, 1);
-  OnRowActivated(gridBenford, this, [this](int row) {
+void TfrmElemzesek::ConnectBenfordTab() {
+  OnRowActivated(ui_->benfordGrid, this, [this](int row) {
     // Rows 0..8 the first digits 1..9, then the pairs 10..99.
     Guarded([this, row] { OpenBenfordItems(row + 1); });
   });
-  tabs->addTab(page, QStringLiteral("Benford"));
 }
 
-void TfrmElemzesek::BuildMonthlyTab() {
-  auto* page = new QWidget;
-  auto* v = new QVBoxLayout(page);
-  chartHaviForgalom = NewChartView(page, QStringLiteral("chartHaviForgalom"));
-  v->addWidget(chartHaviForgalom, 1);
-  auto* note = new QLabel(QStringLiteral("A nyitó tételek és a bizonylatdátum nélküli tételek nélkül."), page);
-  v->addWidget(note);
-  tabs->addTab(page, QStringLiteral("Havi forgalom"));
-}
-
-void TfrmElemzesek::BuildPriorTab() {
-  auto* page = new QWidget;
-  auto* v = new QVBoxLayout(page);
-  auto* row = new QHBoxLayout;
-  eElozoEv = new QLineEdit(page);
-  btnElozoEvTallozas = new QPushButton(page);
-  btnElozoEvTallozas->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  btnElozoEvTallozas->setToolTip(QStringLiteral("Tallózás"));
-  btnElozoEvBetoltes = new QPushButton(QStringLiteral("Beolvasás és össze&hasonlítás"), page);
-  row->addWidget(CaptionLabel(QStringLiteral("&Előző évi XML fájl:"), page, eElozoEv));
-  row->addWidget(eElozoEv, 1);
-  row->addWidget(btnElozoEvTallozas);
-  row->addWidget(btnElozoEvBetoltes);
-  v->addLayout(row);
-  gridElozoEv = Grid(page);
-  gridElozoEv->setObjectName(QStringLiteral("gridElozoEv"));
-  elozoEvModel_ = new ResultModel(this);
-  gridElozoEv->setModel(elozoEvModel_);
-  v->addWidget(gridElozoEv, 1);
-  lElozoEv = ValueLabel(page);
-  lElozoEv->setWordWrap(true);
-  v->addWidget(lElozoEv);
-  connect(btnElozoEvTallozas, &QPushButton::clicked, this, [this] {
+void TfrmElemzesek::ConnectPriorTab() {
+  connect(ui_->priorBrowseButton, &QPushButton::clicked, this, [this] {
     Guarded([this] {
       FileDialogRequest request;
       request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
       request.initialDir = ExtractFilePath(document_->Path);
       std::string chosen;
-      if (feedback_.Ui().OpenFileDialog(request, chosen)) eElozoEv->setText(FromPath(chosen));
+      if (feedback_.Ui().OpenFileDialog(request, chosen)) ui_->priorPathEdit->setText(FromPath(chosen));
     });
   });
-  connect(btnElozoEvBetoltes, &QPushButton::clicked, this,
-          [this] { Guarded([this] { LoadPrior(ToPath(eElozoEv->text())); }); });
-  tabs->addTab(page, QStringLiteral("Előző év"));
+  connect(ui_->priorLoadButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { LoadPrior(ToPath(ui_->priorPathEdit->text())); }); });
 }
 
 // ---------------------------------------------------------------- settings <-> controls
 
 void TfrmElemzesek::ShowSettings() {
   const JournalTestSettings& s = settings_.tests;
-  eNyitoNaplo->setText(Q(settings_.opening.namePrefix));
-  chkIdoszakonkent->setChecked(settings_.trialBalance.perPeriod);
-  cbxHetvegeDatum->setCurrentIndex(static_cast<int>(s.weekendDate));
-  eMunkaidoKezdete->setTime(QTime(0, 0).addSecs(s.workdayStart));
-  eMunkaidoVege->setTime(QTime(0, 0).addSecs(s.workdayEnd));
-  eKesesNapok->setValue(s.lateDays);
-  eKerekMinimum->setValue(static_cast<int>(std::min<int64_t>(s.roundMinimum / kAmountScale, kRoundMinimumMax)));
+  ui_->openingJournalsEdit->setText(Q(settings_.opening.namePrefix));
+  ui_->perPeriodCheck->setChecked(settings_.trialBalance.perPeriod);
+  ui_->weekendDateCombo->setCurrentIndex(static_cast<int>(s.weekendDate));
+  ui_->workdayStartEdit->setTime(QTime(0, 0).addSecs(s.workdayStart));
+  ui_->workdayEndEdit->setTime(QTime(0, 0).addSecs(s.workdayEnd));
+  ui_->lateDaysSpin->setValue(s.lateDays);
+  ui_->roundMinimumSpin->setValue(static_cast<int>(std::min<int64_t>(s.roundMinimum / kAmountScale, kRoundMinimumMax)));
   const auto* m = std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), s.roundMultiple);
-  cbxKerekTobbszoros->setCurrentIndex(m == std::end(kRoundMultiples) ? 0 : static_cast<int>(m - kRoundMultiples));
-  chkSorozatElotaggal->setChecked(s.numberSeriesByPrefix);
-  eRitkaParAlatt->setValue(s.rarePairBelow);
-  eLegnagyobbTetelek->setValue(s.largestCount);
+  ui_->roundMultipleCombo->setCurrentIndex(m == std::end(kRoundMultiples) ? 0 : static_cast<int>(m - kRoundMultiples));
+  ui_->seriesByPrefixCheck->setChecked(s.numberSeriesByPrefix);
+  ui_->rarePairBelowSpin->setValue(s.rarePairBelow);
+  ui_->largestCountSpin->setValue(s.largestCount);
 }
 
 void TfrmElemzesek::TakeSettings() {
   AnalysisSettings s = settings_;
-  s.opening.namePrefix = C(eNyitoNaplo->text());
+  s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
   s.opening.codes.clear();
-  s.trialBalance.perPeriod = chkIdoszakonkent->isChecked();
+  s.trialBalance.perPeriod = ui_->perPeriodCheck->isChecked();
   JournalTestSettings& t = s.tests;
-  t.weekendDate = static_cast<DateBasis>(std::clamp(cbxHetvegeDatum->currentIndex(), 0, 2));
-  t.workdayStart = QTime(0, 0).secsTo(eMunkaidoKezdete->time());
-  t.workdayEnd = QTime(0, 0).secsTo(eMunkaidoVege->time());
-  t.lateDays = eKesesNapok->value();
-  t.roundMinimum = Units(eKerekMinimum->value());
-  t.roundMultiple = kRoundMultiples[std::clamp(cbxKerekTobbszoros->currentIndex(), 0, 2)];
-  t.numberSeriesByPrefix = chkSorozatElotaggal->isChecked();
-  t.rarePairBelow = eRitkaParAlatt->value();
-  t.largestCount = eLegnagyobbTetelek->value();
+  t.weekendDate = static_cast<DateBasis>(std::clamp(ui_->weekendDateCombo->currentIndex(), 0, 2));
+  t.workdayStart = QTime(0, 0).secsTo(ui_->workdayStartEdit->time());
+  t.workdayEnd = QTime(0, 0).secsTo(ui_->workdayEndEdit->time());
+  t.lateDays = ui_->lateDaysSpin->value();
+  t.roundMinimum = Units(ui_->roundMinimumSpin->value());
+  t.roundMultiple = kRoundMultiples[std::clamp(ui_->roundMultipleCombo->currentIndex(), 0, 2)];
+  t.numberSeriesByPrefix = ui_->seriesByPrefixCheck->isChecked();
+  t.rarePairBelow = ui_->rarePairBelowSpin->value();
+  t.largestCount = ui_->largestCountSpin->value();
   settings_ = s;
 }
 
@@ -644,14 +507,14 @@ void TfrmElemzesek::RunStep(Work work, Then then) {
 void TfrmElemzesek::SetWorking(bool working) {
   if (working) {
     focusBeforeWork_ = focusWidget();
-    tabs->setEnabled(false);
-    btnSzamitas->setEnabled(false);
-    btnMentes->setEnabled(false);
+    ui_->tabs->setEnabled(false);
+    ui_->recomputeButton->setEnabled(false);
+    ui_->saveButton->setEnabled(false);
     return;
   }
-  tabs->setEnabled(true);
-  btnSzamitas->setEnabled(true);
-  btnMentes->setEnabled(report_ != nullptr);
+  ui_->tabs->setEnabled(true);
+  ui_->recomputeButton->setEnabled(true);
+  ui_->saveButton->setEnabled(report_ != nullptr);
   if (focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
     focusBeforeWork_->setFocus(Qt::OtherFocusReason);
   focusBeforeWork_ = nullptr;
@@ -698,20 +561,26 @@ void TfrmElemzesek::ShowReport() {
   auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
   auto* tesztek = static_cast<ResultModel*>(tesztModel_);
   auto* benford = static_cast<ResultModel*>(benfordModel_);
-  btnMentes->setEnabled(report_ != nullptr && !busy_);
-  btnTetelek->setEnabled(report_ != nullptr);
-  btnElozoEvBetoltes->setEnabled(report_ != nullptr);
+  ui_->saveButton->setEnabled(report_ != nullptr && !busy_);
+  ui_->testItemsButton->setEnabled(report_ != nullptr);
+  ui_->priorLoadButton->setEnabled(report_ != nullptr);
   if (!report_) {
     kivonat->Reset({}, 0, {});
     tesztek->Reset({}, 0, {});
     benford->Reset({}, 0, {});
-    lEgyezes->clear();
+    ui_->integrityLabel->clear();
     return;
   }
-  const std::shared_ptr<AnalysisReport> report = report_;
-  const TrialBalance& tb = report->trialBalance;
+  ShowTrialBalance(report_);
+  ShowTests(report_);
+  ShowBenford(report_);
+  ShowMonthly(report_->trialBalance);
+  ShowPrior();
+}
 
-  // Trial balance.
+void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& report) {
+  auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
+  const TrialBalance& tb = report->trialBalance;
   std::vector<ResultModel::Column> columns{{QStringLiteral("Számlaszám")},
                                            {QStringLiteral("Megnevezés")},
                                            {QStringLiteral("Nyitó tartozik"), true},
@@ -764,7 +633,7 @@ void TfrmElemzesek::ShowReport() {
         return r ? Count(r->items) : QString();
       },
       [lines](int row) { return (*lines)[static_cast<size_t>(row)].kind != KivonatLine::Account; });
-  FitColumns(gridKivonat);
+  FitColumns(ui_->trialBalanceGrid);
   QStringList integrity;
   integrity << (tb.Balanced() ? QStringLiteral("A tartozik és a követel egyezik.")
                               : QStringLiteral("A tartozik és a követel NEM egyezik."));
@@ -773,9 +642,11 @@ void TfrmElemzesek::ShowReport() {
                    Count(static_cast<int64_t>(tb.unknownAccountItems.size())) +
                    QStringLiteral(";  nullára nem záródó bizonylatok: ") +
                    Count(static_cast<int64_t>(tb.unbalancedDocuments.size())) + QStringLiteral(".");
-  lEgyezes->setText(integrity.join(QStringLiteral("  ")));
+  ui_->integrityLabel->setText(integrity.join(QStringLiteral("  ")));
+}
 
-  // Journal-entry tests.
+void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
+  auto* tesztek = static_cast<ResultModel*>(tesztModel_);
   const JournalTestSettings testSettings = reportSettings_.tests;
   tesztek->Reset({{QStringLiteral("Teszt")},
                   {QStringLiteral("Tételek száma"), true},
@@ -791,16 +662,17 @@ void TfrmElemzesek::ShowReport() {
                      default: return Q(JournalTestSettingsText(id, testSettings));
                    }
                  });
-  FitColumns(gridTesztek);
+  FitColumns(ui_->testsGrid);
+}
 
-  // Benford.
+void TfrmElemzesek::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
+  auto* benford = static_cast<ResultModel*>(benfordModel_);
   const BenfordResult& b = report->benford;
   auto open = [this](int digits) { Guarded([this, digits] { OpenBenfordItems(digits); }); };
-  FillBenfordChart(static_cast<QChartView*>(chartElsoSzamjegy), b.firstDigit, QStringLiteral("Első számjegy"), open);
-  FillBenfordChart(static_cast<QChartView*>(chartElsoKetSzamjegy), b.firstTwoDigits,
-                   QStringLiteral("Első két számjegy"), open);
-  lBenfordElso->setText(BenfordSummary(b.firstDigit));
-  lBenfordKet->setText(BenfordSummary(b.firstTwoDigits));
+  FillBenfordChart(ui_->firstDigitChart, b.firstDigit, QStringLiteral("Első számjegy"), open);
+  FillBenfordChart(ui_->firstTwoDigitsChart, b.firstTwoDigits, QStringLiteral("Első két számjegy"), open);
+  ui_->firstDigitLabel->setText(BenfordSummary(b.firstDigit));
+  ui_->firstTwoDigitsLabel->setText(BenfordSummary(b.firstTwoDigits));
   benford->Reset({{QStringLiteral("Számjegy")},
                   {QStringLiteral("Darab"), true},
                   {QStringLiteral("Tényleges arány"), true},
@@ -818,10 +690,12 @@ void TfrmElemzesek::ShowReport() {
                      default: return k < t.z.size() ? Ratio(t.z[k], 2) : QString();
                    }
                  });
-  FitColumns(gridBenford);
+  FitColumns(ui_->benfordGrid);
+}
 
-  // Monthly turnover.
-  QChart* chart = static_cast<QChartView*>(chartHaviForgalom)->chart();
+// The debit and credit turnover per month as bars.
+void TfrmElemzesek::ShowMonthly(const TrialBalance& tb) {
+  QChart* chart = ui_->monthlyChart->chart();
   chart->removeAllSeries();
   for (QAbstractAxis* axis : chart->axes()) {
     chart->removeAxis(axis);
@@ -857,8 +731,6 @@ void TfrmElemzesek::ShowReport() {
   chart->addAxis(y, Qt::AlignLeft);
   bars->attachAxis(x);
   bars->attachAxis(y);
-
-  ShowPrior();
 }
 
 // ---------------------------------------------------------------- account ledger
@@ -879,9 +751,10 @@ void TfrmElemzesek::OpenAccountLedger(int line) {
             window.setWindowTitle(QStringLiteral("Számlakarton – ") + Q(ledger.account) +
                                   (ledger.name.empty() ? QString() : QStringLiteral(" ") + Q(ledger.name)));
             window.SetDefaultSize(900, 520);
-            auto* l = new QVBoxLayout(window.ClientArea());
-            QTableView* grid = Grid(window.ClientArea());
-            grid->setObjectName(QStringLiteral("gridKarton"));
+            Ui::ResultListWindow list;
+            list.setupUi(window.ClientArea());
+            QTableView* grid = list.resultGrid;
+            SetUpGrid(grid, grid->font());
             auto* model = new ResultModel(&window);
             const AccountLedger* lp = &ledger;
             model->Reset({{QStringLiteral("Dátum")},
@@ -920,7 +793,6 @@ void TfrmElemzesek::OpenAccountLedger(int line) {
                          [lp](int row) { return row == static_cast<int>(lp->lines.size()); });
             grid->setModel(model);
             FitColumns(grid);
-            l->addWidget(grid);
             if (onLedgerShown) QTimer::singleShot(0, &window, [this, &window] { onLedgerShown(window); });
             window.exec();
           });
@@ -957,9 +829,10 @@ void TfrmElemzesek::OpenRecorders() {
   T_frm1max1 window(this);
   window.setWindowTitle(Q(JournalTestCaption(JournalTestId::ByRecorder)));
   window.SetDefaultSize(820, 400);
-  auto* l = new QVBoxLayout(window.ClientArea());
-  QTableView* grid = Grid(window.ClientArea());
-  grid->setObjectName(QStringLiteral("gridRogzitok"));
+  Ui::ResultListWindow list;
+  list.setupUi(window.ClientArea());
+  QTableView* grid = list.resultGrid;
+  SetUpGrid(grid, grid->font());
   grid->setToolTip(QStringLiteral("Egy rögzítő során Enter vagy dupla kattintás: a rögzítő tételei"));
   auto* model = new ResultModel(&window);
   model->Reset({{QStringLiteral("Rögzítőkód")},
@@ -987,7 +860,6 @@ void TfrmElemzesek::OpenRecorders() {
                });
   grid->setModel(model);
   FitColumns(grid);
-  l->addWidget(grid);
   int chosen = -1;
   OnRowActivated(grid, &window, [&window, &chosen](int row) {
     chosen = row;
@@ -1090,7 +962,7 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
   if (busy_ || !report_) return;
   if (path.empty()) {
     feedback_.ShowError(W("Meg kell adni az előző évi XML fájl nevét és elérési útját."));
-    eElozoEv->setFocus(Qt::OtherFocusReason);
+    ui_->priorPathEdit->setFocus(Qt::OtherFocusReason);
     return;
   }
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
@@ -1143,7 +1015,7 @@ void TfrmElemzesek::ShowPrior() {
   }
   if (!prior_) {
     model->Reset({}, 0, {});
-    lElozoEv->clear();
+    ui_->priorLabel->clear();
     return;
   }
   const PriorYearComparison* cmp = &*prior_;
@@ -1169,9 +1041,9 @@ void TfrmElemzesek::ShowPrior() {
                  }
                },
                [cmp](int row) { return row == static_cast<int>(cmp->rows.size()); });
-  FitColumns(gridElozoEv);
-  lElozoEv->setText(QStringLiteral("Előző évi dokumentum: ") + FromPath(ExtractFileName(priorFileName_)) +
-                    QStringLiteral(";  egyenlegek: tartozik mínusz követel."));
+  FitColumns(ui_->priorGrid);
+  ui_->priorLabel->setText(QStringLiteral("Előző évi dokumentum: ") + FromPath(ExtractFileName(priorFileName_)) +
+                           QStringLiteral(";  egyenlegek: tartozik mínusz követel."));
 }
 
 }  // namespace varno::viewer

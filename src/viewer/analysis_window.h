@@ -24,16 +24,11 @@
 #include "varnoxml/document.h"
 #include "viewer/base_forms.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QTableView;
-class QTimeEdit;
 class QAbstractTableModel;
+
+namespace Ui {
+class TfrmElemzesek;
+}
 
 namespace varno {
 class UserRegistry;
@@ -89,57 +84,23 @@ class TfrmElemzesek : public T_frm1max1 {
   std::function<void(QDialog&)> onLedgerShown;
   std::function<void(QDialog&)> onRecordersShown;
 
-  // ---- Controls.
-  QTabWidget* tabs = nullptr;
-  // "Főkönyvi kivonat"
-  QLineEdit* eNyitoNaplo = nullptr;
-  QCheckBox* chkIdoszakonkent = nullptr;
-  QTableView* gridKivonat = nullptr;
-  QLabel* lEgyezes = nullptr;
-  // "Tételtesztek"
-  QComboBox* cbxHetvegeDatum = nullptr;
-  QTimeEdit* eMunkaidoKezdete = nullptr;
-  QTimeEdit* eMunkaidoVege = nullptr;
-  QSpinBox* eKesesNapok = nullptr;
-  QSpinBox* eKerekMinimum = nullptr;
-  QComboBox* cbxKerekTobbszoros = nullptr;
-  QCheckBox* chkSorozatElotaggal = nullptr;
-  QSpinBox* eRitkaParAlatt = nullptr;
-  QSpinBox* eLegnagyobbTetelek = nullptr;
-  QTableView* gridTesztek = nullptr;
-  QPushButton* btnTetelek = nullptr;
-  // "Benford"
-  QWidget* chartElsoSzamjegy = nullptr;   // QChartView
-  QWidget* chartElsoKetSzamjegy = nullptr;
-  QLabel* lBenfordElso = nullptr;
-  QLabel* lBenfordKet = nullptr;
-  QTableView* gridBenford = nullptr;
-  // "Havi forgalom"
-  QWidget* chartHaviForgalom = nullptr;
-  // "Előző év"
-  QLineEdit* eElozoEv = nullptr;
-  QPushButton* btnElozoEvTallozas = nullptr;
-  QPushButton* btnElozoEvBetoltes = nullptr;
-  QTableView* gridElozoEv = nullptr;
-  QLabel* lElozoEv = nullptr;
-  // Bottom bar
-  QPushButton* btnSzamitas = nullptr;
-  QPushButton* btnMentes = nullptr;
-  QPushButton* btnCancel = nullptr;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildTrialBalanceTab();
-  void BuildTestsTab();
-  void BuildBenfordTab();
-  void BuildMonthlyTab();
-  void BuildPriorTab();
+  void SetUpControls();
+  void ConnectTrialBalanceTab();
+  void ConnectTestsTab();
+  void ConnectBenfordTab();
+  void ConnectPriorTab();
   void ShowSettings();
   void TakeSettings();
   void ShowReport();
+  void ShowTrialBalance(const std::shared_ptr<analysis::AnalysisReport>& report);
+  void ShowTests(const std::shared_ptr<analysis::AnalysisReport>& report);
+  void ShowBenford(const std::shared_ptr<analysis::AnalysisReport>& report);
+  void ShowMonthly(const analysis::TrialBalance& tb);
   void ShowPrior();
   void ShowItems(const QString& caption, std::vector<int32_t> positions);
   void ShowItemTable(const QString& caption, int64_t count, MemTable& table);
@@ -150,6 +111,7 @@ class TfrmElemzesek : public T_frm1max1 {
   void RunStep(Work work, Then then);
   void SetWorking(bool working);
 
+  std::unique_ptr<Ui::TfrmElemzesek> ui_;
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
   UserRegistry* registry_;

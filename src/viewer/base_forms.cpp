@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QVBoxLayout>
+
+#include "ui_base_forms.h"
 
 // The windows' pictures live in a resource file of this static library; its
 // registration must be pulled in by hand.
@@ -120,19 +121,17 @@ void T_frm1::CenterOnScreen() {
 
 // ---------------------------------------------------------------- T_frm1max1
 
-T_frm1max1::T_frm1max1(QWidget* parent) : T_frm1(parent) {
+T_frm1max1::T_frm1max1(QWidget* parent) : T_frm1(parent), ui_(std::make_unique<Ui::T_frm1max1>()) {
   sizeable_ = true;
   ApplyWindowFlags();
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  client_ = new QWidget(this);
-  statusBar_ = new QStatusBar(this);
-  statusBar_->setSizeGripEnabled(true);
-  layout->addWidget(client_, 1);
-  layout->addWidget(statusBar_);
-  SetDefaultSize(800, 600);
+  ui_->setupUi(this);
 }
+
+T_frm1max1::~T_frm1max1() = default;
+
+QWidget* T_frm1max1::ClientArea() const { return ui_->clientArea; }
+
+QStatusBar* T_frm1max1::StatusBar() const { return ui_->statusBar; }
 
 void T_frm1max1::ApplyWindowFlags() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -8,11 +8,15 @@
 // T_frm1max1: the same, but sizeable with a maximise button, 800 x 600 by default
 // and at least, with a status bar at the bottom.
 #include <QDialog>
+#include <memory>
 
 class QAbstractButton;
 class QKeyEvent;
 class QStatusBar;
-class QVBoxLayout;
+
+namespace Ui {
+class T_frm1max1;
+}
 
 namespace varno::viewer {
 
@@ -54,9 +58,11 @@ class T_frm1max1 : public T_frm1 {
   Q_OBJECT
  public:
   explicit T_frm1max1(QWidget* parent = nullptr);
+  ~T_frm1max1() override;
 
-  QWidget* ClientArea() const { return client_; }
-  QStatusBar* StatusBar() const { return statusBar_; }
+  // The window's own controls go here, above the status bar.
+  QWidget* ClientArea() const;
+  QStatusBar* StatusBar() const;
   // Default and minimum size of the whole window.
   void SetDefaultSize(int width, int height);
 
@@ -64,8 +70,7 @@ class T_frm1max1 : public T_frm1 {
   void ApplyWindowFlags() override;
 
  private:
-  QWidget* client_ = nullptr;
-  QStatusBar* statusBar_ = nullptr;
+  std::unique_ptr<Ui::T_frm1max1> ui_;
 };
 
 }  // namespace varno::viewer

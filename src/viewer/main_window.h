@@ -15,7 +15,6 @@
 // window and takes what they produced when they have ended. While a step runs,
 // the window's controls are disabled except "Bezár": closing asks as usual and
 // a Yes stops the step, then closes the window.
-#include <QLabel>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -28,12 +27,12 @@
 #include "varnoxml/load_step.h"
 #include "viewer/base_forms.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
+class QLabel;
 class QPushButton;
-class QRadioButton;
-class QStackedWidget;
+
+namespace Ui {
+class TXML_frmLoading;
+}
 
 namespace varno {
 class MemTable;
@@ -43,17 +42,6 @@ namespace varno::viewer {
 
 class ItemExportModule;
 class TXML_frmMemTableRecords;
-
-// A caption whose accelerator only moves the focus to its control (a QLabel
-// buddy that is a button would be clicked).
-class FocusLabel : public QLabel {
-  Q_OBJECT
- public:
-  FocusLabel(const QString& text, QWidget* buddy, QWidget* parent);
-
- protected:
-  bool event(QEvent* e) override;
-};
 
 // The application title, also the start of the main window's caption.
 QString ApplicationTitle();
@@ -88,75 +76,34 @@ class TXML_frmLoading : public T_frm1 {
   // Called with the about box once it is up.
   std::function<void(QDialog&)> onAboutShown;
 
-  // ---- Controls (names as the window binds them).
-  QStackedWidget* pgFields1 = nullptr;
-  QWidget* tshTallozas = nullptr;
-  QWidget* tshAltalanos = nullptr;
-  QWidget* tshAllomanyok = nullptr;
-  QWidget* tshExportalas = nullptr;
+  // The "Elemzések" window while it is open, else null.
+  QWidget* AnalysisWindow() const { return analyses_; }
 
-  QPushButton* btnNevjegy = nullptr;
-  QPushButton* btnVissza = nullptr;
-  QPushButton* btnOk = nullptr;
-  QPushButton* btnCancel = nullptr;
+  // Refreshes the button bar; with reset the state of the current file is dropped.
+  void UpdateButtons(bool reset = false);
 
-  // Page 0
-  QLabel* lLeiras = nullptr;
-  QLabel* lFilePath1 = nullptr;
-  QLineEdit* eFilePath1 = nullptr;
-  QPushButton* btnPathBrowse1 = nullptr;
-  QGroupBox* gbXMLAdatok = nullptr;
-  QLabel* lXMLVerzio = nullptr;
-  QLabel* lLetrehozva = nullptr;
-  QLabel* lProgramNev = nullptr;
-  QLabel* lProgramVerzio = nullptr;
+ protected:
+  // F12 in a path field opens its browse dialog.
+  bool FormKeyPreview(QKeyEvent* event) override;
+  // Asks before leaving loaded tables; stops a running step first.
+  void closeEvent(QCloseEvent* event) override;
+  // Puts the focus into the document's path field.
+  void showEvent(QShowEvent* event) override;
 
-  // Page 1
-  QGroupBox* gbCegadatok = nullptr;
-  QLabel* lCegNev = nullptr;
-  QLabel* lAdoszam = nullptr;
-  QLabel* lCegEvKezdo = nullptr;
-  QLabel* lCegEvVegso = nullptr;
-  QLabel* lPenzNem = nullptr;
-  QLabel* lPenzEgyseg = nullptr;
-  QLabel* lCim1 = nullptr;
-  QLabel* lCim2 = nullptr;
-  QLabel* lKapcsolatTarto = nullptr;
-  QLabel* lTelefonszam = nullptr;
-
-  // Page 2: one row per ledger table: "..." button, caption, count label.
+ private:
+  void ConnectControls();
+  void ConnectCountRows();
+  void SetButtonIcons();
+  // The count rows of the data page in the order of the load's tables.
   struct CountRow {
-    QPushButton* button = nullptr;
-    QLabel* caption = nullptr;
-    QLabel* count = nullptr;
-    void SetVisible(bool visible);
-    bool IsVisible() const;
+    QPushButton* button;
+    QLabel* caption;
+    QLabel* count;
   };
-  QGroupBox* gbFokonyv = nullptr;
-  QGroupBox* gbKapcsolodo = nullptr;
-  QGroupBox* gbKeszlet = nullptr;
-  QGroupBox* gbTargyi = nullptr;
-  QCheckBox* chkFokonyv = nullptr;
-  QCheckBox* chkKeszlet = nullptr;
-  QCheckBox* chkTargyi = nullptr;
-  CountRow rowNaplok, rowBizonylatok, rowTetelek, rowSzamlaszamok, rowPartnerek, rowIdoszakok, rowRogzitok, rowAfak;
-  QPushButton *btnReszletekFkNaplo = nullptr, *btnReszletekFkBiz = nullptr, *btnReszletekFkTet = nullptr,
-              *btnReszletekSz = nullptr, *btnReszletekPa = nullptr, *btnReszletekId = nullptr,
-              *btnReszletekRo = nullptr, *btnReszletekAk = nullptr;
-  QLabel *lNaplokFk = nullptr, *lBizonylatokFk = nullptr, *lTetelekFk = nullptr, *lSzamlaszamok = nullptr,
-         *lPartnerek = nullptr, *lIdoszakok = nullptr, *lRogzitok = nullptr, *lAfak = nullptr;
+  CountRow Row(int index) const;
+  void KeepCountWidths();
+  void SetRowVisible(int index, bool visible);
 
-  // Page 3
-  QPushButton* btnFokonyviTetelek = nullptr;
-  QPushButton* btnElemzesek = nullptr;  // opens the "Elemzések" window
-  QLabel* lFilePath2 = nullptr;
-  QLineEdit* eFilePath2 = nullptr;
-  QPushButton* btnPathBrowse2 = nullptr;
-  QCheckBox* chkOpenXLS = nullptr;
-  QRadioButton* RExcel97 = nullptr;
-  QRadioButton* RExcel2010 = nullptr;
-
-  // ---- Handlers (each runs inside the general error handling).
   void btnOkClick();
   void btnVisszaClick();
   void btnCancelClick();
@@ -167,25 +114,6 @@ class TXML_frmLoading : public T_frm1 {
   void RExcel2010Click();
   void chkFokonyvClick();
   void btnElemzesekClick();
-
-  // The "Elemzések" window while it is open, else null.
-  QWidget* AnalysisWindow() const { return analyses_; }
-
-  // Refreshes the button bar; with reset the state of the current file is dropped.
-  void UpdateButtons(bool reset = false);
-
- protected:
-  bool FormKeyPreview(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery + FormClose
-  void showEvent(QShowEvent* event) override;    // FormShow
-
- private:
-  void BuildPage0();
-  void BuildPage1();
-  void BuildPage2();
-  void BuildPage3();
-  void BuildButtonBar(QWidget* bar);
-  CountRow MakeCountRow(QWidget* parent, const QString& caption);
 
   void ShowPage(int page);
   void Page0Step();
@@ -212,6 +140,7 @@ class TXML_frmLoading : public T_frm1 {
   // while a step runs, and gives them back afterwards.
   void SetWorking(bool working);
 
+  std::unique_ptr<Ui::TXML_frmLoading> ui_;
   ItemExportModule* exporter_;
   Feedback feedback_;
   std::optional<DocumentHeader> header_;

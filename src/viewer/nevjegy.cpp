@@ -1,17 +1,15 @@
 #include "viewer/nevjegy.h"
 
 #include <QDesktopServices>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "common/version.h"
+#include "ui_nevjegy.h"
 #include "version_config.h"
 #include "viewer/qt_text.h"
 #include "viewer/widgets.h"
@@ -38,14 +36,7 @@ QString AboutText(const QString& makerName) {
 
 // ---------------------------------------------------------------- WebAddressLabel
 
-WebAddressLabel::WebAddressLabel(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  setCursor(Qt::PointingHandCursor);
-  QFont f = font();
-  f.setBold(true);
-  setFont(f);
-  SetTextColour(this, kGreen);
-}
+WebAddressLabel::WebAddressLabel(QWidget* parent) : QLabel(parent) {}
 
 void WebAddressLabel::enterEvent(QEnterEvent* event) {
   SetTextColour(this, kBlue);
@@ -86,121 +77,37 @@ std::function<void(const QString&)>& TfrmNevjegy::UrlOpener() {
   return opener;
 }
 
-TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent) {
-  setWindowTitle(QStringLiteral("Névjegy"));
+TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent), ui_(std::make_unique<Ui::TfrmNevjegy>()) {
   // Only the close button in the caption bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  SetClientSize(396, 263);
+  ui_->setupUi(this);
 
+  // The maker's details are set when the program is built.
   const QString makerName = QString::fromUtf8(VARNO_MAKER_NAME);
+  ui_->aboutLabel->setText(AboutText(makerName));
+  ui_->makerNameLabel->setText(makerName);
+  ui_->addressLabel->setText(QString::fromUtf8(VARNO_MAKER_ADDRESS));
+  ui_->phoneLabel->setText(QString::fromUtf8(VARNO_MAKER_PHONE));
+  ui_->faxLabel->setText(QString::fromUtf8(VARNO_MAKER_FAX));
+  ui_->emailEdit->setText(QString::fromUtf8(VARNO_MAKER_EMAIL));
+  ui_->webLabel->setText(QString::fromUtf8(VARNO_MAKER_WEB));
+  ui_->developerLabel->setText(QString::fromUtf8(VARNO_MAKER_DEVELOPER));
+  // The e-mail address is selectable and copyable, and lines up with the labels.
+  ui_->emailEdit->setTextMargins(-2, 0, 0, 0);
+  ui_->emailEdit->setFixedHeight(ui_->emailCaption->sizeHint().height());
+  ui_->logoLabel->setPixmap(QIcon(QStringLiteral(":/varnoview/logo.svg")).pixmap(QSize(90, 84)));
+  ui_->closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(3, 3, 3, 0);
-  outer->setSpacing(0);
-
-  // Top panel: what the maker made.
-  auto* top = new RoundPanel(this);
-  top->setFixedHeight(48);
-  auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(8, 4, 8, 4);
-  lAbout = new QLabel(AboutText(makerName), top);
-  lAbout->setTextFormat(Qt::PlainText);
-  lAbout->setWordWrap(true);
-  lAbout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  topLayout->addWidget(lAbout);
-  outer->addWidget(top);
-  outer->addWidget(GradientStrip(this));
-
-  // Middle panel: the maker's details, the logo at the top right.
-  auto* middle = new RoundPanel(this);
-  auto* ml = new QHBoxLayout(middle);
-  ml->setContentsMargins(10, 6, 8, 6);
-  ml->setSpacing(6);
-  auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(2);
-
-  lMakerName = ValueLabel(middle, kGreen);
-  lMakerName->setText(makerName);
-  QFont big = lMakerName->font();
-  big.setPixelSize(16);
-  big.setBold(true);
-  lMakerName->setFont(big);
-  grid->addWidget(lMakerName, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
-  grid->setRowMinimumHeight(0, 26);
-
-  struct Row {
-    const char* caption;
-    const char* value;
-  };
-  const Row rows[] = {
-      {"Cím:", VARNO_MAKER_ADDRESS}, {"Telefon:", VARNO_MAKER_PHONE},  {"Fax:", VARNO_MAKER_FAX},
-      {"E-mail:", VARNO_MAKER_EMAIL}, {"Web:", VARNO_MAKER_WEB},       {"Fejlesztő:", VARNO_MAKER_DEVELOPER},
-  };
-  int r = 1;
-  for (const Row& row : rows) {
-    QLabel* caption = CaptionLabel(QString::fromUtf8(row.caption), middle);
-    grid->addWidget(caption, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    const QString value = QString::fromUtf8(row.value);
-    QWidget* valueWidget = nullptr;
-    if (std::string_view(row.caption) == "E-mail:") {
-      // Selectable and copyable, but not editable.
-      eEmail = new QLineEdit(value, middle);
-      eEmail->setReadOnly(true);
-      eEmail->setFrame(false);
-      eEmail->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #000080; }"));
-      eEmail->setContentsMargins(0, 0, 0, 0);
-      eEmail->setTextMargins(-2, 0, 0, 0);
-      eEmail->setFixedHeight(caption->sizeHint().height());
-      valueWidget = eEmail;
-    } else if (std::string_view(row.caption) == "Web:") {
-      Label51 = new WebAddressLabel(middle);
-      Label51->setText(value);
-      valueWidget = Label51;
-    } else {
-      QLabel* l = ValueLabel(middle);
-      l->setText(value);
-      valueWidget = l;
-    }
-    grid->addWidget(valueWidget, r, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->setRowMinimumHeight(r, 18);
-    ++r;
-  }
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(r, 1);
-  ml->addLayout(grid, 1);
-
-  auto* logo = new QLabel(middle);
-  logo->setFixedSize(90, 84);
-  logo->setAlignment(Qt::AlignCenter);
-  logo->setPixmap(QIcon(QStringLiteral(":/varnoview/logo.svg")).pixmap(QSize(90, 84)));
-  ml->addWidget(logo, 0, Qt::AlignRight | Qt::AlignTop);
-  outer->addWidget(middle, 1);
-  outer->addWidget(GradientStrip(this));
-
-  // Bottom bar: version and the close button.
-  auto* bottom = new QWidget(this);
-  bottom->setFixedHeight(41);
-  auto* bl = new QHBoxLayout(bottom);
-  bl->setContentsMargins(8, 0, 8, 0);
-  bl->addWidget(CaptionLabel(QStringLiteral("Program verzió:"), bottom));
-  lVerzio = ValueLabel(bottom);
-  bl->addWidget(lVerzio);
-  bl->addStretch(1);
-  btnCancel = new QPushButton(QStringLiteral("&Bezár"), bottom);
-  btnCancel->setFixedSize(88, 25);
-  btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  bl->addWidget(btnCancel);
-  outer->addWidget(bottom);
-
-  SetCancelButton(btnCancel);
-  connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-  connect(Label51, &WebAddressLabel::Released, this, &TfrmNevjegy::Label51MouseUp);
+  SetCancelButton(ui_->closeButton);
+  connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
+  connect(ui_->webLabel, &WebAddressLabel::Released, this, &TfrmNevjegy::Label51MouseUp);
 }
 
+TfrmNevjegy::~TfrmNevjegy() = default;
+
 void TfrmNevjegy::showEvent(QShowEvent* event) {
-  lVerzio->setText(Q(ProgramVersion()));
+  ui_->versionLabel->setText(Q(ProgramVersion()));
   T_frm1::showEvent(event);
 }
 

@@ -2,11 +2,13 @@
 // The about box: who made the program, the program version, the maker's contacts.
 #include <QLabel>
 #include <functional>
+#include <memory>
 
 #include "viewer/base_forms.h"
 
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class TfrmNevjegy;
+}
 
 namespace varno::viewer {
 
@@ -34,22 +36,19 @@ class TfrmNevjegy : public T_frm1 {
   Q_OBJECT
  public:
   explicit TfrmNevjegy(QWidget* parent = nullptr);
+  ~TfrmNevjegy() override;
 
   // How an address is opened; by default through the desktop. Tests replace it.
   static std::function<void(const QString&)>& UrlOpener();
 
-  QLabel* lVerzio = nullptr;
-  WebAddressLabel* Label51 = nullptr;
-  QLineEdit* eEmail = nullptr;
-  QPushButton* btnCancel = nullptr;
-  QLabel* lMakerName = nullptr;
-  QLabel* lAbout = nullptr;
-
  protected:
-  void showEvent(QShowEvent* event) override;  // FormShow
+  // Shows the program version.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Label51MouseUp();
+
+  std::unique_ptr<Ui::TfrmNevjegy> ui_;
 };
 
 // The text at the top of the box, built from the maker's name.

@@ -1,7 +1,12 @@
 #include "viewer/widgets.h"
 
+#include <QCheckBox>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
 
 namespace varno::viewer {
 
@@ -22,11 +27,39 @@ void RoundPanel::paintEvent(QPaintEvent* event) {
   p.drawPath(path);
 }
 
+FocusLabel::FocusLabel(QWidget* parent) : QLabel(parent) {}
+
+bool FocusLabel::event(QEvent* e) {
+  if (e->type() == QEvent::Shortcut && buddy()) {
+    if (buddy()->isEnabled() && buddy()->isVisible()) buddy()->setFocus(Qt::ShortcutFocusReason);
+    return true;
+  }
+  return QLabel::event(e);
+}
+
+CheckGroupBox::CheckGroupBox(QWidget* parent) : QGroupBox(parent) {}
+
+void CheckGroupBox::resizeEvent(QResizeEvent* e) {
+  QGroupBox::resizeEvent(e);
+  auto* check = findChild<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!check) return;
+  QStyleOptionGroupBox opt;
+  initStyleOption(&opt);
+  const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
+  const QSize hint = check->sizeHint();
+  check->setGeometry(label.left() - 2, std::max(0, label.center().y() - hint.height() / 2), hint.width(),
+                     hint.height());
+  check->raise();
+}
+
+PanelStrip::PanelStrip(QWidget* parent) : GradientSeparator(parent) {
+  setColours(QPalette::Window, QColor(0x60, 0x80, 0xB0));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
 GradientSeparator* GradientStrip(QWidget* parent) {
-  auto* strip = new GradientSeparator(parent);
-  strip->setColours(QPalette::Window, QColor(0x60, 0x80, 0xB0));
+  auto* strip = new PanelStrip(parent);
   strip->setFixedHeight(3);
-  strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return strip;
 }
 

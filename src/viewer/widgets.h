@@ -2,6 +2,7 @@
 // Small widgets the varnoview windows share: the white panel with a flat rounded
 // border, the 3-pixel gradient strip between panels, and value labels.
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 
 #include "common/qt/gradient_separator.h"
@@ -21,9 +22,38 @@ class RoundPanel : public QFrame {
   bool white_;
 };
 
-// The strip between two panels: a gradient separator 3 pixels high and as wide
-// as its layout allows, bright blue in the middle, the window's colour at the ends.
+// The strip between two panels: a gradient separator as wide as its layout
+// allows, bright blue in the middle, the window's colour at the ends.
+class PanelStrip : public GradientSeparator {
+  Q_OBJECT
+ public:
+  explicit PanelStrip(QWidget* parent = nullptr);
+};
+
+// A panel strip 3 pixels high.
 GradientSeparator* GradientStrip(QWidget* parent);
+
+// A caption whose accelerator only moves the focus to its buddy (a QLabel whose
+// buddy is a button would click it).
+class FocusLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit FocusLabel(QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* e) override;
+};
+
+// A group box whose caption is a check box (its first child check box) laid
+// over the frame's title.
+class CheckGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit CheckGroupBox(QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+};
 
 // Colours of the windows.
 inline constexpr QRgb kMaroon = 0x800000;

@@ -259,10 +259,10 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     StartHeld(gate);
     T_frmWaitWin* wait = form_->Jobs().WaitWindow();
     QCOMPARE(wait->parentWidget(), form_.get());
-    QCOMPARE(wait->lUzenet->text(), QString("Séma szerinti ellenőrzés folyamatban"));
-    QVERIFY(wait->ProgressBar1->isVisible());
-    QCOMPARE(wait->ProgressBar1->maximum(), 1000);
-    QVERIFY(wait->btnMegse->isVisible());
+    QCOMPARE(wait->findChild<QLabel*>("messageLabel")->text(), QString("Séma szerinti ellenőrzés folyamatban"));
+    QVERIFY(wait->findChild<QProgressBar*>("progressBar")->isVisible());
+    QCOMPARE(wait->findChild<QProgressBar*>("progressBar")->maximum(), 1000);
+    QVERIFY(wait->findChild<QPushButton*>("cancelButton")->isVisible());
     QVERIFY(form_->Validating());
     QVERIFY(!Find<QPushButton>("runButton")->isEnabled() && !Find<QLineEdit>("documentPathEdit")->isEnabled() &&
             !Find<QToolButton>("documentBrowseButton")->isEnabled());
@@ -295,7 +295,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     StartHeld(gate);
     T_frmWaitWin* wait = form_->Jobs().WaitWindow();
     if (how == "wait button")
-      wait->btnMegse->click();
+      wait->findChild<QPushButton*>("cancelButton")->click();
     else if (how == "wait esc")
       QTest::keyClick(wait, Qt::Key_Escape);
     else if (how == "button")

@@ -1,4 +1,6 @@
 // The Qt dialogs and the wait window, driven through the core's Feedback.
+#include "common/qt/qt_ui.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -14,13 +16,15 @@
 #include <QtTest>
 #include <functional>
 
+#include "child_widget.h"
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
-#include "common/qt/qt_ui.h"
+#include "common/qt/gradient_separator.h"
 #include "common/qt/wait_window.h"
 
 using namespace varno;
+using varno::test::Child;
 
 Q_DECLARE_METATYPE(varno::MessageKind)
 Q_DECLARE_METATYPE(QMessageBox::Icon)
@@ -180,34 +184,34 @@ class QtUiTest : public QObject {
     QCOMPARE(w->windowTitle(), QString("Dolgozom"));
     QCOMPARE(w->width(), 472);
     QCOMPARE(w->frameGeometry().height(), 100);
-    QCOMPARE(w->lUzenet->text(), QString("Cégadatok betöltése"));
-    QCOMPARE(w->lUzenet->alignment(), Qt::AlignCenter);
-    QVERIFY(w->lUzenet->wordWrap());
+    QCOMPARE(Child<QLabel>(*w, "messageLabel")->text(), QString("Cégadatok betöltése"));
+    QCOMPARE(Child<QLabel>(*w, "messageLabel")->alignment(), Qt::AlignCenter);
+    QVERIFY(Child<QLabel>(*w, "messageLabel")->wordWrap());
     QVERIFY(w->font().bold());
     QCOMPARE(w->font().pointSize(), 8);
-    QVERIFY(!w->pSpace1->isVisible());
-    QVERIFY(!w->pFields2->isVisible());
+    QVERIFY(!Child<QWidget>(*w, "stripPanel")->isVisible());
+    QVERIFY(!Child<QFrame>(*w, "progressPanel")->isVisible());
 
     fb_->WaitShow(W("Főkönyvi tételek betöltése"), "", 3, true);
     QCOMPARE(ui_->WaitWindow(), w);  // the same window, updated
     QCOMPARE(w->frameGeometry().height(), 130);
-    QVERIFY(w->pSpace1->isVisible());
-    QVERIFY(w->pFields2->isVisible());
-    QCOMPARE(w->pSpace1->height(), 3);
-    QCOMPARE(w->pFields2->height(), 28);
-    QCOMPARE(w->pFields1->height(), w->height() - 31);  // the message panel takes the rest
-    QCOMPARE(w->ProgressBar1->geometry(), QRect(6, 6, 460, 16));
-    QCOMPARE(w->ProgressBar1->maximum(), 3);
+    QVERIFY(Child<QWidget>(*w, "stripPanel")->isVisible());
+    QVERIFY(Child<QFrame>(*w, "progressPanel")->isVisible());
+    QCOMPARE(Child<QWidget>(*w, "stripPanel")->height(), 3);
+    QCOMPARE(Child<QFrame>(*w, "progressPanel")->height(), 28);
+    QCOMPARE(Child<QFrame>(*w, "messagePanel")->height(), w->height() - 31);  // the message panel takes the rest
+    QCOMPARE(Child<QProgressBar>(*w, "progressBar")->geometry(), QRect(6, 6, 460, 16));
+    QCOMPARE(Child<QProgressBar>(*w, "progressBar")->maximum(), 3);
 
     fb_->WaitStep();
     QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
-    QCOMPARE(w->ProgressBar1->value(), 1);
+    QCOMPARE(Child<QProgressBar>(*w, "progressBar")->value(), 1);
 
     fb_->WaitShow(W("Összesítés"), "", 0, false);  // message mode keeps the last caption
     QCOMPARE(w->frameGeometry().height(), 100);
     QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
-    QVERIFY(!w->pFields2->isVisible());
-    QCOMPARE(w->pFields1->height(), w->height());
+    QVERIFY(!Child<QFrame>(*w, "progressPanel")->isVisible());
+    QCOMPARE(Child<QFrame>(*w, "messagePanel")->height(), w->height());
 
     fb_->WaitClose();
     QVERIFY(!ui_->WaitWindow());
@@ -229,22 +233,24 @@ class QtUiTest : public QObject {
     QVERIFY(w.isWindow() && w.isVisible());
     QCOMPARE(w.windowHandle()->transientParent(), owner.windowHandle());
     QTRY_COMPARE(w.frameGeometry().height(), 100 + T_frmWaitWin::kButtonPanelHeight);
-    QVERIFY(w.btnMegse->isVisible());
-    QCOMPARE(w.btnMegse->text(), QString("Mégs&e"));
-    QCOMPARE(w.pFields1->height(), w.height() - T_frmWaitWin::kButtonPanelHeight);
+    QVERIFY(Child<QPushButton>(w, "cancelButton")->isVisible());
+    QCOMPARE(Child<QPushButton>(w, "cancelButton")->text(), QString("Mégs&e"));
+    QCOMPARE(Child<QFrame>(w, "messagePanel")->height(), w.height() - T_frmWaitWin::kButtonPanelHeight);
     state.progressMode = true;
     state.maximum = 10;
     w.ShowState(state);
     QCOMPARE(w.frameGeometry().height(), 130 + T_frmWaitWin::kButtonPanelHeight);
-    QCOMPARE(w.pFields2->geometry().bottom() + 1, w.height() - T_frmWaitWin::kButtonPanelHeight);
-    const QRect button = w.btnMegse->geometry().translated(w.btnMegse->parentWidget()->pos());
-    QVERIFY(button.top() >= w.pFields2->geometry().bottom() && button.bottom() < w.height());
+    QCOMPARE(Child<QFrame>(w, "progressPanel")->geometry().bottom() + 1, w.height() - T_frmWaitWin::kButtonPanelHeight);
+    const QRect button = Child<QPushButton>(w, "cancelButton")
+                             ->geometry()
+                             .translated(Child<QPushButton>(w, "cancelButton")->parentWidget()->pos());
+    QVERIFY(button.top() >= Child<QFrame>(w, "progressPanel")->geometry().bottom() && button.bottom() < w.height());
     QVERIFY(qAbs(button.left() + button.right() + 1 - w.width()) <= 1);  // centred
 
     QTest::keyClick(&w, Qt::Key_Escape);
     QCOMPARE(cancels, 1);
-    QVERIFY(!w.btnMegse->isEnabled());
-    w.btnMegse->click();
+    QVERIFY(!Child<QPushButton>(w, "cancelButton")->isEnabled());
+    Child<QPushButton>(w, "cancelButton")->click();
     QTest::keyClick(&w, Qt::Key_Escape);
     QCOMPARE(cancels, 1);
     QVERIFY(!w.close());  // still only its work ends it
@@ -255,13 +261,13 @@ class QtUiTest : public QObject {
     fb_->WaitShow("x", "", 10, true);
     T_frmWaitWin* w = ui_->WaitWindow();
     QVERIFY(w);
-    QCOMPARE(w->Timer1->interval(), 500);
-    QVERIFY(w->Timer1->isActive());
+    QCOMPARE(Child<QTimer>(*w, "animationTimer")->interval(), 500);
+    QVERIFY(Child<QTimer>(*w, "animationTimer")->isActive());
     using H = GradientSeparator::Highlight;
     const H expected[] = {H::Centre, H::Left, H::Right, H::Left, H::Centre, H::Right, H::Centre};
     for (H h : expected) {
       w->Timer1Timer();
-      QCOMPARE(w->sepGradient->highlight(), h);
+      QCOMPARE(Child<GradientSeparator>(*w, "gradientStrip")->highlight(), h);
     }
     QCOMPARE(w->TickCount(), 7);
   }

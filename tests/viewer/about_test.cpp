@@ -9,9 +9,11 @@
 #include "viewer/base_forms.h"
 #include "viewer/nevjegy.h"
 #include "viewer/widgets.h"
+#include "window_fixture.h"
 
 using namespace varno;
 using namespace varno::viewer;
+using varno::test::Child;
 
 class AboutTest : public QObject {
   Q_OBJECT
@@ -22,12 +24,12 @@ class AboutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
     QCOMPARE(box.size(), QSize(396, 263));
-    QCOMPARE(box.lVerzio->text(), QString::fromStdString(ProgramVersionText()));
-    QCOMPARE(box.Label51->text(), QString::fromUtf8(VARNO_MAKER_WEB));
-    QVERIFY(box.eEmail->isReadOnly());
-    QCOMPARE(box.eEmail->text(), QString::fromUtf8(VARNO_MAKER_EMAIL));
-    QCOMPARE(box.lMakerName->text(), QString::fromUtf8(VARNO_MAKER_NAME));
-    QVERIFY(box.lAbout->text().contains(QString::fromUtf8(VARNO_MAKER_NAME)));
+    QCOMPARE(Child<QLabel>(box, "versionLabel")->text(), QString::fromStdString(ProgramVersionText()));
+    QCOMPARE(Child<WebAddressLabel>(box, "webLabel")->text(), QString::fromUtf8(VARNO_MAKER_WEB));
+    QVERIFY(Child<QLineEdit>(box, "emailEdit")->isReadOnly());
+    QCOMPARE(Child<QLineEdit>(box, "emailEdit")->text(), QString::fromUtf8(VARNO_MAKER_EMAIL));
+    QCOMPARE(Child<QLabel>(box, "makerNameLabel")->text(), QString::fromUtf8(VARNO_MAKER_NAME));
+    QVERIFY(Child<QLabel>(box, "aboutLabel")->text().contains(QString::fromUtf8(VARNO_MAKER_NAME)));
     QCOMPARE(box.font().pointSize(), 8);
     QVERIFY(box.font().bold());
   }
@@ -44,7 +46,7 @@ class AboutTest : public QObject {
     TfrmNevjegy box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    WebAddressLabel* web = box.Label51;
+    WebAddressLabel* web = Child<WebAddressLabel>(box, "webLabel");
     auto colour = [&] { return web->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF; };
     QCOMPARE(colour(), kGreen);
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), web->mapToGlobal(QPointF(2, 2)));
@@ -77,13 +79,13 @@ class AboutTest : public QObject {
     QVERIFY(!box.isVisible());
     box.show();
     QVERIFY(box.isVisible());
-    box.btnCancel->click();
+    Child<QPushButton>(box, "closeButton")->click();
     QVERIFY(!box.isVisible());
     // Enter presses the focused button.
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
-    box.btnCancel->setFocus();
-    QTest::keyClick(box.btnCancel, Qt::Key_Return);
+    Child<QPushButton>(box, "closeButton")->setFocus();
+    QTest::keyClick(Child<QPushButton>(box, "closeButton"), Qt::Key_Return);
     QVERIFY(!box.isVisible());
   }
 

@@ -2,14 +2,16 @@
 // hand below): the trial balance, a test's count and items, the Benford chart,
 // the account ledger, the remembered thresholds, cancel and close during a step,
 // the report workbook, and the main window's button that opens it.
+#include "viewer/analysis_window.h"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,13 +40,16 @@
 #include "job_gate.h"
 #include "varnoxml/document.h"
 #include "varnoxml/ledger_tables.h"
-#include "viewer/analysis_window.h"
 #include "viewer/main_window.h"
 #include "viewer/qt_text.h"
 #include "viewer/record_browser.h"
+#include "window_fixture.h"
 
 using namespace varno;
 using namespace varno::viewer;
+using varno::test::Child;
+using varno::test::MainWindowFixture;
+using varno::test::ShowAtOnce;
 
 namespace {
 
@@ -119,8 +125,8 @@ QString Cell(QTableView* grid, int row, int column) { return grid->model()->inde
 
 // The row of the test list that shows a test's caption.
 int TestRow(TfrmElemzesek& w, const char* caption) {
-  for (int r = 0; r < w.gridTesztek->model()->rowCount(); ++r)
-    if (Cell(w.gridTesztek, r, 0) == QString::fromUtf8(caption)) return r;
+  for (int r = 0; r < Child<QTableView>(w, "testsGrid")->model()->rowCount(); ++r)
+    if (Cell(Child<QTableView>(w, "testsGrid"), r, 0) == QString::fromUtf8(caption)) return r;
   return -1;
 }
 
@@ -150,13 +156,12 @@ class AnalysisWindowTest : public QObject {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
     TfrmElemzesek w(doc, ui, nullptr, registry_.get());
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
 
     // Trial balance: the rows of class 3, its subtotal, class 4, class 9, the total.
-    QTableView* g = w.gridKivonat;
+    QTableView* g = Child<QTableView>(w, "trialBalanceGrid");
     const int last = g->model()->rowCount() - 1;
     QCOMPARE(Cell(g, 0, 0), QStringLiteral("311"));
     QCOMPARE(Cell(g, 1, 0), QStringLiteral("384"));
@@ -167,16 +172,16 @@ class AnalysisWindowTest : public QObject {
     const QStringList totals{"500 000,00", "500 000,00", "350 037,75", "350 037,75",
                              "850 037,75", "850 037,75", "850 037,75", "850 037,75"};
     for (int c = 0; c < totals.size(); ++c) QCOMPARE(Cell(g, last, c + 2), totals[c]);
-    QVERIFY(w.lEgyezes->text().startsWith(QStringLiteral("A tartozik és a követel egyezik.")));
+    QVERIFY(Child<QLabel>(w, "integrityLabel")->text().startsWith(QStringLiteral("A tartozik és a követel egyezik.")));
 
     // A test: its count and total.
     const int weekend = TestRow(w, "Hétvégén vagy ünnepnapon kelt tételek");
     QVERIFY(weekend >= 0);
-    QCOMPARE(Cell(w.gridTesztek, weekend, 1), QStringLiteral("1"));
-    QCOMPARE(Cell(w.gridTesztek, weekend, 2), QStringLiteral("150 000,25"));
+    QCOMPARE(Cell(Child<QTableView>(w, "testsGrid"), weekend, 1), QStringLiteral("1"));
+    QCOMPARE(Cell(Child<QTableView>(w, "testsGrid"), weekend, 2), QStringLiteral("150 000,25"));
 
     // Benford: nine bars of the actual proportions under the expected curve.
-    auto* view = qobject_cast<QChartView*>(w.chartElsoSzamjegy);
+    auto* view = Child<QChartView>(w, "firstDigitChart");
     QVERIFY(view);
     QBarSeries* bars = nullptr;
     int lines = 0;
@@ -190,10 +195,10 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(actual->count(), 9);
     const double shares[] = {0.25, 0.25, 0.25, 0, 0.25, 0, 0, 0, 0};
     for (int k = 0; k < 9; ++k) QCOMPARE(actual->at(k), shares[k]);
-    QVERIFY(w.lBenfordElso->text().startsWith(QStringLiteral("Megszámolt tételek: 4")));
+    QVERIFY(Child<QLabel>(w, "firstDigitLabel")->text().startsWith(QStringLiteral("Megszámolt tételek: 4")));
 
     // Monthly turnover: January has only the opening item, so March alone.
-    auto* monthly = qobject_cast<QChartView*>(w.chartHaviForgalom);
+    auto* monthly = Child<QChartView>(w, "monthlyChart");
     auto* mbars = qobject_cast<QBarSeries*>(monthly->chart()->series().first());
     QCOMPARE(mbars->count(), 2);
     QCOMPARE(mbars->barSets()[0]->count(), 1);
@@ -206,8 +211,7 @@ class AnalysisWindowTest : public QObject {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
     TfrmElemzesek w(doc, ui, nullptr, registry_.get());
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
 
     QStringList seen;
@@ -220,8 +224,8 @@ class AnalysisWindowTest : public QObject {
       b.close();
     };
     const int weekend = TestRow(w, "Hétvégén vagy ünnepnapon kelt tételek");
-    w.gridTesztek->setCurrentIndex(w.gridTesztek->model()->index(weekend, 0));
-    w.btnTetelek->click();
+    Child<QTableView>(w, "testsGrid")->setCurrentIndex(Child<QTableView>(w, "testsGrid")->model()->index(weekend, 0));
+    Child<QPushButton>(w, "testItemsButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 1 && !w.Busy(), 60000);
     QCOMPARE(seen[0], QStringLiteral("Hétvégén vagy ünnepnapon kelt tételek – 1 tétel | Hétvégi befizetés | 1 / 1"));
     w.OpenBenfordItems(2);
@@ -234,7 +238,7 @@ class AnalysisWindowTest : public QObject {
     // Per recorder: the recorders first (here only the items without one), then a recorder's items.
     QStringList recorders;
     w.onRecordersShown = [&](QDialog& d) {
-      auto* grid = d.findChild<QTableView*>(QStringLiteral("gridRogzitok"));
+      auto* grid = d.findChild<QTableView*>(QStringLiteral("resultGrid"));
       for (int r = 0; r < grid->model()->rowCount(); ++r) recorders << Cell(grid, r, 1) + " " + Cell(grid, r, 2);
       grid->setCurrentIndex(grid->model()->index(0, 0));
       QTest::keyClick(grid, Qt::Key_Return);
@@ -246,13 +250,14 @@ class AnalysisWindowTest : public QObject {
 
     QStringList ledger;
     w.onLedgerShown = [&](QDialog& d) {
-      auto* grid = d.findChild<QTableView*>(QStringLiteral("gridKarton"));
+      auto* grid = d.findChild<QTableView*>(QStringLiteral("resultGrid"));
       for (int r = 0; r < grid->model()->rowCount(); ++r)
         ledger << Cell(grid, r, 1) + " " + Cell(grid, r, 5) + " " + Cell(grid, r, 7) + " " + Cell(grid, r, 8);
       d.close();
     };
-    w.gridKivonat->setCurrentIndex(w.gridKivonat->model()->index(1, 0));  // 384
-    QTest::keyClick(w.gridKivonat, Qt::Key_Return);
+    Child<QTableView>(w, "trialBalanceGrid")
+        ->setCurrentIndex(Child<QTableView>(w, "trialBalanceGrid")->model()->index(1, 0));  // 384
+    QTest::keyClick(Child<QTableView>(w, "trialBalanceGrid"), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!ledger.isEmpty() && !w.Busy(), 60000);
     QCOMPARE(ledger, (QStringList{"NY-1 500 000,00 500 000,00 nyitó tétel", "BK-1 150 000,25 650 000,25 ",
                                   " 650 000,25 650 000,25 "}));
@@ -267,34 +272,36 @@ class AnalysisWindowTest : public QObject {
     auto doc = HandDocument(dir_->path());
     {
       TfrmElemzesek w(doc, ui, nullptr, registry_.get());
-      w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-      w.show();
+      ShowAtOnce(w);
       QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
-      QCOMPARE(w.eKesesNapok->value(), 30);
-      QCOMPARE(w.eKerekMinimum->value(), 100000);
+      QCOMPARE(Child<QSpinBox>(w, "lateDaysSpin")->value(), 30);
+      QCOMPARE(Child<QSpinBox>(w, "roundMinimumSpin")->value(), 100000);
       const int round = TestRow(w, "Kerek összegű tételek");
-      QCOMPARE(Cell(w.gridTesztek, round, 1), QStringLiteral("2"));
-      w.eKerekMinimum->setValue(300000);
-      w.eKesesNapok->setValue(12);
-      w.eNyitoNaplo->setText(QStringLiteral("Semmi"));
-      w.btnSzamitas->click();
+      QCOMPARE(Cell(Child<QTableView>(w, "testsGrid"), round, 1), QStringLiteral("2"));
+      Child<QSpinBox>(w, "roundMinimumSpin")->setValue(300000);
+      Child<QSpinBox>(w, "lateDaysSpin")->setValue(12);
+      Child<QLineEdit>(w, "openingJournalsEdit")->setText(QStringLiteral("Semmi"));
+      Child<QPushButton>(w, "recomputeButton")->click();
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
-      QCOMPARE(Cell(w.gridTesztek, round, 1), QStringLiteral("1"));
+      QCOMPARE(Cell(Child<QTableView>(w, "testsGrid"), round, 1), QStringLiteral("1"));
       // Without opening journals the 500 000 is turnover.
-      QCOMPARE(Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2), QStringLiteral("0,00"));
+      QCOMPARE(Cell(Child<QTableView>(w, "trialBalanceGrid"),
+                    Child<QTableView>(w, "trialBalanceGrid")->model()->rowCount() - 1, 2),
+               QStringLiteral("0,00"));
       // Turnover per period: a column pair after the turnover.
-      w.chkIdoszakonkent->setChecked(true);
-      w.btnSzamitas->click();
+      Child<QCheckBox>(w, "perPeriodCheck")->setChecked(true);
+      Child<QPushButton>(w, "recomputeButton")->click();
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
-      QAbstractItemModel* m = w.gridKivonat->model();
+      QAbstractItemModel* m = Child<QTableView>(w, "trialBalanceGrid")->model();
       QCOMPARE(m->headerData(8, Qt::Horizontal).toString(), QStringLiteral("2024. március tartozik"));
       QCOMPARE(m->index(m->rowCount() - 1, 8).data().toString(), QStringLiteral("350 037,75"));
       w.close();
     }
     TfrmElemzesek again(doc, ui, nullptr, registry_.get());
-    QCOMPARE(again.eKerekMinimum->value(), 300000);
-    QCOMPARE(again.eKesesNapok->value(), 12);
-    QCOMPARE(again.eNyitoNaplo->text(), QStringLiteral("Nyitó"));  // not a threshold: back to the default
+    QCOMPARE(Child<QSpinBox>(again, "roundMinimumSpin")->value(), 300000);
+    QCOMPARE(Child<QSpinBox>(again, "lateDaysSpin")->value(), 12);
+    QCOMPARE(Child<QLineEdit>(again, "openingJournalsEdit")->text(),
+             QStringLiteral("Nyitó"));  // not a threshold: back to the default
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
   }
 
@@ -310,29 +317,30 @@ class AnalysisWindowTest : public QObject {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
     TfrmElemzesek w(doc, ui, nullptr, registry_.get());
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     const analysis::AnalysisReport* before = w.Report();
-    const QString total = Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2);
+    const QString total = Cell(Child<QTableView>(w, "trialBalanceGrid"),
+                               Child<QTableView>(w, "trialBalanceGrid")->model()->rowCount() - 1, 2);
     const QByteArray settingsBefore = [&] {
       QFile f(dir_->path() + "/registry.ini");
       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     Gate gate;
     gate.AttachAt(w.Jobs(), kAnalysing);
-    w.eNyitoNaplo->setText(QStringLiteral("Semmi"));
-    w.eKesesNapok->setValue(5);
-    w.btnSzamitas->click();
+    Child<QLineEdit>(w, "openingJournalsEdit")->setText(QStringLiteral("Semmi"));
+    Child<QSpinBox>(w, "lateDaysSpin")->setValue(5);
+    Child<QPushButton>(w, "recomputeButton")->click();
     QTRY_VERIFY(gate.Reached());
     QVERIFY(w.Busy());
-    QVERIFY(!w.tabs->isEnabled() && !w.btnSzamitas->isEnabled() && !w.btnMentes->isEnabled());
+    QVERIFY(!Child<QTabWidget>(w, "tabs")->isEnabled() && !Child<QPushButton>(w, "recomputeButton")->isEnabled() &&
+            !Child<QPushButton>(w, "saveButton")->isEnabled());
     if (close) {
       w.close();
       QVERIFY(w.isVisible());  // not before the step has unwound
     } else {
       QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
-      w.Jobs().WaitWindow()->btnMegse->click();
+      Child<QPushButton>(*w.Jobs().WaitWindow(), "cancelButton")->click();
     }
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
@@ -340,14 +348,17 @@ class AnalysisWindowTest : public QObject {
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Report(), before);
     QCOMPARE(w.Settings().opening.namePrefix, W("Nyitó"));
-    QCOMPARE(Cell(w.gridKivonat, w.gridKivonat->model()->rowCount() - 1, 2), total);
+    QCOMPARE(Cell(Child<QTableView>(w, "trialBalanceGrid"),
+                  Child<QTableView>(w, "trialBalanceGrid")->model()->rowCount() - 1, 2),
+             total);
     QFile f(dir_->path() + "/registry.ini");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), settingsBefore);
     if (close) {
       QTRY_VERIFY(!w.isVisible());
     } else {
-      QVERIFY(w.isVisible() && w.tabs->isEnabled() && w.btnMentes->isEnabled());
+      QVERIFY(w.isVisible() && Child<QTabWidget>(w, "tabs")->isEnabled() &&
+              Child<QPushButton>(w, "saveButton")->isEnabled());
       w.close();
     }
   }
@@ -358,12 +369,11 @@ class AnalysisWindowTest : public QObject {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
     TfrmElemzesek w(doc, ui, nullptr, registry_.get());
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     const QString path = dir_->path() + "/jelentes.xlsx";
     ui.fileAnswers = {C(dir_->path() + "/jelentes")};
-    w.btnMentes->click();
+    Child<QPushButton>(w, "saveButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QCOMPARE(Texts(ui), QStringList{"Az elemzések munkafüzete elkészült."});
     QFile f(path);
@@ -375,7 +385,7 @@ class AnalysisWindowTest : public QObject {
     ui.fileAnswers = {C(path)};
     ui.confirmAnswers = {false};
     const QDateTime written = QFileInfo(path).lastModified();
-    w.btnMentes->click();
+    Child<QPushButton>(w, "saveButton")->click();
     QCOMPARE(Texts(ui), QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"});
     QVERIFY(!w.Busy());
     QCOMPARE(QFileInfo(path).lastModified(), written);
@@ -412,21 +422,20 @@ class AnalysisWindowTest : public QObject {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
     TfrmElemzesek w(doc, ui, nullptr, registry_.get());
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
-    w.eElozoEv->setText(xml);
-    w.btnElozoEvBetoltes->click();
+    Child<QLineEdit>(w, "priorPathEdit")->setText(xml);
+    Child<QPushButton>(w, "priorLoadButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     if (!accepted) {
       QCOMPARE(ui.messages.size(), size_t(1));
       QVERIFY(U(ui.messages[0].text).startsWith(QStringLiteral("Az előző évi dokumentum más cég adatait tartalmazza")));
       QVERIFY(!w.Prior());
-      QCOMPARE(w.gridElozoEv->model()->rowCount(), 0);
+      QCOMPARE(Child<QTableView>(w, "priorGrid")->model()->rowCount(), 0);
       return;
     }
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QTableView* g = w.gridElozoEv;
+    QTableView* g = Child<QTableView>(w, "priorGrid");
     QStringList rows;
     for (int r = 0; r < g->model()->rowCount(); ++r)
       rows << Cell(g, r, 0) + " " + Cell(g, r, 2) + " " + Cell(g, r, 3) + " " + Cell(g, r, 4);
@@ -440,7 +449,7 @@ class AnalysisWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     const QString path = dir_->path() + "/jelentes.xlsx";
     ui.fileAnswers = {C(path)};
-    w.btnMentes->click();
+    Child<QPushButton>(w, "saveButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QProcess p;
     p.start("/usr/bin/python3", {"-c", "import openpyxl,sys; print('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))", path});
@@ -454,20 +463,19 @@ class AnalysisWindowTest : public QObject {
   // the main window; the document stays alive for it.
   void mainWindowButtonOpensTheWindow() {
     const QString xml = varno::test::DocBuilder(varno::test::DocOptions{}).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading m(&exporter, ui);
-    m.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    m.show();
-    m.eFilePath1->setText(xml);
+    MainWindowFixture fx(exporter);
+    auto& m = fx.w;
+    Child<QLineEdit>(m, "documentPathEdit")->setText(xml);
     for (int k = 0; k < 3 && m.Stage < 3; ++k) {
-      m.btnOk->click();
+      Child<QPushButton>(m, "nextButton")->click();
       QTRY_VERIFY_WITH_TIMEOUT(!m.Busy(), 60000);
     }
     QCOMPARE(m.Stage, 3);
     QCOMPARE(m.CurrentPage(), int(TXML_frmLoading::kExportalas));
-    QVERIFY(m.btnElemzesek->isVisible() && m.btnElemzesek->isEnabled());
-    m.btnElemzesek->click();
+    QVERIFY(Child<QPushButton>(m, "analysesButton")->isVisible() &&
+            Child<QPushButton>(m, "analysesButton")->isEnabled());
+    Child<QPushButton>(m, "analysesButton")->click();
     auto* w = qobject_cast<TfrmElemzesek*>(m.AnalysisWindow());
     QVERIFY(w);
     QCOMPARE(w->windowModality(), Qt::WindowModal);

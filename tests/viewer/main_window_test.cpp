@@ -1,6 +1,8 @@
 // The main window driven through the whole path for one document of each schema
 // family: verify, load, join, browse, search, export, overwrite question, clear,
 // close question; plus the failures of each page.
+#include "viewer/main_window.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -8,13 +10,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QProcess>
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
@@ -22,29 +24,31 @@
 #include <set>
 
 #include "common/codepage.h"
+#include "common/dialogs.h"
+#include "common/errors.h"
 #include "common/memtable.h"
+#include "common/qt/job_runner.h"
+#include "common/qt/wait_window.h"
 #include "common/recording_ui.h"
 #include "common/version.h"
 #include "doc_builder.h"
-#include "job_gate.h"
-#include "item_export_fixture.h"
-#include "varnoxml/header_reader.h"
-#include "varnoxml/ledger_tables.h"
-#include "common/dialogs.h"
-#include "common/errors.h"
 #include "export/excel_automation.h"
 #include "export/mem_to_xls.h"
-#include "common/qt/job_runner.h"
-#include "common/qt/wait_window.h"
-#include "viewer/main_window.h"
+#include "item_export_fixture.h"
+#include "job_gate.h"
+#include "varnoxml/header_reader.h"
+#include "varnoxml/ledger_tables.h"
 #include "viewer/memtoxls_module.h"
 #include "viewer/nevjegy.h"
 #include "viewer/record_browser.h"
+#include "window_fixture.h"
 
 using namespace varno;
 using namespace varno::viewer;
+using varno::test::Child;
 using varno::test::DocBuilder;
 using varno::test::DocOptions;
+using varno::test::MainWindowFixture;
 
 namespace {
 
@@ -66,15 +70,20 @@ struct Buttons {
 
 void CheckButtons(TXML_frmLoading& w, int page, const Buttons& b) {
   QCOMPARE(w.CurrentPage(), page);
-  QCOMPARE(w.btnVissza->text(), b.vissza);
-  QCOMPARE(w.btnVissza->isEnabled(), b.visszaEnabled);
-  QCOMPARE(w.btnOk->text(), b.ok);
-  QCOMPARE(w.btnVissza->icon().isNull(), page == 0);
+  QCOMPARE(Child<QPushButton>(w, "backButton")->text(), b.vissza);
+  QCOMPARE(Child<QPushButton>(w, "backButton")->isEnabled(), b.visszaEnabled);
+  QCOMPARE(Child<QPushButton>(w, "nextButton")->text(), b.ok);
+  QCOMPARE(Child<QPushButton>(w, "backButton")->icon().isNull(), page == 0);
+}
+
+// Whether the data page shows the count row of `table` ("journal", "recorder", ...).
+bool RowShown(TXML_frmLoading& w, const std::string& table) {
+  return !Child<QPushButton>(w, (table + "Button").c_str())->isHidden();
 }
 
 // Presses the forward button and waits until the work it started has ended.
 void Press(TXML_frmLoading& w) {
-  w.btnOk->click();
+  Child<QPushButton>(w, "nextButton")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
 }
 
@@ -102,7 +111,7 @@ struct WaitLog {
 // Puts `xml` in the path and presses Ok twice: page 0 checks the file, page 1
 // reads it and goes on to the join.
 void VerifyAndLoad(TXML_frmLoading& w, const QString& xml) {
-  w.eFilePath1->setText(xml);
+  Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
   Press(w);
   Press(w);
 }
@@ -166,32 +175,31 @@ class MainWindowTest : public QObject {
   }
 
   void startState() {
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Varno XML megjelenítő és exportáló  v.") + U(ProgramVersion()));
     QCOMPARE(w.width(), 632);
     QCOMPARE(w.Stage, 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QCOMPARE(w.btnNevjegy->text(), QStringLiteral("&Névjegy"));
-    QCOMPARE(w.btnCancel->text(), QStringLiteral("&Bezár"));
-    QCOMPARE(QApplication::focusWidget(), w.eFilePath1);
-    QCOMPARE(w.eFilePath1->toolTip(), QStringLiteral("Tallózás  (F12)"));
-    QCOMPARE(w.btnPathBrowse1->toolTip(), QStringLiteral("Tallózás"));
+    QCOMPARE(Child<QPushButton>(w, "aboutButton")->text(), QStringLiteral("&Névjegy"));
+    QCOMPARE(Child<QPushButton>(w, "closeButton")->text(), QStringLiteral("&Bezár"));
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
+    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->toolTip(), QStringLiteral("Tallózás  (F12)"));
+    QCOMPARE(Child<QPushButton>(w, "documentBrowseButton")->toolTip(), QStringLiteral("Tallózás"));
     QVERIFY(!w.Header() && !w.Document());
-    QVERIFY(w.chkOpenXLS->isChecked());
-    QVERIFY(w.RExcel2010->isChecked());
-    QVERIFY(w.chkFokonyv->isChecked());
-    QVERIFY(!w.chkKeszlet->isEnabled() && !w.chkKeszlet->isChecked());
-    QVERIFY(!w.chkTargyi->isEnabled() && !w.chkTargyi->isChecked());
+    QVERIFY(Child<QCheckBox>(w, "openAfterExportCheck")->isChecked());
+    QVERIFY(Child<QRadioButton>(w, "xlsxRadio")->isChecked());
+    QVERIFY(Child<QCheckBox>(w, "ledgerCheck")->isChecked());
+    QVERIFY(!Child<QCheckBox>(w, "stockCheck")->isEnabled() && !Child<QCheckBox>(w, "stockCheck")->isChecked());
+    QVERIFY(!Child<QCheckBox>(w, "assetCheck")->isEnabled() && !Child<QCheckBox>(w, "assetCheck")->isChecked());
     // Enter in the path edit presses no button.
-    QTest::keyClick(w.eFilePath1, Qt::Key_Return);
+    QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_Return);
     QVERIFY(ui.messages.empty());
     // Closing before anything is loaded does not ask; Esc presses "&Bezár".
-    QTest::keyClick(w.eFilePath1, Qt::Key_Escape);
+    QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
     QVERIFY(!w.Header() && !w.Document());
@@ -215,38 +223,37 @@ class MainWindowTest : public QObject {
     options.documents = 2;
     options.itemsPerDocument = 3;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.2017.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
     // Page 0: verify.
-    w.eFilePath1->setText(xml);
+    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
-    QCOMPARE(w.lXMLVerzio->text(), version);
-    QCOMPARE(w.lLetrehozva->text(), QStringLiteral("2017.10.13 08:30:00"));
-    QCOMPARE(w.lProgramNev->text(), QStringLiteral("Főkönyv Pro"));
-    QCOMPARE(w.lProgramVerzio->text(), QStringLiteral("3.2.1"));
-    QCOMPARE(w.lCegNev->text(), QStringLiteral("Árvíztűrő & Társa Kft."));
-    QCOMPARE(w.lAdoszam->text(), QStringLiteral("12345678-2-41"));
-    QCOMPARE(w.lCegEvKezdo->text(), QStringLiteral("2017-01-01"));
-    QCOMPARE(w.lCegEvVegso->text(), QStringLiteral("2017-12-31"));
-    QCOMPARE(w.lPenzNem->text(), QStringLiteral("HUF"));
-    QCOMPARE(w.lPenzEgyseg->text(), QStringLiteral("MNB alapegység"));
-    QCOMPARE(w.lCim1->text(), QStringLiteral("Magyarország 6720 Szeged,"));
-    QCOMPARE(w.lCim2->text(), QStringLiteral("Fő utca 3"));
+    QCOMPARE(Child<QLabel>(w, "schemaVersionLabel")->text(), version);
+    QCOMPARE(Child<QLabel>(w, "createdLabel")->text(), QStringLiteral("2017.10.13 08:30:00"));
+    QCOMPARE(Child<QLabel>(w, "programNameLabel")->text(), QStringLiteral("Főkönyv Pro"));
+    QCOMPARE(Child<QLabel>(w, "programVersionLabel")->text(), QStringLiteral("3.2.1"));
+    QCOMPARE(Child<QLabel>(w, "companyNameLabel")->text(), QStringLiteral("Árvíztűrő & Társa Kft."));
+    QCOMPARE(Child<QLabel>(w, "taxNumberLabel")->text(), QStringLiteral("12345678-2-41"));
+    QCOMPARE(Child<QLabel>(w, "yearStartLabel")->text(), QStringLiteral("2017-01-01"));
+    QCOMPARE(Child<QLabel>(w, "yearEndLabel")->text(), QStringLiteral("2017-12-31"));
+    QCOMPARE(Child<QLabel>(w, "currencyLabel")->text(), QStringLiteral("HUF"));
+    QCOMPARE(Child<QLabel>(w, "currencyUnitLabel")->text(), QStringLiteral("MNB alapegység"));
+    QCOMPARE(Child<QLabel>(w, "addressLine1Label")->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+    QCOMPARE(Child<QLabel>(w, "addressLine2Label")->text(), QStringLiteral("Fő utca 3"));
     QVERIFY(w.Header());
     QCOMPARE(U(w.Header()->CegAdatokRec.Cim), QStringLiteral("Magyarország 6720 Szeged, Fő utca 3"));
-    QCOMPARE(w.lKapcsolatTarto->text(), QStringLiteral("Kovács Éva"));
-    QCOMPARE(w.lTelefonszam->text(), QStringLiteral("+36 62 123 456"));
+    QCOMPARE(Child<QLabel>(w, "contactLabel")->text(), QStringLiteral("Kovács Éva"));
+    QCOMPARE(Child<QLabel>(w, "phoneLabel")->text(), QStringLiteral("+36 62 123 456"));
 
     // Back to page 0 and forward again: no second reading.
-    w.btnVissza->click();
+    Child<QPushButton>(w, "backButton")->click();
     CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
     WaitLog log;
     log.Attach(w.Jobs());
@@ -261,26 +268,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Stage, 3);
     QCOMPARE(exporter.joins, QStringList{version});
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
-    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xlsx");
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ceg.2017.xlsx");
     QCOMPARE(log.messages.value(0), QStringLiteral("Az XML tartalmának a beolvasása"));
     QVERIFY(!w.Jobs().WaitWindow());
     QVERIFY(!w.UserFeedback().WaitShown());
 
     // Page 2 seen by going back: counts, row visibility, "&Tovább".
-    w.btnVissza->click();
+    Child<QPushButton>(w, "backButton")->click();
     CheckButtons(w, 2, {"&Vissza", true, "&Tovább"});
-    QCOMPARE(w.lNaplokFk->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(w.lBizonylatokFk->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("6 rekord"));
-    QCOMPARE(w.lTetelekFk->property("tag").toInt(), 6);
-    QCOMPARE(w.lSzamlaszamok->text(), QStringLiteral("3 rekord"));
-    QCOMPARE(w.lPartnerek->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(w.lIdoszakok->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(w.rowRogzitok.IsVisible(), rogzitok);
-    QCOMPARE(w.rowAfak.IsVisible(), afak);
-    QVERIFY(w.rowNaplok.IsVisible() && w.rowTetelek.IsVisible() && w.rowIdoszakok.IsVisible());
-    if (rogzitok) QCOMPARE(w.lRogzitok->text(), QStringLiteral("2 rekord"));
-    if (afak) QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "journalCountLabel")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "voucherCountLabel")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->text(), QStringLiteral("6 rekord"));
+    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->property("tag").toInt(), 6);
+    QCOMPARE(Child<QLabel>(w, "accountCountLabel")->text(), QStringLiteral("3 rekord"));
+    QCOMPARE(Child<QLabel>(w, "partnerCountLabel")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "periodCountLabel")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(RowShown(w, "recorder"), rogzitok);
+    QCOMPARE(RowShown(w, "vatRate"), afak);
+    QVERIFY(RowShown(w, "journal") && RowShown(w, "item") && RowShown(w, "period"));
+    if (rogzitok) QCOMPARE(Child<QLabel>(w, "recorderCountLabel")->text(), QStringLiteral("2 rekord"));
+    if (afak) QCOMPARE(Child<QLabel>(w, "vatRateCountLabel")->text(), QStringLiteral("2 rekord"));
 
     // A row caption's accelerator only moves the focus to its "..." button.
     QString browserTitle;
@@ -290,7 +297,7 @@ class MainWindowTest : public QObject {
     };
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_Z, Qt::AltModifier);
-    QCOMPARE(w.focusWidget(), w.btnReszletekFkBiz);
+    QCOMPARE(w.focusWidget(), Child<QPushButton>(w, "voucherButton"));
     QVERIFY(browserTitle.isEmpty());
 
     // Browse the items and search them.
@@ -306,15 +313,15 @@ class MainWindowTest : public QObject {
       position = b.findChild<QLabel*>("positionPanel")->text();
       QTest::keyClick(b.findChild<QLineEdit*>("eValue"), Qt::Key_Escape);
     };
-    w.btnReszletekFkTet->click();
+    Child<QPushButton>(w, "itemButton")->click();
     QCOMPARE(browserTitle, QStringLiteral("Tételek"));
     QCOMPARE(browserRows, 6);
     QCOMPARE(position, QStringLiteral("6 / 6"));
     browserTitle.clear();
-    w.btnReszletekRo->click();  // nothing for 1.0.0.0
+    Child<QPushButton>(w, "recorderButton")->click();  // nothing for 1.0.0.0
     QCOMPARE(browserTitle, rogzitok ? QStringLiteral("Rögzítők") : QString());
     browserTitle.clear();
-    w.btnReszletekAk->click();
+    Child<QPushButton>(w, "vatRateButton")->click();
     QCOMPARE(browserTitle, afak ? QStringLiteral("ÁFA kulcsok") : QString());
 
     // Forward from page 2 does not join again.
@@ -324,7 +331,7 @@ class MainWindowTest : public QObject {
 
     // The flat item table in the browser.
     browserTitle.clear();
-    w.btnFokonyviTetelek->click();
+    Child<QPushButton>(w, "itemTableButton")->click();
     QCOMPARE(browserTitle, QStringLiteral("Főkönyvi állomány"));
     QCOMPARE(browserRows, 6);
 
@@ -337,7 +344,7 @@ class MainWindowTest : public QObject {
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"});
     QCOMPARE(exporter.exports.size(), 1);
-    QCOMPARE(w.focusWidget(), w.eFilePath2);
+    QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "exportPathEdit"));
     ui.Clear();
     ui.confirmAnswers = {true};
     Press(w);
@@ -345,9 +352,9 @@ class MainWindowTest : public QObject {
                                      "Az exportálás befejeződött."}));
     QCOMPARE(exporter.exports.size(), 2);
     ui.Clear();
-    w.RExcel97->click();
-    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/ceg.2017.xls");
-    w.chkOpenXLS->setChecked(false);
+    Child<QRadioButton>(w, "xlsRadio")->click();
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ceg.2017.xls");
+    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
     Press(w);  // a new file: no question
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(exporter.exports.back(), version + "|" + dir_->path() + "/ceg.2017.xls|xls|0");
@@ -358,28 +365,30 @@ class MainWindowTest : public QObject {
     w.close();
     QVERIFY(w.isVisible());
     QCOMPARE(Texts(ui), QStringList{"Biztosan kilép?"});
-    w.btnCancel->click();
+    Child<QPushButton>(w, "closeButton")->click();
     QVERIFY(w.isVisible());
     QCOMPARE(ui.messages.size(), size_t(2));
     QVERIFY(w.Document() != nullptr);
 
     // Clear on page 0: asks from Stage 2 on; No keeps everything, Yes resets.
-    w.btnVissza->click();
-    w.btnVissza->click();
-    w.btnVissza->click();
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
     CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
     ui.Clear();
-    w.btnVissza->click();
+    Child<QPushButton>(w, "backButton")->click();
     QCOMPARE(Texts(ui), QStringList{"Biztosan kiüríti a beolvasott állományt?"});
     QCOMPARE(w.Stage, 3);
     ui.confirmAnswers = {true};
-    w.btnVissza->click();
+    Child<QPushButton>(w, "backButton")->click();
     QCOMPARE(w.Stage, 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QVERIFY(w.lXMLVerzio->text().isEmpty() && w.lLetrehozva->text().isEmpty() && w.lProgramNev->text().isEmpty() &&
-            w.lProgramVerzio->text().isEmpty());
-    QVERIFY(w.eFilePath2->text().isEmpty());
-    QCOMPARE(w.eFilePath1->text(), xml);
+    QVERIFY(Child<QLabel>(w, "schemaVersionLabel")->text().isEmpty() &&
+            Child<QLabel>(w, "createdLabel")->text().isEmpty() &&
+            Child<QLabel>(w, "programNameLabel")->text().isEmpty() &&
+            Child<QLabel>(w, "programVersionLabel")->text().isEmpty());
+    QVERIFY(Child<QLineEdit>(w, "exportPathEdit")->text().isEmpty());
+    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), xml);
 
     // Now closing does not ask.
     ui.Clear();
@@ -412,19 +421,18 @@ class MainWindowTest : public QObject {
     const QString dir = dir_->path() + folder;
     QVERIFY(QDir().mkpath(dir));
     const QString xml = DocBuilder(options).Write(dir, "ceg.xml");
-    RecordingUserInterface ui;
     RecordingAutomation automation;
     ExcelSession session(&automation);
     MemToXlsExportModule exporter(session);
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    if (xls) w.RExcel97->setChecked(true);
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    if (xls) Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
     VerifyAndLoad(w, xml);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 3);
     const QString out = dir + (xls ? "/ceg.xls" : "/ceg.xlsx");
-    QCOMPARE(w.eFilePath2->text(), out);
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), out);
 
     int rows = -1;
     QStringList titles;
@@ -434,7 +442,7 @@ class MainWindowTest : public QObject {
       for (int c = 0; c < grid->columnCount(); ++c) titles << grid->headerData(c, Qt::Horizontal).toString();
       b.close();
     };
-    w.btnFokonyviTetelek->click();
+    Child<QPushButton>(w, "itemTableButton")->click();
     QCOMPARE(rows, 12);
     QCOMPARE(titles.value(0), QStringLiteral("Bizonylat azo."));
     QVERIFY(titles.contains(QStringLiteral("Napló")) && titles.contains(QStringLiteral("Partner megnevezés")));
@@ -451,7 +459,7 @@ class MainWindowTest : public QObject {
     // Again: the overwrite question; with the box cleared nothing is opened.
     ui.Clear();
     ui.confirmAnswers = {true};
-    w.chkOpenXLS->setChecked(false);
+    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
     Press(w);
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
@@ -504,19 +512,18 @@ class MainWindowTest : public QObject {
       options.withEllenorzes = kind != 3;
       path = DocBuilder(options).Write(dir_->path(), "hibas.xml");
     }
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.eFilePath1->setText(path);
-    w.btnPathBrowse1->setFocus();
+    Child<QLineEdit>(w, "documentPathEdit")->setText(path);
+    Child<QPushButton>(w, "documentBrowseButton")->setFocus();
     Press(w);
     QCOMPARE(Texts(ui), messages);
     QCOMPARE(w.Stage, stage);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    if (kind <= 0) QCOMPARE(w.focusWidget(), w.eFilePath1);
+    if (kind <= 0) QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
   }
 
   void version2000WithoutControlNumbersIsAcceptedThenFailsToLoad() {
@@ -536,12 +543,11 @@ class MainWindowTest : public QObject {
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
     f.close();
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.eFilePath1->setText(path);
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    Child<QLineEdit>(w, "documentPathEdit")->setText(path);
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 1);
@@ -577,12 +583,11 @@ class MainWindowTest : public QObject {
     DocOptions options;
     options.version = "1.x.0.0";
     const QString xml = DocBuilder(options).Write(dir_->path(), "rossz.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.eFilePath1->setText(xml);
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
     Press(w);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
@@ -601,30 +606,31 @@ class MainWindowTest : public QObject {
     options.documents = 5;
     options.itemsPerDocument = 4;
     const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
     Gate gate;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.eFilePath1->setText(xml);
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
     Press(w);
     QCOMPARE(w.Stage, 1);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     QTRY_VERIFY(gate.Reached());
     QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
     T_frmWaitWin* wait = w.Jobs().WaitWindow();
     QVERIFY(wait->isWindow() && wait->isVisible());
     QCOMPARE(wait->parentWidget(), &w);
     QCOMPARE(wait->windowHandle()->transientParent(), w.windowHandle());
-    QVERIFY(wait->btnMegse->isVisible() && wait->btnMegse->isEnabled());
-    QVERIFY(!w.btnOk->isEnabled() && !w.btnVissza->isEnabled() && !w.btnNevjegy->isEnabled());
-    QVERIFY(!w.pgFields1->isEnabled());
-    QVERIFY(w.btnCancel->isEnabled());
+    QVERIFY(Child<QPushButton>(*wait, "cancelButton")->isVisible() &&
+            Child<QPushButton>(*wait, "cancelButton")->isEnabled());
+    QVERIFY(!Child<QPushButton>(w, "nextButton")->isEnabled() && !Child<QPushButton>(w, "backButton")->isEnabled() &&
+            !Child<QPushButton>(w, "aboutButton")->isEnabled());
+    QVERIFY(!Child<QStackedWidget>(w, "pages")->isEnabled());
+    QVERIFY(Child<QPushButton>(w, "closeButton")->isEnabled());
     for (int i = 0; i < 3; ++i) {
-      w.btnOk->click();
-      QTest::mouseClick(w.btnOk, Qt::LeftButton);
+      Child<QPushButton>(w, "nextButton")->click();
+      QTest::mouseClick(Child<QPushButton>(w, "nextButton"), Qt::LeftButton);
       QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     }
     QVERIFY(w.Busy());
@@ -632,11 +638,12 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.Stage, 3);
-    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("20 rekord"));
+    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->text(), QStringLiteral("20 rekord"));
     QCOMPARE(exporter.joins.size(), 1);
     QCOMPARE(w.Document()->Items->RecordCount(), 20);
     QVERIFY(!w.Jobs().WaitWindow());
-    QVERIFY(w.btnOk->isEnabled() && w.btnVissza->isEnabled() && w.pgFields1->isEnabled());
+    QVERIFY(Child<QPushButton>(w, "nextButton")->isEnabled() && Child<QPushButton>(w, "backButton")->isEnabled() &&
+            Child<QStackedWidget>(w, "pages")->isEnabled());
   }
 
   // Closing during a load (Stage 1: no question), by each way of closing, stops
@@ -654,21 +661,20 @@ class MainWindowTest : public QObject {
     options.documents = 5;
     options.itemsPerDocument = 4;
     const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
     Gate gate;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.eFilePath1->setText(xml);
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
     Press(w);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     QTRY_VERIFY(gate.Reached());
     if (how == "close")
       w.close();
     else if (how == "button")
-      w.btnCancel->click();
+      Child<QPushButton>(w, "closeButton")->click();
     else
       QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(w.isVisible());  // not before the load has unwound
@@ -696,18 +702,17 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingUserInterface ui;
     RecordingAutomation automation;
     ExcelSession session(&automation);
     MemToXlsExportModule exporter(session);
     Gate gate;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     VerifyAndLoad(w, xml);
     QCOMPARE(w.Stage, 3);
-    w.chkOpenXLS->setChecked(false);
-    const QString out = w.eFilePath2->text();
+    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    const QString out = Child<QLineEdit>(w, "exportPathEdit")->text();
     {
       QFile old(out);
       QVERIFY(old.open(QIODevice::WriteOnly));
@@ -717,7 +722,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     ui.confirmAnswers = {true, leave};  // overwrite, then leave or not
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     QTRY_VERIFY(gate.Reached());
     w.close();
     QVERIFY(w.isVisible());
@@ -749,21 +754,20 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingUserInterface ui;
     RecordingAutomation automation;
     ExcelSession session(&automation);
     MemToXlsExportModule exporter(session);
     Gate gate;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     VerifyAndLoad(w, xml);
-    const QString out = w.eFilePath2->text();
+    const QString out = Child<QLineEdit>(w, "exportPathEdit")->text();
     ui.Clear();
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     QTRY_VERIFY(gate.Reached());
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
@@ -797,18 +801,17 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingUserInterface ui;
     RecordingAutomation automation;
     ExcelSession session(&automation);
     MemToXlsExportModule exporter(session);
     Gate gate;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.eFilePath1->setText(xml);
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
     if (step == "load" || step == "join") Press(w);
     if (step == "xlsx" || step == "xls") {
-      if (step == "xls") w.RExcel97->setChecked(true);
+      if (step == "xls") Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
       VerifyAndLoad(w, xml);
       QCOMPARE(w.Stage, 3);
     }
@@ -829,13 +832,13 @@ class MainWindowTest : public QObject {
       return wanted.empty() ? s.progressMode || !s.message.empty()
                             : s.message.rfind(wanted, 0) == 0 && (s.position > 0 || s.maximum == 1000);
     });
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     QTRY_VERIFY(gate.Reached());
     QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
     if (esc)
       QTest::keyClick(w.Jobs().WaitWindow(), Qt::Key_Escape);
     else
-      w.Jobs().WaitWindow()->btnMegse->click();
+      Child<QPushButton>(*w.Jobs().WaitWindow(), "cancelButton")->click();
     QVERIFY(w.Busy());
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
@@ -854,7 +857,7 @@ class MainWindowTest : public QObject {
     if (step == "verify") QVERIFY(!w.Header());
     if (step == "load") {
       QVERIFY(!w.Document());
-      QVERIFY(w.lTetelekFk->text().isEmpty());
+      QVERIFY(Child<QLabel>(w, "itemCountLabel")->text().isEmpty());
     }
     if (step == "xlsx" || step == "xls") {
       QFile old(out);
@@ -874,22 +877,21 @@ class MainWindowTest : public QObject {
 
   void editingThePathResets() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     VerifyAndLoad(w, xml);
     QCOMPARE(w.Stage, 3);
-    w.btnVissza->click();
-    w.btnVissza->click();
-    w.btnVissza->click();
-    QTest::keyClicks(w.eFilePath1, "x");
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
+    QTest::keyClicks(Child<QLineEdit>(w, "documentPathEdit"), "x");
     QCOMPARE(w.Stage, 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QVERIFY(w.lXMLVerzio->text().isEmpty());
-    QVERIFY(w.eFilePath2->text().isEmpty());
+    QVERIFY(Child<QLabel>(w, "schemaVersionLabel")->text().isEmpty());
+    QVERIFY(Child<QLineEdit>(w, "exportPathEdit")->text().isEmpty());
     QVERIFY(ui.messages.empty());
   }
 
@@ -897,11 +899,10 @@ class MainWindowTest : public QObject {
     DocOptions options;
     options.itemControl = "7";
     const QString xml = DocBuilder(options).Write(dir_->path(), "elter.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
     QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
@@ -914,24 +915,47 @@ class MainWindowTest : public QObject {
     options.documents = 500;
     options.itemsPerDocument = 2;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ezer.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
     VerifyAndLoad(w, xml);
-    QCOMPARE(w.lTetelekFk->text(), QStringLiteral("1 000 rekord"));
-    QCOMPARE(w.lBizonylatokFk->text(), QStringLiteral("500 rekord"));
+    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->text(), QStringLiteral("1 000 rekord"));
+    QCOMPARE(Child<QLabel>(w, "voucherCountLabel")->text(), QStringLiteral("500 rekord"));
+  }
+
+  // The data page's groups keep their widths whatever the counts, and a count
+  // keeps its distance from its caption.
+  void countPageWidthsAreSteady() {
+    FakeItemExport exporter;
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    Child<QStackedWidget>(w, "pages")->setCurrentIndex(TXML_frmLoading::kAllomanyok);
+    const char* const groups[] = {"ledgerGroup", "stockGroup", "assetGroup", "relatedGroup"};
+    auto geometries = [&] {
+      QApplication::sendPostedEvents();
+      QList<QRect> out;
+      for (const char* g : groups) out << Child<QWidget>(w, g)->geometry();
+      return out;
+    };
+    const QList<QRect> empty = geometries();
+    for (const char* text : {"0 rekord", "249 894 rekord", "99 999 999 rekord"}) {
+      for (const char* row : {"voucher", "item", "account", "period", "vatRate"})
+        Child<QLabel>(w, (std::string(row) + "CountLabel").c_str())->setText(QString::fromUtf8(text));
+      QCOMPARE(geometries(), empty);
+      QLabel* count = Child<QLabel>(w, "voucherCountLabel");
+      QLabel* caption = Child<QLabel>(w, "voucherCaption");
+      const int textLeft = count->geometry().right() - count->fontMetrics().horizontalAdvance(count->text());
+      QVERIFY2(textLeft - caption->geometry().right() >= 6, text);
+    }
   }
 
   void joinFailureStaysOnPage2() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
     exporter.joinResult = false;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
     QCOMPARE(w.Stage, 2);
@@ -942,8 +966,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Stage, 3);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     // Forward from page 1 at Stage 3: straight to page 3, no join.
-    w.btnVissza->click();
-    w.btnVissza->click();
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
     CheckButtons(w, 1, {"&Vissza", true, "&Tovább"});
     Press(w);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
@@ -952,24 +976,23 @@ class MainWindowTest : public QObject {
 
   void exportFailures() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     VerifyAndLoad(w, xml);
     ui.Clear();
     // Empty path.
-    w.eFilePath2->clear();
+    Child<QLineEdit>(w, "exportPathEdit")->clear();
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."});
-    QCOMPARE(w.focusWidget(), w.eFilePath2);
+    QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "exportPathEdit"));
     QVERIFY(exporter.exports.isEmpty());
     // The export reports false.
     ui.Clear();
     exporter.exportResult = false;
-    w.eFilePath2->setText(dir_->path() + "/ki.xlsx");
+    Child<QLineEdit>(w, "exportPathEdit")->setText(dir_->path() + "/ki.xlsx");
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Hiba az exportálás közben!"});
     QCOMPARE(w.Stage, 3);
@@ -985,10 +1008,9 @@ class MainWindowTest : public QObject {
       }
     } exporter;
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     VerifyAndLoad(w, xml);
     ui.Clear();
     Press(w);
@@ -1002,36 +1024,35 @@ class MainWindowTest : public QObject {
 
   void browseDialogs() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "adat.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // F12 in the path edit opens the dialog; a relative text gives no start file.
-    w.eFilePath1->setText("relativ.xml");
-    w.eFilePath1->setFocus();
+    Child<QLineEdit>(w, "documentPathEdit")->setText("relativ.xml");
+    Child<QLineEdit>(w, "documentPathEdit")->setFocus();
     ui.fileAnswers = {xml.toStdString()};
-    QTest::keyClick(w.eFilePath1, Qt::Key_F12, Qt::ShiftModifier);
+    QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_F12, Qt::ShiftModifier);
     QCOMPARE(ui.fileRequests.size(), size_t(1));
     QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Extensible Markup Language fájl (*.xml)|*.xml"));
     QVERIFY(ui.fileRequests[0].initialFile.empty());
-    QCOMPARE(w.eFilePath1->text(), xml);
+    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), xml);
     // Cancel keeps the path; an absolute path is the start file.
-    w.btnPathBrowse1->click();
+    Child<QPushButton>(w, "documentBrowseButton")->click();
     QCOMPARE(P(ui.fileRequests[1].initialFile), xml);
-    QCOMPARE(w.eFilePath1->text(), xml);
+    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), xml);
 
     // Load, then the save dialog of page 3.
-    w.RExcel97->setChecked(true);
+    Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
     Press(w);
     Press(w);
-    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
-    w.RExcel2010->click();
-    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xlsx");
-    w.RExcel97->click();
-    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
-    w.RExcel2010->click();
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
+    Child<QRadioButton>(w, "xlsxRadio")->click();
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xlsx");
+    Child<QRadioButton>(w, "xlsRadio")->click();
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
+    Child<QRadioButton>(w, "xlsxRadio")->click();
 
     struct Case {
       QString chosen;
@@ -1042,35 +1063,33 @@ class MainWindowTest : public QObject {
                  {dir_->path() + "/ki.xls", dir_->path() + "/ki.xls.xlsx"}};
     for (const Case& c : cases) {
       ui.fileRequests.clear();
-      const QString before = w.eFilePath2->text();
+      const QString before = Child<QLineEdit>(w, "exportPathEdit")->text();
       ui.fileAnswers = {c.chosen.toStdString()};
-      w.eFilePath2->setFocus();
-      QTest::keyClick(w.eFilePath2, Qt::Key_F12);
+      Child<QLineEdit>(w, "exportPathEdit")->setFocus();
+      QTest::keyClick(Child<QLineEdit>(w, "exportPathEdit"), Qt::Key_F12);
       QCOMPARE(ui.fileRequests.size(), size_t(1));
       QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls"));
       QCOMPARE(P(ui.fileRequests[0].initialFile), before);
       QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
-      QCOMPARE(w.eFilePath2->text(), c.result);
+      QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), c.result);
     }
     // A relative export path: the dialog starts in the XML file's folder.
-    w.eFilePath2->setText("ki.xlsx");
+    Child<QLineEdit>(w, "exportPathEdit")->setText("ki.xlsx");
     ui.fileRequests.clear();
-    w.btnPathBrowse2->click();
+    Child<QPushButton>(w, "exportBrowseButton")->click();
     QVERIFY(ui.fileRequests[0].initialFile.empty());
     QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
-    QCOMPARE(w.eFilePath2->text(), QStringLiteral("ki.xlsx"));
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), QStringLiteral("ki.xlsx"));
   }
 
   void proposedPathWithoutExtension() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "adat");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.RExcel97->setChecked(true);
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
     VerifyAndLoad(w, xml);
-    QCOMPARE(w.eFilePath2->text(), dir_->path() + "/adat.xls");
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
   }
 
   void rowsFollowTheVersionWithinOneRun() {
@@ -1081,19 +1100,17 @@ class MainWindowTest : public QObject {
     const QString a = DocBuilder(old).Write(dir_->path(), "regi.xml");
     QTemporaryDir other;
     const QString b = DocBuilder(v2).Write(other.path(), "uj.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
     VerifyAndLoad(w, a);
-    QVERIFY(!w.rowRogzitok.IsVisible() && !w.rowAfak.IsVisible());
-    w.btnVissza->click();
-    w.btnVissza->click();
-    w.btnVissza->click();
+    QVERIFY(!RowShown(w, "recorder") && !RowShown(w, "vatRate"));
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "backButton")->click();
     VerifyAndLoad(w, b);
-    QVERIFY(w.rowRogzitok.IsVisible() && w.rowAfak.IsVisible());
-    QCOMPARE(w.lAfak->text(), QStringLiteral("2 rekord"));
+    QVERIFY(RowShown(w, "recorder") && RowShown(w, "vatRate"));
+    QCOMPARE(Child<QLabel>(w, "vatRateCountLabel")->text(), QStringLiteral("2 rekord"));
   }
 
   void addressAndAmpersand() {
@@ -1101,41 +1118,35 @@ class MainWindowTest : public QObject {
     options.companyName = "Kovács & Fia Bt.";
     options.telepules = "Szeged,";
     const QString xml = DocBuilder(options).Write(dir_->path(), "a.xml");
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.eFilePath1->setText(xml);
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
     Press(w);
-    QCOMPARE(w.lCegNev->text(), QStringLiteral("Kovács & Fia Bt."));
-    QCOMPARE(w.lCegNev->textFormat(), Qt::PlainText);
-    QVERIFY(w.lCegNev->buddy() == nullptr);  // no accelerator: "&" is shown as it is
-    QCOMPARE(w.lCim1->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+    QCOMPARE(Child<QLabel>(w, "companyNameLabel")->text(), QStringLiteral("Kovács & Fia Bt."));
+    QCOMPARE(Child<QLabel>(w, "companyNameLabel")->textFormat(), Qt::PlainText);
+    QVERIFY(Child<QLabel>(w, "companyNameLabel")->buddy() == nullptr);  // no accelerator: "&" is shown as it is
+    QCOMPARE(Child<QLabel>(w, "addressLine1Label")->text(), QStringLiteral("Magyarország 6720 Szeged,"));
   }
 
   void fokonyvCannotBeCleared() {
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
-    w.chkFokonyv->click();
-    QVERIFY(w.chkFokonyv->isChecked());
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    Child<QCheckBox>(w, "ledgerCheck")->click();
+    QVERIFY(Child<QCheckBox>(w, "ledgerCheck")->isChecked());
   }
 
   void aboutBoxFromTheButton() {
-    RecordingUserInterface ui;
     FakeItemExport exporter;
-    TXML_frmLoading w(&exporter, ui);
-    w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
-    w.show();
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
     QString version;
     w.onAboutShown = [&](QDialog& box) {
-      version = box.findChild<QLabel*>() ? static_cast<TfrmNevjegy&>(box).lVerzio->text() : QString();
-      static_cast<TfrmNevjegy&>(box).btnCancel->click();
+      version = Child<QLabel>(box, "versionLabel")->text();
+      Child<QPushButton>(box, "closeButton")->click();
     };
-    w.btnNevjegy->click();
+    Child<QPushButton>(w, "aboutButton")->click();
     QVERIFY(w.windowTitle().endsWith(version));
     QCOMPARE(version, U(ProgramVersion()));
   }

@@ -28,10 +28,43 @@ using namespace varno::viewer;
 using varno::shots::Save;
 
 namespace {
+// A control of a window by its object name.
+template <class T>
+T* Child(QWidget& window, const char* name) {
+  T* child = window.findChild<T*>(QLatin1String(name));
+  if (!child) qFatal("no control %s", name);
+  return child;
+}
 
 // Lets events through until `done` holds.
 void WaitFor(const std::function<bool()>& done) {
   while (!done()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Opens the ledger of the account with the most items and saves its picture.
+void SaveBusiestAccountLedger(TfrmElemzesek& window) {
+  TfrmElemzesek* a = &window;
+  QElapsedTimer clock;
+  clock.start();
+  a->onLedgerShown = [](QDialog& d) {
+    Save(&d, QStringLiteral("analysis_account_ledger"));
+    d.close();
+  };
+  const auto& rows = a->Report()->trialBalance.rows;
+  int busiest = 0;
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].items > rows[static_cast<size_t>(busiest)].items) busiest = static_cast<int>(r);
+  QAbstractItemModel* lines = Child<QTableView>(*a, "trialBalanceGrid")->model();
+  for (int line = 0; line < lines->rowCount(); ++line)
+    if (!rows.empty() && lines->index(line, 0).data().toString() == Q(rows[static_cast<size_t>(busiest)].account)) {
+      clock.restart();
+      a->OpenAccountLedger(line);
+      break;
+    }
+  WaitFor([&] { return !a->Busy(); });
+  std::printf("account ledger of %lld items (with the picture): %.2f s\n",
+              static_cast<long long>(rows.empty() ? 0 : rows[static_cast<size_t>(busiest)].items),
+              clock.elapsed() / 1000.0);
 }
 
 }  // namespace
@@ -50,10 +83,10 @@ int main(int argc, char** argv) {
   varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("analysis_message_"));
 
   QTimer::singleShot(300, [&] {
-    w.eFilePath1->setText(doc);
-    w.chkOpenXLS->setChecked(false);
+    Child<QLineEdit>(w, "documentPathEdit")->setText(doc);
+    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
     for (int k = 0; k < 4 && w.Stage < 3; ++k) {
-      w.btnOk->click();
+      Child<QPushButton>(w, "nextButton")->click();
       WaitFor([&] { return !w.Busy(); });
     }
     if (w.Stage < 3) {
@@ -65,44 +98,25 @@ int main(int argc, char** argv) {
     Save(&w, QStringLiteral("page3_export"));
     QElapsedTimer clock;
     clock.start();
-    w.btnElemzesek->click();
+    Child<QPushButton>(w, "analysesButton")->click();
     auto* a = qobject_cast<TfrmElemzesek*>(w.AnalysisWindow());
     WaitFor([&] { return a->Report() != nullptr && !a->Busy(); });
     std::printf("analyses (window open to results shown): %.2f s\n", clock.elapsed() / 1000.0);
     a->resize(1100, 760);
     if (!prior.isEmpty()) {
-      a->eElozoEv->setText(prior);
+      Child<QLineEdit>(*a, "priorPathEdit")->setText(prior);
       clock.restart();
-      a->btnElozoEvBetoltes->click();
+      Child<QPushButton>(*a, "priorLoadButton")->click();
       WaitFor([&] { return !a->Busy(); });
       std::printf("last year's document loaded and compared: %.2f s\n", clock.elapsed() / 1000.0);
     }
     const char* const names[] = {"analysis_trial_balance", "analysis_tests", "analysis_benford",
                                  "analysis_monthly", "analysis_prior"};
-    for (int t = 0; t < a->tabs->count(); ++t) {
-      a->tabs->setCurrentIndex(t);
+    for (int t = 0; t < Child<QTabWidget>(*a, "tabs")->count(); ++t) {
+      Child<QTabWidget>(*a, "tabs")->setCurrentIndex(t);
       Save(a, QString::fromLatin1(names[t]));
     }
-    a->onLedgerShown = [](QDialog& d) {
-      Save(&d, QStringLiteral("analysis_account_ledger"));
-      d.close();
-    };
-    // The ledger of the account with the most items.
-    const auto& rows = a->Report()->trialBalance.rows;
-    int busiest = 0;
-    for (size_t r = 0; r < rows.size(); ++r)
-      if (rows[r].items > rows[static_cast<size_t>(busiest)].items) busiest = static_cast<int>(r);
-    QAbstractItemModel* lines = a->gridKivonat->model();
-    for (int line = 0; line < lines->rowCount(); ++line)
-      if (!rows.empty() && lines->index(line, 0).data().toString() == Q(rows[static_cast<size_t>(busiest)].account)) {
-        clock.restart();
-        a->OpenAccountLedger(line);
-        break;
-      }
-    WaitFor([&] { return !a->Busy(); });
-    std::printf("account ledger of %lld items (with the picture): %.2f s\n",
-                static_cast<long long>(rows.empty() ? 0 : rows[static_cast<size_t>(busiest)].items),
-                clock.elapsed() / 1000.0);
+    SaveBusiestAccountLedger(*a);
     a->onBrowserShown = [](TXML_frmMemTableRecords& b) {
       Save(&b, QStringLiteral("analysis_test_items"));
       b.close();

@@ -83,7 +83,7 @@ void PictureSchemaWindow(TfrmFo& w) {
       auto* waitShot = new QTimer(&schema);
       QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
         varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
-        if (wait == nullptr || !wait->isVisible() || wait->ProgressBar1->value() == 0) return;
+        if (wait == nullptr || !wait->isVisible() || wait->findChild<QProgressBar*>("progressBar")->value() == 0) return;
         Save(wait, QStringLiteral("probe_schema_wait"));
         waitShot->stop();
       });

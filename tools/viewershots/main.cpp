@@ -14,17 +14,121 @@
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "common/qt/job_runner.h"
 #include "common/qt/qt_ui.h"
 #include "common/qt/wait_window.h"
+#include "shots/shots.h"
 #include "viewer/application.h"
 #include "viewer/main_window.h"
 #include "viewer/record_browser.h"
-#include "shots/shots.h"
 
 using namespace varno::viewer;
 using varno::shots::Save;
+
+namespace {
+// A control of a window by its object name.
+template <class T>
+T* Child(QWidget& window, const char* name) {
+  T* child = window.findChild<T*>(QLatin1String(name));
+  if (!child) qFatal("no control %s", name);
+  return child;
+}
+
+// Pictures the wait window of the long steps (the worker's) once, with its bar
+// moving.
+void SaveWaitWindowOnce(QTimer& timer, TXML_frmLoading& w) {
+  QObject::connect(&timer, &QTimer::timeout, [&w, saved = false]() mutable {
+    varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
+    if (saved || !window || !window->isVisible()) return;
+    auto* bar = Child<QProgressBar>(*window, "progressBar");
+    if (bar->isVisible() && bar->value() > 0) {
+      saved = true;
+      Save(window, QStringLiteral("wait_window"));
+    }
+  });
+  timer.start(20);
+}
+
+// Counts the paint events of a window.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Heartbeat: every 100 ms, note what the wait window shows and ask the main
+// window to repaint; the log shows how often events got through during the
+// long steps, and the paint counter how often the main window was repainted.
+void StartHeartbeat(QTimer& heartbeat, TXML_frmLoading& w, QElapsedTimer& clock, PaintCounter& counter) {
+  w.installEventFilter(&counter);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&w, &clock, &counter, lastLine = QString()]() mutable {
+    varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
+    if (window && window->isVisible()) {
+      const QString line = QStringLiteral("%1 s  [%2]  %3  (main window paints: %4)")
+                               .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                               .arg(window->windowTitle(), Child<QLabel>(*window, "messageLabel")->text())
+                               .arg(counter.paints);
+      if (line != lastLine) std::printf("%s\n", qPrintable(line));
+      lastLine = line;
+    }
+    w.update();
+  });
+  heartbeat.start(100);
+}
+
+// Drives the window through the document's pages and saves each picture;
+// `step` presses the forward button and waits for its work.
+void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
+               const std::function<void(const char*)>& step) {
+  Save(&w, QStringLiteral("page0_empty"));
+  Child<QLineEdit>(w, "documentPathEdit")->setText(doc);
+  step("verify");  // page 1
+  Child<QPushButton>(w, "backButton")->click();
+  Save(&w, QStringLiteral("page0_verified"));
+  step("to page 1");
+  Save(&w, QStringLiteral("page1_company"));
+  clock.restart();
+  step("load and join");
+  if (w.CurrentPage() == TXML_frmLoading::kExportalas) {
+    Save(&w, QStringLiteral("page3_export"));
+    Child<QPushButton>(w, "backButton")->click();
+  }
+  Save(&w, QStringLiteral("page2_counts"));
+  w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
+    Save(&b, QStringLiteral("browser_items"));
+    b.close();
+  };
+  Child<QPushButton>(w, "itemButton")->click();
+  w.onBrowserShown = {};
+  if (w.Stage == 3) {
+    step("to page 3");  // page 2 -> page 3 without joining again
+    w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
+      Save(&b, QStringLiteral("browser_flat_items"));
+      b.close();
+    };
+    Child<QPushButton>(w, "itemTableButton")->click();
+    w.onBrowserShown = {};
+    // Export next to the screenshots, without opening the workbook.
+    Child<QLineEdit>(w, "exportPathEdit")->setText(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
+    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    clock.restart();
+    step("export");
+    QFile::remove(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
+  }
+  w.onAboutShown = [](QDialog& box) {
+    Save(&box, QStringLiteral("about"));
+    box.close();
+  };
+  Child<QPushButton>(w, "aboutButton")->click();
+  w.Stage = 0;
+  w.close();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -40,19 +144,8 @@ int main(int argc, char** argv) {
   QTimer boxes;
   varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("message_"));
 
-  // The wait window of the long steps (the worker's), pictured once with its
-  // bar moving.
-  bool waitSaved = false;
   QTimer wait;
-  QObject::connect(&wait, &QTimer::timeout, [&] {
-    varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
-    if (!waitSaved && window && window->isVisible() && window->ProgressBar1->isVisible() &&
-        window->ProgressBar1->value() > 0) {
-      waitSaved = true;
-      Save(window, QStringLiteral("wait_window"));
-    }
-  });
-  wait.start(20);
+  SaveWaitWindowOnce(wait, w);
 
   // The longest time the window went without processing its events during a
   // long step (a timer of a few milliseconds: a slower one would add its own
@@ -70,87 +163,20 @@ int main(int argc, char** argv) {
     gapTimer.start(5);
     QElapsedTimer took;
     took.start();
-    w.btnOk->click();
+    Child<QPushButton>(w, "nextButton")->click();
     while (w.Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     gapTimer.stop();
     std::printf("%s: %.1f s, longest time without events: %lld ms\n", name, took.elapsed() / 1000.0,
                 static_cast<long long>(longestGap));
   };
 
-  // Heartbeat: every 100 ms, note what the wait window shows and ask the main
-  // window to repaint; the log shows how often events got through during the
-  // long steps, and the paint counter how often the main window was repainted.
+  // The log of the wait window's texts during the long steps.
   QElapsedTimer clock;
   clock.start();
-  int paints = 0;
-  struct PaintCounter : QObject {
-    int* n;
-    explicit PaintCounter(int* counter) : n(counter) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++*n;
-      return false;
-    }
-  } counter(&paints);
-  w.installEventFilter(&counter);
   QTimer heartbeat;
-  QString lastLine;
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
-    if (window && window->isVisible()) {
-      const QString line = QStringLiteral("%1 s  [%2]  %3  (main window paints: %4)")
-                               .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                               .arg(window->windowTitle(), window->lUzenet->text())
-                               .arg(paints);
-      if (line != lastLine) std::printf("%s\n", qPrintable(line));
-      lastLine = line;
-    }
-    w.update();
-  });
-  heartbeat.start(100);
+  PaintCounter counter;
+  StartHeartbeat(heartbeat, w, clock, counter);
 
-  QTimer::singleShot(300, [&] {
-    Save(&w, QStringLiteral("page0_empty"));
-    w.eFilePath1->setText(doc);
-    step("verify");  // page 1
-    w.btnVissza->click();
-    Save(&w, QStringLiteral("page0_verified"));
-    step("to page 1");
-    Save(&w, QStringLiteral("page1_company"));
-    clock.restart();
-    step("load and join");
-    if (w.CurrentPage() == TXML_frmLoading::kExportalas) {
-      Save(&w, QStringLiteral("page3_export"));
-      w.btnVissza->click();
-    }
-    Save(&w, QStringLiteral("page2_counts"));
-    w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
-      Save(&b, QStringLiteral("browser_items"));
-      b.close();
-    };
-    w.btnReszletekFkTet->click();
-    w.onBrowserShown = {};
-    if (w.Stage == 3) {
-      step("to page 3");  // page 2 -> page 3 without joining again
-      w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
-        Save(&b, QStringLiteral("browser_flat_items"));
-        b.close();
-      };
-      w.btnFokonyviTetelek->click();
-      w.onBrowserShown = {};
-      // Export next to the screenshots, without opening the workbook.
-      w.eFilePath2->setText(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
-      w.chkOpenXLS->setChecked(false);
-      clock.restart();
-      step("export");
-      QFile::remove(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
-    }
-    w.onAboutShown = [](QDialog& box) {
-      Save(&box, QStringLiteral("about"));
-      box.close();
-    };
-    w.btnNevjegy->click();
-    w.Stage = 0;
-    w.close();
-  });
+  QTimer::singleShot(300, [&] { TakeShots(w, doc, clock, step); });
   return app.exec();
 }

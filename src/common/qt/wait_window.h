@@ -3,17 +3,17 @@
 // program is doing, and in progress mode a bar with an animated gradient strip.
 // When the work behind it can be stopped, a strip at the bottom holds the
 // "Mégse" button (Esc presses it too).
-#include <QFrame>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "common/dialogs.h"
-#include "common/qt/gradient_separator.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTimer;
+
+namespace Ui {
+class T_frmWaitWin;
+}
 
 namespace varno {
 
@@ -33,6 +33,7 @@ class T_frmWaitWin : public QWidget {
   // With an owner the window stays above it (a transient window of the owner);
   // without one it is a free top-level window.
   explicit T_frmWaitWin(QWidget* owner = nullptr);
+  ~T_frmWaitWin() override;
 
   // Shows the state: caption, message, mode and bar. Shows the window the first
   // time, and repaints it at once.
@@ -47,32 +48,25 @@ class T_frmWaitWin : public QWidget {
   int OuterHeight() const { return outerHeight_; }
   int TickCount() const { return tick_; }
 
-  // The parts of the window, from top to bottom.
-  QFrame* pFields1;         // message panel
-  QLabel* lUzenet;          // the message, centred and word-wrapped
-  QWidget* pSpace1;         // 3-pixel strip with the gradient separator
-  GradientSeparator* sepGradient;
-  QFrame* pFields2;         // progress panel
-  QProgressBar* ProgressBar1;
-  QFrame* pButtons;         // the strip of the "Mégse" button
-  QPushButton* btnMegse;
-  QTimer* Timer1;
-
  public slots:
   // One animation tick: moves the separator's highlight (centre, left, right,
   // left, centre, right, then again).
   void Timer1Timer();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Relayout();
   void FitOuterHeight();
+  bool CancelStripShown() const;
   void btnMegseClick();
+
+  // The parts of the window, from top to bottom: the message panel, the strip
+  // with the gradient separator, the progress panel and the "Mégse" strip.
+  std::unique_ptr<Ui::T_frmWaitWin> ui_;
+  QTimer* Timer1;
 
   int outerHeight_ = kMessageModeHeight;
   int tick_ = 0;

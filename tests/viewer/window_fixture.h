@@ -1,0 +1,30 @@
+#pragma once
+// The viewer's windows as the window tests set them up: the recording dialog
+// interface answers every question, the window's steps let events through at
+// once, and the window is shown. Controls are found by their object names.
+#include <QWidget>
+#include <chrono>
+
+#include "../common_qt/child_widget.h"
+#include "common/recording_ui.h"
+#include "viewer/export_module.h"
+#include "viewer/main_window.h"
+
+namespace varno::test {
+
+// Shows a window of the viewer whose steps let the events through at once.
+template <class Window>
+void ShowAtOnce(Window& w) {
+  w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+  w.show();
+}
+
+// The main window over `exporter`, shown.
+struct MainWindowFixture {
+  RecordingUserInterface ui;
+  viewer::TXML_frmLoading w;
+
+  explicit MainWindowFixture(viewer::ItemExportModule& exporter) : w(&exporter, ui) { ShowAtOnce(w); }
+};
+
+}  // namespace varno::test
