@@ -14,7 +14,7 @@ namespace varno {
 
 // One row of the data page: a ledger table with its record count.
 struct TLoadedTable {
-  std::string LabelName;    // count label of the page: "lNaplokFk", "lBizonylatokFk", ...
+  LedgerTableId Id = LedgerTableId::FkNaplo;
   std::string TableName;    // "tblFkNaplo", ...
   std::string ControlName;  // control number it is checked against: "Naplok", ...
   bool Visible = false;     // the schema version has this table (its row is shown)
@@ -25,9 +25,8 @@ struct TLoadedTable {
 struct TLoadTablesResult {
   bool Ok = false;
   std::string SchemaVersion;
-  // The eight rows in the order of the page and of the count check: journals,
-  // documents, items, accounts, partners, periods, recorders, VAT rates. Filled
-  // when the load succeeded.
+  // The eight rows in the order of LedgerTableInfos (the page's and the count
+  // check's order). Filled when the load succeeded.
   std::vector<TLoadedTable> Tables;
   // The count-check warnings in order (each was shown with ShowWarning).
   std::vector<std::string> Warnings;

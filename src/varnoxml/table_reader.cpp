@@ -16,20 +16,6 @@ bool TLoadContext::NextLine() {
   return got;
 }
 
-MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table) {
-  switch (table) {
-    case TLedgerTable::FkNaplo: return module.tblFkNaplo;
-    case TLedgerTable::Idoszak: return module.tblIdoszak;
-    case TLedgerTable::Szamlaszam: return module.tblSzamlaszam;
-    case TLedgerTable::Partner: return module.tblPartner;
-    case TLedgerTable::Rogzito: return module.tblRogzito;
-    case TLedgerTable::AfaKulcs: return module.tblAfaKulcs;
-    case TLedgerTable::FkBiz: return module.tblFkBiz;
-    case TLedgerTable::FkTet: return module.tblFkTet;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // ---- The element lists of the section loaders.
@@ -80,29 +66,28 @@ constexpr TElementDef kTet2000[] = {
     {"PuAzo", "str", false},      {"TeljDatum", "dat", false}, {"FizHatarido", "dat", false}, {"Szt", "str", false},
     {"SztTetID", "int", false},   {"Rogzito", "int", true},    {"Rogzitve", "dat", true}};
 
-constexpr unsigned F1000 = 1u << static_cast<int>(SchemaFamily::V1000);
-constexpr unsigned F1010 = 1u << static_cast<int>(SchemaFamily::V1010);
-constexpr unsigned F2000 = 1u << static_cast<int>(SchemaFamily::V2000);
+constexpr unsigned F1000 = FamilyBit(SchemaFamily::V1000);
+constexpr unsigned F1010 = FamilyBit(SchemaFamily::V1010);
+constexpr unsigned F2000 = FamilyBit(SchemaFamily::V2000);
 constexpr unsigned F10x = F1000 | F1010;
 
-using T = TLedgerTable;
+using T = LedgerTableId;
 
 const TSectionLoader kLoaders[] = {
-    {"Naplok", F10x, T::FkNaplo, "Naplók betöltése", csNaplok, "Naplo", kKodNev},
-    {"FkNaplok", F2000, T::FkNaplo, "Naplók betöltése", csNaplok, "Naplo", kKodNev},
-    {"Idoszakok", F10x | F2000, T::Idoszak, "Időszakok betöltése", csIdoszakok, "Idoszak", kKodNev},
-    {"Szamlaszamok", F1000, T::Szamlaszam, "Számlaszámok betöltése", csSzamlaszamok, "Szamlaszam", kSzamlaszam1000},
-    {"Szamlaszamok", F1010 | F2000, T::Szamlaszam, "Számlaszámok betöltése", csSzamlaszamok, "Szamlaszam",
-     kSzamlaszam1010},
-    {"Partnerek", F1000, T::Partner, "Partnerek betöltése", csPartnerek, "Partner", kKodNev},
-    {"Partnerek", F1010 | F2000, T::Partner, "Partnerek betöltése", csPartnerek, "Partner", kKodTKodNev},
-    {"Rogzitok", F1010 | F2000, T::Rogzito, "Rögzítők betöltése", csRogzitok, "Rogzito", kKodTKodNev},
-    {"AfaKulcsok", F2000, T::AfaKulcs, "ÁFA kulcsok betöltése", csAfaKulcsok, "AfaKulcs", kAfaKulcs},
-    {"FkBizonylatok", F10x, T::FkBiz, "Főkönyvi bizonylatok betöltése", csFkBizonylatok, "Biz", kBiz1000},
-    {"FkBizonylatok", F2000, T::FkBiz, "Főkönyvi bizonylatok betöltése", csFkBizonylatok, "Biz", kBiz2000},
-    {"FkTetelek", F1000, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet1000},
-    {"FkTetelek", F1010, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet1010},
-    {"FkTetelek", F2000, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet2000},
+    {T::FkNaplo, F10x, kKodNev},
+    {T::FkNaplo, F2000, kKodNev},
+    {T::Idoszak, F10x | F2000, kKodNev},
+    {T::Szamlaszam, F1000, kSzamlaszam1000},
+    {T::Szamlaszam, F1010 | F2000, kSzamlaszam1010},
+    {T::Partner, F1000, kKodNev},
+    {T::Partner, F1010 | F2000, kKodTKodNev},
+    {T::Rogzito, F1010 | F2000, kKodTKodNev},
+    {T::AfaKulcs, F2000, kAfaKulcs},
+    {T::FkBiz, F10x, kBiz1000},
+    {T::FkBiz, F2000, kBiz2000},
+    {T::FkTet, F1000, kTet1000},
+    {T::FkTet, F1010, kTet1010},
+    {T::FkTet, F2000, kTet2000},
 };
 
 char TypeOf(const std::string& typeCode) {
@@ -157,10 +142,23 @@ bool FailRow(MemTable& table) {
 
 std::span<const TSectionLoader> SectionLoaders() { return kLoaders; }
 
-const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
-  const unsigned bit = 1u << static_cast<int>(family);
+const char* SectionName(const TSectionLoader& loader) {
+  // A loader shared by 1.x and 2.0.0.0 reads a section of the same name in both.
+  const LedgerTableInfo& info = InfoOf(loader.Table);
+  return (loader.Families & F2000) != 0 ? info.Section2000 : info.Section;
+}
+
+const TSectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family) {
+  const unsigned bit = FamilyBit(family);
   for (const auto& l : kLoaders)
-    if (section == l.Section && (l.Families & bit) != 0) return &l;
+    if ((l.Families & bit) != 0 && l.Table == table) return &l;
+  return nullptr;
+}
+
+const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
+  const unsigned bit = FamilyBit(family);
+  for (const auto& l : kLoaders)
+    if ((l.Families & bit) != 0 && section == SectionName(l)) return &l;
   return nullptr;
 }
 
@@ -182,16 +180,18 @@ void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
 }
 
 bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context) {
-  context.Progress.WaitShow(W(loader.WaitTextUtf8), "", context.Counts[static_cast<size_t>(loader.Count)], true);
+  const LedgerTableInfo& info = InfoOf(loader.Table);
+  const int32_t count = context.Counts[static_cast<size_t>(info.Count)];
+  context.Progress.WaitShow(W(info.WaitTextUtf8), "", count, true);
   context.Table = &table;
   // Room for the announced rows, so a million rows are not copied on growth. The
   // count is only a hint from the document: no more is reserved than the rest of
   // the file could hold.
-  const int64_t announced = std::min<int64_t>(context.Counts[static_cast<size_t>(loader.Count)], context.FileBytes / 64);
+  const int64_t announced = std::min<int64_t>(count, context.FileBytes / 64);
   if (announced > 0) table.Reserve(static_cast<int>(std::min<int64_t>(table.RecordCount() + announced, INT32_MAX)));
-  context.ErrorLocation = std::string("<") + loader.Section + ">";
+  context.ErrorLocation = std::string("<") + SectionName(loader) + ">";
   SetRowElements(context, loader.Elements);
-  return ReadTableSection(std::string("<") + loader.RowTag + ">", context);
+  return ReadTableSection(std::string("<") + info.RowTag + ">", context);
 }
 
 std::string RequiredValueMessage(const std::string& tagName, const std::string& schemaVersion) {

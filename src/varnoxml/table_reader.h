@@ -38,19 +38,6 @@ struct TRowElement {
   int Field = -1;   // field of the context's Table named TagName in capitals
 };
 
-// The eight row counts, in this order.
-enum TCountSlot : int {
-  csIdoszakok,
-  csSzamlaszamok,
-  csPartnerek,
-  csRogzitok,
-  csAfaKulcsok,
-  csNaplok,
-  csFkBizonylatok,
-  csFkTetelek,
-};
-inline constexpr int kCountSlots = 8;
-
 // The state of one table load, shared by all readers of that load.
 struct TLoadContext {
   explicit TLoadContext(Feedback& feedback) : Progress(feedback) {}
@@ -80,13 +67,9 @@ struct TLoadContext {
   std::string ConvertBuffer;
 };
 
-// The tables a section can be read into.
-enum class TLedgerTable { FkNaplo, Idoszak, Szamlaszam, Partner, Rogzito, AfaKulcs, FkBiz, FkTet };
-MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table);
-
-// One member of the family of section loaders: which section, for which schema
-// families, into which table, with which wait text, progress count, row tag and
-// element list.
+// One member of the family of section loaders: which table, for which schema
+// families, with which element list. The section and row tags, the wait text
+// and the progress count are the table's (LedgerTableInfo).
 struct TElementDef {
   const char* TagName;
   const char* TypeCode;
@@ -94,19 +77,21 @@ struct TElementDef {
 };
 
 struct TSectionLoader {
-  const char* Section;      // section element name: "FkTetelek" (start tag "<FkTetelek>")
-  unsigned Families;        // bit (1 << SchemaFamily) of each family that has it
-  TLedgerTable Table;
-  const char* WaitTextUtf8;  // "Főkönyvi tételek betöltése"
-  TCountSlot Count;
-  const char* RowTag;       // row element name: "Tet"
+  LedgerTableId Table;
+  unsigned Families;  // FamilyBit of each family that has it
   std::span<const TElementDef> Elements;
 };
+
+// The section element a loader reads: "Naplok", or "FkNaplok" for the loader of
+// 2.0.0.0 (start tag "<FkNaplok>").
+const char* SectionName(const TSectionLoader& loader);
 
 // The fourteen section loaders.
 std::span<const TSectionLoader> SectionLoaders();
 // The loader of a section for a schema family; null when the family has none.
 const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
+// The loader of a table for a schema family; null when the family lacks it.
+const TSectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family);
 
 // Runs a section loader: WaitShow with its wait text and count (reset), the
 // context's Table := `table`, its ErrorLocation := the section's start tag, its

@@ -759,18 +759,14 @@ void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::st
 bool TXML_frmLoading::TakeLoadedTables(TLoadTablesResult& result) {
   if (!result.Ok || !result.Document) return false;
   document_ = std::make_shared<LoadedDocument>(std::move(*result.Document));
-  const std::pair<const char*, QLabel*> labels[] = {
-      {"lNaplokFk", lNaplokFk},         {"lBizonylatokFk", lBizonylatokFk}, {"lTetelekFk", lTetelekFk},
-      {"lSzamlaszamok", lSzamlaszamok}, {"lPartnerek", lPartnerek},         {"lIdoszakok", lIdoszakok},
-      {"lRogzitok", lRogzitok},         {"lAfak", lAfak},
-  };
-  for (const TLoadedTable& t : result.Tables) {
+  // The count labels in the order of the rows.
+  QLabel* const labels[] = {lNaplokFk,  lBizonylatokFk, lTetelekFk, lSzamlaszamok,
+                            lPartnerek, lIdoszakok,     lRogzitok,  lAfak};
+  for (size_t i = 0; i < result.Tables.size() && i < std::size(labels); ++i) {
+    const TLoadedTable& t = result.Tables[i];
     if (!t.Visible) continue;  // the version lacks the table: its row is hidden
-    for (const auto& [name, label] : labels) {
-      if (t.LabelName != name) continue;
-      label->setProperty("tag", t.Count);
-      label->setText(Q(t.CountText));
-    }
+    labels[i]->setProperty("tag", t.Count);
+    labels[i]->setText(Q(t.CountText));
   }
   return true;
 }
