@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
   Feedback feedback(ui);
   const long start = StatusKb("VmRSS");
   const HeaderCheckResult check = VerifyXMLHeader(path, feedback);
-  if (!check.ok()) return 2;
-  TLoadTablesResult load = LoadTables(path, check.Header, feedback);
+  if (!check.Ok()) return 2;
+  LoadTablesResult load = LoadTables(path, check.Header, feedback);
   if (!load.Ok) return 2;
   const LoadedDocument& document = *load.Document;
   const LedgerDataModule& tables = *document.Ledger;

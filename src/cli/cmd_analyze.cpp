@@ -150,8 +150,8 @@ std::optional<int> Apply(Options& o) {
 // `warnings` is set when the counts differed from the control numbers.
 std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
   const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
-  if (!check.ok()) return std::nullopt;
-  TLoadTablesResult load;
+  if (!check.Ok()) return std::nullopt;
+  LoadTablesResult load;
   if (!RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return std::nullopt;
   if (!load.Warnings.empty()) warnings = true;
   return std::move(load.Document);

@@ -65,14 +65,14 @@ int RunInfo(const std::string& file, bool json) {
 
   if (json) {
     Json out = Json::object();
-    out["ok"] = check.ok();
+    out["ok"] = check.Ok();
     AddMessages(out, ui.messages);
     AddHeaderRecords(out, check.Header);
     std::printf("%s\n", Dump(out).c_str());
-  } else if (check.ok()) {
+  } else if (check.Ok()) {
     PrintText(file, check.Header);
   }
-  return check.ok() ? kExitOk : kExitFailed;
+  return check.Ok() ? kExitOk : kExitFailed;
 }
 
 std::function<int()> DefineInfo(CLI::App& app) {

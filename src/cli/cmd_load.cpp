@@ -77,8 +77,8 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
   // The load step. A control number that is not a whole number ends it through
   // the general error handling (the wait window is closed, the text shown).
   bool loadRan = false;
-  TLoadTablesResult load;
-  if (check.ok()) {
+  LoadTablesResult load;
+  if (check.Ok()) {
     loadRan = true;
     RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); });
   }
@@ -89,7 +89,7 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
 
   if (json) {
     Json out = Json::object();
-    out["ok"] = check.ok();
+    out["ok"] = check.Ok();
     AddMessages(out, {ui.messages.begin(), ui.messages.begin() + static_cast<long>(headerMessages)});
     AddHeaderRecords(out, check.Header);
     if (!loadRan) {

@@ -86,7 +86,7 @@ constexpr FajlCountField kFajlCounts[] = {
 };
 
 // The section tags of the header, built once per read.
-struct THeaderTags {
+struct HeaderTags {
   TagPattern XMLAdatok{"XMLAdatok"};
   TagPattern Cegadatok{"Cegadatok"};
   TagPattern Parameterek{"Parameterek"};
@@ -102,19 +102,19 @@ bool BeforeSchema2(const std::string& verzio) { return CompareVersions(verzio, "
 const std::string& Value(const THeaderContext& c, size_t i) { return c.Elements[i].Value; }
 
 // An element of a header group and the record field that receives its value.
-struct TElementField {
+struct ElementField {
   const char* TagName;
   std::string* Field;
 };
 
 // Reads the group's elements, one line each, in the order given, and stores each
 // value in its field. On a failure no field is touched.
-bool ReadGroup(THeaderContext& c, std::initializer_list<TElementField> elements) {
+bool ReadGroup(THeaderContext& c, std::initializer_list<ElementField> elements) {
   c.Elements.clear();
-  for (const TElementField& e : elements) c.Elements.push_back({e.TagName, {}});
+  for (const ElementField& e : elements) c.Elements.push_back({e.TagName, {}});
   if (!ReadHeaderElements(c)) return false;
   size_t i = 0;
-  for (const TElementField& e : elements) *e.Field = Value(c, i++);
+  for (const ElementField& e : elements) *e.Field = Value(c, i++);
   return true;
 }
 
@@ -202,7 +202,7 @@ void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadRe
   context.FileName = fileName;
   context.File.Open(fileName);  // closed by the context on every path
   WaitCloser waitCloser{feedback};
-  const THeaderTags tags;
+  const HeaderTags tags;
   DocumentHeader& h = result.Header;
 
   bool ok = true;

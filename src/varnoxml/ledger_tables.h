@@ -21,7 +21,7 @@ enum class LedgerTableId { FkNaplo, FkBiz, FkTet, Szamlaszam, Partner, Idoszak, 
 inline constexpr int kLedgerTableCount = 8;
 
 // The row counts of a load (progress maxima of the sections), in this order.
-enum TCountSlot : int {
+enum CountSlot : int {
   csIdoszakok,
   csSzamlaszamok,
   csPartnerek,
@@ -47,7 +47,7 @@ struct LedgerTableInfo {
   const char* Section2000;     // its name in 2.0.0.0 documents: "FkNaplok"
   const char* RowTag;          // row element: "Naplo"
   const char* WaitTextUtf8;    // wait text while its section is read
-  TCountSlot Count;            // its slot among the load's row counts
+  CountSlot Count;            // its slot among the load's row counts
   std::string TEllenorzesRecord::*Control;  // its control number
   const char* ControlName;                  // "Naplok"
   int32_t TFajlRecord::*FileCount;          // its count in a 2.0.0.0 data file entry

@@ -16,37 +16,37 @@ namespace {
 
 // One section tested on each line of a scan, in the version's order; `FillTKod`
 // fills the empty TKOD values of its table from KOD after a successful read.
-struct TScanSection {
+struct ScanSection {
   LedgerTableId Table;
   bool FillTKod;
 };
 
 using T = LedgerTableId;
 
-constexpr TScanSection kScan1000[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, false},
+constexpr ScanSection kScan1000[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, false},
                                       {T::Partner, false}, {T::FkBiz, false},   {T::FkTet, false}};
 
-constexpr TScanSection kScan1010[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, true},
+constexpr ScanSection kScan1010[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, true},
                                       {T::Partner, true},  {T::Rogzito, true},  {T::FkBiz, false},
                                       {T::FkTet, false}};
 
-constexpr TScanSection kScan2000[] = {{T::Idoszak, false},  {T::Szamlaszam, true}, {T::Partner, true},
+constexpr ScanSection kScan2000[] = {{T::Idoszak, false},  {T::Szamlaszam, true}, {T::Partner, true},
                                       {T::Rogzito, true},   {T::AfaKulcs, false},  {T::FkNaplo, false},
                                       {T::FkBiz, false},    {T::FkTet, false}};
 
 // A section of the scan, prepared once per load.
-struct TPreparedSection {
+struct PreparedSection {
   TagPattern Tag;
-  const TSectionLoader* Loader;
+  const SectionLoader* Loader;
   MemTable* Table;
   bool FillTKod;
 };
 
-std::vector<TPreparedSection> PrepareScan(std::span<const TScanSection> order, SchemaFamily family,
+std::vector<PreparedSection> PrepareScan(std::span<const ScanSection> order, SchemaFamily family,
                                           const LedgerDataModule& module) {
-  std::vector<TPreparedSection> out;
+  std::vector<PreparedSection> out;
   for (const auto& s : order) {
-    const TSectionLoader* loader = FindSectionLoader(s.Table, family);
+    const SectionLoader* loader = FindSectionLoader(s.Table, family);
     if (!loader) throw Error(std::string("No section loader for ") + InfoOf(s.Table).TableName);
     out.push_back({TagPattern(SectionName(*loader)), loader, module.Table(loader->Table), s.FillTKod});
   }
@@ -59,7 +59,7 @@ constexpr unsigned kLinesPerEventPass = 4096;
 
 // Reads every line of the file open in the context and runs the loader of each
 // section that starts on it. False when a loader or a TKOD filling failed.
-bool ScanFile(TLoadContext& context, const std::vector<TPreparedSection>& sections) {
+bool ScanFile(TLoadContext& context, const std::vector<PreparedSection>& sections) {
   bool ok = true;
   unsigned lines = 0;
   while (ok && context.NextLine()) {
@@ -111,7 +111,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
   TLoadContext context(feedback);
   // Dates are read as year.month.day with "." and times with ":" ("yyyy.mm.dd",
   // "hh:nn:ss"), whatever the system's regional settings.
-  context.DateSettings = TDateSettings{};
+  context.DateSettings = DateFormatSettings{};
   context.Encoding = header.XMLAdatokRec.XMLEncoding;
   context.SchemaVersion = header.XMLAdatokRec.Verzio;
 

@@ -16,8 +16,8 @@ struct WaitCloser {
 
 }  // namespace
 
-TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback) {
-  TLoadTablesResult result;
+LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback) {
+  LoadTablesResult result;
   WaitCloser closer{feedback};
   feedback.WaitShow(W("Az XML tartalmának a beolvasása"), "", 0, true);
   result.SchemaVersion = header.XMLAdatokRec.Verzio;
@@ -28,7 +28,7 @@ TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& head
     const LedgerDataModule& module = *load.Ledger;
     const unsigned bit = FamilyBit(module.Family());
     for (const LedgerTableInfo& info : LedgerTableInfos()) {
-      TLoadedTable t;
+      LoadedTable t;
       t.Id = info.Id;
       t.TableName = info.TableName;
       t.ControlName = info.ControlName;
@@ -41,7 +41,7 @@ TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& head
       result.Tables.push_back(std::move(t));
     }
     // Count check, in the order of the rows: each difference is one warning.
-    for (const TLoadedTable& t : result.Tables) {
+    for (const LoadedTable& t : result.Tables) {
       if (!t.Visible) continue;
       const LedgerTableInfo& info = InfoOf(t.Id);
       if (t.Count != StrToInt(header.EllenorzesRec.*info.Control)) {

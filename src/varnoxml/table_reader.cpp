@@ -20,46 +20,46 @@ namespace {
 
 // ---- The element lists of the section loaders.
 
-constexpr TElementDef kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
+constexpr ElementDef kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
 
-constexpr TElementDef kSzamlaszam1000[] = {
+constexpr ElementDef kSzamlaszam1000[] = {
     {"Kod", "int", true}, {"Nev", "str", true}, {"IdegenKod", "int", false}, {"IdegenNev", "str", false}};
 
-constexpr TElementDef kSzamlaszam1010[] = {{"Kod", "int", true},
+constexpr ElementDef kSzamlaszam1010[] = {{"Kod", "int", true},
                                             {"TKod", "str", false},
                                             {"Nev", "str", true},
                                             {"ITKod", "str", false},
                                             {"INev", "str", false}};
 
-constexpr TElementDef kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
+constexpr ElementDef kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
 
-constexpr TElementDef kAfaKulcs[] = {
+constexpr ElementDef kAfaKulcs[] = {
     {"Kod", "int", true}, {"Nev", "str", true}, {"Mertek", "cur", true}, {"Leiras", "str", false}};
 
-constexpr TElementDef kBiz1000[] = {{"BizID", "int", true},
+constexpr ElementDef kBiz1000[] = {{"BizID", "int", true},
                                      {"Naplo", "int", false},
                                      {"BizSzam", "str", true},
                                      {"Datum", "dat", true},
                                      {"Idoszak", "int", false}};
 
-constexpr TElementDef kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
+constexpr ElementDef kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
                                      {"BizSzam", "str", true}, {"Datum", "dat", true},    {"Idoszak", "int", false}};
 
-constexpr TElementDef kTet1000[] = {
+constexpr ElementDef kTet1000[] = {
     {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
     {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
     {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
     {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
     {"Rogzito", "str", true},     {"Rogzitve", "dat", true}};
 
-constexpr TElementDef kTet1010[] = {
+constexpr ElementDef kTet1010[] = {
     {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
     {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
     {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
     {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
     {"Rogzito", "int", true},     {"Rogzitve", "dat", true}};
 
-constexpr TElementDef kTet2000[] = {
+constexpr ElementDef kTet2000[] = {
     {"BizID", "int", true},       {"TetID", "int", true},      {"TetAzo", "str", false},   {"Szoveg", "str", true},
     {"Tartozik", "int", true},    {"Kovetel", "int", true},    {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false},
     {"DevNem", "str", false},     {"AfaAlap", "cur", false},   {"AfaKulcs", "int", false}, {"Partner", "int", false},
@@ -73,7 +73,7 @@ constexpr unsigned F10x = F1000 | F1010;
 
 using T = LedgerTableId;
 
-const TSectionLoader kLoaders[] = {
+const SectionLoader kLoaders[] = {
     {T::FkNaplo, F10x, kKodNev},
     {T::FkNaplo, F2000, kKodNev},
     {T::Idoszak, F10x | F2000, kKodNev},
@@ -103,12 +103,12 @@ char TypeOf(const std::string& typeCode) {
 // the first "<" of the line, the usual layout: then no end tag of the name can
 // begin before the last character of the start tag, so the end tag is searched
 // from there instead of from the start of the line.
-struct TElementPlace {
+struct ElementPlace {
   size_t first = std::string_view::npos;
   bool firstMarkup = false;
 };
 
-TElementPlace FindElement(std::string_view line, const TagPattern& tag) {
+ElementPlace FindElement(std::string_view line, const TagPattern& tag) {
   const size_t lt = line.find('<');
   if (lt != std::string_view::npos && line.substr(lt).starts_with(tag.open)) return {lt, true};
   return {line.find(tag.open), false};
@@ -124,7 +124,7 @@ bool HasSelfClosing(std::string_view line, const TagPattern& tag, size_t first) 
 
 // The value as cut: from the character after the start tag up to the first end
 // tag of the name on the line; empty when there is none or it stands before.
-std::string_view CutValue(std::string_view line, const TagPattern& tag, TElementPlace place) {
+std::string_view CutValue(std::string_view line, const TagPattern& tag, ElementPlace place) {
   const size_t start = place.first + tag.open.size() + 1;
   if (start > line.size()) return {};
   const size_t end = line.find(tag.endTag, place.firstMarkup ? start - 1 : 0);
@@ -140,29 +140,29 @@ bool FailRow(MemTable& table) {
 
 }  // namespace
 
-std::span<const TSectionLoader> SectionLoaders() { return kLoaders; }
+std::span<const SectionLoader> SectionLoaders() { return kLoaders; }
 
-const char* SectionName(const TSectionLoader& loader) {
+const char* SectionName(const SectionLoader& loader) {
   // A loader shared by 1.x and 2.0.0.0 reads a section of the same name in both.
   const LedgerTableInfo& info = InfoOf(loader.Table);
   return (loader.Families & F2000) != 0 ? info.Section2000 : info.Section;
 }
 
-const TSectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family) {
+const SectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family) {
   const unsigned bit = FamilyBit(family);
   for (const auto& l : kLoaders)
     if ((l.Families & bit) != 0 && l.Table == table) return &l;
   return nullptr;
 }
 
-const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
+const SectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
   const unsigned bit = FamilyBit(family);
   for (const auto& l : kLoaders)
     if ((l.Families & bit) != 0 && section == SectionName(l)) return &l;
   return nullptr;
 }
 
-void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
+void SetRowElements(TLoadContext& context, std::span<const ElementDef> defs) {
   context.Elements.clear();
   context.Elements.reserve(defs.size());
   for (const auto& s : defs) {
@@ -179,7 +179,7 @@ void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
   }
 }
 
-bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context) {
+bool RunSectionLoader(const SectionLoader& loader, MemTable& table, TLoadContext& context) {
   const LedgerTableInfo& info = InfoOf(loader.Table);
   const int32_t count = context.Counts[static_cast<size_t>(info.Count)];
   context.Progress.WaitShow(W(info.WaitTextUtf8), "", count, true);
@@ -227,7 +227,7 @@ bool ReadTableRow(TLoadContext& context) {
   for (const TRowElement& e : context.Elements) {
     context.NextLine();
     const std::string_view line = context.Line;
-    const TElementPlace place = FindElement(line, e.Tag);
+    const ElementPlace place = FindElement(line, e.Tag);
     if (place.first == std::string_view::npos) {
       feedback.WaitClose();
       feedback.ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");

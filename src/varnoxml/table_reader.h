@@ -56,7 +56,7 @@ struct TLoadContext {
   MemTable* Table = nullptr;
   std::vector<TRowElement> Elements;
   std::array<int32_t, kCountSlots> Counts{};  // progress maxima of the sections
-  TDateSettings DateSettings;
+  DateFormatSettings DateSettings;
   int64_t FileBytes = 0;  // size of the open file (bounds the room reserved for rows)
 
   // Reads the next line into Line (empty at the end of the file); false at the end.
@@ -70,37 +70,37 @@ struct TLoadContext {
 // One member of the family of section loaders: which table, for which schema
 // families, with which element list. The section and row tags, the wait text
 // and the progress count are the table's (LedgerTableInfo).
-struct TElementDef {
+struct ElementDef {
   const char* TagName;
   const char* TypeCode;
   bool Required;
 };
 
-struct TSectionLoader {
+struct SectionLoader {
   LedgerTableId Table;
   unsigned Families;  // FamilyBit of each family that has it
-  std::span<const TElementDef> Elements;
+  std::span<const ElementDef> Elements;
 };
 
 // The section element a loader reads: "Naplok", or "FkNaplok" for the loader of
 // 2.0.0.0 (start tag "<FkNaplok>").
-const char* SectionName(const TSectionLoader& loader);
+const char* SectionName(const SectionLoader& loader);
 
 // The fourteen section loaders.
-std::span<const TSectionLoader> SectionLoaders();
+std::span<const SectionLoader> SectionLoaders();
 // The loader of a section for a schema family; null when the family has none.
-const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
+const SectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
 // The loader of a table for a schema family; null when the family lacks it.
-const TSectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family);
+const SectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family);
 
 // Runs a section loader: WaitShow with its wait text and count (reset), the
 // context's Table := `table`, its ErrorLocation := the section's start tag, its
 // Elements := the loader's list; then ReadTableSection with its row tag. Throws
 // Cancelled when the user stops it.
-bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context);
+bool RunSectionLoader(const SectionLoader& loader, MemTable& table, TLoadContext& context);
 
 // Sets the context's Elements to `defs`, prepared for the context's Table.
-void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs);
+void SetRowElements(TLoadContext& context, std::span<const ElementDef> defs);
 
 // Reads every row of the current section; `rowTag` is the row element's start
 // tag ("<Tet>"). Leaves in the context's Line the first line after the last row

@@ -722,7 +722,7 @@ void TXML_frmLoading::Page0Step() {
   }
   RunStep([path](Feedback& feedback) { return VerifyXMLHeader(path, feedback); },
           [this, fileMissing](std::optional<HeaderCheckResult> check) {
-            switch (check->status) {
+            switch (check->Status) {
               case HeaderCheck::FileMissing: fileMissing(); return;
               case HeaderCheck::HeaderMissing: UpdateButtons(); return;
               case HeaderCheck::NoCegadatok:
@@ -756,14 +756,14 @@ void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::st
   lTelefonszam->setText(Q(c.Telefonszam));
 }
 
-bool TXML_frmLoading::TakeLoadedTables(TLoadTablesResult& result) {
+bool TXML_frmLoading::TakeLoadedTables(LoadTablesResult& result) {
   if (!result.Ok || !result.Document) return false;
   document_ = std::make_shared<LoadedDocument>(std::move(*result.Document));
   // The count labels in the order of the rows.
   QLabel* const labels[] = {lNaplokFk,  lBizonylatokFk, lTetelekFk, lSzamlaszamok,
                             lPartnerek, lIdoszakok,     lRogzitok,  lAfak};
   for (size_t i = 0; i < result.Tables.size() && i < std::size(labels); ++i) {
-    const TLoadedTable& t = result.Tables[i];
+    const LoadedTable& t = result.Tables[i];
     if (!t.Visible) continue;  // the version lacks the table: its row is hidden
     labels[i]->setProperty("tag", t.Count);
     labels[i]->setText(Q(t.CountText));
@@ -789,7 +789,7 @@ void TXML_frmLoading::Page1Step() {
   if (!header_) return;  // not verified: Stage 1 always has the header
   const DocumentHeader header = *header_;  // the worker's own copy
   RunStep([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
-          [this, xmlPath](std::optional<TLoadTablesResult> result) {
+          [this, xmlPath](std::optional<LoadTablesResult> result) {
             if (!TakeLoadedTables(*result)) {
               UpdateButtons();
               return;

@@ -94,7 +94,7 @@ class LoadTest : public ::testing::Test {
 
   // Reads the header and loads the tables of the document at `path` through the
   // load step; fails the test when the header cannot be read.
-  TLoadTablesResult Load(const std::string& path) {
+  LoadTablesResult Load(const std::string& path) {
     HeaderReadResult read = ReadXMLHeader(path, fb);
     EXPECT_TRUE(read.Ok) << path;
     header = std::move(read.Header);
@@ -103,7 +103,7 @@ class LoadTest : public ::testing::Test {
 };
 
 // The ledger tables of a successful load.
-const LedgerDataModule& Ledger(const TLoadTablesResult& r) {
+const LedgerDataModule& Ledger(const LoadTablesResult& r) {
   if (!r.Document || !r.Document->Ledger) throw std::runtime_error("no loaded document");
   return *r.Document->Ledger;
 }
@@ -761,7 +761,7 @@ TEST_F(LoadTest, CancelAtAnyCheckLeavesEverythingAsItWas) {
 TEST(TableReader, SectionLoadersAreTheFourteenOfTheFormat) {
   const auto loaders = SectionLoaders();
   EXPECT_EQ(loaders.size(), 14u);
-  const TSectionLoader* tet = FindSectionLoader("FkTetelek", SchemaFamily::V2000);
+  const SectionLoader* tet = FindSectionLoader("FkTetelek", SchemaFamily::V2000);
   ASSERT_NE(tet, nullptr);
   EXPECT_EQ(tet->Elements.size(), 19u);
   EXPECT_EQ(Cp1250ToUtf8(W(InfoOf(tet->Table).WaitTextUtf8)), "Főkönyvi tételek betöltése");
