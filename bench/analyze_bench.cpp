@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+#include "measure.h"
+
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/report_workbook.h"
@@ -28,36 +30,8 @@
 #include "varnoxml/verify.h"
 
 using namespace varno;
+using namespace varno::bench;
 using namespace varno::analysis;
-
-namespace {
-
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string k = std::string(key) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(k, 0) == 0) return std::strtol(line.c_str() + k.size(), nullptr, 10);
-  return -1;
-}
-
-// Resets the peak resident size, so that VmHWM afterwards is the peak of what follows.
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-double CpuSeconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -73,8 +47,8 @@ int main(int argc, char** argv) {
   Feedback feedback(ui);
   const long start = StatusKb("VmRSS");
   const HeaderCheckResult check = VerifyXMLHeader(path, feedback);
-  if (!check.ok()) return 2;
-  TLoadTablesResult load = LoadTables(path, check.Header, feedback);
+  if (!check.Ok()) return 2;
+  LoadTablesResult load = LoadTables(path, check.Header, feedback);
   if (!load.Ok) return 2;
   const LoadedDocument& document = *load.Document;
   const LedgerDataModule& tables = *document.Ledger;

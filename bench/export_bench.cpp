@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "measure.h"
+
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
@@ -29,34 +31,9 @@
 #include "varnoxml/ledger_tables.h"
 
 using namespace varno;
+using namespace varno::bench;
 
 namespace {
-
-long StatusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string k = std::string(key) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(k, 0) == 0) return std::strtol(line.c_str() + k.size(), nullptr, 10);
-  return -1;
-}
-
-// Resets the peak resident size, so that VmHWM afterwards is the peak of what follows.
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-// User plus system CPU seconds of the process so far.
-double CpuSeconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 struct Rng {
   uint64_t s;

@@ -133,7 +133,7 @@ class Checker {
   // --- The parts a run is made of; public so that each can be driven alone. ---
 
   DocumentLines& Lines() { return lines_; }
-  const TTagRules& TagRules() const { return rules_; }
+  const TagRuleTable& TagRules() const { return rules_; }
   // Builds the rule table again (the window does it each time it is shown; the
   // contents are always the same).
   void BuildTagRules();
@@ -226,7 +226,7 @@ class Checker {
   void CheckTimeParts(std::string_view value, int lineNumber, std::string_view line, const std::string& name);
 
   DocumentLines lines_;
-  TTagRules rules_;
+  TagRuleTable rules_;
   int lineIndex_ = 0;
   int ruleIndex_ = 0;
   int recordRuleIndex_ = 0;  // carried over between checks and runs
@@ -254,7 +254,7 @@ class Checker {
   static constexpr uint8_t kTraceEmpty = 128;
   static constexpr uint8_t kTraceLoop = 0xFE;
   static constexpr uint8_t kTracePassed = 0xFF;
-  static_assert(TTagRules::kCapacity <= kTraceEmpty - 2, "row indexes must fit the trace codes");
+  static_assert(TagRuleTable::kCapacity <= kTraceEmpty - 2, "row indexes must fit the trace codes");
   struct WalkTrace {
     bool valid = false;
     uint64_t serial = 0;  // changes whenever the notes are written anew

@@ -204,8 +204,8 @@ void Checker::CheckControlNumbers() {
   bool counting = false;
   // Per row: the table its name names (-1 none), the table whose records a
   // level-3 row of that name counts (-1 none), and whether it is Ellenorzes.
-  std::array<int8_t, TTagRules::kCapacity> tableOf{}, recordOf{};
-  std::array<bool, TTagRules::kCapacity> ellenorzes{};
+  std::array<int8_t, TagRuleTable::kCapacity> tableOf{}, recordOf{};
+  std::array<bool, TagRuleTable::kCapacity> ellenorzes{};
   for (int i = 0; i < rules_.Count; ++i) {
     const TXMLCimkeRecord& row = rules_[i];
     tableOf[static_cast<size_t>(i)] = static_cast<int8_t>(TableIndex(row.TagName));

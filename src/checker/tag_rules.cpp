@@ -4,10 +4,10 @@
 
 namespace varno::checker {
 
-void AddTagRule(TTagRules& rules, int32_t ordinal, int32_t level, bool mandatory, bool isLeaf, bool occursOnce,
+void AddTagRule(TagRuleTable& rules, int32_t ordinal, int32_t level, bool mandatory, bool isLeaf, bool occursOnce,
                 std::string_view tagName, std::string_view valueType, int32_t maxLength, std::string_view keyKind,
                 std::string_view refTable) {
-  if (rules.Count >= TTagRules::kCapacity) return;
+  if (rules.Count >= TagRuleTable::kCapacity) return;
   TXMLCimkeRecord& row = rules.Rows[static_cast<size_t>(rules.Count++)];
   row.Ordinal = ordinal;
   row.Level = level;
@@ -33,7 +33,7 @@ void AddTagRule(TTagRules& rules, int32_t ordinal, int32_t level, bool mandatory
   row.Closing = !tagName.empty() && tagName.front() == '/';
 }
 
-void BuildTagRules(TTagRules& rules) {
+void BuildTagRules(TagRuleTable& rules) {
   rules.Count = 0;
   for (auto& row : rules.Rows) row = TXMLCimkeRecord{};
   // ordinal, level, mandatory, isLeaf, occursOnce, tagName, valueType, maxLength, keyKind, refTable
@@ -192,7 +192,7 @@ std::string_view ValueOfLine(std::string_view line) {
   return line.substr(open + 1, close - open - 1);
 }
 
-int FindSectionRule(const TTagRules& rules, std::string_view tableName) {
+int FindSectionRule(const TagRuleTable& rules, std::string_view tableName) {
   for (int i = 0; i <= rules.LastRuleIndex - 1; ++i) {
     const TXMLCimkeRecord& row = rules[i];
     if (row.TagName == tableName && !row.IsLeaf) return i;

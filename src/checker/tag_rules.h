@@ -38,7 +38,7 @@ struct TXMLCimkeRecord {
 };
 
 // The table: 119 rows in room for 120.
-struct TTagRules {
+struct TagRuleTable {
   static constexpr int kCapacity = 120;
   std::array<TXMLCimkeRecord, kCapacity> Rows;
   int Count = 0;           // rows written
@@ -49,10 +49,10 @@ struct TTagRules {
 
 // Fills the table with its 119 rows and sets LastRuleIndex to 118; a repeated
 // call rebuilds the same contents.
-void BuildTagRules(TTagRules& rules);
+void BuildTagRules(TagRuleTable& rules);
 
 // Writes one row at the next free index.
-void AddTagRule(TTagRules& rules, int32_t ordinal, int32_t level, bool mandatory, bool isLeaf, bool occursOnce,
+void AddTagRule(TagRuleTable& rules, int32_t ordinal, int32_t level, bool mandatory, bool isLeaf, bool occursOnce,
                 std::string_view tagName, std::string_view valueType, int32_t maxLength, std::string_view keyKind,
                 std::string_view refTable);
 
@@ -70,6 +70,6 @@ std::string_view ValueOfLine(std::string_view line);
 
 // Index of a table's section row: the first row from index 0 up to
 // LastRuleIndex - 1 with this name that is not a leaf; -1 when there is none.
-int FindSectionRule(const TTagRules& rules, std::string_view tableName);
+int FindSectionRule(const TagRuleTable& rules, std::string_view tableName);
 
 }  // namespace varno::checker

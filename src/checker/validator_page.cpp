@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/file_errors.h"
 #include "common/fileutil.h"
+#include "export/safe_file.h"
 
 namespace varno::checker {
 
@@ -140,19 +141,11 @@ std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, s
 void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,
                std::string_view successMessage) {
   const std::string text = PageText(ShownPath(documentUrl), ShownPath(schemaUrl), successMessage);
-  const std::string& native = pagePath;
-  auto fail = [&](int error) {
-    throw FileError(W("A fájl nem hozható létre: ") + ShownPath(pagePath) + " (" + FileErrorReason(error) + ")");
-  };
-  std::FILE* f = std::fopen(native.c_str(), "wb");
-  if (f == nullptr) fail(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int error = written ? 0 : errno;
-  if (std::fclose(f) != 0 && error == 0) error = errno;
-  if (!written || error != 0) {
-    std::remove(native.c_str());
-    fail(error != 0 ? error : EIO);
-  }
+  // Written whole or not at all: a failed write keeps the page of the last run.
+  ReplacingFile file(pagePath, "A fájl nem hozható létre: ");
+  if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size())
+    file.Fail(errno != 0 ? errno : EIO);
+  file.Commit();
 }
 
 }  // namespace varno::checker

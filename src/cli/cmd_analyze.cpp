@@ -150,8 +150,8 @@ std::optional<int> Apply(Options& o) {
 // `warnings` is set when the counts differed from the control numbers.
 std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
   const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
-  if (!check.ok()) return std::nullopt;
-  TLoadTablesResult load;
+  if (!check.Ok()) return std::nullopt;
+  LoadTablesResult load;
   if (!RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return std::nullopt;
   if (!load.Warnings.empty()) warnings = true;
   return std::move(load.Document);
@@ -186,6 +186,32 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
     std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 AmountDisplay(ledger->Balance()).c_str());
   std::printf("A jelentés elkészült: %s\n", out.c_str());
+}
+
+// Last year's trial balance with its document's tax number and path; its document
+// is let go before this year's is loaded, so that only one document's tables are
+// held at a time. False when it could not be made (the messages said why).
+struct PriorBalance {
+  std::optional<TrialBalance> balance;
+  std::string taxNumber, file;
+};
+
+bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, PriorBalance& out) {
+  std::optional<LoadedDocument> p = LoadDocument(o.prior, feedback, warnings);
+  if (!p) return false;
+  out.taxNumber = p->Header.CegAdatokRec.Adoszam;
+  out.file = p->Path;
+  return RunGuarded(feedback, [&] {
+    const LedgerView view(*p->Ledger, o.settings.opening);
+    out.balance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
+  });
+}
+
+// The trial balance row of an account number (Windows-1250); null when there is none.
+const TrialBalanceRow* FindAccountRow(const TrialBalance& tb, const std::string& account) {
+  for (const auto& r : tb.rows)
+    if (r.account == account) return &r;
+  return nullptr;
 }
 
 int RunAnalyze(Options& o) {
@@ -228,27 +254,14 @@ int RunAnalyze(Options& o) {
   }
 
   bool warnings = false;
-
-  // Last year's trial balance first; its document is let go before this year's
-  // is loaded, so that only one document's tables are held at a time.
-  std::optional<TrialBalance> priorBalance;
-  std::string priorTax, priorFile;
-  if (!o.prior.empty()) {
-    std::optional<LoadedDocument> p = LoadDocument(o.prior, feedback, warnings);
-    if (!p) return finish();
-    priorTax = p->Header.CegAdatokRec.Adoszam;
-    priorFile = p->Path;
-    if (!RunGuarded(feedback, [&] {
-          const LedgerView view(*p->Ledger, o.settings.opening);
-          priorBalance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
-        }))
-      return finish();
-  }
+  PriorBalance priorYear;  // first, when asked for
+  if (!o.prior.empty() && !LoadPriorBalance(o, feedback, warnings, priorYear)) return finish();
+  const std::optional<TrialBalance>& priorBalance = priorYear.balance;
 
   const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
   if (!d) return finish();
   ReportHeader header = ReportHeaderOf(*d);
-  header.priorFileName = ShownPath(priorFile);
+  header.priorFileName = ShownPath(priorYear.file);
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);
@@ -256,7 +269,8 @@ int RunAnalyze(Options& o) {
     if (priorBalance) {
       PriorYearComparison cmp;
       std::string refusal;
-      if (!ComparePriorYear(report->trialBalance, header.taxNumber, *priorBalance, priorTax, cmp, refusal)) {
+      if (!ComparePriorYear(report->trialBalance, header.taxNumber, *priorBalance, priorYear.taxNumber, cmp,
+                            refusal)) {
         feedback.ShowError(refusal);
         report.reset();
         return;
@@ -265,12 +279,7 @@ int RunAnalyze(Options& o) {
     }
     if (!o.account.empty()) {
       const std::string wanted = Utf8ToCp1250(o.account);
-      const TrialBalanceRow* row = nullptr;
-      for (const auto& r : report->trialBalance.rows)
-        if (r.account == wanted) {
-          row = &r;
-          break;
-        }
+      const TrialBalanceRow* row = FindAccountRow(report->trialBalance, wanted);
       if (row == nullptr) {
         feedback.ShowError(W("A főkönyvi kivonatban nincs ilyen számla: ") + wanted);
         report.reset();

@@ -48,10 +48,10 @@ int RunExport(const std::string& file, const std::string& out, bool open, bool f
 
   ExcelSession excel;
   int code = kExitFailed;
-  TLoadTablesResult load;
+  LoadTablesResult load;
   bool exported = false;
   const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
-  if (check.ok() && RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) && load.Ok &&
+  if (check.Ok() && RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) && load.Ok &&
       RunGuarded(feedback, [&] { load.Document->Items = JoinLedgerItems(*load.Document, feedback); }) &&
       RunGuarded(feedback,
                  [&] { exported = ExportLedgerItems(*load.Document, target, kind, open, excel, feedback); })) {

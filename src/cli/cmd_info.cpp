@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,41 +22,29 @@ namespace {
 
 constexpr const char* kUsage = "info FILE [--json]";
 
-void Line(const char* label, const std::string& cp1250Value) {
-  std::printf("  %s %s\n", label, Cp1250ToUtf8(cp1250Value).c_str());
+// A field's line: its label and its value.
+template <class Record>
+void Line(std::span<const HeaderField<Record>> fields, const Record& record, std::string Record::*member) {
+  std::printf("  %s %s\n", LabelOf(fields, member), Cp1250ToUtf8(record.*member).c_str());
 }
 
 void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
+  using X = TXMLAdatokRecord;
+  using E = TEllenorzesRecord;
   const auto& x = header.XMLAdatokRec;
-  const auto& c = header.CegAdatokRec;
   const auto& e = header.EllenorzesRec;
   std::printf("Fájl: %s\n", fileUtf8.c_str());
   std::printf("XML adatok\n");
-  Line("Séma verzió:", x.Verzio);
-  Line("Kódolás:", x.XMLEncoding);
-  Line("Létrehozás időpontja:", x.Letrehozva);
-  Line("Létrehozó program neve:", x.ProgramNev);
-  Line("Verzió száma:", x.ProgramVerzio);
+  for (auto m : {&X::Verzio, &X::XMLEncoding, &X::Letrehozva, &X::ProgramNev, &X::ProgramVerzio})
+    Line(XMLAdatokFields(), x, m);
   std::printf("Cégadatok\n");
-  Line("Cégnév:", c.Nev);
-  Line("Adószám:", c.Adoszam);
-  Line("Könyvelési év kezdete:", c.KezdoDatum);
-  Line("Könyvelési év vége:", c.VegsoDatum);
-  Line("Könyvelési pénznem:", c.Penznem);
-  Line("Könyvelési pénz egység:", c.PenzEgyseg);
-  Line("Cím:", c.Cim);
-  Line("Kapcsolat tartó:", c.KapcsolatTarto);
-  Line("Telefonszám:", c.Telefonszam);
+  for (const auto& f : CegadatokFields())
+    if (f.LabelUtf8) Line(CegadatokFields(), header.CegAdatokRec, f.Member);
   if (e.Found) {
     std::printf("Ellenőrző számok\n");
-    Line("Naplók:", e.Naplok);
-    Line("Időszakok:", e.Idoszakok);
-    Line("Számlaszámok:", e.Szamlaszamok);
-    Line("Partnerek:", e.Partnerek);
-    Line("Rögzítők:", e.Rogzitok);
-    Line("ÁFA kulcsok:", e.AfaKulcsok);
-    Line("Főkönyvi bizonylatok:", e.FkBizonylatok);
-    Line("Főkönyvi tételek:", e.FkTetelek);
+    for (auto m : {&E::Naplok, &E::Idoszakok, &E::Szamlaszamok, &E::Partnerek, &E::Rogzitok, &E::AfaKulcsok,
+                   &E::FkBizonylatok, &E::FkTetelek})
+      Line(EllenorzesFields(), e, m);
   }
   if (header.FajlokRec.Found) {
     std::printf("Adatfájlok\n");
@@ -76,14 +65,14 @@ int RunInfo(const std::string& file, bool json) {
 
   if (json) {
     Json out = Json::object();
-    out["ok"] = check.ok();
+    out["ok"] = check.Ok();
     AddMessages(out, ui.messages);
     AddHeaderRecords(out, check.Header);
     std::printf("%s\n", Dump(out).c_str());
-  } else if (check.ok()) {
+  } else if (check.Ok()) {
     PrintText(file, check.Header);
   }
-  return check.ok() ? kExitOk : kExitFailed;
+  return check.Ok() ? kExitOk : kExitFailed;
 }
 
 std::function<int()> DefineInfo(CLI::App& app) {

@@ -30,18 +30,6 @@ namespace {
 
 constexpr const char* kUsage = "load FILE [--json] [--dump-tables DIR]";
 
-// The captions of the data page's rows, without their accelerators.
-const char* RowCaption(const std::string& labelName) {
-  if (labelName == "lNaplokFk") return "Naplók:";
-  if (labelName == "lBizonylatokFk") return "Bizonylatok:";
-  if (labelName == "lTetelekFk") return "Tételek:";
-  if (labelName == "lSzamlaszamok") return "Számlaszámok:";
-  if (labelName == "lPartnerek") return "Partnerek:";
-  if (labelName == "lIdoszakok") return "Időszakok:";
-  if (labelName == "lRogzitok") return "Rögzitők:";
-  return "ÁFA kulcsok:";
-}
-
 // Creates `dir` and its parents as needed; false with errno set when it fails.
 bool MakeDirs(const std::string& dir) {
   std::string path;
@@ -89,8 +77,8 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
   // The load step. A control number that is not a whole number ends it through
   // the general error handling (the wait window is closed, the text shown).
   bool loadRan = false;
-  TLoadTablesResult load;
-  if (check.ok()) {
+  LoadTablesResult load;
+  if (check.Ok()) {
     loadRan = true;
     RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); });
   }
@@ -101,7 +89,7 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
 
   if (json) {
     Json out = Json::object();
-    out["ok"] = check.ok();
+    out["ok"] = check.Ok();
     AddMessages(out, {ui.messages.begin(), ui.messages.begin() + static_cast<long>(headerMessages)});
     AddHeaderRecords(out, check.Header);
     if (!loadRan) {
@@ -126,7 +114,7 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
     std::printf("Séma verzió: %s\n", Cp1250ToUtf8(load.SchemaVersion).c_str());
     for (const auto& t : load.Tables) {
       if (!t.Visible) continue;
-      std::printf("  %s %s (%s)\n", RowCaption(t.LabelName), Cp1250ToUtf8(t.CountText).c_str(),
+      std::printf("  %s %s (%s)\n", InfoOf(t.Id).CaptionUtf8, Cp1250ToUtf8(t.CountText).c_str(),
                   t.TableName.c_str());
     }
   }

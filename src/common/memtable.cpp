@@ -226,7 +226,6 @@ void MemTable::Close() {
   rows_ = committedRows_ = 0;
   state_ = State::Browse;
   cursorRow_ = editRow_ = -1;
-  editBackup_.clear();
   inverse_.clear();
   inverseValid_ = false;
   open_ = false;
@@ -462,38 +461,8 @@ std::string MemTable::AsText(int row, int f) const {
   return {};
 }
 
-namespace {
-
-// Saves a cell for Cancel of an edit: null flag + raw value.
-std::string RawCell(bool isNull, const void* p, size_t n) {
-  std::string s(1, isNull ? '\1' : '\0');
-  s.append(static_cast<const char*>(p), n);
-  return s;
-}
-
-}  // namespace
-
-#define VARNO_BACKUP_CELL(row, f)                                                                       \
-  do {                                                                                                   \
-    if (state_ == State::Edit && (row) == editRow_) {                                                    \
-      bool saved = false;                                                                                \
-      for (const auto& b : editBackup_) saved = saved || b.first == (f);                                 \
-      if (!saved) {                                                                                      \
-        const Column& bc = *columns_[static_cast<size_t>(f)];                                            \
-        const size_t br = static_cast<size_t>(row);                                                      \
-        const bool bn = bc.isNull[br] != 0;                                                               \
-        switch (bc.type) {                                                                               \
-          case FieldType::Integer: editBackup_.push_back({(f), RawCell(bn, &bc.ints[br], 4)}); break;     \
-          case FieldType::String: editBackup_.push_back({(f), RawCell(bn, &bc.strs[br], 8)}); break;      \
-          default: editBackup_.push_back({(f), RawCell(bn, &bc.reals[br], 8)}); break;                    \
-        }                                                                                                \
-      }                                                                                                  \
-    }                                                                                                    \
-  } while (0)
-
 void MemTable::SetNull(int row, int f) {
   Column& c = CellColumn(row, f);
-  VARNO_BACKUP_CELL(row, f);
   c.isNull[static_cast<size_t>(row)] = 1;
   TouchField(f);
 }
@@ -503,8 +472,7 @@ void MemTable::SetInteger(int row, int f, int32_t value) {
   const size_t r = static_cast<size_t>(row);
   switch (c.type) {
     case FieldType::Integer:
-      VARNO_BACKUP_CELL(row, f);
-      c.ints[r] = value;
+          c.ints[r] = value;
       c.isNull[r] = 0;
       TouchField(f);
       return;
@@ -531,8 +499,7 @@ void MemTable::SetFloat(int row, int f, double value) {
     }
     case FieldType::Date: value = std::floor(value); [[fallthrough]];
     default:
-      VARNO_BACKUP_CELL(row, f);
-      c.reals[r] = value;
+          c.reals[r] = value;
       c.isNull[r] = 0;
       TouchField(f);
       return;
@@ -546,8 +513,7 @@ void MemTable::SetString(int row, int f, std::string_view value) {
   const size_t r = static_cast<size_t>(row);
   switch (c.type) {
     case FieldType::String:
-      VARNO_BACKUP_CELL(row, f);
-      if (value.size() > static_cast<size_t>(c.size)) value = value.substr(0, static_cast<size_t>(c.size));
+          if (value.size() > static_cast<size_t>(c.size)) value = value.substr(0, static_cast<size_t>(c.size));
       c.strs[r] = c.Store(value);
       c.isNull[r] = 0;
       TouchField(f);
@@ -564,8 +530,6 @@ void MemTable::SetString(int row, int f, std::string_view value) {
     }
   }
 }
-
-#undef VARNO_BACKUP_CELL
 
 // ---- editing
 
@@ -589,7 +553,6 @@ void MemTable::Edit() {
   CurrentRowChecked();
   state_ = State::Edit;
   editRow_ = cursorRow_;
-  editBackup_.clear();
 }
 
 void MemTable::Post() {
@@ -599,7 +562,6 @@ void MemTable::Post() {
   }
   state_ = State::Browse;
   editRow_ = -1;
-  editBackup_.clear();
 }
 
 void MemTable::Cancel() {
@@ -611,23 +573,8 @@ void MemTable::Cancel() {
     cursorRow_ = committedRows_ > 0 ? RowAt(committedRows_ - 1) : -1;
     return;
   }
-  if (state_ == State::Edit) {
-    const size_t r = static_cast<size_t>(editRow_);
-    for (const auto& [f, raw] : editBackup_) {
-      Column& c = *columns_[static_cast<size_t>(f)];
-      c.isNull[r] = raw[0] != 0;
-      switch (c.type) {
-        case FieldType::Integer: std::memcpy(&c.ints[r], raw.data() + 1, 4); break;
-        case FieldType::String: std::memcpy(&c.strs[r], raw.data() + 1, 8); break;
-        default: std::memcpy(&c.reals[r], raw.data() + 1, 8); break;
-      }
-      state_ = State::Browse;  // so TouchField re-marks the orders
-      TouchField(f);
-    }
-  }
-  state_ = State::Browse;
-  editRow_ = -1;
-  editBackup_.clear();
+  // An edit is not undone: nothing edits a row it might have to restore.
+  if (state_ == State::Edit) throw Error(name_ + ": an edit cannot be cancelled");
 }
 
 // ---- navigation
@@ -637,11 +584,6 @@ void MemTable::First() {
   cursorRow_ = committedRows_ > 0 ? RowAt(0) : -1;
 }
 
-void MemTable::Last() {
-  if (state_ != State::Browse) Post();
-  cursorRow_ = committedRows_ > 0 ? RowAt(committedRows_ - 1) : -1;
-}
-
 void MemTable::Next() {
   if (state_ != State::Browse) Post();
   if (cursorRow_ < 0) return;
@@ -649,19 +591,7 @@ void MemTable::Next() {
   cursorRow_ = pos + 1 < committedRows_ ? RowAt(pos + 1) : -2;  // -2: past the end
 }
 
-void MemTable::Prior() {
-  if (state_ != State::Browse) Post();
-  if (cursorRow_ == -2) {
-    cursorRow_ = committedRows_ > 0 ? RowAt(committedRows_ - 1) : -1;
-    return;
-  }
-  if (cursorRow_ < 0) return;
-  const int pos = PositionOf(cursorRow_);
-  if (pos > 0) cursorRow_ = RowAt(pos - 1);
-}
-
 bool MemTable::Eof() const { return cursorRow_ == -2 || committedRows_ == 0 || cursorRow_ == -1; }
-bool MemTable::Bof() const { return committedRows_ == 0 || (cursorRow_ >= 0 && PositionOf(cursorRow_) == 0); }
 
 int MemTable::RecNo() const {
   if (cursorRow_ < 0 || cursorRow_ >= committedRows_) return 0;

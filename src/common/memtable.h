@@ -102,7 +102,8 @@ class MemTable {
   // ---- Dataset-style editing through the cursor.
   // Append starts a new row at the end (all fields null) and puts the cursor on it;
   // Edit starts editing the current row. Set* on the current row (below) write into
-  // it. Post keeps the changes; Cancel drops the new row or restores the edited one.
+  // it. Post keeps the changes (and ends either); Cancel drops the new row (an edit
+  // cannot be cancelled: Error).
   enum class State { Browse, Insert, Edit };
   void Append();
   void Edit();
@@ -118,11 +119,8 @@ class MemTable {
 
   // ---- Navigation in the active order.
   void First();
-  void Last();
   void Next();
-  void Prior();
   bool Eof() const;
-  bool Bof() const;
   int RecNo() const;            // 1-based position of the current row; 0 when there is none
   void SetRecNo(int recNo);     // clamps into 1..RecordCount
   int CurrentRow() const;       // physical row under the cursor, -1 when none
@@ -217,7 +215,6 @@ class MemTable {
   State state_ = State::Browse;
   int cursorRow_ = -1;
   int editRow_ = -1;
-  std::vector<std::pair<int, std::string>> editBackup_;  // field, saved raw cell, for Cancel of Edit
   uint64_t generation_ = 1;
   mutable std::vector<int> inverse_;
   mutable bool inverseValid_ = false;

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno {
 namespace {
@@ -21,45 +22,34 @@ void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
   book.SetColumnWidth(s, 0, 30);
   book.SetColumnWidth(s, 1, 80);
   book.SetColumnWidth(s, 2, 10);
-  const TXMLAdatokRecord& XMLAdatokRec = header.XMLAdatokRec;
-  const TCegAdatokRecord& CegAdatokRec = header.CegAdatokRec;
-  const TEllenorzesRecord& EllenorzesRec = header.EllenorzesRec;
-  const std::string& version = XMLAdatokRec.Verzio;
-  struct Line {
-    int row;  // 1-based, as the sheet shows it
-    const char* label;
-    std::string value;
-    bool bold;
+  // Rows are 1-based, as the sheet shows them.
+  auto title = [&](int row, const char* textUtf8) { book.WriteText(s, row - 1, 0, W(textUtf8), true); };
+  auto line = [&](int row, const char* labelUtf8, const std::string& value) {
+    book.WriteText(s, row - 1, 0, W(labelUtf8), false);
+    book.WriteText(s, row - 1, 1, value);
   };
-  const Line lines[] = {
-      {1, "XML adatok", "", true},
-      {2, "Séma verzió:", version, false},
-      {3, "Létrehozás időpontja:", XMLAdatokRec.Letrehozva, false},
-      {4, "Létrehozó program neve:", XMLAdatokRec.ProgramNev, false},
-      {5, "Verzió száma:", XMLAdatokRec.ProgramVerzio, false},
-      {7, "Cégadatok", "", true},
-      {8, "Cégnév:", CegAdatokRec.Nev, false},
-      {9, "Adószám:", CegAdatokRec.Adoszam, false},
-      {10, "Könyvelési év kezdete:", CegAdatokRec.KezdoDatum, false},
-      {11, "Könyvelési év vége:", CegAdatokRec.VegsoDatum, false},
-      {12, "Könyvelési pénznem:", CegAdatokRec.Penznem, false},
-      {13, "Könyvelési pénz egység:", CegAdatokRec.PenzEgyseg, false},
-      {14, "Cím:", CegAdatokRec.Cim, false},
-      {15, "Kapcsolat tartó:", CegAdatokRec.KapcsolatTarto, false},
-      {16, "Telefonszám:", CegAdatokRec.Telefonszam, false},
-      {19, "Állomány adatok", "", true},
-      {20, "Rögzitők:", header.Family == SchemaFamily::V1000 ? std::string("-") : EllenorzesRec.Rogzitok, false},
-      {21, "Időszakok:", EllenorzesRec.Idoszakok, false},
-      {22, "ÁFA kulcsok:", header.Family == SchemaFamily::V2000 ? EllenorzesRec.AfaKulcsok : std::string("-"), false},
-      {23, "Partnerek:", EllenorzesRec.Partnerek, false},
-      {24, "Számlaszámok:", EllenorzesRec.Szamlaszamok, false},
-      {25, "Naplók:", EllenorzesRec.Naplok, false},
-      {26, "Bizonylatok:", EllenorzesRec.FkBizonylatok, false},
-      {27, "Tételek:", EllenorzesRec.FkTetelek, false},
-  };
-  for (const Line& l : lines) {
-    book.WriteText(s, l.row - 1, 0, W(l.label), l.bold);
-    if (!l.bold) book.WriteText(s, l.row - 1, 1, l.value);
+
+  using X = TXMLAdatokRecord;
+  title(1, "XML adatok");
+  int row = 2;
+  for (auto m : {&X::Verzio, &X::Letrehozva, &X::ProgramNev, &X::ProgramVerzio})
+    line(row++, LabelOf(XMLAdatokFields(), m), header.XMLAdatokRec.*m);
+
+  title(7, "Cégadatok");
+  row = 8;
+  for (const auto& f : CegadatokFields())
+    if (f.LabelUtf8) line(row++, f.LabelUtf8, header.CegAdatokRec.*f.Member);
+
+  // The control numbers under the tables' captions; "-" for a table the
+  // version does not have.
+  using T = LedgerTableId;
+  title(19, "Állomány adatok");
+  row = 20;
+  const unsigned bit = header.Family ? FamilyBit(*header.Family) : 0;
+  for (T id : {T::Rogzito, T::Idoszak, T::AfaKulcs, T::Partner, T::Szamlaszam, T::FkNaplo, T::FkBiz, T::FkTet}) {
+    const LedgerTableInfo& t = InfoOf(id);
+    const bool has = t.Families == kAllFamilies || (t.Families & bit) != 0;
+    line(row++, t.CaptionUtf8, has ? header.EllenorzesRec.*t.Control : std::string("-"));
   }
 }
 

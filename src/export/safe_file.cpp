@@ -16,7 +16,11 @@
 namespace varno {
 
 std::string WriteErrorText(const std::string& target, const std::string& reason) {
-  return W("A fájl mentése nem sikerült: ") + ShownPath(target) + " (" + reason + ")";
+  return WriteErrorText(kSaveFailedUtf8, target, reason);
+}
+
+std::string WriteErrorText(const char* failureUtf8, const std::string& target, const std::string& reason) {
+  return W(failureUtf8) + ShownPath(target) + " (" + reason + ")";
 }
 
 void ThrowWriteError(const std::string& target, const std::string& reason) {
@@ -54,9 +58,16 @@ std::string FolderOf(const std::string& nativePath) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
+void ReplacingFile::Fail(const std::string& reason) const {
+  throw FileError(WriteErrorText(failureUtf8_, target_, reason));
+}
+
+void ReplacingFile::Fail(int errnoValue) const { Fail(FileErrorReason(errnoValue)); }
+
+ReplacingFile::ReplacingFile(const std::string& target, const char* failureUtf8)
+    : target_(target), failureUtf8_(failureUtf8) {
   const std::string& native = target;
-  if (native.empty()) ThrowWriteError(target_, ENOENT);
+  if (native.empty()) Fail(ENOENT);
   finalPath_ = native;
   struct stat st;
   if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -64,10 +75,10 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
     if (::realpath(native.c_str(), resolved) != nullptr) finalPath_ = resolved;
   }
   if (::stat(finalPath_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) ThrowWriteError(target_, EISDIR);
-    if (!S_ISREG(st.st_mode)) ThrowWriteError(target_, W("nem közönséges fájl"));
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) Fail(W("nem közönséges fájl"));
     // A write-protected file is not replaced behind its protection.
-    if (::access(finalPath_.c_str(), W_OK) != 0) ThrowWriteError(target_, errno);
+    if (::access(finalPath_.c_str(), W_OK) != 0) Fail(errno);
     hadOld_ = true;
     oldMode_ = st.st_mode & 07777;
     oldUid_ = st.st_uid;
@@ -76,9 +87,9 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
   folder_ = FolderOf(finalPath_);
   const std::string base = finalPath_.substr(finalPath_.find_last_of('/') + 1);
   std::string pattern = (folder_ == "/" ? "" : folder_) + "/." + base + ".XXXXXX";
-  if (pattern.size() >= PATH_MAX) ThrowWriteError(target_, ENAMETOOLONG);
+  if (pattern.size() >= PATH_MAX) Fail(ENAMETOOLONG);
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) ThrowWriteError(target_, errno);
+  if (fd_ < 0) Fail(errno);
   tempPath_ = pattern;
 }
 
@@ -100,9 +111,9 @@ void ReplacingFile::Discard() noexcept {
 
 FILE* ReplacingFile::Stream() {
   if (stream_ == nullptr) {
-    if (fd_ < 0) ThrowWriteError(target_, EBADF);
+    if (fd_ < 0) Fail(EBADF);
     stream_ = ::fdopen(fd_, "wb");
-    if (stream_ == nullptr) ThrowWriteError(target_, errno);
+    if (stream_ == nullptr) Fail(errno);
   }
   return stream_;
 }
@@ -119,20 +130,20 @@ void ReplacingFile::WrittenByName() {
 }
 
 void ReplacingFile::Commit() {
-  if (done_) ThrowWriteError(target_, EBADF);
+  if (done_) Fail(EBADF);
   int fd = fd_;
   if (stream_ != nullptr) {
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
       const int e = errno != 0 ? errno : EIO;
       Discard();
-      ThrowWriteError(target_, e);
+      Fail(e);
     }
   } else if (byName_) {
     fd = ::open(tempPath_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
       const int e = errno;
       Discard();
-      ThrowWriteError(target_, e);
+      Fail(e);
     }
     fd_ = fd;
   }
@@ -141,7 +152,7 @@ void ReplacingFile::Commit() {
   if (::fsync(fd) != 0) {
     const int e = errno;
     Discard();
-    ThrowWriteError(target_, e);
+    Fail(e);
   }
   if (hadOld_) {
     if (::fchown(fd, oldUid_, oldGid_) != 0) {
@@ -162,12 +173,12 @@ void ReplacingFile::Commit() {
   if (closeResult != 0) {
     const int e = errno;
     Discard();
-    ThrowWriteError(target_, e);
+    Fail(e);
   }
   if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
     const int e = errno;
     Discard();
-    ThrowWriteError(target_, e);
+    Fail(e);
   }
   done_ = true;
 }

@@ -8,9 +8,14 @@
 
 namespace varno {
 
+// The usual beginning of the text of a failed write (UTF-8).
+inline constexpr const char* kSaveFailedUtf8 = "A fájl mentése nem sikerült: ";
+
 // The text of a FileError about writing the file at the path `target`:
 // "A fájl mentése nem sikerült: <target> (<reason>)", the path as ShownPath shows it.
 std::string WriteErrorText(const std::string& target, const std::string& reason);
+// The same with another beginning (UTF-8) instead of kSaveFailedUtf8.
+std::string WriteErrorText(const char* failureUtf8, const std::string& target, const std::string& reason);
 [[noreturn]] void ThrowWriteError(const std::string& target, const std::string& reason);
 [[noreturn]] void ThrowWriteError(const std::string& target, int errnoValue);
 
@@ -28,7 +33,8 @@ class ReplacingFile {
   // or another kind of non-regular file, when an existing target is write-protected,
   // or when no temporary file can be created in its folder (missing folder, no write
   // permission, ...).
-  explicit ReplacingFile(const std::string& target);
+  // `failureUtf8` begins the text of every FileError it throws.
+  explicit ReplacingFile(const std::string& target, const char* failureUtf8 = kSaveFailedUtf8);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -50,10 +56,16 @@ class ReplacingFile {
   // Throws FileError naming the target; the old file is then kept.
   void Commit();
 
+  // Throws the FileError of a failed write of this file (the temporary file is
+  // removed when the object goes).
+  [[noreturn]] void Fail(const std::string& reason) const;
+  [[noreturn]] void Fail(int errnoValue) const;
+
  private:
   void Discard() noexcept;
 
   std::string target_;
+  const char* failureUtf8_;
   std::string finalPath_;  // the symbolic link's destination when the target is one
   std::string folder_;
   std::string tempPath_;

@@ -22,8 +22,71 @@ void THeaderContext::Expect(std::initializer_list<const char*> names) {
 
 namespace {
 
+using X = TXMLAdatokRecord;
+constexpr HeaderField<X> kXMLAdatok[] = {
+    {"XMLEncoding", nullptr, &X::XMLEncoding, "Kódolás:"},
+    {"Verzio", "Verzio", &X::Verzio, "Séma verzió:"},
+    {"ProgramNev", "Nev", &X::ProgramNev, "Létrehozó program neve:"},  // in <LetrehozoProgram>
+    {"ProgramVerzio", "Verzio", &X::ProgramVerzio, "Verzió száma:"},   // in <LetrehozoProgram>
+    {"Letrehozva", "Letrehozva", &X::Letrehozva, "Létrehozás időpontja:"},
+    {"FajlokSzama", "FajlokSzama", &X::FajlokSzama, nullptr},
+};
+
+using C = TCegAdatokRecord;
+constexpr HeaderField<C> kCegadatok[] = {
+    {"Nev", "Nev", &C::Nev, "Cégnév:"},
+    {"Adoszam", "Adoszam", &C::Adoszam, "Adószám:"},
+    {"KezdoDatum", "KezdoDatum", &C::KezdoDatum, "Könyvelési év kezdete:"},
+    {"VegsoDatum", "VegsoDatum", &C::VegsoDatum, "Könyvelési év vége:"},
+    {"Penznem", "Penznem", &C::Penznem, "Könyvelési pénznem:"},
+    {"PenzEgyseg", "PenzEgyseg", &C::PenzEgyseg, "Könyvelési pénz egység:"},
+    {"Cim", nullptr, &C::Cim, "Cím:"},  // composed by the header check
+    // The elements of <Cim>.
+    {"Orszag", "Orszag", &C::Orszag, nullptr},
+    {"Telepules", "Telepules", &C::Telepules, nullptr},
+    {"Irszam", "Irszam", &C::Irszam, nullptr},
+    {"KozterNev", "KozterNev", &C::KozterNev, nullptr},
+    {"KozterJell", "KozterJell", &C::KozterJell, nullptr},
+    {"Hazszam", "Hazszam", &C::Hazszam, nullptr},
+    {"Epulet", "Epulet", &C::Epulet, nullptr},
+    {"Lepcsohaz", "Lepcsohaz", &C::Lepcsohaz, nullptr},
+    {"Emelet", "Emelet", &C::Emelet, nullptr},
+    {"Ajto", "Ajto", &C::Ajto, nullptr},
+    {"KapcsolatTarto", "KapcsolatTarto", &C::KapcsolatTarto, "Kapcsolat tartó:"},
+    {"Telefonszam", "Telefonszam", &C::Telefonszam, "Telefonszám:"},
+};
+// Where the groups of <Cegadatok> begin in the list above.
+constexpr size_t kCegCim = 6, kCegCimElements = 7, kCegAfterCim = 17;
+
+using P = TXMLParameterSzamlakRecord;
+constexpr HeaderField<P> kParameterek[] = {
+    {"Vevo", "Vevo", &P::Vevo, nullptr},          {"Szallito", "Szallito", &P::Szallito, nullptr},
+    {"Penztar", "Penztar", &P::Penztar, nullptr}, {"Bank", "Bank", &P::Bank, nullptr},
+    {"Deviza", "Deviza", &P::Deviza, nullptr},    {"BeAFA", "BeAFA", &P::BeAFA, nullptr},
+    {"ViAFA", "ViAFA", &P::ViAFA, nullptr},       {"KoAFA", "KoAFA", &P::KoAFA, nullptr},
+};
+
+using E = TEllenorzesRecord;
+constexpr HeaderField<E> kEllenorzes[] = {
+    {"Idoszakok", "Idoszakok", &E::Idoszakok, "Időszakok:"},
+    {"Szamlaszamok", "Szamlaszamok", &E::Szamlaszamok, "Számlaszámok:"},
+    {"Partnerek", "Partnerek", &E::Partnerek, "Partnerek:"},
+    {"Rogzitok", "Rogzitok", &E::Rogzitok, "Rögzítők:"},
+    {"AfaKulcsok", "AfaKulcsok", &E::AfaKulcsok, "ÁFA kulcsok:"},
+    {"Naplok", "Naplok", &E::Naplok, "Naplók:"},
+    {"FkBizonylatok", "FkBizonylatok", &E::FkBizonylatok, "Főkönyvi bizonylatok:"},
+    {"FkTetelek", "FkTetelek", &E::FkTetelek, "Főkönyvi tételek:"},
+};
+
+constexpr FajlCountField kFajlCounts[] = {
+    {"Idoszakok", &TFajlRecord::Idoszakok},   {"Szamlaszamok", &TFajlRecord::Szamlaszamok},
+    {"Partnerek", &TFajlRecord::Partnerek},   {"Rogzitok", &TFajlRecord::Rogzitok},
+    {"AfaKulcsok", &TFajlRecord::AfaKulcsok}, {"FkNaplok", &TFajlRecord::FkNaplok},
+    {"FkBizonylatok", &TFajlRecord::FkBizonylatok}, {"FkTetelek", &TFajlRecord::FkTetelek},
+};
+
 // The section tags of the header, built once per read.
-struct THeaderTags {
+struct HeaderTags {
   TagPattern XMLAdatok{"XMLAdatok"};
   TagPattern Cegadatok{"Cegadatok"};
   TagPattern Parameterek{"Parameterek"};
@@ -39,19 +102,30 @@ bool BeforeSchema2(const std::string& verzio) { return CompareVersions(verzio, "
 const std::string& Value(const THeaderContext& c, size_t i) { return c.Elements[i].Value; }
 
 // An element of a header group and the record field that receives its value.
-struct TElementField {
+struct ElementField {
   const char* TagName;
   std::string* Field;
 };
 
 // Reads the group's elements, one line each, in the order given, and stores each
 // value in its field. On a failure no field is touched.
-bool ReadGroup(THeaderContext& c, std::initializer_list<TElementField> elements) {
+bool ReadGroup(THeaderContext& c, std::initializer_list<ElementField> elements) {
   c.Elements.clear();
-  for (const TElementField& e : elements) c.Elements.push_back({e.TagName, {}});
+  for (const ElementField& e : elements) c.Elements.push_back({e.TagName, {}});
   if (!ReadHeaderElements(c)) return false;
   size_t i = 0;
-  for (const TElementField& e : elements) *e.Field = Value(c, i++);
+  for (const ElementField& e : elements) *e.Field = Value(c, i++);
+  return true;
+}
+
+// The same for a run of a record's fields, read from their tags.
+template <class Record>
+bool ReadGroup(THeaderContext& c, Record& record, std::span<const HeaderField<Record>> fields) {
+  c.Elements.clear();
+  for (const auto& f : fields) c.Elements.push_back({f.Tag, {}});
+  if (!ReadHeaderElements(c)) return false;
+  size_t i = 0;
+  for (const auto& f : fields) record.*f.Member = Value(c, i++);
   return true;
 }
 
@@ -89,6 +163,12 @@ struct WaitCloser {
 
 }  // namespace
 
+std::span<const HeaderField<TXMLAdatokRecord>> XMLAdatokFields() { return kXMLAdatok; }
+std::span<const HeaderField<TCegAdatokRecord>> CegadatokFields() { return kCegadatok; }
+std::span<const HeaderField<TXMLParameterSzamlakRecord>> ParameterekFields() { return kParameterek; }
+std::span<const HeaderField<TEllenorzesRecord>> EllenorzesFields() { return kEllenorzes; }
+std::span<const FajlCountField> FajlCountFields() { return kFajlCounts; }
+
 bool ReadHeaderElements(THeaderContext& context) {
   for (auto& element : context.Elements) {
     context.NextLine();
@@ -122,7 +202,7 @@ void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadRe
   context.FileName = fileName;
   context.File.Open(fileName);  // closed by the context on every path
   WaitCloser waitCloser{feedback};
-  const THeaderTags tags;
+  const HeaderTags tags;
   DocumentHeader& h = result.Header;
 
   bool ok = true;
@@ -178,13 +258,14 @@ bool ReadXMLAdatok(THeaderContext& c) {
   c.Progress.WaitShow(W("XML adatok betöltése"), "", 0, true);
   c.ErrorLocation = "<XMLAdatok>";
   auto& x = c.Header.XMLAdatokRec;
-  if (!ReadGroup(c, {{"Verzio", &x.Verzio}})) return false;
+  const std::span<const HeaderField<TXMLAdatokRecord>> fields = kXMLAdatok;
+  if (!ReadGroup(c, x, fields.subspan(1, 1))) return false;  // Verzio
   // The family is decided here, once; everything after asks it.
   c.Header.Family = FamilyOfVersion(x.Verzio);
 
   c.NextLine();  // <LetrehozoProgram>
   c.ErrorLocation += "\r\n  <LetrehozoProgram>";
-  if (!ReadGroup(c, {{"Nev", &x.ProgramNev}, {"Verzio", &x.ProgramVerzio}})) return false;
+  if (!ReadGroup(c, x, fields.subspan(2, 2))) return false;  // ProgramNev, ProgramVerzio
 
   c.NextLine();  // </LetrehozoProgram>
   c.ErrorLocation = "<XMLAdatok>";
@@ -211,31 +292,16 @@ bool ReadCegadatok(THeaderContext& c) {
   c.Progress.WaitShow(W("Cégadatok betöltése"), "", 0, true);
   c.ErrorLocation = "<Cegadatok>";
   auto& r = c.Header.CegAdatokRec;
-  if (!ReadGroup(c, {{"Nev", &r.Nev},
-                     {"Adoszam", &r.Adoszam},
-                     {"KezdoDatum", &r.KezdoDatum},
-                     {"VegsoDatum", &r.VegsoDatum},
-                     {"Penznem", &r.Penznem},
-                     {"PenzEgyseg", &r.PenzEgyseg}}))
-    return false;
+  const std::span<const HeaderField<TCegAdatokRecord>> fields = kCegadatok;
+  if (!ReadGroup(c, r, fields.subspan(0, kCegCim))) return false;
 
   c.NextLine();  // <Cim>
   c.ErrorLocation += "\r\n  <Cim>";
-  if (!ReadGroup(c, {{"Orszag", &r.Orszag},
-                     {"Telepules", &r.Telepules},
-                     {"Irszam", &r.Irszam},
-                     {"KozterNev", &r.KozterNev},
-                     {"KozterJell", &r.KozterJell},
-                     {"Hazszam", &r.Hazszam},
-                     {"Epulet", &r.Epulet},
-                     {"Lepcsohaz", &r.Lepcsohaz},
-                     {"Emelet", &r.Emelet},
-                     {"Ajto", &r.Ajto}}))
-    return false;
+  if (!ReadGroup(c, r, fields.subspan(kCegCimElements, kCegAfterCim - kCegCimElements))) return false;
 
   c.NextLine();  // </Cim>
   c.ErrorLocation = "<Cegadatok>";
-  return ReadGroup(c, {{"KapcsolatTarto", &r.KapcsolatTarto}, {"Telefonszam", &r.Telefonszam}});
+  return ReadGroup(c, r, fields.subspan(kCegAfterCim));
 }
 
 bool ReadParameterek(THeaderContext& c) {
@@ -244,15 +310,7 @@ bool ReadParameterek(THeaderContext& c) {
   c.NextLine();  // the start of the account group
   c.ErrorLocation +=
       BeforeSchema2(c.Header.XMLAdatokRec.Verzio) ? "\r\n  <SzamlaSzamok>" : "\r\n  <SpecialisSzamlaszamok>";
-  auto& r = c.Header.ParameterSzamlakRec;
-  return ReadGroup(c, {{"Vevo", &r.Vevo},
-                       {"Szallito", &r.Szallito},
-                       {"Penztar", &r.Penztar},
-                       {"Bank", &r.Bank},
-                       {"Deviza", &r.Deviza},
-                       {"BeAFA", &r.BeAFA},
-                       {"ViAFA", &r.ViAFA},
-                       {"KoAFA", &r.KoAFA}});
+  return ReadGroup(c, c.Header.ParameterSzamlakRec, std::span<const HeaderField<TXMLParameterSzamlakRecord>>(kParameterek));
 }
 
 bool ReadEllenorzes1000(THeaderContext& c) {
@@ -328,13 +386,11 @@ bool ReadFajlok(THeaderContext& c) {
 
     c.NextLine();  // <Tartalom>
     c.ErrorLocation += "\r\n    <Tartalom>";
-    c.Expect({"Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "AfaKulcsok", "FkNaplok", "FkBizonylatok",
-              "FkTetelek"});
+    c.Elements.clear();
+    for (const FajlCountField& f : kFajlCounts) c.Elements.push_back({f.Name, {}});
     if (!ReadHeaderElements(c)) return fail();
-    int32_t* counts[] = {&item.Idoszakok, &item.Szamlaszamok, &item.Partnerek, &item.Rogzitok,
-                         &item.AfaKulcsok, &item.FkNaplok, &item.FkBizonylatok, &item.FkTetelek};
     for (size_t i = 0; i < c.Elements.size(); ++i) {
-      if (!TryStrToInt(Value(c, i), *counts[i])) {
+      if (!TryStrToInt(Value(c, i), item.*kFajlCounts[i].Member)) {
         // Name the count that is not a whole number.
         const auto& e = c.Elements[i];
         c.LastElementText = "<" + e.TagName + ">" + e.Value + "</" + e.TagName + ">";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,38 @@ struct HeaderReadResult {
   // The last element looked at, rebuilt as start tag + value + end tag.
   std::string LastElementText;
 };
+
+// One text field of a header record, in the record's order: its name (the
+// member's, also its JSON name), the element it is read from and its label
+// where the programs show it.
+template <class Record>
+struct HeaderField {
+  const char* Name;             // "ProgramNev"
+  const char* Tag;              // element it is read from: "Nev"; null when it is not read from one
+  std::string Record::*Member;
+  const char* LabelUtf8;        // "Létrehozó program neve:"; null when it is not shown
+};
+
+std::span<const HeaderField<TXMLAdatokRecord>> XMLAdatokFields();
+std::span<const HeaderField<TCegAdatokRecord>> CegadatokFields();
+std::span<const HeaderField<TXMLParameterSzamlakRecord>> ParameterekFields();
+// The control numbers; tags and labels are those of 1.0.x documents.
+std::span<const HeaderField<TEllenorzesRecord>> EllenorzesFields();
+
+// The eight counts of a data file entry, in the order of its <Tartalom>.
+struct FajlCountField {
+  const char* Name;  // also the element's name
+  int32_t TFajlRecord::*Member;
+};
+std::span<const FajlCountField> FajlCountFields();
+
+// The label of a field (UTF-8); empty when it has none.
+template <class Record>
+const char* LabelOf(std::span<const HeaderField<Record>> fields, std::string Record::*member) {
+  for (const auto& f : fields)
+    if (f.Member == member) return f.LabelUtf8 ? f.LabelUtf8 : "";
+  return "";
+}
 
 // One expected element of a header section.
 struct THeaderElement {

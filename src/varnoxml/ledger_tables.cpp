@@ -75,16 +75,54 @@ void DefineTet(MemTable* t, SchemaFamily fam) {
   t->SetActiveIndex("idxBIZID_TETID");
 }
 
+constexpr unsigned k1010Up = FamilyBit(SchemaFamily::V1010) | FamilyBit(SchemaFamily::V2000);
+constexpr unsigned k2000 = FamilyBit(SchemaFamily::V2000);
+
+using Id = LedgerTableId;
+using E = TEllenorzesRecord;
+using F = TFajlRecord;
+
+constexpr LedgerTableInfo kInfos[] = {
+    {Id::FkNaplo, "tblFkNaplo", "dsFkNaplo", "Naplok", "FkNaplok", "Naplo", "Naplók betöltése", csNaplok,
+     &E::Naplok, "Naplok", &F::FkNaplok, "Naplók:",
+     "Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
+    {Id::FkBiz, "tblFkBiz", "dsFkBiz", "FkBizonylatok", "FkBizonylatok", "Biz", "Főkönyvi bizonylatok betöltése",
+     csFkBizonylatok, &E::FkBizonylatok, "FkBizonylatok", &F::FkBizonylatok, "Bizonylatok:",
+     "Az XML-ben szereplő Főkönyvi bizonylatok számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
+    {Id::FkTet, "tblFkTet", "dsFkTet", "FkTetelek", "FkTetelek", "Tet", "Főkönyvi tételek betöltése", csFkTetelek,
+     &E::FkTetelek, "FkTetelek", &F::FkTetelek, "Tételek:",
+     "Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
+    {Id::Szamlaszam, "tblSzamlaszam", "dsSzamlaszam", "Szamlaszamok", "Szamlaszamok", "Szamlaszam",
+     "Számlaszámok betöltése", csSzamlaszamok, &E::Szamlaszamok, "Szamlaszamok", &F::Szamlaszamok, "Számlaszámok:",
+     "Az XML-ben szereplő Számlaszámok számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
+    {Id::Partner, "tblPartner", "dsPartnerek", "Partnerek", "Partnerek", "Partner", "Partnerek betöltése",
+     csPartnerek, &E::Partnerek, "Partnerek", &F::Partnerek, "Partnerek:",
+     "Az XML-ben szereplő Partnerek számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
+    {Id::Idoszak, "tblIdoszak", "dsIdoszak", "Idoszakok", "Idoszakok", "Idoszak", "Időszakok betöltése",
+     csIdoszakok, &E::Idoszakok, "Idoszakok", &F::Idoszakok, "Időszakok:",
+     "Az XML-ben szereplő Időszakok számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
+    {Id::Rogzito, "tblRogzito", "dsRogzito", "Rogzitok", "Rogzitok", "Rogzito", "Rögzítők betöltése", csRogzitok,
+     &E::Rogzitok, "Rogzitok", &F::Rogzitok, "Rögzitők:",
+     "Az XML-ben szereplő Rögzítők számossága nem egyezik meg a beolvasotakkal.", k1010Up},
+    {Id::AfaKulcs, "tblAfaKulcs", "dsAfaKulcs", "AfaKulcsok", "AfaKulcsok", "AfaKulcs", "ÁFA kulcsok betöltése",
+     csAfaKulcsok, &E::AfaKulcsok, "AfaKulcsok", &F::AfaKulcsok, "ÁFA kulcsok:",
+     "Az XML-ben szereplő ÁFA kulcsok számossága nem egyezik meg a beolvasotakkal.", k2000},
+};
+
 }  // namespace
+
+std::span<const LedgerTableInfo> LedgerTableInfos() { return kInfos; }
+
+const LedgerTableInfo& InfoOf(LedgerTableId id) { return kInfos[static_cast<size_t>(id)]; }
 
 LedgerDataModule::LedgerDataModule(SchemaFamily family) : family_(family) {
   const bool v1000 = family == SchemaFamily::V1000;
-  tblFkNaplo = NewTable("tblFkNaplo", "dsFkNaplo");
+  tblFkNaplo = NewTable(LedgerTableId::FkNaplo);
   DefineNaploOrIdoszak(tblFkNaplo);
-  tblIdoszak = NewTable("tblIdoszak", "dsIdoszak");
+  tblIdoszak = NewTable(LedgerTableId::Idoszak);
   DefineNaploOrIdoszak(tblIdoszak);
 
-  tblSzamlaszam = NewTable("tblSzamlaszam", "dsSzamlaszam");
+  tblSzamlaszam = NewTable(LedgerTableId::Szamlaszam);
   if (v1000) {
     Add(tblSzamlaszam, "KOD", I, 0, "Számlaszám");
     Add(tblSzamlaszam, "NEV", S, 40, "Megnevezés");
@@ -99,7 +137,7 @@ LedgerDataModule::LedgerDataModule(SchemaFamily family) : family_(family) {
   }
   KeyIndex(tblSzamlaszam, "KOD");
 
-  tblPartner = NewTable("tblPartner", "dsPartnerek");
+  tblPartner = NewTable(LedgerTableId::Partner);
   if (v1000) {
     Add(tblPartner, "KOD", I, 0, "Partnerkód");
   } else {
@@ -109,30 +147,33 @@ LedgerDataModule::LedgerDataModule(SchemaFamily family) : family_(family) {
   Add(tblPartner, "NEV", S, 255, "Megnevezés");
   KeyIndex(tblPartner, "KOD");
 
-  if (!v1000) {
-    tblRogzito = NewTable("tblRogzito", "dsRogzito");
+  if (Has(LedgerTableId::Rogzito)) {
+    tblRogzito = NewTable(LedgerTableId::Rogzito);
     Add(tblRogzito, "KOD", I, 0, "Azonosító");
     Add(tblRogzito, "TKOD", S, 10, "Rögzítőkód");
     Add(tblRogzito, "NEV", S, 50, "Megnevezés");
     KeyIndex(tblRogzito, "KOD");
   }
-  if (family == SchemaFamily::V2000) {
-    tblAfaKulcs = NewTable("tblAfaKulcs", "dsAfaKulcs");
+  if (Has(LedgerTableId::AfaKulcs)) {
+    tblAfaKulcs = NewTable(LedgerTableId::AfaKulcs);
     Add(tblAfaKulcs, "KOD", I, 0, "Azonosító");
     Add(tblAfaKulcs, "NEV", S, 10, "Megnevezés");
     Add(tblAfaKulcs, "MERTEK", I, 0, "Mértéke");  // amounts stored rounded half to even
     Add(tblAfaKulcs, "LEIRAS", S, 100, "Leírás");
     KeyIndex(tblAfaKulcs, "KOD");
   }
-  tblFkBiz = NewTable("tblFkBiz", "dsFkBiz");
+  tblFkBiz = NewTable(LedgerTableId::FkBiz);
   DefineBiz(tblFkBiz, family);
-  tblFkTet = NewTable("tblFkTet", "dsFkTet");
+  tblFkTet = NewTable(LedgerTableId::FkTet);
   DefineTet(tblFkTet, family);
 }
 
-MemTable* LedgerDataModule::NewTable(const std::string& tableName, const std::string& dataSourceName) {
-  owned_.push_back(std::make_unique<MemTable>(tableName));
-  sources_.push_back({dataSourceName, owned_.back().get()});
+bool LedgerDataModule::Has(LedgerTableId id) const { return (InfoOf(id).Families & FamilyBit(family_)) != 0; }
+
+MemTable* LedgerDataModule::NewTable(LedgerTableId id) {
+  const LedgerTableInfo& info = InfoOf(id);
+  owned_.push_back(std::make_unique<MemTable>(info.TableName));
+  sources_.push_back({info.DataSourceName, owned_.back().get()});
   return owned_.back().get();
 }
 
@@ -147,6 +188,20 @@ std::vector<MemTable*> LedgerDataModule::Tables() const {
   for (MemTable* t : {tblFkNaplo, tblIdoszak, tblSzamlaszam, tblPartner, tblRogzito, tblAfaKulcs, tblFkBiz, tblFkTet})
     if (t) out.push_back(t);
   return out;
+}
+
+MemTable* LedgerDataModule::Table(LedgerTableId id) const {
+  switch (id) {
+    case LedgerTableId::FkNaplo: return tblFkNaplo;
+    case LedgerTableId::FkBiz: return tblFkBiz;
+    case LedgerTableId::FkTet: return tblFkTet;
+    case LedgerTableId::Szamlaszam: return tblSzamlaszam;
+    case LedgerTableId::Partner: return tblPartner;
+    case LedgerTableId::Idoszak: return tblIdoszak;
+    case LedgerTableId::Rogzito: return tblRogzito;
+    case LedgerTableId::AfaKulcs: return tblAfaKulcs;
+  }
+  return nullptr;
 }
 
 MemTable* LedgerDataModule::TableByName(const std::string& tableName) const {

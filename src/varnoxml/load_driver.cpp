@@ -14,39 +14,41 @@ namespace varno {
 
 namespace {
 
-// One section tested on each line of a scan, in the version's order; `fillTKod`
+// One section tested on each line of a scan, in the version's order; `FillTKod`
 // fills the empty TKOD values of its table from KOD after a successful read.
-struct TScanSection {
-  const char* Section;
+struct ScanSection {
+  LedgerTableId Table;
   bool FillTKod;
 };
 
-constexpr TScanSection kScan1000[] = {{"Naplok", false},    {"Idoszakok", false},     {"Szamlaszamok", false},
-                                      {"Partnerek", false}, {"FkBizonylatok", false}, {"FkTetelek", false}};
+using T = LedgerTableId;
 
-constexpr TScanSection kScan1010[] = {{"Naplok", false},   {"Idoszakok", false},     {"Szamlaszamok", true},
-                                      {"Partnerek", true}, {"Rogzitok", true},       {"FkBizonylatok", false},
-                                      {"FkTetelek", false}};
+constexpr ScanSection kScan1000[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, false},
+                                      {T::Partner, false}, {T::FkBiz, false},   {T::FkTet, false}};
 
-constexpr TScanSection kScan2000[] = {{"Idoszakok", false},    {"Szamlaszamok", true}, {"Partnerek", true},
-                                      {"Rogzitok", true},      {"AfaKulcsok", false},  {"FkNaplok", false},
-                                      {"FkBizonylatok", false}, {"FkTetelek", false}};
+constexpr ScanSection kScan1010[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, true},
+                                      {T::Partner, true},  {T::Rogzito, true},  {T::FkBiz, false},
+                                      {T::FkTet, false}};
+
+constexpr ScanSection kScan2000[] = {{T::Idoszak, false},  {T::Szamlaszam, true}, {T::Partner, true},
+                                      {T::Rogzito, true},   {T::AfaKulcs, false},  {T::FkNaplo, false},
+                                      {T::FkBiz, false},    {T::FkTet, false}};
 
 // A section of the scan, prepared once per load.
-struct TPreparedSection {
+struct PreparedSection {
   TagPattern Tag;
-  const TSectionLoader* Loader;
+  const SectionLoader* Loader;
   MemTable* Table;
   bool FillTKod;
 };
 
-std::vector<TPreparedSection> PrepareScan(std::span<const TScanSection> order, SchemaFamily family,
+std::vector<PreparedSection> PrepareScan(std::span<const ScanSection> order, SchemaFamily family,
                                           const LedgerDataModule& module) {
-  std::vector<TPreparedSection> out;
+  std::vector<PreparedSection> out;
   for (const auto& s : order) {
-    const TSectionLoader* loader = FindSectionLoader(s.Section, family);
-    if (!loader) throw Error(std::string("No section loader for ") + s.Section);
-    out.push_back({TagPattern(s.Section), loader, LedgerTable(module, loader->Table), s.FillTKod});
+    const SectionLoader* loader = FindSectionLoader(s.Table, family);
+    if (!loader) throw Error(std::string("No section loader for ") + InfoOf(s.Table).TableName);
+    out.push_back({TagPattern(SectionName(*loader)), loader, module.Table(loader->Table), s.FillTKod});
   }
   return out;
 }
@@ -57,7 +59,7 @@ constexpr unsigned kLinesPerEventPass = 4096;
 
 // Reads every line of the file open in the context and runs the loader of each
 // section that starts on it. False when a loader or a TKOD filling failed.
-bool ScanFile(TLoadContext& context, const std::vector<TPreparedSection>& sections) {
+bool ScanFile(TLoadContext& context, const std::vector<PreparedSection>& sections) {
   bool ok = true;
   unsigned lines = 0;
   while (ok && context.NextLine()) {
@@ -78,6 +80,12 @@ void OpenForScan(TLoadContext& context, const std::string& path) {
   struct stat st {};
   context.FileBytes = ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   context.Line = {};
+}
+
+const LedgerTableInfo& TableOfCount(int slot) {
+  for (const LedgerTableInfo& t : LedgerTableInfos())
+    if (t.Count == slot) return t;
+  throw Error("No ledger table for count " + std::to_string(slot));
 }
 
 int32_t ControlNumber(const std::string& text, const char* name) {
@@ -110,7 +118,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
   TLoadContext context(feedback);
   // Dates are read as year.month.day with "." and times with ":" ("yyyy.mm.dd",
   // "hh:nn:ss"), whatever the system's regional settings.
-  context.DateSettings = TDateSettings{};
+  context.DateSettings = DateFormatSettings{};
   context.Encoding = header.XMLAdatokRec.XMLEncoding;
   context.SchemaVersion = header.XMLAdatokRec.Verzio;
 
@@ -127,16 +135,12 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
     return result;
   }
 
-  const auto& e = header.EllenorzesRec;
+  // Converted in the order of the counts, so the first bad one is named.
   auto& counts = context.Counts;
-  counts[csIdoszakok] = ControlNumber(e.Idoszakok, "Idoszakok");
-  counts[csSzamlaszamok] = ControlNumber(e.Szamlaszamok, "Szamlaszamok");
-  counts[csPartnerek] = ControlNumber(e.Partnerek, "Partnerek");
-  counts[csRogzitok] = ControlNumber(e.Rogzitok, "Rogzitok");
-  counts[csAfaKulcsok] = ControlNumber(e.AfaKulcsok, "AfaKulcsok");
-  counts[csNaplok] = ControlNumber(e.Naplok, "Naplok");
-  counts[csFkBizonylatok] = ControlNumber(e.FkBizonylatok, "FkBizonylatok");
-  counts[csFkTetelek] = ControlNumber(e.FkTetelek, "FkTetelek");
+  for (int slot = 0; slot < kCountSlots; ++slot) {
+    const LedgerTableInfo& t = TableOfCount(slot);
+    counts[slot] = ControlNumber(header.EllenorzesRec.*t.Control, t.ControlName);
+  }
 
   // The tables are built new and handed over only when the whole load succeeded.
   std::unique_ptr<LedgerDataModule> module = NewLedgerDataModule(*family);
@@ -170,14 +174,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
     for (const TFajlRecord& f : header.FajlokRec.Items) {
       feedback.CheckCancel();
       if (!FileExists(f.Path)) continue;  // a missing data file is passed over
-      counts[csIdoszakok] = f.Idoszakok;
-      counts[csSzamlaszamok] = f.Szamlaszamok;
-      counts[csPartnerek] = f.Partnerek;
-      counts[csRogzitok] = f.Rogzitok;
-      counts[csAfaKulcsok] = f.AfaKulcsok;
-      counts[csNaplok] = f.FkNaplok;
-      counts[csFkBizonylatok] = f.FkBizonylatok;
-      counts[csFkTetelek] = f.FkTetelek;
+      for (const LedgerTableInfo& t : LedgerTableInfos()) counts[t.Count] = f.*t.FileCount;
       OpenForScan(context, f.Path);  // read in the main document's encoding
       const bool fileOk = ScanFile(context, sections);
       context.File.Close();

@@ -8,39 +8,6 @@ namespace varno {
 
 namespace {
 
-enum Versions : unsigned { kAll = 7, k1010Up = 6, k2000 = 4 };  // bits: 1000, 1010, 2000
-
-struct TCountRow {
-  const char* LabelName;
-  const char* TableName;
-  const char* ControlName;
-  std::string TEllenorzesRecord::*Control;  // the control number's field
-  unsigned Versions;
-  const char* WarningUtf8;
-};
-
-// The data page's rows in the order of the count check.
-constexpr TCountRow kRows[] = {
-    {"lNaplokFk", "tblFkNaplo", "Naplok", &TEllenorzesRecord::Naplok, kAll,
-     "Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal."},
-    {"lBizonylatokFk", "tblFkBiz", "FkBizonylatok", &TEllenorzesRecord::FkBizonylatok, kAll,
-     "Az XML-ben szereplő Főkönyvi bizonylatok számossága nem egyezik meg a beolvasotakkal."},
-    {"lTetelekFk", "tblFkTet", "FkTetelek", &TEllenorzesRecord::FkTetelek, kAll,
-     "Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."},
-    {"lSzamlaszamok", "tblSzamlaszam", "Szamlaszamok", &TEllenorzesRecord::Szamlaszamok, kAll,
-     "Az XML-ben szereplő Számlaszámok számossága nem egyezik meg a beolvasotakkal."},
-    {"lPartnerek", "tblPartner", "Partnerek", &TEllenorzesRecord::Partnerek, kAll,
-     "Az XML-ben szereplő Partnerek számossága nem egyezik meg a beolvasotakkal."},
-    {"lIdoszakok", "tblIdoszak", "Idoszakok", &TEllenorzesRecord::Idoszakok, kAll,
-     "Az XML-ben szereplő Időszakok számossága nem egyezik meg a beolvasotakkal."},
-    {"lRogzitok", "tblRogzito", "Rogzitok", &TEllenorzesRecord::Rogzitok, k1010Up,
-     "Az XML-ben szereplő Rögzítők számossága nem egyezik meg a beolvasotakkal."},
-    {"lAfak", "tblAfaKulcs", "AfaKulcsok", &TEllenorzesRecord::AfaKulcsok, k2000,
-     "Az XML-ben szereplő ÁFA kulcsok számossága nem egyezik meg a beolvasotakkal."},
-};
-
-unsigned FamilyBit(SchemaFamily family) { return 1u << static_cast<unsigned>(family); }
-
 // Closes the wait window however the step ends.
 struct WaitCloser {
   Feedback& feedback;
@@ -49,8 +16,8 @@ struct WaitCloser {
 
 }  // namespace
 
-TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback) {
-  TLoadTablesResult result;
+LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback) {
+  LoadTablesResult result;
   WaitCloser closer{feedback};
   feedback.WaitShow(W("Az XML tartalmának a beolvasása"), "", 0, true);
   result.SchemaVersion = header.XMLAdatokRec.Verzio;
@@ -61,25 +28,25 @@ TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& head
   if (result.Ok) {
     const LedgerDataModule& module = *load.Ledger;
     const unsigned bit = FamilyBit(module.Family());
-    for (const auto& row : kRows) {
-      TLoadedTable t;
-      t.LabelName = row.LabelName;
-      t.TableName = row.TableName;
-      t.ControlName = row.ControlName;
-      t.Visible = (row.Versions & bit) != 0;
+    for (const LedgerTableInfo& info : LedgerTableInfos()) {
+      LoadedTable t;
+      t.Id = info.Id;
+      t.TableName = info.TableName;
+      t.ControlName = info.ControlName;
+      t.Visible = (info.Families & bit) != 0;
       if (t.Visible) {
-        const MemTable* table = module.TableByName(t.TableName);
+        const MemTable* table = module.Table(info.Id);
         t.Count = table ? table->RecordCount() : 0;
         t.CountText = GroupThousands(std::to_string(t.Count)) + " rekord";
       }
       result.Tables.push_back(std::move(t));
     }
     // Count check, in the order of the rows: each difference is one warning.
-    for (size_t i = 0; i < result.Tables.size(); ++i) {
-      const TLoadedTable& t = result.Tables[i];
+    for (const LoadedTable& t : result.Tables) {
       if (!t.Visible) continue;
-      if (t.Count != StrToInt(header.EllenorzesRec.*kRows[i].Control)) {
-        std::string text = W(kRows[i].WarningUtf8);
+      const LedgerTableInfo& info = InfoOf(t.Id);
+      if (t.Count != StrToInt(header.EllenorzesRec.*info.Control)) {
+        std::string text = W(info.CountWarningUtf8);
         feedback.ShowWarning(text);
         result.Warnings.push_back(std::move(text));
       }

@@ -13,8 +13,8 @@
 namespace varno {
 
 // One row of the data page: a ledger table with its record count.
-struct TLoadedTable {
-  std::string LabelName;    // count label of the page: "lNaplokFk", "lBizonylatokFk", ...
+struct LoadedTable {
+  LedgerTableId Id = LedgerTableId::FkNaplo;
   std::string TableName;    // "tblFkNaplo", ...
   std::string ControlName;  // control number it is checked against: "Naplok", ...
   bool Visible = false;     // the schema version has this table (its row is shown)
@@ -22,13 +22,12 @@ struct TLoadedTable {
   std::string CountText;    // "1 234 rekord" (Windows-1250); empty for a hidden row
 };
 
-struct TLoadTablesResult {
+struct LoadTablesResult {
   bool Ok = false;
   std::string SchemaVersion;
-  // The eight rows in the order of the page and of the count check: journals,
-  // documents, items, accounts, partners, periods, recorders, VAT rates. Filled
-  // when the load succeeded.
-  std::vector<TLoadedTable> Tables;
+  // The eight rows in the order of LedgerTableInfos (the page's and the count
+  // check's order). Filled when the load succeeded.
+  std::vector<LoadedTable> Tables;
   // The count-check warnings in order (each was shown with ShowWarning).
   std::vector<std::string> Warnings;
   // ErrorLocation after a failed load (empty when the failure named no place).
@@ -50,6 +49,6 @@ struct TLoadTablesResult {
 // Closes the wait window on every path, also when LoadXMLTables throws (a control
 // number that is not a whole number: ConvertError, which is passed on to the
 // caller's general error handling; a cancel: Cancelled).
-TLoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback);
+LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback);
 
 }  // namespace varno

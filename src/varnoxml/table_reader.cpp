@@ -16,93 +16,78 @@ bool TLoadContext::NextLine() {
   return got;
 }
 
-MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table) {
-  switch (table) {
-    case TLedgerTable::FkNaplo: return module.tblFkNaplo;
-    case TLedgerTable::Idoszak: return module.tblIdoszak;
-    case TLedgerTable::Szamlaszam: return module.tblSzamlaszam;
-    case TLedgerTable::Partner: return module.tblPartner;
-    case TLedgerTable::Rogzito: return module.tblRogzito;
-    case TLedgerTable::AfaKulcs: return module.tblAfaKulcs;
-    case TLedgerTable::FkBiz: return module.tblFkBiz;
-    case TLedgerTable::FkTet: return module.tblFkTet;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // ---- The element lists of the section loaders.
 
-constexpr TElementDef kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
+constexpr ElementDef kKodNev[] = {{"Kod", "int", true}, {"Nev", "str", true}};
 
-constexpr TElementDef kSzamlaszam1000[] = {
+constexpr ElementDef kSzamlaszam1000[] = {
     {"Kod", "int", true}, {"Nev", "str", true}, {"IdegenKod", "int", false}, {"IdegenNev", "str", false}};
 
-constexpr TElementDef kSzamlaszam1010[] = {{"Kod", "int", true},
+constexpr ElementDef kSzamlaszam1010[] = {{"Kod", "int", true},
                                             {"TKod", "str", false},
                                             {"Nev", "str", true},
                                             {"ITKod", "str", false},
                                             {"INev", "str", false}};
 
-constexpr TElementDef kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
+constexpr ElementDef kKodTKodNev[] = {{"Kod", "int", true}, {"TKod", "str", false}, {"Nev", "str", true}};
 
-constexpr TElementDef kAfaKulcs[] = {
+constexpr ElementDef kAfaKulcs[] = {
     {"Kod", "int", true}, {"Nev", "str", true}, {"Mertek", "cur", true}, {"Leiras", "str", false}};
 
-constexpr TElementDef kBiz1000[] = {{"BizID", "int", true},
+constexpr ElementDef kBiz1000[] = {{"BizID", "int", true},
                                      {"Naplo", "int", false},
                                      {"BizSzam", "str", true},
                                      {"Datum", "dat", true},
                                      {"Idoszak", "int", false}};
 
-constexpr TElementDef kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
+constexpr ElementDef kBiz2000[] = {{"BizID", "int", true},  {"BizAzo", "str", false},  {"Naplo", "int", false},
                                      {"BizSzam", "str", true}, {"Datum", "dat", true},    {"Idoszak", "int", false}};
 
-constexpr TElementDef kTet1000[] = {
+constexpr ElementDef kTet1000[] = {
     {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
     {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
     {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
     {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
     {"Rogzito", "str", true},     {"Rogzitve", "dat", true}};
 
-constexpr TElementDef kTet1010[] = {
+constexpr ElementDef kTet1010[] = {
     {"BizID", "int", true},       {"TetID", "int", true},     {"Szoveg", "str", true},     {"Tartozik", "int", true},
     {"Kovetel", "int", true},     {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false}, {"DevNem", "str", false},
     {"AfaAlap", "cur", false},    {"AfaKulcs", "str", false}, {"Partner", "int", false},   {"PuAzo", "str", false},
     {"TeljDatum", "dat", false},  {"FizHatarido", "dat", false}, {"Szt", "str", false},    {"SztTetID", "int", false},
     {"Rogzito", "int", true},     {"Rogzitve", "dat", true}};
 
-constexpr TElementDef kTet2000[] = {
+constexpr ElementDef kTet2000[] = {
     {"BizID", "int", true},       {"TetID", "int", true},      {"TetAzo", "str", false},   {"Szoveg", "str", true},
     {"Tartozik", "int", true},    {"Kovetel", "int", true},    {"Osszeg", "cur", true},    {"DevOsszeg", "cur", false},
     {"DevNem", "str", false},     {"AfaAlap", "cur", false},   {"AfaKulcs", "int", false}, {"Partner", "int", false},
     {"PuAzo", "str", false},      {"TeljDatum", "dat", false}, {"FizHatarido", "dat", false}, {"Szt", "str", false},
     {"SztTetID", "int", false},   {"Rogzito", "int", true},    {"Rogzitve", "dat", true}};
 
-constexpr unsigned F1000 = 1u << static_cast<int>(SchemaFamily::V1000);
-constexpr unsigned F1010 = 1u << static_cast<int>(SchemaFamily::V1010);
-constexpr unsigned F2000 = 1u << static_cast<int>(SchemaFamily::V2000);
+constexpr unsigned F1000 = FamilyBit(SchemaFamily::V1000);
+constexpr unsigned F1010 = FamilyBit(SchemaFamily::V1010);
+constexpr unsigned F2000 = FamilyBit(SchemaFamily::V2000);
 constexpr unsigned F10x = F1000 | F1010;
 
-using T = TLedgerTable;
+using T = LedgerTableId;
 
-const TSectionLoader kLoaders[] = {
-    {"Naplok", F10x, T::FkNaplo, "Naplók betöltése", csNaplok, "Naplo", kKodNev},
-    {"FkNaplok", F2000, T::FkNaplo, "Naplók betöltése", csNaplok, "Naplo", kKodNev},
-    {"Idoszakok", F10x | F2000, T::Idoszak, "Időszakok betöltése", csIdoszakok, "Idoszak", kKodNev},
-    {"Szamlaszamok", F1000, T::Szamlaszam, "Számlaszámok betöltése", csSzamlaszamok, "Szamlaszam", kSzamlaszam1000},
-    {"Szamlaszamok", F1010 | F2000, T::Szamlaszam, "Számlaszámok betöltése", csSzamlaszamok, "Szamlaszam",
-     kSzamlaszam1010},
-    {"Partnerek", F1000, T::Partner, "Partnerek betöltése", csPartnerek, "Partner", kKodNev},
-    {"Partnerek", F1010 | F2000, T::Partner, "Partnerek betöltése", csPartnerek, "Partner", kKodTKodNev},
-    {"Rogzitok", F1010 | F2000, T::Rogzito, "Rögzítők betöltése", csRogzitok, "Rogzito", kKodTKodNev},
-    {"AfaKulcsok", F2000, T::AfaKulcs, "ÁFA kulcsok betöltése", csAfaKulcsok, "AfaKulcs", kAfaKulcs},
-    {"FkBizonylatok", F10x, T::FkBiz, "Főkönyvi bizonylatok betöltése", csFkBizonylatok, "Biz", kBiz1000},
-    {"FkBizonylatok", F2000, T::FkBiz, "Főkönyvi bizonylatok betöltése", csFkBizonylatok, "Biz", kBiz2000},
-    {"FkTetelek", F1000, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet1000},
-    {"FkTetelek", F1010, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet1010},
-    {"FkTetelek", F2000, T::FkTet, "Főkönyvi tételek betöltése", csFkTetelek, "Tet", kTet2000},
+const SectionLoader kLoaders[] = {
+    {T::FkNaplo, F10x, kKodNev},
+    {T::FkNaplo, F2000, kKodNev},
+    {T::Idoszak, F10x | F2000, kKodNev},
+    {T::Szamlaszam, F1000, kSzamlaszam1000},
+    {T::Szamlaszam, F1010 | F2000, kSzamlaszam1010},
+    {T::Partner, F1000, kKodNev},
+    {T::Partner, F1010 | F2000, kKodTKodNev},
+    {T::Rogzito, F1010 | F2000, kKodTKodNev},
+    {T::AfaKulcs, F2000, kAfaKulcs},
+    {T::FkBiz, F10x, kBiz1000},
+    {T::FkBiz, F2000, kBiz2000},
+    {T::FkTet, F1000, kTet1000},
+    {T::FkTet, F1010, kTet1010},
+    {T::FkTet, F2000, kTet2000},
 };
 
 char TypeOf(const std::string& typeCode) {
@@ -118,12 +103,12 @@ char TypeOf(const std::string& typeCode) {
 // the first "<" of the line, the usual layout: then no end tag of the name can
 // begin before the last character of the start tag, so the end tag is searched
 // from there instead of from the start of the line.
-struct TElementPlace {
+struct ElementPlace {
   size_t first = std::string_view::npos;
   bool firstMarkup = false;
 };
 
-TElementPlace FindElement(std::string_view line, const TagPattern& tag) {
+ElementPlace FindElement(std::string_view line, const TagPattern& tag) {
   const size_t lt = line.find('<');
   if (lt != std::string_view::npos && line.substr(lt).starts_with(tag.open)) return {lt, true};
   return {line.find(tag.open), false};
@@ -139,7 +124,7 @@ bool HasSelfClosing(std::string_view line, const TagPattern& tag, size_t first) 
 
 // The value as cut: from the character after the start tag up to the first end
 // tag of the name on the line; empty when there is none or it stands before.
-std::string_view CutValue(std::string_view line, const TagPattern& tag, TElementPlace place) {
+std::string_view CutValue(std::string_view line, const TagPattern& tag, ElementPlace place) {
   const size_t start = place.first + tag.open.size() + 1;
   if (start > line.size()) return {};
   const size_t end = line.find(tag.endTag, place.firstMarkup ? start - 1 : 0);
@@ -155,16 +140,29 @@ bool FailRow(MemTable& table) {
 
 }  // namespace
 
-std::span<const TSectionLoader> SectionLoaders() { return kLoaders; }
+std::span<const SectionLoader> SectionLoaders() { return kLoaders; }
 
-const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
-  const unsigned bit = 1u << static_cast<int>(family);
+const char* SectionName(const SectionLoader& loader) {
+  // A loader shared by 1.x and 2.0.0.0 reads a section of the same name in both.
+  const LedgerTableInfo& info = InfoOf(loader.Table);
+  return (loader.Families & F2000) != 0 ? info.Section2000 : info.Section;
+}
+
+const SectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family) {
+  const unsigned bit = FamilyBit(family);
   for (const auto& l : kLoaders)
-    if (section == l.Section && (l.Families & bit) != 0) return &l;
+    if ((l.Families & bit) != 0 && l.Table == table) return &l;
   return nullptr;
 }
 
-void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
+const SectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family) {
+  const unsigned bit = FamilyBit(family);
+  for (const auto& l : kLoaders)
+    if ((l.Families & bit) != 0 && section == SectionName(l)) return &l;
+  return nullptr;
+}
+
+void SetRowElements(TLoadContext& context, std::span<const ElementDef> defs) {
   context.Elements.clear();
   context.Elements.reserve(defs.size());
   for (const auto& s : defs) {
@@ -181,17 +179,19 @@ void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs) {
   }
 }
 
-bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context) {
-  context.Progress.WaitShow(W(loader.WaitTextUtf8), "", context.Counts[static_cast<size_t>(loader.Count)], true);
+bool RunSectionLoader(const SectionLoader& loader, MemTable& table, TLoadContext& context) {
+  const LedgerTableInfo& info = InfoOf(loader.Table);
+  const int32_t count = context.Counts[static_cast<size_t>(info.Count)];
+  context.Progress.WaitShow(W(info.WaitTextUtf8), "", count, true);
   context.Table = &table;
   // Room for the announced rows, so a million rows are not copied on growth. The
   // count is only a hint from the document: no more is reserved than the rest of
   // the file could hold.
-  const int64_t announced = std::min<int64_t>(context.Counts[static_cast<size_t>(loader.Count)], context.FileBytes / 64);
+  const int64_t announced = std::min<int64_t>(count, context.FileBytes / 64);
   if (announced > 0) table.Reserve(static_cast<int>(std::min<int64_t>(table.RecordCount() + announced, INT32_MAX)));
-  context.ErrorLocation = std::string("<") + loader.Section + ">";
+  context.ErrorLocation = std::string("<") + SectionName(loader) + ">";
   SetRowElements(context, loader.Elements);
-  return ReadTableSection(std::string("<") + loader.RowTag + ">", context);
+  return ReadTableSection(std::string("<") + info.RowTag + ">", context);
 }
 
 std::string RequiredValueMessage(const std::string& tagName, const std::string& schemaVersion) {
@@ -227,7 +227,7 @@ bool ReadTableRow(TLoadContext& context) {
   for (const TRowElement& e : context.Elements) {
     context.NextLine();
     const std::string_view line = context.Line;
-    const TElementPlace place = FindElement(line, e.Tag);
+    const ElementPlace place = FindElement(line, e.Tag);
     if (place.first == std::string_view::npos) {
       feedback.WaitClose();
       feedback.ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");

@@ -38,19 +38,6 @@ struct TRowElement {
   int Field = -1;   // field of the context's Table named TagName in capitals
 };
 
-// The eight row counts, in this order.
-enum TCountSlot : int {
-  csIdoszakok,
-  csSzamlaszamok,
-  csPartnerek,
-  csRogzitok,
-  csAfaKulcsok,
-  csNaplok,
-  csFkBizonylatok,
-  csFkTetelek,
-};
-inline constexpr int kCountSlots = 8;
-
 // The state of one table load, shared by all readers of that load.
 struct TLoadContext {
   explicit TLoadContext(Feedback& feedback) : Progress(feedback) {}
@@ -69,7 +56,7 @@ struct TLoadContext {
   MemTable* Table = nullptr;
   std::vector<TRowElement> Elements;
   std::array<int32_t, kCountSlots> Counts{};  // progress maxima of the sections
-  TDateSettings DateSettings;
+  DateFormatSettings DateSettings;
   int64_t FileBytes = 0;  // size of the open file (bounds the room reserved for rows)
 
   // Reads the next line into Line (empty at the end of the file); false at the end.
@@ -80,42 +67,40 @@ struct TLoadContext {
   std::string ConvertBuffer;
 };
 
-// The tables a section can be read into.
-enum class TLedgerTable { FkNaplo, Idoszak, Szamlaszam, Partner, Rogzito, AfaKulcs, FkBiz, FkTet };
-MemTable* LedgerTable(const LedgerDataModule& module, TLedgerTable table);
-
-// One member of the family of section loaders: which section, for which schema
-// families, into which table, with which wait text, progress count, row tag and
-// element list.
-struct TElementDef {
+// One member of the family of section loaders: which table, for which schema
+// families, with which element list. The section and row tags, the wait text
+// and the progress count are the table's (LedgerTableInfo).
+struct ElementDef {
   const char* TagName;
   const char* TypeCode;
   bool Required;
 };
 
-struct TSectionLoader {
-  const char* Section;      // section element name: "FkTetelek" (start tag "<FkTetelek>")
-  unsigned Families;        // bit (1 << SchemaFamily) of each family that has it
-  TLedgerTable Table;
-  const char* WaitTextUtf8;  // "Főkönyvi tételek betöltése"
-  TCountSlot Count;
-  const char* RowTag;       // row element name: "Tet"
-  std::span<const TElementDef> Elements;
+struct SectionLoader {
+  LedgerTableId Table;
+  unsigned Families;  // FamilyBit of each family that has it
+  std::span<const ElementDef> Elements;
 };
 
+// The section element a loader reads: "Naplok", or "FkNaplok" for the loader of
+// 2.0.0.0 (start tag "<FkNaplok>").
+const char* SectionName(const SectionLoader& loader);
+
 // The fourteen section loaders.
-std::span<const TSectionLoader> SectionLoaders();
+std::span<const SectionLoader> SectionLoaders();
 // The loader of a section for a schema family; null when the family has none.
-const TSectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
+const SectionLoader* FindSectionLoader(std::string_view section, SchemaFamily family);
+// The loader of a table for a schema family; null when the family lacks it.
+const SectionLoader* FindSectionLoader(LedgerTableId table, SchemaFamily family);
 
 // Runs a section loader: WaitShow with its wait text and count (reset), the
 // context's Table := `table`, its ErrorLocation := the section's start tag, its
 // Elements := the loader's list; then ReadTableSection with its row tag. Throws
 // Cancelled when the user stops it.
-bool RunSectionLoader(const TSectionLoader& loader, MemTable& table, TLoadContext& context);
+bool RunSectionLoader(const SectionLoader& loader, MemTable& table, TLoadContext& context);
 
 // Sets the context's Elements to `defs`, prepared for the context's Table.
-void SetRowElements(TLoadContext& context, std::span<const TElementDef> defs);
+void SetRowElements(TLoadContext& context, std::span<const ElementDef> defs);
 
 // Reads every row of the current section; `rowTag` is the row element's start
 // tag ("<Tet>"). Leaves in the context's Line the first line after the last row

@@ -140,7 +140,7 @@ bool TryParseIsoFast(std::string_view s, bool& handled, double& serial) {
 
 }  // namespace
 
-bool TryParseDocumentDateTime(std::string_view text, const TDateSettings& settings, double& serial) {
+bool TryParseDocumentDateTime(std::string_view text, const DateFormatSettings& settings, double& serial) {
   if (settings.DateSeparator == '.' && settings.TimeSeparator == ':') {
     bool handled;
     const bool ok = TryParseIsoFast(text, handled, serial);

@@ -10,7 +10,7 @@ namespace varno {
 // The rules by which the reader reads a date with an optional time: year, month
 // and day in this order with the date separator, hours, minutes and seconds with
 // the time separator ("yyyy.mm.dd hh:nn:ss").
-struct TDateSettings {
+struct DateFormatSettings {
   char DateSeparator = '.';
   char TimeSeparator = ':';
   std::string ShortDateFormat = "yyyy.mm.dd";
@@ -31,6 +31,6 @@ bool TryParseAmount4(std::string_view text, int64_t& tenThousandths);
 // "2010-12-31 10:20:30") as a day serial: every "T" becomes a blank and every
 // "-" a "." (IsoDateTimeToDisplay), then the text is read as a date with an
 // optional time by `settings`. False when it is not a valid date-time.
-bool TryParseDocumentDateTime(std::string_view text, const TDateSettings& settings, double& serial);
+bool TryParseDocumentDateTime(std::string_view text, const DateFormatSettings& settings, double& serial);
 
 }  // namespace varno

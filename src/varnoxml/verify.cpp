@@ -44,10 +44,10 @@ void VerifyXMLHeader(const std::string& fileName, Feedback& feedback, HeaderChec
     // A folder, a device or a FIFO is refused before anything is read from it.
     feedback.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
                                                  : NotRegularFileText(fileName, kind));
-    result.status = HeaderCheck::FileMissing;
+    result.Status = HeaderCheck::FileMissing;
     return;
   }
-  result.status = HeaderCheck::HeaderMissing;  // until the reader has finished
+  result.Status = HeaderCheck::HeaderMissing;  // until the reader has finished
   HeaderReadResult read;
   try {
     ReadXMLHeader(fileName, feedback, read);
@@ -59,24 +59,24 @@ void VerifyXMLHeader(const std::string& fileName, Feedback& feedback, HeaderChec
   DocumentHeader& h = result.Header;
   if (!read.Ok) {
     feedback.ShowError(W("A megadott fájl nem tartalmazza az XMLAdatok TAG-et."));
-    result.status = HeaderCheck::HeaderMissing;
+    result.Status = HeaderCheck::HeaderMissing;
     return;
   }
   if (!h.CegAdatokRec.Found) {
     feedback.ShowError(
         W("Az XML fájl nem tartalmazza a <Cegadatok> szegmenst, vagy nem az üzenetben találhatóként van írva."));
-    result.status = HeaderCheck::NoCegadatok;
+    result.Status = HeaderCheck::NoCegadatok;
     return;
   }
   if (!h.EllenorzesRec.Found && h.Family && *h.Family != SchemaFamily::V2000) {
     feedback.ShowError(
         W("Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva."));
-    result.status = HeaderCheck::NoEllenorzes;
+    result.Status = HeaderCheck::NoEllenorzes;
     return;
   }
   const CompanyAddress address = ComposeCompanyAddress(h.CegAdatokRec);
   h.CegAdatokRec.Cim = address.Full;
-  result.status = HeaderCheck::Ok;
+  result.Status = HeaderCheck::Ok;
   result.Cim1 = address.Line1;
   result.Cim2 = address.Line2;
 }

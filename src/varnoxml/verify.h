@@ -27,13 +27,13 @@ enum class HeaderCheck {
 };
 
 struct HeaderCheckResult {
-  HeaderCheck status = HeaderCheck::FileMissing;
-  std::string Cim1;  // lCim1, filled when the check passed
-  std::string Cim2;  // lCim2
+  HeaderCheck Status = HeaderCheck::FileMissing;
+  std::string Cim1;  // the address's first line, filled when the check passed
+  std::string Cim2;  // its second line
   // The header as ReadXMLHeader read it (partly filled when the check failed,
   // empty when the file is missing); with CegAdatokRec.Cim set when it passed.
   DocumentHeader Header;
-  bool ok() const { return status == HeaderCheck::Ok; }
+  bool Ok() const { return Status == HeaderCheck::Ok; }
 };
 
 // Checks the document at `fileName` (file system bytes): file present,

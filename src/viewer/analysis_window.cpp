@@ -976,8 +976,8 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
       [path, opening, tbSettings](Feedback& feedback) {
         PriorDocument out;
         HeaderCheckResult check = VerifyXMLHeader(path, feedback);
-        if (!check.ok()) return out;
-        TLoadTablesResult loaded = LoadTables(path, check.Header, feedback);
+        if (!check.Ok()) return out;
+        LoadTablesResult loaded = LoadTables(path, check.Header, feedback);
         if (!loaded.Ok || !loaded.Document || !loaded.Document->Ledger) return out;
         const LedgerView view(*loaded.Document->Ledger, opening);
         out.balance = ComputeTrialBalance(view, tbSettings, feedback);

@@ -406,7 +406,7 @@ void TXML_frmLoading::Page0Step() {
   }
   RunStep([path](Feedback& feedback) { return VerifyXMLHeader(path, feedback); },
           [this, fileMissing](std::optional<HeaderCheckResult> check) {
-            switch (check->status) {
+            switch (check->Status) {
               case HeaderCheck::FileMissing: fileMissing(); return;
               case HeaderCheck::HeaderMissing: UpdateButtons(); return;
               case HeaderCheck::NoCegadatok:
@@ -440,13 +440,13 @@ void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::st
   ui_->phoneLabel->setText(Q(c.Telefonszam));
 }
 
-bool TXML_frmLoading::TakeLoadedTables(TLoadTablesResult& result) {
+bool TXML_frmLoading::TakeLoadedTables(LoadTablesResult& result) {
   if (!result.Ok || !result.Document) return false;
   document_ = std::make_shared<LoadedDocument>(std::move(*result.Document));
   // The tables come in the order of the page's rows.
   const int rows = std::min(kCountRows, static_cast<int>(result.Tables.size()));
   for (int i = 0; i < rows; ++i) {
-    const TLoadedTable& t = result.Tables[static_cast<size_t>(i)];
+    const LoadedTable& t = result.Tables[static_cast<size_t>(i)];
     if (!t.Visible) continue;  // the version lacks the table: its row is hidden
     QLabel* label = Row(i).count;
     label->setProperty("tag", t.Count);
@@ -473,7 +473,7 @@ void TXML_frmLoading::Page1Step() {
   if (!header_) return;  // not verified: Stage 1 always has the header
   const DocumentHeader header = *header_;  // the worker's own copy
   RunStep([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
-          [this, xmlPath](std::optional<TLoadTablesResult> result) {
+          [this, xmlPath](std::optional<LoadTablesResult> result) {
             if (!TakeLoadedTables(*result)) {
               UpdateButtons();
               return;

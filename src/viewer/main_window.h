@@ -121,7 +121,7 @@ class TXML_frmLoading : public T_frm1 {
   void Page2Step();
   void Page3Step();
   // Takes the loaded document and shows its counts; false when the load failed.
-  bool TakeLoadedTables(TLoadTablesResult& result);
+  bool TakeLoadedTables(LoadTablesResult& result);
   void ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2);
   void SetRowVisibility(std::optional<SchemaFamily> family);
   void ReplaceExportExtension(const std::string& extension);

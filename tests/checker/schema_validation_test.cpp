@@ -101,6 +101,8 @@ TEST(ValidatorPage, ByteForByteWithBackslashApostropheAndAmpersand) {
   const std::string again = ReadBytes(dir.path() / kValidatorPageName);
   EXPECT_NE(again.find("XML_Document_Validator('a.xml', 'b.xsd', '', '"), std::string::npos);
   EXPECT_EQ(again.find("Neil"), std::string::npos);
+  // Written beside itself and renamed: nothing else is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(ValidatorPage, PlainWindowsPathInCallLineAndLink) {

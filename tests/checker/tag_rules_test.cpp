@@ -12,7 +12,7 @@ using namespace varno::checker;
 namespace {
 
 TEST(TagRules, TableShape) {
-  TTagRules rules;
+  TagRuleTable rules;
   BuildTagRules(rules);
   ASSERT_EQ(rules.Count, 119);
   EXPECT_EQ(rules.LastRuleIndex, 118);
@@ -45,7 +45,7 @@ TEST(TagRules, TableShape) {
 }
 
 TEST(TagRules, SelectedRowsInFull) {
-  TTagRules rules;
+  TagRuleTable rules;
   BuildTagRules(rules);
   BuildTagRules(rules);  // a second build gives the same table
   struct Row {
@@ -88,7 +88,7 @@ TEST(TagRules, SelectedRowsInFull) {
 }
 
 TEST(TagRules, SectionRowsAreFoundByNameAmongContainers) {
-  TTagRules rules;
+  TagRuleTable rules;
   BuildTagRules(rules);
   EXPECT_EQ(FindSectionRule(rules, "Naplok"), 52);  // row 53, not the control number row 45
   EXPECT_EQ(FindSectionRule(rules, "Szamlaszamok"), 64);

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietUserInterface ui;
   Feedback feedback(ui);
   HeaderCheckResult check;
-  TLoadTablesResult load;
-  if (!fuzz::Step([&] { check = VerifyXMLHeader(path, feedback); }) || !check.ok()) return 0;
+  LoadTablesResult load;
+  if (!fuzz::Step([&] { check = VerifyXMLHeader(path, feedback); }) || !check.Ok()) return 0;
   if (!fuzz::Step([&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return 0;
   if (!fuzz::Step([&] { load.Document->Items = JoinLedgerItems(*load.Document, feedback); })) return 0;
   ExcelSession excel;

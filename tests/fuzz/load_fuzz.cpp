@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietUserInterface ui;
   Feedback feedback(ui);
   HeaderCheckResult check;
-  if (fuzz::Step([&] { check = VerifyXMLHeader(path, feedback); }) && check.ok())
+  if (fuzz::Step([&] { check = VerifyXMLHeader(path, feedback); }) && check.Ok())
     fuzz::Step([&] { LoadTables(path, check.Header, feedback); });
   return 0;
 }

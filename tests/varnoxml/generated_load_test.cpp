@@ -99,7 +99,7 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
     Feedback fb(ui);
     const HeaderReadResult header = ReadXMLHeader(summary.paths.at(0), fb);
     ASSERT_TRUE(header.Ok);
-    const TLoadTablesResult r = LoadTables(summary.paths.at(0), header.Header, fb);
+    const LoadTablesResult r = LoadTables(summary.paths.at(0), header.Header, fb);
     ASSERT_TRUE(r.Ok) << ::testing::PrintToString(ui.TextsUtf8());
 
     const std::string& v = c.options.version;
@@ -169,7 +169,7 @@ TEST(GeneratedLoad, TextsArriveAsWindows1250InBothEncodings) {
     Feedback fb(ui);
     const HeaderReadResult header = ReadXMLHeader(summary.paths.at(0), fb);
     ASSERT_TRUE(header.Ok);
-    const TLoadTablesResult r = LoadTables(summary.paths.at(0), header.Header, fb);
+    const LoadTablesResult r = LoadTables(summary.paths.at(0), header.Header, fb);
     ASSERT_TRUE(r.Ok);
     std::string all;
     for (MemTable* t : r.Document->Ledger->Tables())

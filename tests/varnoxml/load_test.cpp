@@ -94,7 +94,7 @@ class LoadTest : public ::testing::Test {
 
   // Reads the header and loads the tables of the document at `path` through the
   // load step; fails the test when the header cannot be read.
-  TLoadTablesResult Load(const std::string& path) {
+  LoadTablesResult Load(const std::string& path) {
     HeaderReadResult read = ReadXMLHeader(path, fb);
     EXPECT_TRUE(read.Ok) << path;
     header = std::move(read.Header);
@@ -103,7 +103,7 @@ class LoadTest : public ::testing::Test {
 };
 
 // The ledger tables of a successful load.
-const LedgerDataModule& Ledger(const TLoadTablesResult& r) {
+const LedgerDataModule& Ledger(const LoadTablesResult& r) {
   if (!r.Document || !r.Document->Ledger) throw std::runtime_error("no loaded document");
   return *r.Document->Ledger;
 }
@@ -161,7 +161,7 @@ TEST_F(LoadTest, Utf8Document1011FillsEveryTableInKeyOrder) {
             }));
   // The load step's rows: seven visible tables for 1.0.1.x, no warnings.
   ASSERT_EQ(r.Tables.size(), 8u);
-  EXPECT_EQ(r.Tables[2].LabelName, "lTetelekFk");
+  EXPECT_EQ(r.Tables[2].Id, LedgerTableId::FkTet);
   EXPECT_EQ(r.Tables[2].TableName, "tblFkTet");
   EXPECT_EQ(r.Tables[2].Count, 3);
   EXPECT_EQ(r.Tables[2].CountText, "3 rekord");
@@ -772,25 +772,26 @@ TEST_F(LoadTest, CancelAtAnyCheckLeavesEverythingAsItWas) {
 TEST(TableReader, SectionLoadersAreTheFourteenOfTheFormat) {
   const auto loaders = SectionLoaders();
   EXPECT_EQ(loaders.size(), 14u);
-  const TSectionLoader* tet = FindSectionLoader("FkTetelek", SchemaFamily::V2000);
+  const SectionLoader* tet = FindSectionLoader("FkTetelek", SchemaFamily::V2000);
   ASSERT_NE(tet, nullptr);
   EXPECT_EQ(tet->Elements.size(), 19u);
-  EXPECT_EQ(Cp1250ToUtf8(W(tet->WaitTextUtf8)), "Főkönyvi tételek betöltése");
+  EXPECT_EQ(Cp1250ToUtf8(W(InfoOf(tet->Table).WaitTextUtf8)), "Főkönyvi tételek betöltése");
   EXPECT_EQ(FindSectionLoader("Rogzitok", SchemaFamily::V1000), nullptr);
   EXPECT_EQ(FindSectionLoader("Naplok", SchemaFamily::V2000), nullptr);
-  EXPECT_EQ(FindSectionLoader("FkNaplok", SchemaFamily::V2000)->RowTag, std::string("Naplo"));
+  EXPECT_EQ(FindSectionLoader("FkNaplok", SchemaFamily::V2000)->Table, LedgerTableId::FkNaplo);
+  EXPECT_STREQ(SectionName(*FindSectionLoader(LedgerTableId::FkNaplo, SchemaFamily::V1000)), "Naplok");
   // Every element of every list has a field of its name in capitals in its table.
   RecordingUserInterface ui;
   Feedback fb(ui);
   for (const auto& l : loaders)
     for (SchemaFamily f : {SchemaFamily::V1000, SchemaFamily::V1010, SchemaFamily::V2000}) {
-      if ((l.Families & (1u << static_cast<int>(f))) == 0) continue;
+      if ((l.Families & FamilyBit(f)) == 0) continue;
       const auto m = NewLedgerDataModule(f);
-      MemTable* t = LedgerTable(*m, l.Table);
-      ASSERT_NE(t, nullptr) << l.Section;
+      MemTable* t = m->Table(l.Table);
+      ASSERT_NE(t, nullptr) << SectionName(l);
       TLoadContext c(fb);
       c.Table = t;
-      EXPECT_NO_THROW(SetRowElements(c, l.Elements)) << l.Section;
+      EXPECT_NO_THROW(SetRowElements(c, l.Elements)) << SectionName(l);
     }
 }
 

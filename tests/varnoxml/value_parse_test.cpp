@@ -47,7 +47,7 @@ TEST(ValueParse, AmountSyntaxAgreesWithTheSharedDecimalSyntax) {
 }
 
 TEST(ValueParse, DocumentDatesAndDateTimes) {
-  const TDateSettings settings;
+  const DateFormatSettings settings;
   struct Case {
     const char* in;
     bool ok;
@@ -99,7 +99,7 @@ TEST(ValueParse, DocumentDatesAndDateTimes) {
     }
   }
   // The settings' separators are the ones recognised.
-  TDateSettings slash = settings;
+  DateFormatSettings slash = settings;
   slash.DateSeparator = '/';
   EXPECT_TRUE(TryParseDocumentDateTime("2010/12/31", slash, serial));
   EXPECT_FALSE(TryParseDocumentDateTime("2010.12.31", slash, serial));

@@ -67,10 +67,10 @@ TEST_P(HeaderCheckCase, MessagesInOrder) {
   Doc d = MakeDoc(p.version);
   p.edit(d);
   const HeaderCheckResult r = VerifyXMLHeader(dir.Write("doc.xml", d.Bytes()), fb);
-  EXPECT_EQ(r.status, p.status);
+  EXPECT_EQ(r.Status, p.status);
   EXPECT_EQ(ui.TextsUtf8(), p.messages);
   for (const auto& m : ui.messages) EXPECT_EQ(m.kind, MessageKind::Error);
-  if (r.ok()) {
+  if (r.Ok()) {
     EXPECT_EQ(Cp1250ToUtf8(r.Cim1), "Magyarország 6720 Szeged,");
     EXPECT_EQ(Cp1250ToUtf8(r.Cim2), "Fő utca 3 2 5");
     EXPECT_EQ(Cp1250ToUtf8(r.Header.CegAdatokRec.Cim), "Magyarország 6720 Szeged, Fő utca 3 2 5");
@@ -114,6 +114,6 @@ TEST(HeaderCheck, MissingFile) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   const HeaderCheckResult r = VerifyXMLHeader("/nincs/ilyen.xml", fb);
-  EXPECT_EQ(r.status, HeaderCheck::FileMissing);
+  EXPECT_EQ(r.Status, HeaderCheck::FileMissing);
   EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"A fájl nem található a megadott elérési útvonalon!"});
 }
