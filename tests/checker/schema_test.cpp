@@ -15,7 +15,8 @@ class Schema : public ::testing::Test {
  protected:
   static void Silent(void*, const char*, ...) {}
   xmlSchemaPtr schema = nullptr;
-  std::string file = testing::TempDir() + "varno_schema_" + std::to_string(getpid()) + ".xml";
+  varno::test::TempDir dir;
+  std::string file = dir / "doc.xml";
 
   void SetUp() override {
     xmlSetGenericErrorFunc(nullptr, &Schema::Silent);
@@ -26,7 +27,6 @@ class Schema : public ::testing::Test {
   }
   void TearDown() override {
     xmlSchemaFree(schema);
-    std::remove(file.c_str());
   }
   bool Valid(const std::string& path) {
     xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema);
