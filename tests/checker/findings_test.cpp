@@ -1,7 +1,6 @@
 #include "checker/findings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>

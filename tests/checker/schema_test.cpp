@@ -1,7 +1,6 @@
 // Our XML Schema of the 1.0.1.x structure (1010_Sema.xsd), validated with libxml2.
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
-#include <unistd.h>
 
 #include <fstream>
 

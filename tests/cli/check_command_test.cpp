@@ -1,7 +1,6 @@
 // `varno check`: output, findings file and exit codes, by running the program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>

@@ -1,10 +1,6 @@
 #include "fuzz_input.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 

@@ -1,13 +1,9 @@
 #pragma once
 // Small Varno XML headers built in the tests, written to a temporary folder; the
 // folder and the line document serve the load tests' whole documents too.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
