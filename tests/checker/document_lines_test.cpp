@@ -14,8 +14,10 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
+#include "common/temp_dir.h"
 
 using varno::checker::DocumentLines;
+using varno::test::TempDir;
 
 namespace {
 
@@ -101,11 +103,8 @@ TEST(DocumentLines, BigFilesAreSplitInSlicesWithEventsBetween) {
 
   // Loaded from a file with a feedback: the events go through between the
   // slices, and a cancel there leaves no lines behind.
-  const std::string path = testing::TempDir() + "varno_slices_" + std::to_string(getpid()) + ".txt";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
+  const TempDir dir;
+  const std::string path = dir.Write("slices.txt", bytes);
   varno::RecordingUserInterface ui;
   varno::Feedback fb(ui, std::chrono::milliseconds(0));
   DocumentLines lines;
@@ -119,15 +118,11 @@ TEST(DocumentLines, BigFilesAreSplitInSlicesWithEventsBetween) {
     EXPECT_EQ(lines.Count(), 0);
     EXPECT_EQ(lines[0], "");
   }
-  std::remove(path.c_str());
 }
 
 TEST(DocumentLines, LoadsFilesAndNamesTheFileItCannotRead) {
-  const std::string path = testing::TempDir() + "varno_lines_" + std::to_string(getpid()) + ".txt";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "<?xml?>\r\n\xE1rv\xEDz\r\n";
-  }
+  const TempDir dir;
+  const std::string path = dir.Write("lines.txt", "<?xml?>\r\n\xE1rv\xEDz\r\n");
   DocumentLines lines;
   lines.Load(path);
   ASSERT_EQ(lines.Count(), 2);
@@ -144,7 +139,7 @@ TEST(DocumentLines, LoadsFilesAndNamesTheFileItCannotRead) {
   } catch (const varno::FileError& e) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
-  EXPECT_THROW(lines.Load(testing::TempDir()), varno::FileError);  // a folder
+  EXPECT_THROW(lines.Load(dir.path()), varno::FileError);  // a folder
 }
 
 // Documents whose lines stress the reading in slices: breaks of every kind on
@@ -276,10 +271,10 @@ TEST(DocumentLines, ALineLongerThanTheLimitEndsTheCount) {
 TEST(DocumentLines, OnlyRegularFilesAreRead) {
   // A FIFO, a device and a folder are refused before anything is read from
   // them (opening the FIFO does not wait for a writer).
-  const std::string fifo = testing::TempDir() + "varno_fifo_" + std::to_string(getpid());
+  const TempDir dir;
+  const std::string fifo = dir / "cso";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string folder = testing::TempDir();
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string folder = dir.path();
   const std::pair<std::string, std::string> cases[] = {
       {fifo, "A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
              "olvasható be: " + fifo},
@@ -297,14 +292,14 @@ TEST(DocumentLines, OnlyRegularFilesAreRead) {
     }
     EXPECT_EQ(lines.Count(), 0);
   }
-  std::remove(fifo.c_str());
 }
 
 TEST(DocumentLines, AFileThatChangesWhileItIsReadStopsTheReading) {
   // The lines are read from the file on every pass: a file truncated, grown or
   // rewritten since it was counted gives an error naming it, never lines of
   // another file (and never a crash).
-  const std::string path = testing::TempDir() + "varno_changing_" + std::to_string(getpid()) + ".txt";
+  const TempDir dir;
+  const std::string path = dir / "changing.txt";
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += "<Sor>" + std::to_string(i) + "</Sor>\r\n";
   auto write = [&](const std::string& text) {
@@ -342,7 +337,6 @@ TEST(DocumentLines, AFileThatChangesWhileItIsReadStopsTheReading) {
       EXPECT_NE(text.find(path), std::string::npos) << name << ": " << text;
     }
   }
-  std::remove(path.c_str());
 }
 
 }  // namespace

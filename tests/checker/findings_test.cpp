@@ -1,7 +1,6 @@
 #include "checker/findings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +11,10 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
+#include "common/temp_dir.h"
 
 using namespace varno::checker;
+using varno::test::TempDir;
 
 namespace {
 
@@ -30,17 +31,18 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(FindingsFile, LinesEndedByCrLfAsHeld) {
-  const std::string path = testing::TempDir() + "varno_findings_" + std::to_string(getpid()) + ".txt";
+  const TempDir dir;
+  const std::string path = dir / "esemenyek.txt";
   const EventLines lines = {"Info - " + varno::W("Ellenőrzött fájl: a.xml"), "", "Hiba - x"};
   Write(path, lines);
   EXPECT_EQ(ReadAll(path), "Info - Ellen\xF5rz\xF6tt f\xE1jl: a.xml\r\n\r\nHiba - x\r\n");
   Write(path, {});  // replaces the file
   EXPECT_EQ(ReadAll(path), "");
-  std::remove(path.c_str());
 }
 
 TEST(FindingsFile, AFailedWriteLeavesNoFileAndNamesIt) {
-  const std::string path = testing::TempDir() + "varno_nincs_ilyen_mappa/x.txt";
+  const TempDir dir;
+  const std::string path = dir / "nincs_ilyen_mappa/x.txt";
   try {
     Write(path, {"a"});
     FAIL();
@@ -54,9 +56,8 @@ TEST(FindingsFile, AFailedWriteLeavesNoFileAndNamesIt) {
 // A cancel while the lines are written keeps the file that was there and
 // leaves no temporary file.
 TEST(FindingsFile, CancelKeepsTheOldFile) {
-  const std::string dir = testing::TempDir() + "varno_cancel_" + std::to_string(getpid());
-  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  const std::string path = dir + "/esemenyek.txt";
+  const TempDir dir;
+  const std::string path = dir / "esemenyek.txt";
   {
     std::ofstream(path, std::ios::binary) << "old";
   }
@@ -67,8 +68,6 @@ TEST(FindingsFile, CancelKeepsTheOldFile) {
   EXPECT_THROW(WriteFindingsFile(path, lines, fb), varno::Cancelled);
   EXPECT_EQ(ReadAll(path), "old");
   EXPECT_NE(access((path + ".part~").c_str(), F_OK), 0);
-  std::remove(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(FindingsFile, ProposedNameAndExtension) {
@@ -100,17 +99,16 @@ namespace {
 TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
   varno::RecordingUserInterface ui;
   varno::Feedback fb(ui);
-  const std::string dir = testing::TempDir() + "varno_export_" + std::to_string(getpid());
-  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const TempDir dir;
   const EventLines events = {"Info - a", "", "Hiba - b"};
 
-  ui.fileAnswers = {dir + "/jelentes.TXT"};
+  ui.fileAnswers = {dir / "jelentes.TXT"};
   EXPECT_TRUE(ExportEvents("/home/ellenor/minta.2012.xml", events, "20240506_070809", fb));
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_EQ(ui.fileRequests[0].initialFile, "minta.2012_20240506_070809");
   EXPECT_EQ(ui.fileRequests[0].filter, varno::W("Szöveges fájl (*.txt)|*.txt"));
   EXPECT_EQ(ui.fileRequests[0].initialDir, "");
-  EXPECT_EQ(ReadAll(dir + "/jelentes.TXT.txt"), "Info - a\r\n\r\nHiba - b\r\n");
+  EXPECT_EQ(ReadAll(dir / "jelentes.TXT.txt"), "Info - a\r\n\r\nHiba - b\r\n");
   EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"Az exportálás sikeresen befejeződött."});
 
   ui.Clear();
@@ -118,12 +116,9 @@ TEST(ExportEvents, ProposedNameExtensionAndOutcome) {
   EXPECT_FALSE(ExportEvents("a.xml", events, "x", fb));
   EXPECT_TRUE(ui.messages.empty());
 
-  ui.fileAnswers = {dir + "/nincs/jelentes.txt"};
+  ui.fileAnswers = {dir / "nincs/jelentes.txt"};
   EXPECT_FALSE(ExportEvents("a.xml", events, "x", fb));
   EXPECT_EQ(ui.TextsUtf8(), std::vector<std::string>{"A fájlt nem sikerült létrehozni."});
-
-  std::remove((dir + "/jelentes.TXT.txt").c_str());
-  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Our XML Schema of the 1.0.1.x structure (1010_Sema.xsd), validated with libxml2.
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -15,7 +14,8 @@ class Schema : public ::testing::Test {
  protected:
   static void Silent(void*, const char*, ...) {}
   xmlSchemaPtr schema = nullptr;
-  std::string file = testing::TempDir() + "varno_schema_" + std::to_string(getpid()) + ".xml";
+  varno::test::TempDir dir;
+  std::string file = dir / "doc.xml";
 
   void SetUp() override {
     xmlSetGenericErrorFunc(nullptr, &Schema::Silent);
@@ -26,7 +26,6 @@ class Schema : public ::testing::Test {
   }
   void TearDown() override {
     xmlSchemaFree(schema);
-    std::remove(file.c_str());
   }
   bool Valid(const std::string& path) {
     xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema);

@@ -16,11 +16,13 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
+#include "common/temp_dir.h"
 
 using namespace varno;
 using namespace varno::checker;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using varno::test::TempDir;
 
 namespace {
 
@@ -42,22 +44,6 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/varno_xsd_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  // The path of a file inside, as the program holds paths (the file system's bytes).
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::string Folder() const { return path_.string() + "/"; }
-
- private:
-  fs::path path_;
-};
 
 const char* kSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
@@ -95,10 +81,10 @@ TEST(ValidatorPage, ByteForByteWithBackslashApostropheAndAmpersand) {
   const std::string page = dir / kValidatorPageName;
   // The page is given the paths as the file system's bytes and shows them in Windows-1250.
   WritePage(page, Cp1250ToUtf8(doc), Cp1250ToUtf8(schema), SchemaSuccessMessage());
-  EXPECT_EQ(ReadBytes(dir.path() / kValidatorPageName), expected);
+  EXPECT_EQ(ReadBytes(dir / kValidatorPageName), expected);
   // A second run rewrites the same page.
   WritePage(page, "a.xml", "b.xsd", SchemaSuccessMessage());
-  const std::string again = ReadBytes(dir.path() / kValidatorPageName);
+  const std::string again = ReadBytes(dir / kValidatorPageName);
   EXPECT_NE(again.find("XML_Document_Validator('a.xml', 'b.xsd', '', '"), std::string::npos);
   EXPECT_EQ(again.find("Neil"), std::string::npos);
   // Written beside itself and renamed: nothing else is left in the folder.
@@ -141,8 +127,8 @@ TEST(ValidatorPage, UnwritablePlaceNamesTheFile) {
 
 TEST(SchemaValidation, ValidDocument) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
-  WriteBytes(dir.path() / "d.xml",
+  WriteBytes(dir / "s.xsd", kSchema);
+  WriteBytes(dir / "d.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Adatok>\n  <Nev>Kovács &amp; Társa</Nev>\n"
              "  <Kod>1</Kod>\n  <Kod>2</Kod>\n</Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
@@ -153,12 +139,12 @@ TEST(SchemaValidation, ValidDocument) {
 
 TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir / "s.xsd", kSchema);
   // Windows-1250 document: the source line comes back in the program's code page.
   const std::string doc = W(
       "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Adatok>\n  <Nev>Árvíztűrő</Nev>\n"
       "  <Kod>1</Kod>\n  <Kod>x2</Kod>\n</Adatok>\n");
-  WriteBytes(dir.path() / "hibás.xml", doc);
+  WriteBytes(dir / "hibás.xml", doc);
   const std::string docPath = dir / "hibás.xml";
   const SchemaVerdict v = Validate(docPath, dir / "s.xsd");
   ASSERT_FALSE(v.valid);
@@ -183,13 +169,13 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
 
 TEST(SchemaValidation, ProgressOnLongDocuments) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir / "s.xsd", kSchema);
   std::string doc = "<Adatok><Nev>a</Nev>\n";
   for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
   doc += "</Adatok>\n";
-  WriteBytes(dir.path() / "d.xml", doc);
+  WriteBytes(dir / "d.xml", doc);
   // The same document with an entity of its own goes the other way through libxml2.
-  WriteBytes(dir.path() / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
+  WriteBytes(dir / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
   for (const char* name : {"d.xml", "e.xml"}) {
     SCOPED_TRACE(name);
     RecordingUserInterface ui;
@@ -212,9 +198,9 @@ TEST(SchemaValidation, ProgressOnLongDocuments) {
 
 TEST(SchemaValidation, FirstErrorOnly) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir / "s.xsd", kSchema);
   // Missing Nev (line 2), then a bad Kod (line 3): the parser stops at the first.
-  WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
+  WriteBytes(dir / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.line, 3);
@@ -226,11 +212,11 @@ TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
   // The parser meets the byte while it refills its input, long after the start:
   // an error there must not stop the parser under its own feet.
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir / "s.xsd", kSchema);
   std::string doc = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Adatok><Nev>a</Nev>\n";
   for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
   doc += "<!-- \x88 -->\n</Adatok>\n";
-  WriteBytes(dir.path() / "d.xml", doc);
+  WriteBytes(dir / "d.xml", doc);
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
@@ -239,8 +225,8 @@ TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
 
 TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
-  WriteBytes(dir.path() / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
+  WriteBytes(dir / "s.xsd", kSchema);
+  WriteBytes(dir / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
@@ -252,11 +238,11 @@ TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
 
 TEST(SchemaValidation, UnusableInputs) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
-  WriteBytes(dir.path() / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
-  WriteBytes(dir.path() / "d.xml", "<Adatok/>");
-  ASSERT_EQ(mkfifo((dir.path() / "cso.xml").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo((dir.path() / "cso.xsd").c_str(), 0600), 0);
+  WriteBytes(dir / "s.xsd", kSchema);
+  WriteBytes(dir / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
+  WriteBytes(dir / "d.xml", "<Adatok/>");
+  ASSERT_EQ(mkfifo((dir / "cso.xml").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "cso.xsd").c_str(), 0600), 0);
   const std::string device =
       W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható be: ");
   struct Case {
@@ -272,8 +258,8 @@ TEST(SchemaValidation, UnusableInputs) {
       // Refused before anything is read: neither waits for a writer or reads for ever.
       {dir / "cso.xml", dir / "s.xsd", ValidationInput::DocumentUnusable, device + (dir / "cso.xml")},
       {"/dev/zero", dir / "s.xsd", ValidationInput::DocumentUnusable, device + "/dev/zero"},
-      {dir.Folder(), dir / "s.xsd", ValidationInput::DocumentUnusable,
-       W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.Folder()},
+      {dir.path() + "/", dir / "s.xsd", ValidationInput::DocumentUnusable,
+       W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.path() + "/"},
       {dir / "d.xml", dir / "cso.xsd", ValidationInput::SchemaUnusable, device + (dir / "cso.xsd")},
   };
   for (const Case& c : cases) {
@@ -292,10 +278,10 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
   TempDir dir;
   // If the validator read either outside file, the document would become valid:
   // the secret file holds a good <Kod> value, the outside DTD declares the entity.
-  WriteBytes(dir.path() / "secret.txt", "4242");
-  WriteBytes(dir.path() / "outside.dtd", "<!ENTITY kod \"4242\">");
-  WriteBytes(dir.path() / "s.xsd", kSchema);
-  const std::string secretUrl = "file://" + (dir.path() / "secret.txt").string();
+  WriteBytes(dir / "secret.txt", "4242");
+  WriteBytes(dir / "outside.dtd", "<!ENTITY kod \"4242\">");
+  WriteBytes(dir / "s.xsd", kSchema);
+  const std::string secretUrl = "file://" + (dir / "secret.txt");
   const std::string docs[] = {
       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod SYSTEM \"" + secretUrl +
           "\">]>\n<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
@@ -307,31 +293,31 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
       "<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
   };
   for (const std::string& doc : docs) {
-    WriteBytes(dir.path() / "d.xml", doc);
+    WriteBytes(dir / "d.xml", doc);
     const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << doc;
     EXPECT_EQ(v.Text("").find("4242"), std::string::npos) << Cp1250ToUtf8(v.Text(""));
   }
   // The same for a schema: its only allowed value would come from the outside DTD.
-  WriteBytes(dir.path() / "x.xsd",
+  WriteBytes(dir / "x.xsd",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE xs:schema [<!ENTITY % p SYSTEM \"outside.dtd\"> %p;]>\n"
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"Kod\"><xs:simpleType>"
              "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"&kod;\"/></xs:restriction>"
              "</xs:simpleType></xs:element></xs:schema>\n");
-  WriteBytes(dir.path() / "k.xml", "<Kod>4242</Kod>");
+  WriteBytes(dir / "k.xml", "<Kod>4242</Kod>");
   EXPECT_FALSE(Validate(dir / "k.xml", dir / "x.xsd").valid);
 }
 
 TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
-  WriteBytes(dir.path() / "d.xml",
+  WriteBytes(dir / "s.xsd", kSchema);
+  WriteBytes(dir / "d.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY ceg \"Minta Kft.\">]>\n"
              "<Adatok><Nev>&ceg;</Nev><Kod>1</Kod></Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   // The entity's text is what the validator sees.
-  WriteBytes(dir.path() / "e.xml",
+  WriteBytes(dir / "e.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod \"x1\">]>\n"
              "<Adatok><Nev>a</Nev>\n<Kod>&kod;</Kod></Adatok>\n");
   const SchemaVerdict e = Validate(dir / "e.xml", dir / "s.xsd");
@@ -345,7 +331,7 @@ TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
 // the reference, and so is an oversized DTD.
 TEST(SchemaValidation, EntityExpansionIsBounded) {
   TempDir dir;
-  WriteBytes(dir.path() / "s.xsd", kSchema);
+  WriteBytes(dir / "s.xsd", kSchema);
   const std::string big(100000, 'y');
   std::string refs;
   for (int i = 0; i < 20000; ++i) refs += "&e;";
@@ -380,7 +366,7 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
        XML_ERR_NO_MEMORY, W("A dokumentum DTD-je túl nagy (több mint 10000000 bájt).")},
   };
   for (const Case& c : cases) {
-    WriteBytes(dir.path() / "d.xml", c.doc);
+    WriteBytes(dir / "d.xml", c.doc);
     const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << c.name;
     EXPECT_EQ(v.input, ValidationInput::Usable) << c.name;
@@ -394,14 +380,14 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
 
 TEST(SchemaValidation, SchemaIncludesAreRead) {
   TempDir dir;
-  WriteBytes(dir.path() / "types.xsd",
+  WriteBytes(dir / "types.xsd",
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
              "<xs:simpleType name=\"KodT\"><xs:restriction base=\"xs:int\"/></xs:simpleType></xs:schema>");
-  WriteBytes(dir.path() / "main.xsd",
+  WriteBytes(dir / "main.xsd",
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"types.xsd\"/>"
              "<xs:element name=\"Kod\" type=\"KodT\"/></xs:schema>");
-  WriteBytes(dir.path() / "good.xml", "<Kod>7</Kod>");
-  WriteBytes(dir.path() / "bad.xml", "<Kod>q</Kod>");
+  WriteBytes(dir / "good.xml", "<Kod>7</Kod>");
+  WriteBytes(dir / "bad.xml", "<Kod>q</Kod>");
   EXPECT_TRUE(Validate(dir / "good.xml", dir / "main.xsd").valid);
   EXPECT_FALSE(Validate(dir / "bad.xml", dir / "main.xsd").valid);
 }
@@ -417,19 +403,19 @@ TEST(ValidatorPageRun, RelativeUrlsAreTakenFromThePageFolder) {
   EXPECT_EQ(ResolvePageUrl("http://example.com/a.xsd", "/opt/varno/"), "http://example.com/a.xsd");
 
   TempDir dir;
-  WriteBytes(dir.path() / "1010_Sema.xsd", kSchema);
-  WriteBytes(dir.path() / "d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
+  WriteBytes(dir / "1010_Sema.xsd", kSchema);
+  WriteBytes(dir / "d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
   SchemaVerdict v;
   RecordingUserInterface ui;
   Feedback fb(ui);
-  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.Folder(), nullptr, v, fb));
+  ASSERT_TRUE(RunValidatorPage("d.xml", "1010_Sema.xsd", dir.path() + "/", nullptr, v, fb));
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
 }
 
 TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
   TempDir dir;
-  WriteBytes(dir.path() / "minta.xsd", kSchema);
-  WriteBytes(dir.path() / "minta.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
+  WriteBytes(dir / "minta.xsd", kSchema);
+  WriteBytes(dir / "minta.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
   std::vector<std::pair<std::string, std::string>> asked;
   std::vector<std::string> answers = {"minta", "minta.xsd"};
   auto prompt = [&](const std::string& label, const std::string& proposed, std::string& answer) {
@@ -442,7 +428,7 @@ TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
   SchemaVerdict v;
   RecordingUserInterface ui;
   Feedback fb(ui);
-  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.Folder(), prompt, v, fb));
+  ASSERT_TRUE(RunValidatorPage("", "ignored.xsd", dir.path() + "/", prompt, v, fb));
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], (std::pair<std::string, std::string>{"Dokumentum neve", ""}));
@@ -453,7 +439,7 @@ TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
   asked.clear();
   SchemaVerdict untouched;
   untouched.reason = "x";
-  EXPECT_FALSE(RunValidatorPage("", "", dir.Folder(), prompt, untouched, fb));
+  EXPECT_FALSE(RunValidatorPage("", "", dir.path() + "/", prompt, untouched, fb));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(untouched.reason, "x");
 }

@@ -2,10 +2,7 @@
 // The clean test document with lookups that fail the running test, and a
 // fixture that runs the checker on documents with a fixed clock.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -17,12 +14,14 @@
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
+#include "common/temp_dir.h"
 #include "common/textutil.h"
 #include "common/version.h"
 
 namespace varno::checker::test {
 
 using testdoc::kRoot;
+using varno::test::TempDir;
 
 // The shared document whose lookups fail the running test when the line is not
 // there.
@@ -57,6 +56,7 @@ class CheckerTest : public ::testing::Test {
   RecordingUserInterface ui;
   Feedback fb{ui, std::chrono::milliseconds(0)};
   Checker checker;
+  TempDir dir;
   std::string path;
 
   CheckerTest() {
@@ -66,9 +66,8 @@ class CheckerTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    path = ::testing::TempDir() + "varno_check_" + name + "_" + std::to_string(::getpid()) + ".xml";
+    path = dir / ("varno_check_" + name + ".xml");
   }
-  ~CheckerTest() override { std::remove(path.c_str()); }
 
   void Write(const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

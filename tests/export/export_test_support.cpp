@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,24 +15,6 @@
 extern char** environ;
 
 namespace varno::test {
-
-TempDir::TempDir() {
-  std::string pattern = std::string(VARNO_BINARY_DIR) + "/tmp-export-XXXXXX";
-  std::filesystem::create_directories(VARNO_BINARY_DIR);
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Permission changes made by a test must not stop the cleanup.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0755);
-  }
-  ::chmod(path_.c_str(), 0755);
-  std::filesystem::remove_all(path_, ec);
-}
 
 int Run(const std::vector<std::string>& argv, std::string* out, std::string* err) {
   int outPipe[2], errPipe[2];

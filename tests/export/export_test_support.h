@@ -1,27 +1,16 @@
 #pragma once
-// Helpers of the export tests: temporary folders, running programs without a
-// shell, and reading written workbooks back with an independent reader.
+// Helpers of the export tests: running programs without a shell, and reading
+// written workbooks back with an independent reader. The temporary folder is the
+// tests' common one.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 namespace varno::test {
-
-// A fresh folder under the build tree, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Runs a program (argv[0] is looked up on PATH), returns its exit status (-1 when
 // it could not be run) and what it wrote to stdout; stderr goes to `err`.

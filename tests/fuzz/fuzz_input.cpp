@@ -1,38 +1,19 @@
 #include "fuzz_input.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string_view>
+
+#include "common/temp_dir.h"
 
 namespace varno::fuzz {
 
 namespace {
 
 // One folder per process, removed when the process ends normally.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnofuzzXXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-const std::string& Folder() {
-  static PrivateFolder folder;
-  return folder.path();
+const test::TempDir& Folder() {
+  static const test::TempDir folder("varnofuzz");
+  return folder;
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
@@ -61,7 +42,7 @@ std::string WriteInput(const uint8_t* data, size_t size) {
   return main;
 }
 
-std::string OutputPath(const std::string& name) { return Folder() + name; }
+std::string OutputPath(const std::string& name) { return Folder() / name; }
 
 bool QuietUserInterface::Message(MessageKind, const std::string&, const std::string&) {
   ++messages;

@@ -1,48 +1,18 @@
 #pragma once
 // Small Varno XML headers built in the tests, written to a temporary folder; the
 // folder and the line document serve the load tests' whole documents too.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
+#include "common/temp_dir.h"
 
 namespace varno::test {
-
-// A temporary folder removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = ::testing::TempDir() + "varnoXXXXXX";
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    path_ = tmpl + "/";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes the bytes as they are; returns the full path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string full = path_ + name;
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-  }
-
- private:
-  std::string path_;
-};
 
 // A document as UTF-8 source lines; Bytes() writes it in the declared encoding.
 struct Doc {

@@ -94,7 +94,7 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     loadtest::TempDir dir;
-    const auto summary = varnogen::GenerateDocument(c.options, dir.path() + "doc.xml");
+    const auto summary = varnogen::GenerateDocument(c.options, dir / "doc.xml");
     RecordingUserInterface ui;
     Feedback fb(ui);
     const HeaderReadResult header = ReadXMLHeader(summary.paths.at(0), fb);
@@ -164,7 +164,7 @@ TEST(GeneratedLoad, TextsArriveAsWindows1250InBothEncodings) {
     varnogen::Options o = Opt("1.0.1.1");
     o.encoding = enc;
     o.specialChars = true;
-    const auto summary = varnogen::GenerateDocument(o, dir.path() + "doc.xml");
+    const auto summary = varnogen::GenerateDocument(o, dir / "doc.xml");
     RecordingUserInterface ui;
     Feedback fb(ui);
     const HeaderReadResult header = ReadXMLHeader(summary.paths.at(0), fb);

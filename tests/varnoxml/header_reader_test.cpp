@@ -119,7 +119,7 @@ TEST_P(HeaderMainPath, ReadsEverySection) {
     const auto& f = h.FajlokRec.Items[0];
     EXPECT_EQ(f.Kod, "1");
     EXPECT_EQ(f.Nev, "adat_1.xml");
-    EXPECT_EQ(f.Path, dir.path() + "adat_1.xml");
+    EXPECT_EQ(f.Path, dir / "adat_1.xml");
     EXPECT_EQ(f.Idoszakok * 10000000 + f.Szamlaszamok * 1000000 + f.Partnerek * 100000 + f.Rogzitok * 10000 +
                   f.AfaKulcsok * 1000 + f.FkNaplok * 100 + f.FkBizonylatok * 10 + f.FkTetelek,
               12345678);
@@ -355,14 +355,14 @@ TEST(HeaderReader, FajlokPaths) {
   ASSERT_TRUE(r.Ok);
   const auto& items = r.Header.FajlokRec.Items;
   ASSERT_EQ(items.size(), 4u);
-  EXPECT_EQ(items[0].Path, dir.path() + "adat_1.xml");
+  EXPECT_EQ(items[0].Path, dir / "adat_1.xml");
   EXPECT_EQ(items[1].Kod, "");
   // A name with a folder part, "/" or "\\", is kept as written and gets no path.
   EXPECT_EQ(items[1].Nev, "sub/adat_2.xml");
   EXPECT_EQ(items[1].Path, "");
   EXPECT_EQ(items[2].Nev, "sub\\adat_3.xml");
   EXPECT_EQ(items[2].Path, "");
-  EXPECT_EQ(items[3].Path, dir.path() + "hiányzó.xml");  // missing files are listed all the same; the file system's bytes
+  EXPECT_EQ(items[3].Path, dir / "hiányzó.xml");  // missing files are listed all the same; the file system's bytes
 
   // A document opened by a bare file name: the data files are relative to it too.
   const std::string cwd = std::filesystem::current_path().string();

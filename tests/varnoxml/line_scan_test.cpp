@@ -134,14 +134,14 @@ TEST(LineReader, OverlongLineIsAnErrorNamingItsNumber) {
 TEST(LineReader, OnlyRegularFilesAreOpened) {
   // Neither a FIFO nor a device makes Open wait or read: both are refused.
   TempDir dir;
-  const std::string fifo = dir.path() + "cso.xml";
+  const std::string fifo = dir / "cso.xml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {fifo, W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható "
                "be: ") + fifo},
       {"/dev/zero", W("A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem "
                       "olvasható be: /dev/zero")},
-      {dir.path(), W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.path()},
+      {dir.path() + "/", W("A megadott útvonal egy mappát jelöl, nem fájlt: ") + dir.path() + "/"},
   };
   for (const auto& [path, message] : cases) {
     LineReader r;

@@ -258,11 +258,11 @@ TEST_F(LoadTest, Document2000ReadsItsDataFilesInTheMainDocumentsEncoding) {
                                       "1|2|T-2|Nyitó|384|311|1234.5|~|~|~|3|~|~|~|~|~|~|1|2017.01.05 10:20:30"}));
   // The missing file is named first, then its rows are missing: the count check
   // warns about the items.
-  EXPECT_EQ(r.MissingDataFiles, (std::vector<std::string>{dir.path() + "d2.xml"}));
+  EXPECT_EQ(r.MissingDataFiles, (std::vector<std::string>{dir / "d2.xml"}));
   EXPECT_EQ(Utf8(r.Warnings),
             (std::vector<std::string>{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."}));
   std::vector<std::string> messages = {"A dokumentum 3 adatfájlja közül 1 nem található, ezek adatai nem töltődnek "
-                                       "be:\r\n\r\n" + dir.path() + "d2.xml"};
+                                       "be:\r\n\r\n" + (dir / "d2.xml")};
   for (const std::string& w : Utf8(r.Warnings)) messages.push_back(w);
   EXPECT_EQ(ui.TextsUtf8(), messages);
   EXPECT_EQ(ui.messages.at(0).kind, MessageKind::Warning);
@@ -579,7 +579,7 @@ TEST_F(LoadTest, DriverFailuresBeforeAnyTableIsBuilt) {
 
   // Main document missing (with the header of the good one).
   ui.Clear();
-  const std::string missing = dir.path() + "nincs.xml";
+  const std::string missing = dir / "nincs.xml";
   auto r = LoadTables(missing, header, fb);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n" +
@@ -651,8 +651,8 @@ TEST_F(LoadTest, Document2000Failures) {
       {"no Fajlok", mainDoc({}, false), {}, ""},
       {"no listed file exists",
        mainDoc({{"nincs1.xml", oneNaplo}, {"nincs2.xml", oneNaplo}}),
-       {"A dokumentum 2 adatfájlja közül 2 nem található, ezek adatai nem töltődnek be:\r\n\r\n" + dir.path() +
-        "nincs1.xml\r\n" + dir.path() + "nincs2.xml"},
+       {"A dokumentum 2 adatfájlja közül 2 nem található, ezek adatai nem töltődnek be:\r\n\r\n" +
+            (dir / "nincs1.xml") + "\r\n" + (dir / "nincs2.xml")},
        ""},
       // The first listed file fails: the load stops, the later file is not read.
       {"first file fails",
@@ -698,7 +698,7 @@ TEST_F(LoadTest, DataFileNamesOutsideTheDocumentsFolderAreRefusedUnread) {
   };
   ASSERT_TRUE(Load(mainDoc({{"ok.xml", oneNaplo}})).Ok);  // the same files, named plainly, load
 
-  for (const std::string& nev : {"../secret.txt"s, dir.path() + "secret.txt", "sub/x.xml"s, "..\\x.xml"s}) {
+  for (const std::string& nev : {"../secret.txt"s, dir / "secret.txt", "sub/x.xml"s, "..\\x.xml"s}) {
     SCOPED_TRACE(nev);
     ui.Clear();
     // A plain name listed before the bad one is not read either.
