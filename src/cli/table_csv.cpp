@@ -14,18 +14,7 @@ namespace varno::cli {
 
 namespace {
 
-void AppendCell(std::string& out, std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(utf8);
-    return;
-  }
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
+void AppendCell(std::string& out, std::string_view utf8) { AppendCsvField(out, utf8, ','); }
 
 void AppendAmount(std::string& out, double v) {
   char buf[64];

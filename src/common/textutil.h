@@ -60,6 +60,10 @@ std::string_view TrimBlanks(std::string_view text);
 // Replaces every occurrence of `from` by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// Appends one CSV field: as it is, or in double quotes (inner quotes doubled) when it
+// holds the separator, a quote or a line break.
+void AppendCsvField(std::string& out, std::string_view text, char separator);
+
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
 void CivilFromDays(int64_t days, int& y, int& m, int& d);

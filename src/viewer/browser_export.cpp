@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/memtable.h"
+#include "common/textutil.h"
 #include "export/safe_file.h"
 #include "export/workbook_writer.h"
 #include "viewer/memtable_model.h"
@@ -25,19 +26,7 @@ QString ClipboardCell(QString text) {
   return text;
 }
 
-void AppendCsvCell(std::string& out, const QString& text) {
-  const std::string utf8 = text.toStdString();
-  if (utf8.find_first_of(";\"\r\n") == std::string::npos) {
-    out += utf8;
-    return;
-  }
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
+void AppendCsvCell(std::string& out, const QString& text) { AppendCsvField(out, text.toStdString(), ';'); }
 
 void WriteCsv(const MemTableModel& model, const std::string& path, Feedback& feedback) {
   ReplacingFile file(path);

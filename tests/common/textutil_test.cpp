@@ -105,3 +105,20 @@ TEST(TextUtil, DateSerials) {
   DecodeTime(40543 + f, hh, mm, ss);
   EXPECT_EQ(hh * 10000 + mm * 100 + ss, 102030);
 }
+
+TEST(TextUtil, CsvFieldsQuotedOnlyWhenNeeded) {
+  const struct {
+    const char* text;
+    char separator;
+    const char* expected;
+  } cases[] = {
+      {"plain", ';', "plain"},           {"a,b", ';', "a,b"},         {"a,b", ',', "\"a,b\""},
+      {"a;b", ';', "\"a;b\""},           {"say \"x\"", ',', "\"say \"\"x\"\"\""},
+      {"two\nlines", ';', "\"two\nlines\""}, {"cr\r", ',', "\"cr\r\""}, {"", ';', ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "<";
+    AppendCsvField(out, c.text, c.separator);
+    EXPECT_EQ(out, std::string("<") + c.expected) << c.text;
+  }
+}
