@@ -62,4 +62,16 @@ std::string ExtractFileName(std::string_view path);
 // "/" and without NUL, so that folder + name stays inside the folder.
 bool IsPlainFileName(std::string_view name);
 
+// A path as a user typed, pasted or dropped it (the file system's bytes): blanks
+// around it and a pair of surrounding quotes (" or ') are dropped, and a
+// "file://" URI (empty host or "localhost") becomes its local path with its
+// %XX escapes decoded. Anything else comes back trimmed and unquoted, as it is.
+std::string PathFromUserText(std::string_view text);
+
+// An export file name with the extension of its workbook format (`extension`
+// with its dot, ".xlsx" or ".xls"): a name that has it already (in any case) is
+// kept, a workbook extension of the other format is replaced, and any other
+// name gets it appended. An empty path stays empty.
+std::string WithWorkbookExtension(std::string_view path, std::string_view extension);
+
 }  // namespace varno

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "common/qt/fit_on_screen.h"
 #include "ui_base_forms.h"
 
 // The windows' pictures live in a resource file of this static library; its
@@ -111,12 +112,9 @@ void T_frm1::showEvent(QShowEvent* event) {
 }
 
 void T_frm1::CenterOnScreen() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect area = screen->availableGeometry();
-  QSize size = frameGeometry().size();
-  if (size.width() < width() || size.height() < height()) size = this->size();
-  move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  // Centred, and smaller when the screen (at the program's scale factor) has
+  // no room for the whole window and its title bar.
+  FitOnScreen(this);
 }
 
 // ---------------------------------------------------------------- T_frm1max1

@@ -41,8 +41,6 @@ std::string NameWithoutExtension(const std::string& path) {
   return dot > 0 ? name.substr(0, static_cast<size_t>(dot - 1)) : name;
 }
 
-bool IsAbsolutePath(const QString& path) { return path.startsWith(QLatin1Char('/')); }
-
 }  // namespace
 
 QString ApplicationTitle() { return QStringLiteral("Varno XML megjelenítő és exportáló"); }
@@ -252,7 +250,16 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
 }
 
 bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
-  if (event->key() != Qt::Key_F12 || busy_) return false;
+  if (busy_) return false;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Buttons are never pressed by Enter, and only a page's controls start its step.
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QPushButton*>(focus) != nullptr) return true;
+    if (focus == nullptr || !ui_->pages->isAncestorOf(focus) || !ui_->nextButton->isEnabled()) return false;
+    Guarded([this] { btnOkClick(); });
+    return true;
+  }
+  if (event->key() != Qt::Key_F12) return false;
   // F12 in a path edit opens its browse dialog, whatever modifier keys are held.
   QWidget* focus = QApplication::focusWidget();
   if (focus == ui_->documentPathEdit) {
@@ -316,25 +323,29 @@ void TXML_frmLoading::btnNevjegyClick() {
 void TXML_frmLoading::btnPathBrowse1Click() {
   FileDialogRequest request;
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
-  if (IsAbsolutePath(ui_->documentPathEdit->text())) request.initialFile = ToPath(ui_->documentPathEdit->text());
+  if (const std::string path = DocumentPath(); !path.empty() && path.front() == '/') request.initialFile = path;
   std::string chosen;
   if (feedback_.Ui().OpenFileDialog(request, chosen)) ui_->documentPathEdit->setText(FromPath(chosen));
 }
 
 void TXML_frmLoading::btnPathBrowse2Click() {
   FileDialogRequest request;
-  request.filter = W("Microsoft Excel munkafüzet (*.xls)|*.xls");
+  // The filter shows the files of the chosen format.
+  request.filter = ui_->xlsRadio->isChecked() ? W("Microsoft Excel munkafüzet (*.xls)|*.xls")
+                                              : W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
   // Starts in the folder of the XML file, with the export path when it is absolute.
-  request.initialDir = ExtractFilePath(ToPath(ui_->documentPathEdit->text()));
-  if (IsAbsolutePath(ui_->exportPathEdit->text())) request.initialFile = ToPath(ui_->exportPathEdit->text());
+  request.initialDir = ExtractFilePath(DocumentPath());
+  if (const std::string path = ExportPath(); !path.empty() && path.front() == '/') request.initialFile = path;
   std::string chosen;
   if (!feedback_.Ui().SaveFileDialog(request, chosen)) return;
-  const std::string ext = ui_->xlsRadio->isChecked() ? ".xls" : ".xlsx";
-  const std::string name = ExtractFileName(chosen);
-  const int dot = NthCharPosFromEnd('.', name, 1);
-  const std::string chosenExt = dot > 0 ? name.substr(static_cast<size_t>(dot - 1)) : std::string();
-  ui_->exportPathEdit->setText(FromPath(chosenExt == ext ? chosen : chosen + ext));
+  ui_->exportPathEdit->setText(FromPath(WithWorkbookExtension(chosen, FormatExtension())));
 }
+
+std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPath(ui_->documentPathEdit->text())); }
+
+std::string TXML_frmLoading::ExportPath() const { return PathFromUserText(ToPath(ui_->exportPathEdit->text())); }
+
+std::string TXML_frmLoading::FormatExtension() const { return ui_->xlsRadio->isChecked() ? ".xls" : ".xlsx"; }
 
 void TXML_frmLoading::ReplaceExportExtension(const std::string& extension) {
   const std::string path = ToPath(ui_->exportPathEdit->text());
@@ -386,7 +397,10 @@ void TXML_frmLoading::btnOkClick() {
 }
 
 void TXML_frmLoading::Page0Step() {
-  const std::string path = ToPath(ui_->documentPathEdit->text());
+  const std::string path = DocumentPath();
+  // The field shows the path that is checked (a change of its text starts over,
+  // which is where a new path starts anyway).
+  if (FromPath(path) != ui_->documentPathEdit->text()) ui_->documentPathEdit->setText(FromPath(path));
   auto fileMissing = [this] {
     ShowPage(kTallozas);
     Stage = 0;
@@ -469,7 +483,7 @@ void TXML_frmLoading::Page1Step() {
     UpdateButtons();
     return;
   }
-  const std::string xmlPath = ToPath(ui_->documentPathEdit->text());
+  const std::string xmlPath = DocumentPath();
   if (!header_) return;  // not verified: Stage 1 always has the header
   const DocumentHeader header = *header_;  // the worker's own copy
   RunStep([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
@@ -516,7 +530,9 @@ void TXML_frmLoading::Page2Step() {
 }
 
 void TXML_frmLoading::Page3Step() {
-  const std::string path = ToPath(ui_->exportPathEdit->text());
+  // A name without the format's extension gets it; the field shows the file written.
+  const std::string path = WithWorkbookExtension(ExportPath(), FormatExtension());
+  if (FromPath(path) != ui_->exportPathEdit->text()) ui_->exportPathEdit->setText(FromPath(path));
   if (path.empty()) {
     feedback_.ShowError(W("Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."));
     ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);

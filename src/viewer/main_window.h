@@ -83,7 +83,8 @@ class TXML_frmLoading : public T_frm1 {
   void UpdateButtons(bool reset = false);
 
  protected:
-  // F12 in a path field opens its browse dialog.
+  // F12 in a path field opens its browse dialog; Enter in a page starts the
+  // page's forward step (not on a button, which Enter leaves alone).
   bool FormKeyPreview(QKeyEvent* event) override;
   // Asks before leaving loaded tables; stops a running step first.
   void closeEvent(QCloseEvent* event) override;
@@ -125,6 +126,12 @@ class TXML_frmLoading : public T_frm1 {
   void ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2);
   void SetRowVisibility(std::optional<SchemaFamily> family);
   void ReplaceExportExtension(const std::string& extension);
+  // The path fields' paths as the file system's bytes: blanks, quotes and a
+  // file:// URI as a user may paste or drop them are undone.
+  std::string DocumentPath() const;
+  std::string ExportPath() const;
+  // The chosen format's extension with its dot (".xlsx" or ".xls").
+  std::string FormatExtension() const;
   void ShowTable(const QString& caption, MemTable* table);
   void OpenLedgerTable(const QString& caption, const char* dataSourceName);
 

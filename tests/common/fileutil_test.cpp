@@ -59,3 +59,43 @@ TEST(FileErrors, ReasonsAreHungarianForEveryErrno) {
     }
   }
 }
+
+// Paths as they come typed, pasted from a file manager or dropped: blanks,
+// quotes and file:// URIs.
+TEST(FileUtil, PathFromUserText) {
+  const struct {
+    std::string text, path;
+  } cases[] = {
+      {"/adat/minta.xml", "/adat/minta.xml"},
+      {"  /adat/minta.xml \t\r\n", "/adat/minta.xml"},
+      {"\"/adat/a b.xml\"", "/adat/a b.xml"},
+      {" ' /adat/minta.xml ' ", "/adat/minta.xml"},
+      {"\"/adat/minta.xml", "\"/adat/minta.xml"},  // an unpaired quote is part of the name
+      {"\"", "\""},
+      {"file:///adat/minta.xml", "/adat/minta.xml"},
+      {"FILE://localhost/adat/minta.xml", "/adat/minta.xml"},
+      {"\"file:///adat/a%20b%25.xml\"", "/adat/a b%.xml"},
+      {"file:///%C3%A1rv%C3%ADz/f%C5%91k%C3%B6nyv.xml", "/\u00E1rv\u00EDz/f\u0151k\u00F6nyv.xml"},
+      {"file:///adat/a%2.xml", "/adat/a%2.xml"},  // not an escape: kept
+      {"file:///adat/a.xml?x=1#y", "/adat/a.xml"},
+      {"file://server/adat/a.xml", "file://server/adat/a.xml"},  // another host: left as it is
+      {"file:///adat/a%00.xml", "file:///adat/a%00.xml"},          // a NUL is never a path
+      {"file://", "file://"},
+      {"relativ.xml", "relativ.xml"},
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathFromUserText(c.text), c.path) << c.text;
+}
+
+TEST(FileUtil, WithWorkbookExtension) {
+  const struct {
+    std::string path, extension, result;
+  } cases[] = {
+      {"/ki/fokonyv", ".xlsx", "/ki/fokonyv.xlsx"},   {"/ki/fokonyv", ".xls", "/ki/fokonyv.xls"},
+      {"/ki/fokonyv.xlsx", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/FOKONYV.XLS", ".xls", "/ki/FOKONYV.XLS"},
+      {"/ki/fokonyv.xls", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/fokonyv.XLSX", ".xls", "/ki/fokonyv.xls"},
+      {"/ki/fokonyv.2024", ".xlsx", "/ki/fokonyv.2024.xlsx"}, {"/ki.d/fokonyv", ".xls", "/ki.d/fokonyv.xls"},
+      {"/ki/.rejtett", ".xlsx", "/ki/.rejtett.xlsx"},   {"", ".xlsx", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithWorkbookExtension(c.path, c.extension), c.result) << c.path;
+}

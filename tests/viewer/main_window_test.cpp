@@ -195,9 +195,15 @@ class MainWindowTest : public QObject {
     QVERIFY(Child<QCheckBox>(w, "ledgerCheck")->isChecked());
     QVERIFY(!Child<QCheckBox>(w, "stockCheck")->isEnabled() && !Child<QCheckBox>(w, "stockCheck")->isChecked());
     QVERIFY(!Child<QCheckBox>(w, "assetCheck")->isEnabled() && !Child<QCheckBox>(w, "assetCheck")->isChecked());
-    // Enter in the path edit presses no button.
+    // Enter in the path edit starts the check; Enter on a button does nothing.
     QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_Return);
-    QVERIFY(ui.messages.empty());
+    QCOMPARE(Texts(ui), QStringList{"A fájl nem található a megadott elérési útvonalon!"});
+    ui.Clear();
+    Child<QPushButton>(w, "documentBrowseButton")->setFocus();
+    QTest::keyClick(Child<QPushButton>(w, "documentBrowseButton"), Qt::Key_Return);
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    QVERIFY(ui.fileRequests.empty());
+    Child<QLineEdit>(w, "documentPathEdit")->setFocus();
     // Closing before anything is loaded does not ask; Esc presses "&Bezár".
     QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
@@ -1054,21 +1060,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
     Child<QRadioButton>(w, "xlsxRadio")->click();
 
+    // The filter and the chosen name's extension follow the format.
     struct Case {
+      bool xls;
       QString chosen;
       QString result;
-    } cases[] = {{dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
-                 {dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
-                 {dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX.xlsx"},
-                 {dir_->path() + "/ki.xls", dir_->path() + "/ki.xls.xlsx"}};
+    } cases[] = {{false, dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
+                 {false, dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
+                 {false, dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX"},
+                 {false, dir_->path() + "/ki.xls", dir_->path() + "/ki.xlsx"},
+                 {true, dir_->path() + "/ki", dir_->path() + "/ki.xls"},
+                 {true, dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xls"}};
     for (const Case& c : cases) {
+      Child<QRadioButton>(w, c.xls ? "xlsRadio" : "xlsxRadio")->setChecked(true);
       ui.fileRequests.clear();
       const QString before = Child<QLineEdit>(w, "exportPathEdit")->text();
       ui.fileAnswers = {c.chosen.toStdString()};
       Child<QLineEdit>(w, "exportPathEdit")->setFocus();
       QTest::keyClick(Child<QLineEdit>(w, "exportPathEdit"), Qt::Key_F12);
       QCOMPARE(ui.fileRequests.size(), size_t(1));
-      QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls"));
+      QCOMPARE(U(ui.fileRequests[0].filter), c.xls ? QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls")
+                                                  : QStringLiteral("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx"));
       QCOMPARE(P(ui.fileRequests[0].initialFile), before);
       QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
       QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), c.result);
@@ -1080,6 +1092,55 @@ class MainWindowTest : public QObject {
     QVERIFY(ui.fileRequests[0].initialFile.empty());
     QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
     QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), QStringLiteral("ki.xlsx"));
+  }
+
+  // The path fields take a path as it is pasted or dropped (blanks, quotes, a
+  // file:// URI), and Enter in a page starts that page's step; a typed export
+  // name without extension gets the format's.
+  void pathFieldsAndEnter() {
+    QDir().mkpath(dir_->path() + "/a b");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path() + "/a b", "adat");
+    FakeItemExport exporter;
+    MainWindowFixture fx(exporter);
+    auto& ui = fx.ui;
+    auto& w = fx.w;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* path = Child<QLineEdit>(w, "documentPathEdit");
+    for (const QString& typed : {" \"" + xml + "\" ", "file://" + QString(xml).replace(" ", "%20") + "\t"}) {
+      path->setText(typed);
+      path->setFocus();
+      QTest::keyClick(path, Qt::Key_Return);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+      QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+      QCOMPARE(path->text(), xml);
+      QCOMPARE(w.Stage, 1);
+      QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
+      Child<QPushButton>(w, "backButton")->click();
+    }
+    // Page 1 has no control of its own: the load and the join by the button.
+    Press(w);
+    QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
+    Child<QPushButton>(w, "nextButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && w.Stage == 3, 60000);
+    QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kExportalas));
+    auto* out = Child<QLineEdit>(w, "exportPathEdit");
+    const struct {
+      bool xls;
+      QString typed, written;
+    } cases[] = {{false, " '" + dir_->path() + "/ki' ", dir_->path() + "/ki.xlsx"},
+                 {true, "file://" + dir_->path() + "/ki2.xlsx", dir_->path() + "/ki2.xls"}};
+    for (const auto& c : cases) {
+      Child<QRadioButton>(w, c.xls ? "xlsRadio" : "xlsxRadio")->setChecked(true);
+      out->setText(c.typed);
+      // Enter in the path field, or on the page's format buttons.
+      QWidget* focus = c.xls ? static_cast<QWidget*>(Child<QRadioButton>(w, "xlsRadio")) : out;
+      focus->setFocus();
+      QTest::keyClick(focus, Qt::Key_Enter);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && !exporter.exports.isEmpty(), 60000);
+      QCOMPARE(exporter.exports.takeLast(), "1.0.1.1|" + c.written + "|" + (c.xls ? "xls" : "xlsx") + "|1");
+      QCOMPARE(out->text(), c.written);
+      QVERIFY(QFile::exists(c.written));
+    }
   }
 
   void proposedPathWithoutExtension() {

@@ -1,11 +1,13 @@
 #pragma once
 // What the checker's windows share beside their forms: the font substitutes,
 // the buttons' style icons, and the key preview that lets a window see every key
-// before its controls do.
+// before its controls do. FitOnScreen comes from the shared Qt pieces.
 #include <QObject>
 #include <QString>
 #include <QStyle>
 #include <functional>
+
+#include "common/qt/fit_on_screen.h"
 
 class QAbstractButton;
 class QWidget;
@@ -39,9 +41,5 @@ class KeyPreview : public QObject {
   QWidget* window_;
   Handler handler_;
 };
-
-// Fits a top-level window, with its frame, into the available area of its
-// screen (smaller only when it does not fit), centred there.
-void FitOnScreen(QWidget* window);
 
 }  // namespace varno::checker
