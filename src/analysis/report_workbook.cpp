@@ -197,6 +197,36 @@ class Sheet {
   void Width(int first, int last, double width) {
     Check(worksheet_set_column(ws_, Col(first), Col(last), width, nullptr));
   }
+  // Widths of column ranges, in characters.
+  struct ColumnWidth {
+    int first, last;
+    double width;
+  };
+  void Widths(std::initializer_list<ColumnWidth> widths) {
+    for (const ColumnWidth& w : widths) Width(w.first, w.last, w.width);
+  }
+
+  // Rows of a bold label in column `col` and its value in the next column.
+  void TextRow(const char* label, std::string_view value, int col = 0) {
+    Label(col, label, book_.bold);
+    Text(col + 1, value);
+    Next();
+  }
+  void CountRow(const char* label, int64_t count, int col = 0) {
+    Label(col, label, book_.bold);
+    Int(col + 1, count);
+    Next();
+  }
+  void MoneyRow(const char* label, Amount a) {
+    Label(0, label, book_.bold);
+    Money(1, a);
+    Next();
+  }
+  void YesNoRow(const char* label, bool yes, int col = 0) {
+    Label(col, label, book_.bold);
+    Label(col + 1, yes ? "igen" : "nem");
+    Next();
+  }
 
  private:
   lxw_row_t Row_() const { return static_cast<lxw_row_t>(row_); }
@@ -279,15 +309,8 @@ class Writer {
     for (int c = 0; c < kItemColumns; ++c) s.Label(c, names[c], book_.header);
     int c = kItemColumns;
     for (const char* e : extra) s.Label(c++, e, book_.header);
-    s.Width(0, 1, 11);
-    s.Width(2, 2, 20);
-    s.Width(3, 3, 11);
-    s.Width(4, 4, 16);
-    s.Width(5, 6, 10);
-    s.Width(7, 7, 16);
-    s.Width(8, 9, 24);
-    s.Width(10, 10, 19);
-    s.Width(11, 11, 36);
+    s.Widths({{0, 1, 11}, {2, 2, 20}, {3, 3, 11}, {4, 4, 16}, {5, 6, 10}, {7, 7, 16}, {8, 9, 24}, {10, 10, 19},
+              {11, 11, 36}});
     if (extra.size() > 0) s.Width(kItemColumns, kItemColumns + static_cast<int>(extra.size()) - 1, 18);
     s.Next();
   }
@@ -331,6 +354,14 @@ class Writer {
     }
   }
 
+  // The item list under its heading row: the item columns, then `extra`'s.
+  template <typename Extra>
+  void ItemTable(Sheet& s, std::initializer_list<const char*> extraHeaders, const std::vector<int32_t>& positions,
+                 Extra&& extra) {
+    ItemHeaderRow(s, extraHeaders);
+    ItemList(s, positions, std::forward<Extra>(extra));
+  }
+
   void Caption(Sheet& s, const std::string& text) {
     s.Text(0, text, book_.title);
     s.Next();
@@ -350,50 +381,29 @@ class Writer {
   // ---- Sheets.
   void Summary() {
     Sheet s(book_, SummarySheetName());
-    s.Width(0, 0, 44);
-    s.Width(1, 1, 18);
-    s.Width(2, 2, 20);
-    s.Width(3, 3, 60);
-    s.Width(4, 4, 22);
+    s.Widths({{0, 0, 44}, {1, 1, 18}, {2, 2, 20}, {3, 3, 60}, {4, 4, 22}});
     Caption(s, W("Főkönyvi elemzések"));
     const ReportHeader& h = c_.header;
-    auto line = [&](const char* label, const std::string& value) {
-      s.Label(0, label, book_.bold);
-      s.Text(1, value);
-      s.Next();
-    };
-    line("Dokumentum:", h.fileName);
-    line("Cég:", h.company);
-    line("Adószám:", h.taxNumber);
-    if (!h.yearStart.empty() || !h.yearEnd.empty()) line("Üzleti év:", h.yearStart + " - " + h.yearEnd);
-    line("Séma verzió:", h.schemaVersion);
-    s.Label(0, "Tételek száma:", book_.bold);
-    s.Int(1, c_.report.items);
-    s.Next();
-    line("Készült:", NowText());
+    s.TextRow("Dokumentum:", h.fileName);
+    s.TextRow("Cég:", h.company);
+    s.TextRow("Adószám:", h.taxNumber);
+    if (!h.yearStart.empty() || !h.yearEnd.empty()) s.TextRow("Üzleti év:", h.yearStart + " - " + h.yearEnd);
+    s.TextRow("Séma verzió:", h.schemaVersion);
+    s.CountRow("Tételek száma:", c_.report.items);
+    s.TextRow("Készült:", NowText());
     s.Next();
 
     const TrialBalance& tb = c_.report.trialBalance;
     Caption(s, W("Főkönyvi kivonat"));
     const DebitCredit cum = tb.totals.Cumulated();
-    s.Label(0, "Tartozik összesen (nyitóval):", book_.bold);
-    s.Money(1, cum.debit);
+    s.MoneyRow("Tartozik összesen (nyitóval):", cum.debit);
+    s.MoneyRow("Követel összesen (nyitóval):", cum.credit);
+    s.YesNoRow("A tartozik és a követel egyezik:", tb.Balanced());
+    s.CountRow("Egyoldalú tételek:", static_cast<int64_t>(tb.oneSidedItems.size()));
+    s.CountRow("Számlatükörben nem szereplő számlára könyvelt tételek:",
+               static_cast<int64_t>(tb.unknownAccountItems.size()));
+    s.CountRow("Nullára nem záródó bizonylatok:", static_cast<int64_t>(tb.unbalancedDocuments.size()));
     s.Next();
-    s.Label(0, "Követel összesen (nyitóval):", book_.bold);
-    s.Money(1, cum.credit);
-    s.Next();
-    s.Label(0, "A tartozik és a követel egyezik:", book_.bold);
-    s.Label(1, tb.Balanced() ? "igen" : "nem");
-    s.Next();
-    s.Label(0, "Egyoldalú tételek:", book_.bold);
-    s.Int(1, static_cast<int64_t>(tb.oneSidedItems.size()));
-    s.Next();
-    s.Label(0, "Számlatükörben nem szereplő számlára könyvelt tételek:", book_.bold);
-    s.Int(1, static_cast<int64_t>(tb.unknownAccountItems.size()));
-    s.Next();
-    s.Label(0, "Nullára nem záródó bizonylatok:", book_.bold);
-    s.Int(1, static_cast<int64_t>(tb.unbalancedDocuments.size()));
-    s.Next(2);
 
     Caption(s, W("Könyvelési tesztek"));
     s.Headers({"Teszt", "Tételek", "Összeg", "Beállítás", "Munkalap"});
@@ -426,17 +436,15 @@ class Writer {
 
     if (c_.prior != nullptr) {
       Caption(s, W("Előző évi összehasonlítás"));
-      line("Előző évi dokumentum:", h.priorFileName);
-      line("Előző évi adószám:", c_.prior->priorTaxNumber);
-      s.Label(0, "Összehasonlított számlák:", book_.bold);
-      s.Int(1, static_cast<int64_t>(c_.prior->rows.size()));
-      s.Next();
+      s.TextRow("Előző évi dokumentum:", h.priorFileName);
+      s.TextRow("Előző évi adószám:", c_.prior->priorTaxNumber);
+      s.CountRow("Összehasonlított számlák:", static_cast<int64_t>(c_.prior->rows.size()));
     }
   }
 
-  void TrialBalanceSheet() {
-    const TrialBalance& tb = c_.report.trialBalance;
-    Sheet s(book_, TrialBalanceSheetName());
+  // The trial balance's heading row, with a pair of columns for each period;
+  // returns the column of the item counts.
+  int TrialBalanceHeader(Sheet& s, const TrialBalance& tb) {
     const char* const fixed[] = {"Számlaszám",         "Megnevezés",        "Nyitó tartozik",   "Nyitó követel",
                                  "Tartozik forgalom",  "Követel forgalom",  "Halmozott tartozik", "Halmozott követel",
                                  "Záró tartozik",      "Záró követel"};
@@ -449,31 +457,41 @@ class Writer {
     }
     const int itemsColumn = c;
     s.Label(itemsColumn, "Tételek", book_.header);
-    s.Width(0, 0, 12);
-    s.Width(1, 1, 40);
-    s.Width(2, itemsColumn - 1, 17);
-    s.Width(itemsColumn, itemsColumn, 10);
+    s.Widths({{0, 0, 12}, {1, 1, 40}, {2, itemsColumn - 1, 17}, {itemsColumn, itemsColumn, 10}});
     worksheet_freeze_panes(s.ws(), 1, 2);
     s.Next();
+    return itemsColumn;
+  }
 
+  // The amounts of a trial balance row, from the opening debit on; a period the
+  // row has no turnover in shows zeros.
+  void TrialBalanceAmounts(Sheet& s, size_t periodCount, const DebitCredit& opening, const DebitCredit& turnover,
+                           const DebitCredit& closing, const std::vector<DebitCredit>& periods, bool bold) {
+    DebitCredit cum = opening;
+    cum.Add(turnover);
+    s.Money(2, opening.debit, bold);
+    s.Money(3, opening.credit, bold);
+    s.Money(4, turnover.debit, bold);
+    s.Money(5, turnover.credit, bold);
+    s.Money(6, cum.debit, bold);
+    s.Money(7, cum.credit, bold);
+    s.Money(8, closing.debit, bold);
+    s.Money(9, closing.credit, bold);
+    int col = 10;
+    for (size_t k = 0; k < periodCount; ++k, col += 2) {
+      const DebitCredit pc = k < periods.size() ? periods[k] : DebitCredit{};
+      s.Money(col, pc.debit, bold);
+      s.Money(col + 1, pc.credit, bold);
+    }
+  }
+
+  void TrialBalanceSheet() {
+    const TrialBalance& tb = c_.report.trialBalance;
+    Sheet s(book_, TrialBalanceSheetName());
+    const int itemsColumn = TrialBalanceHeader(s, tb);
     auto amounts = [&](const DebitCredit& opening, const DebitCredit& turnover, const DebitCredit& closing,
                        const std::vector<DebitCredit>& periods, bool bold) {
-      DebitCredit cum = opening;
-      cum.Add(turnover);
-      s.Money(2, opening.debit, bold);
-      s.Money(3, opening.credit, bold);
-      s.Money(4, turnover.debit, bold);
-      s.Money(5, turnover.credit, bold);
-      s.Money(6, cum.debit, bold);
-      s.Money(7, cum.credit, bold);
-      s.Money(8, closing.debit, bold);
-      s.Money(9, closing.credit, bold);
-      int col = 10;
-      for (size_t k = 0; k < tb.periods.size(); ++k, col += 2) {
-        const DebitCredit pc = k < periods.size() ? periods[k] : DebitCredit{};
-        s.Money(col, pc.debit, bold);
-        s.Money(col + 1, pc.credit, bold);
-      }
+      TrialBalanceAmounts(s, tb.periods.size(), opening, turnover, closing, periods, bold);
     };
     for (const AccountClassSubtotal& cls : tb.classes) {
       for (const TrialBalanceRow& r : tb.rows) {
@@ -498,18 +516,12 @@ class Writer {
 
     s.Label(0, "Ellenőrzés", book_.title);
     s.Next();
-    s.Label(1, "A tartozik és a követel egyezik", book_.bold);
-    s.Label(2, tb.Balanced() ? "igen" : "nem");
-    s.Next();
-    s.Label(1, "Egyoldalú tételek (hiányzik a tartozik vagy a követel számla)", book_.bold);
-    s.Int(2, static_cast<int64_t>(tb.oneSidedItems.size()));
-    s.Next();
-    s.Label(1, "Számlatükörben nem szereplő számlára könyvelt tételek", book_.bold);
-    s.Int(2, static_cast<int64_t>(tb.unknownAccountItems.size()));
-    s.Next();
-    s.Label(1, "Nullára nem záródó bizonylatok", book_.bold);
-    s.Int(2, static_cast<int64_t>(tb.unbalancedDocuments.size()));
-    s.Next();
+    s.YesNoRow("A tartozik és a követel egyezik", tb.Balanced(), 1);
+    s.CountRow("Egyoldalú tételek (hiányzik a tartozik vagy a követel számla)",
+               static_cast<int64_t>(tb.oneSidedItems.size()), 1);
+    s.CountRow("Számlatükörben nem szereplő számlára könyvelt tételek",
+               static_cast<int64_t>(tb.unknownAccountItems.size()), 1);
+    s.CountRow("Nullára nem záródó bizonylatok", static_cast<int64_t>(tb.unbalancedDocuments.size()), 1);
     if (!tb.unbalancedDocuments.empty()) {
       s.Next();
       s.Headers({"Bizonylat azo.", "Bizonylatszám", "Tartozik", "Követel", "Különbözet"});
@@ -530,9 +542,7 @@ class Writer {
     const TrialBalance& tb = c_.report.trialBalance;
     Sheet s(book_, MonthlySheetName());
     s.Headers({"Hónap", "Tartozik forgalom", "Követel forgalom", "Tételek"});
-    s.Width(0, 0, 18);
-    s.Width(1, 2, 20);
-    s.Width(3, 3, 10);
+    s.Widths({{0, 0, 18}, {1, 2, 20}, {3, 3, 10}});
     s.Next();
     for (const MonthTurnover& m : tb.months) {
       s.Text(0, MonthText(m.month));
@@ -565,9 +575,7 @@ class Writer {
   }
 
   // One Benford table with its chart: bars of the actual proportions against the
-  // expected curve. A line chart draws the curve; the bars are the actual points
-  // with thick error bars down to the axis (minus 100 %), which both Excel and
-  // LibreOffice draw.
+  // expected curve.
   void BenfordTable(Sheet& s, const BenfordTest& t, const char* caption, const char* chartTitle, int chartColumn) {
     s.Label(0, caption, book_.title);
     s.Next();
@@ -606,7 +614,15 @@ class Writer {
     }
     const lxw_row_t last = static_cast<lxw_row_t>(s.Row() - 1);
     s.Next();
+    BenfordChart(s, t, first, last, chartTitle, chartColumn);
+  }
 
+  // The Benford table's chart (rows `first` to `last`), its top seven rows above
+  // the table when there is room. A line chart draws the curve; the bars are the
+  // actual points with thick error bars down to the axis (minus 100 %), which
+  // both Excel and LibreOffice draw.
+  void BenfordChart(Sheet& s, const BenfordTest& t, lxw_row_t first, lxw_row_t last, const char* chartTitle,
+                    int chartColumn) {
     const std::string sheet = Cp1250ToUtf8(s.Name());
     lxw_chart* chart = book_.AddChart(LXW_CHART_LINE);
     const bool wide = t.last > 9;
@@ -658,8 +674,7 @@ class Writer {
 
   void Benford() {
     Sheet s(book_, BenfordSheetName());
-    s.Width(0, 0, 30);
-    s.Width(1, 6, 14);
+    s.Widths({{0, 0, 30}, {1, 6, 14}});
     BenfordTable(s, c_.report.benford.firstDigit, "Benford-próba: első számjegy",
                  "Első számjegyek: tényleges arány (oszlop) és várt arány (vonal)", 9);
     BenfordTable(s, c_.report.benford.firstTwoDigits, "Benford-próba: első két számjegy",
@@ -674,8 +689,7 @@ class Writer {
     switch (id) {
       case JournalTestId::WeekendHoliday: {
         const auto& r = tests.weekendHoliday;
-        ItemHeaderRow(s, {"Nap", "Dátum"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, {"Nap", "Dátum"}, r.positions, [&](Sheet& sh, size_t k) {
           sh.Text(kItemColumns, DayKindText(r.kinds[k]));
           sh.Label(kItemColumns + 1, r.onRecordedDay[k] ? "rögzítés napja" : "GE dátum");
         });
@@ -683,32 +697,15 @@ class Writer {
       }
       case JournalTestId::AfterHours: {
         const auto& r = tests.afterHours;
-        ItemHeaderRow(s, {"Rögzítés ideje"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, {"Rögzítés ideje"}, r.positions, [&](Sheet& sh, size_t k) {
           sh.Number(kItemColumns, r.secondOfDay[k] / 86400.0, book_.time);
         });
         break;
       }
-      case JournalTestId::LateRecorded: {
-        const auto& r = tests.lateRecorded;
-        std::unordered_map<int32_t, int32_t> ends;
-        for (const PeriodEnd& e : r.periodEnds) ends.emplace(e.period, e.endDay);
-        ItemHeaderRow(s, {"Napok a GE dátum után", "Időszak vége", "Időszak vége után"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Int(kItemColumns, r.daysAfterDocument[k], nullptr);
-          DocumentInfo doc;
-          if (view_.DocumentOf(r.positions[k], doc)) {
-            const auto it = doc.hasPeriod ? ends.find(doc.period) : ends.end();
-            sh.Day(kItemColumns + 1, it != ends.end() ? it->second : MonthEnd(doc.day));
-          }
-          sh.Label(kItemColumns + 2, r.afterPeriodEnd[k] ? "igen" : "nem");
-        });
-        break;
-      }
+      case JournalTestId::LateRecorded: LateRecordedItems(s); break;
       case JournalTestId::RoundAmounts: {
         const auto& r = tests.roundAmounts;
-        ItemHeaderRow(s, {"Kerekség"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, {"Kerekség"}, r.positions, [&](Sheet& sh, size_t k) {
           std::string power(1u + r.zeros[k], '0');  // 10 to the number of zeros
           power[0] = '1';
           sh.Text(kItemColumns, GroupThousands(power));
@@ -717,22 +714,18 @@ class Writer {
       }
       case JournalTestId::Duplicates: {
         const auto& r = tests.duplicates;
-        s.Label(0, "Csoportok:", book_.bold);
-        s.Int(1, r.groups);
-        s.Next(2);
-        ItemHeaderRow(s, {"Csoport"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k], nullptr); });
+        s.CountRow("Csoportok:", r.groups);
+        s.Next();
+        ItemTable(s, {"Csoport"}, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k], nullptr); });
         break;
       }
       case JournalTestId::NumberGaps: NumberGapsSheet(s); break;
       case JournalTestId::Reversals: {
         const auto& r = tests.reversals;
-        s.Label(0, "Hiányzó sztornózott tételek:", book_.bold);
-        s.Int(1, r.missingTargets);
-        s.Next(2);
-        ItemHeaderRow(s, {"Szerep", "Sztornózott tétel azo."});
+        s.CountRow("Hiányzó sztornózott tételek:", r.missingTargets);
+        s.Next();
         const MemTable& t = view_.Items();
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, {"Szerep", "Sztornózott tétel azo."}, r.positions, [&](Sheet& sh, size_t k) {
           sh.Label(kItemColumns, r.isReversal[k] ? "sztornó tétel" : "sztornózott tétel");
           const int row = view_.RowAt(r.positions[k]);
           if (!t.IsNull(row, view_.F().sztTetId)) sh.Int(kItemColumns + 1, t.GetInteger(row, view_.F().sztTetId), nullptr);
@@ -746,34 +739,43 @@ class Writer {
         s.Label(2, "Ritka számlapárok:", book_.bold);
         s.Int(3, static_cast<int64_t>(r.pairs.size()));
         s.Next(2);
-        ItemHeaderRow(s, {"A számlapár előfordulása"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, {"A számlapár előfordulása"}, r.positions, [&](Sheet& sh, size_t k) {
           sh.Int(kItemColumns, r.pairs[static_cast<size_t>(r.pair[k])].items);
         });
         break;
       }
       case JournalTestId::Largest: {
         const auto& r = tests.largest;
-        ItemHeaderRow(s, {"Helyezés"});
-        ItemList(s, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, static_cast<int64_t>(k) + 1, nullptr); });
+        ItemTable(s, {"Helyezés"}, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, static_cast<int64_t>(k) + 1, nullptr); });
         break;
       }
       case JournalTestId::ByRecorder: RecorderSheet(s); break;
     }
   }
 
+  void LateRecordedItems(Sheet& s) {
+    const auto& r = c_.report.tests.lateRecorded;
+    std::unordered_map<int32_t, int32_t> ends;
+    for (const PeriodEnd& e : r.periodEnds) ends.emplace(e.period, e.endDay);
+    ItemTable(s, {"Napok a GE dátum után", "Időszak vége", "Időszak vége után"}, r.positions, [&](Sheet& sh, size_t k) {
+      sh.Int(kItemColumns, r.daysAfterDocument[k], nullptr);
+      DocumentInfo doc;
+      if (view_.DocumentOf(r.positions[k], doc)) {
+        const auto it = doc.hasPeriod ? ends.find(doc.period) : ends.end();
+        sh.Day(kItemColumns + 1, it != ends.end() ? it->second : MonthEnd(doc.day));
+      }
+      sh.Label(kItemColumns + 2, r.afterPeriodEnd[k] ? "igen" : "nem");
+    });
+  }
+
   void NumberGapsSheet(Sheet& s) {
     const auto& r = c_.report.tests.numberGaps;
     const bool byPrefix = c_.settings.tests.numberSeriesByPrefix;
-    s.Label(0, "Hiányzó bizonylatszámok:", book_.bold);
-    s.Int(1, r.missingNumbers);
+    s.CountRow("Hiányzó bizonylatszámok:", r.missingNumbers);
+    s.CountRow("Ismétlődő bizonylatszámok:", static_cast<int64_t>(r.repeats.size()));
+    s.CountRow("Szám nélküli bizonylatok:", r.documentsWithoutNumber);
     s.Next();
-    s.Label(0, "Ismétlődő bizonylatszámok:", book_.bold);
-    s.Int(1, static_cast<int64_t>(r.repeats.size()));
-    s.Next();
-    s.Label(0, "Szám nélküli bizonylatok:", book_.bold);
-    s.Int(1, r.documentsWithoutNumber);
-    s.Next(2);
     s.Label(0, "Hiányok", book_.title);
     s.Next();
     s.Headers({"Napló", "Előtag", "Hiányzik ettől", "Hiányzik eddig", "Hiányzó darab", "Előtte", "Utána"});
@@ -792,8 +794,7 @@ class Writer {
     s.Next();
     s.Label(0, "Ismétlődő számú bizonylatok tételei", book_.title);
     s.Next();
-    ItemHeaderRow(s, {"Ismétlődő szám"});
-    ItemList(s, r.positions, [&](Sheet& sh, size_t k) {
+    ItemTable(s, {"Ismétlődő szám"}, r.positions, [&](Sheet& sh, size_t k) {
       sh.Int(kItemColumns, r.repeats[static_cast<size_t>(r.repeat[k])].number, nullptr);
     });
   }
@@ -802,9 +803,7 @@ class Writer {
     const auto& r = c_.report.tests.byRecorder;
     s.Headers({"Rögzítőkód", "Rögzítő", "Tételek", "Összeg", "Hétvégi, ünnepnapi tételek", "Munkaidőn kívüli tételek",
                "Késve rögzített tételek", "Első rögzítés", "Utolsó rögzítés"});
-    s.Width(0, 0, 14);
-    s.Width(1, 1, 28);
-    s.Width(2, 8, 16);
+    s.Widths({{0, 0, 14}, {1, 1, 28}, {2, 8, 16}});
     s.Next();
     for (const RecorderRow& row : r.rows) {
       if (row.none)
@@ -834,13 +833,7 @@ class Writer {
     s.Next();
     s.Headers({"GE dátum", "Bizonylatszám", "Szöveg", "Ellenszámla", "Partner", "Tartozik", "Követel", "Egyenleg",
                "Megjegyzés", "Tétel sorszáma"});
-    s.Width(0, 0, 11);
-    s.Width(1, 1, 20);
-    s.Width(2, 2, 36);
-    s.Width(3, 3, 12);
-    s.Width(4, 4, 28);
-    s.Width(5, 7, 17);
-    s.Width(8, 9, 14);
+    s.Widths({{0, 0, 11}, {1, 1, 20}, {2, 2, 36}, {3, 3, 12}, {4, 4, 28}, {5, 7, 17}, {8, 9, 14}});
     s.Next();
     for (const AccountLedgerLine& l : ledger.lines) {
       if (!s.Room(3)) break;
@@ -872,9 +865,7 @@ class Writer {
     s.Headers({"Számlaszám", "Megnevezés", "Tárgyévi záró egyenleg", "Előző évi záró egyenleg", "Változás",
                "Változás %", "Tárgyévi nyitó egyenleg", "Nyitó és előző évi záró eltérése", "Tárgyévi T forgalom",
                "Tárgyévi K forgalom", "Előző évi T forgalom", "Előző évi K forgalom"});
-    s.Width(0, 0, 12);
-    s.Width(1, 1, 40);
-    s.Width(2, 11, 17);
+    s.Widths({{0, 0, 12}, {1, 1, 40}, {2, 11, 17}});
     s.Next();
     auto line = [&](const PriorYearRow& r, bool bold) {
       s.Money(2, r.currentBalance, bold);

@@ -224,6 +224,19 @@ class Checker {
   bool Utf8() const { return encoding_ == "UTF-8"; }
   void CheckDateParts(std::string_view value, int lineNumber, std::string_view line, const std::string& name);
   void CheckTimeParts(std::string_view value, int lineNumber, std::string_view line, const std::string& name);
+  // The format check, a line at a time: the special characters, then the value's
+  // kind (true when the kind has a format of its own), else the field's own form.
+  struct FormatTexts;
+  void CheckSpecialCharacters(std::string_view value, int lineNumber, std::string_view line, const FormatTexts& texts);
+  bool CheckValueKind(ValueKind kind, std::string_view value, int lineNumber, std::string_view line,
+                      const FormatTexts& texts);
+  void CheckFieldValue(const std::string& tagName, std::string_view value, int lineNumber, std::string_view line,
+                       const FormatTexts& texts);
+  // The tag check: past the root start line; one rule row tried on a line.
+  enum class TagMatch { Matched, TryNextRow, Wrong };
+  void SkipPastRootLine();
+  TagMatch MatchTagRow(int i, std::string_view readLine, std::string_view& line);
+  bool SkipOptionalChildren(int i);
 
   DocumentLines lines_;
   TagRuleTable rules_;

@@ -72,6 +72,15 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerNeedle) {
   return it != text.end();
 }
 
+// Whether the line's first closing tag is "</name>" and ends the line (see
+// kLinePadding).
+bool ClosesOnLine(std::string_view line, const std::string& name) {
+  const size_t close = FindPairPadded(line, '<', '/');
+  const std::string_view rest = close == kNotFound ? line : line.substr(close);
+  return rest.size() == name.size() + 3 && rest.substr(0, 2) == "</" && rest.substr(2, name.size()) == name &&
+         rest.back() == '>';
+}
+
 }  // namespace
 
 bool Checker::CheckDeclaration(Feedback& feedback) {
@@ -144,34 +153,10 @@ void Checker::CheckStructure() {
 
 bool Checker::CheckTags() {
   AddInfo(W("Címkék ellenőrzése"), true);
-  bool result = true;
   const int count = lines_.Count();
   const int last = rules_.LastRuleIndex;
-
-  lineIndex_ = 1;
-  const std::string_view root(kRootLine);
-  while (lineIndex_ < count && TrimBlanks(lines_[lineIndex_]) != root) ++lineIndex_;
-  if (lineIndex_ >= count) {
-    lineIndex_ = count;
-    AddError(count, {}, W("Hiányzó cimke: ") + kRootLine + ".");
-  }
-  ++lineIndex_;
+  SkipPastRootLine();
   ruleIndex_ = 1;
-
-  // Skips the children of an optional container: on to the row after its closing
-  // row. False when the table has no closing row for it.
-  auto skipChildren = [&](int i) {
-    const std::string closing = "/" + rules_[i].TagName;
-    for (int j = i + 1; j <= last - 1; ++j) {
-      if (rules_[j].TagName == closing) {
-        ruleIndex_ = j + 1;
-        return true;
-      }
-    }
-    ruleIndex_ = 0;
-    return false;
-  };
-
   while (lineIndex_ < count) {
     std::string_view line = lines_[lineIndex_];
     const std::string_view readLine = line;
@@ -184,50 +169,79 @@ bool Checker::CheckTags() {
     // compared with the following row: the closing row of an optional container
     // written as an empty element (such as "</Parameterek/>").
     for (int i = ruleIndex_; i <= last - 1; ++i) {
-      const TXMLCimkeRecord& row = rules_[i];
-      const bool optionalContainer = !row.Mandatory && !row.IsLeaf;
-      if (TagIsPadded(readLine, row.OpenPad)) {
-        if (!row.OccursOnce) {
-          if (!row.Closing) {
-            recordRuleIndex_ = i;
-          } else {
-            line = lines_[lineIndex_];
-            if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
-              ruleIndex_ = recordRuleIndex_;
-              break;
-            }
-          }
-        }
-        // An optional container opened and closed on one line has no children.
-        if (optionalContainer) {
-          const size_t close = FindPairPadded(line, '<', '/');
-          const std::string_view rest = close == kNotFound ? line : line.substr(close);
-          if (rest.size() == row.TagName.size() + 3 && rest.substr(0, 2) == "</" &&
-              rest.substr(2, row.TagName.size()) == row.TagName && rest.back() == '>') {
-            if (skipChildren(i)) break;
-            continue;
-          }
-        }
-        ruleIndex_ = i + 1;
-        break;
+      const TagMatch match = MatchTagRow(i, readLine, line);
+      if (match == TagMatch::TryNextRow) continue;
+      if (match == TagMatch::Wrong) {
+        AddError(n, readLine, W("Nem megfelelő címke, a helyes címke: <") + rules_[i].TagName + ">");
+        AddInfo(W("Címke hiba miatt az ellenőrzés meg lett szakítva."), true);
+        AddInfo(W("Javítsa a címkével kapcsolatos hibát, majd ellenőrizze újra a fájlt!"), false);
+        lineIndex_ = count;
+        return false;
       }
-      if (TagIsPadded(readLine, row.EmptyPad)) {
-        if (optionalContainer) {
-          if (skipChildren(i)) break;
-          continue;
-        }
-        ruleIndex_ = i + 1;
-        break;
-      }
-      AddError(n, readLine, W("Nem megfelelő címke, a helyes címke: <") + row.TagName + ">");
-      AddInfo(W("Címke hiba miatt az ellenőrzés meg lett szakítva."), true);
-      AddInfo(W("Javítsa a címkével kapcsolatos hibát, majd ellenőrizze újra a fájlt!"), false);
-      lineIndex_ = count;
-      result = false;
       break;
     }
   }
-  return result;
+  return true;
+}
+
+// From the second line on, to the line after the root start line; without one
+// that is an error, and the walk starts after the last line.
+void Checker::SkipPastRootLine() {
+  const int count = lines_.Count();
+  lineIndex_ = 1;
+  const std::string_view root(kRootLine);
+  while (lineIndex_ < count && TrimBlanks(lines_[lineIndex_]) != root) ++lineIndex_;
+  if (lineIndex_ >= count) {
+    lineIndex_ = count;
+    AddError(count, {}, W("Hiányzó cimke: ") + kRootLine + ".");
+  }
+  ++lineIndex_;
+}
+
+// Row `i` tried on the line just read. `line` is the line an optional
+// container's closing tag is looked for in: the line read, or, once a record's
+// closing row has matched, the line after it (for the rows tried after it too).
+Checker::TagMatch Checker::MatchTagRow(int i, std::string_view readLine, std::string_view& line) {
+  const TXMLCimkeRecord& row = rules_[i];
+  const bool optionalContainer = !row.Mandatory && !row.IsLeaf;
+  if (TagIsPadded(readLine, row.OpenPad)) {
+    if (!row.OccursOnce) {
+      if (!row.Closing) {
+        recordRuleIndex_ = i;
+      } else {
+        line = lines_[lineIndex_];
+        if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
+          ruleIndex_ = recordRuleIndex_;
+          return TagMatch::Matched;
+        }
+      }
+    }
+    // An optional container opened and closed on one line has no children.
+    if (optionalContainer && ClosesOnLine(line, row.TagName))
+      return SkipOptionalChildren(i) ? TagMatch::Matched : TagMatch::TryNextRow;
+    ruleIndex_ = i + 1;
+    return TagMatch::Matched;
+  }
+  if (TagIsPadded(readLine, row.EmptyPad)) {
+    if (optionalContainer) return SkipOptionalChildren(i) ? TagMatch::Matched : TagMatch::TryNextRow;
+    ruleIndex_ = i + 1;
+    return TagMatch::Matched;
+  }
+  return TagMatch::Wrong;
+}
+
+// Skips the children of an optional container: on to the row after its closing
+// row. False when the table has no closing row for it.
+bool Checker::SkipOptionalChildren(int i) {
+  const std::string closing = "/" + rules_[i].TagName;
+  for (int j = i + 1; j <= rules_.LastRuleIndex - 1; ++j) {
+    if (rules_[j].TagName == closing) {
+      ruleIndex_ = j + 1;
+      return true;
+    }
+  }
+  ruleIndex_ = 0;
+  return false;
 }
 
 }  // namespace varno::checker

@@ -133,104 +133,120 @@ void Checker::CheckTimeParts(std::string_view v, int n, std::string_view line, c
     fail(" (a másodperc nem lehet 00-nál kisebb és 59-nél nagyobb)");
 }
 
+// The texts the format check compares values with or reports, converted once a
+// check rather than once a line.
+struct Checker::FormatTexts {
+  std::string dateName = W("dátum");
+  std::string timeName = W("időpont");
+  std::string unitMnb = W("MNB alapegység");
+  std::string unitMillio = W("millió");
+  std::string special = W("Hibásan megadott speciális karakter ");
+};
+
 void Checker::CheckFormat() {
   AddInfo(W("Formátum ellenőrzése"), true);
-  const std::string dateName = W("dátum");
-  const std::string timeName = W("időpont");
-  const std::string unitMnb = W("MNB alapegység");
-  const std::string unitMillio = W("millió");
-  const std::string special = W("Hibásan megadott speciális karakter ");
-
+  const FormatTexts texts;
   auto onOpen = [&](int i, std::string_view line, int n) {
     const std::string_view v = ValueOfLinePadded(line);
     if (v.empty()) return;
     const TXMLCimkeRecord& row = rules_[i];
-
-    // Which of the special characters the value holds, in one pass.
-    unsigned has = 0;
-    for (const char c : v) has |= kSpecial[static_cast<unsigned char>(c)];
-
-    // Tally of the characters the test documents should hold; never reports.
-    // (Every entity holds an "&", so a value without one holds none.)
-    if (!ltFound_ && ((has & kLess) || ((has & kAmp) && Contains(v, "&lt;")))) ltFound_ = true;
-    if (!ampFound_ && (has & kAmp)) ampFound_ = true;
-    if (!ampFound_ && ((has & kApos) || ((has & kAmp) && Contains(v, "&apos;")))) ampFound_ = true;
-
-    // Escapes: the first that applies. Only the first "&" is examined.
-    bool badAmp = false;
-    if (has & kAmp) {
-      const std::string_view at = v.substr(FindChar(v, '&'));
-      badAmp = true;
-      for (const char* entity : kEntities)
-        if (at.substr(0, std::strlen(entity)) == entity) badAmp = false;
-    }
-    if (badAmp)
-      AddError(n, line, special + "(& -> &amp;)");
-    else if (has & kLess)
-      AddError(n, line, special + "(< -> &lt;)");
-    else if (has & kGreater)
-      AddError(n, line, special + "(< -> &gt;)");
-    else if (has & kQuote)
-      AddError(n, line, special + "(< -> &quot;)");
-    else if (has & kRegistered)
-      AddError(n, line, special + "(< -> &reg;)");
-
+    CheckSpecialCharacters(v, n, line, texts);
     // Type first, then the field.
-    switch (row.Kind) {
-      case ValueKind::Int: {
-        int32_t x;
-        if (!TryStrToInt(v, x)) AddError(n, line, W("Hibás szám formátum (integer)"));
-        return;
-      }
-      case ValueKind::Cur: {
-        std::string& text = scratch_;
-        text.assign(v);
-        for (char& c : text)
-          if (c == '.') c = ',';
-        double x;
-        if (!TryStrToFloat(text, x)) AddError(n, line, W("Hibás összeg formátum (numeric)"));
-        return;
-      }
-      case ValueKind::Date:
-        if (v.size() == 10 && NthCharPos('-', v, 1, NotFound::Checker) == 5 &&
-            NthCharPos('-', v, 2, NotFound::Checker) == 8)
-          CheckDateParts(v, n, line, dateName);
-        else
-          AddError(n, line, W("Hibás dátum formátum (date format: 2010-12-31)"));
-        return;
-      case ValueKind::DateTime:
-        if (v.size() == 19 && NthCharPos('-', v, 1, NotFound::Checker) == 5 &&
-            NthCharPos('-', v, 2, NotFound::Checker) == 8 &&
-            (NthCharPos(' ', v, 1, NotFound::Checker) == 11 || NthCharPos('T', v, 1, NotFound::Checker) == 11) &&
-            NthCharPos(':', v, 1, NotFound::Checker) == 14 && NthCharPos(':', v, 2, NotFound::Checker) == 17) {
-          CheckDateParts(v, n, line, timeName);
-          CheckTimeParts(v, n, line, timeName);
-        } else {
-          AddError(n, line, W("Hibás időpont formátum (datetime format: 2010-12-31 23:59:59)"));
-        }
-        return;
-      default:
-        break;
-    }
-    if (row.TagName == "Adoszam") {
-      if (!(v.size() == 13 && NthCharPos('-', v, 1, NotFound::Checker) == 9 &&
-            NthCharPos('-', v, 2, NotFound::Checker) == 11))
-        AddError(n, line, W("Hibás adószám formátum (format: 12345678-1-23)"));
-    } else if (row.TagName == "Penznem") {
-      if (v != "HUF" && v != "EUR" && v != "CHF" && v != "USD" && v != "GBP" && v != "JPY")
-        AddError(n, line, W("Hibás pénznem (a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY)"));
-    } else if (row.TagName == "PenzEgyseg") {
-      const std::string unit = Decoded(v);
-      if (unit != unitMnb && unit != "ezer" && unit != unitMillio)
-        AddError(n, line, W("Hibás pénzegység (a következők lehetnek: MNB alapegység, ezer, millió)"));
-    } else if (row.TagName == "Ajto") {
-      if (static_cast<unsigned char>(v.front()) <= 32 || static_cast<unsigned char>(v.back()) <= 32)
-        AddError(n, line,
-                 W("Hibásan megadott adat a cím szegmensben (az ajtó címke csak szám vagy üres tartalmú lehet)"));
-    }
+    if (!CheckValueKind(row.Kind, v, n, line, texts)) CheckFieldValue(row.TagName, v, n, line, texts);
   };
   auto onEmpty = [](int, std::string_view, int) {};
   RuleWalk(onOpen, onEmpty);
+}
+
+void Checker::CheckSpecialCharacters(std::string_view v, int n, std::string_view line, const FormatTexts& texts) {
+  // Which of the special characters the value holds, in one pass.
+  unsigned has = 0;
+  for (const char c : v) has |= kSpecial[static_cast<unsigned char>(c)];
+
+  // Tally of the characters the test documents should hold; never reports.
+  // (Every entity holds an "&", so a value without one holds none.)
+  if (!ltFound_ && ((has & kLess) || ((has & kAmp) && Contains(v, "&lt;")))) ltFound_ = true;
+  if (!ampFound_ && (has & kAmp)) ampFound_ = true;
+  if (!ampFound_ && ((has & kApos) || ((has & kAmp) && Contains(v, "&apos;")))) ampFound_ = true;
+
+  // Escapes: the first that applies. Only the first "&" is examined.
+  bool badAmp = false;
+  if (has & kAmp) {
+    const std::string_view at = v.substr(FindChar(v, '&'));
+    badAmp = true;
+    for (const char* entity : kEntities)
+      if (at.substr(0, std::strlen(entity)) == entity) badAmp = false;
+  }
+  if (badAmp)
+    AddError(n, line, texts.special + "(& -> &amp;)");
+  else if (has & kLess)
+    AddError(n, line, texts.special + "(< -> &lt;)");
+  else if (has & kGreater)
+    AddError(n, line, texts.special + "(< -> &gt;)");
+  else if (has & kQuote)
+    AddError(n, line, texts.special + "(< -> &quot;)");
+  else if (has & kRegistered)
+    AddError(n, line, texts.special + "(< -> &reg;)");
+}
+
+bool Checker::CheckValueKind(ValueKind kind, std::string_view v, int n, std::string_view line,
+                             const FormatTexts& texts) {
+  switch (kind) {
+    case ValueKind::Int: {
+      int32_t x;
+      if (!TryStrToInt(v, x)) AddError(n, line, W("Hibás szám formátum (integer)"));
+      return true;
+    }
+    case ValueKind::Cur: {
+      std::string& text = scratch_;
+      text.assign(v);
+      for (char& c : text)
+        if (c == '.') c = ',';
+      double x;
+      if (!TryStrToFloat(text, x)) AddError(n, line, W("Hibás összeg formátum (numeric)"));
+      return true;
+    }
+    case ValueKind::Date:
+      if (v.size() == 10 && NthCharPos('-', v, 1, NotFound::Checker) == 5 &&
+          NthCharPos('-', v, 2, NotFound::Checker) == 8)
+        CheckDateParts(v, n, line, texts.dateName);
+      else
+        AddError(n, line, W("Hibás dátum formátum (date format: 2010-12-31)"));
+      return true;
+    case ValueKind::DateTime:
+      if (v.size() == 19 && NthCharPos('-', v, 1, NotFound::Checker) == 5 &&
+          NthCharPos('-', v, 2, NotFound::Checker) == 8 &&
+          (NthCharPos(' ', v, 1, NotFound::Checker) == 11 || NthCharPos('T', v, 1, NotFound::Checker) == 11) &&
+          NthCharPos(':', v, 1, NotFound::Checker) == 14 && NthCharPos(':', v, 2, NotFound::Checker) == 17) {
+        CheckDateParts(v, n, line, texts.timeName);
+        CheckTimeParts(v, n, line, texts.timeName);
+      } else {
+        AddError(n, line, W("Hibás időpont formátum (datetime format: 2010-12-31 23:59:59)"));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Checker::CheckFieldValue(const std::string& tagName, std::string_view v, int n, std::string_view line,
+                              const FormatTexts& texts) {
+  if (tagName == "Adoszam") {
+    if (!(v.size() == 13 && NthCharPos('-', v, 1, NotFound::Checker) == 9 &&
+          NthCharPos('-', v, 2, NotFound::Checker) == 11))
+      AddError(n, line, W("Hibás adószám formátum (format: 12345678-1-23)"));
+  } else if (tagName == "Penznem") {
+    if (v != "HUF" && v != "EUR" && v != "CHF" && v != "USD" && v != "GBP" && v != "JPY")
+      AddError(n, line, W("Hibás pénznem (a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY)"));
+  } else if (tagName == "PenzEgyseg") {
+    const std::string unit = Decoded(v);
+    if (unit != texts.unitMnb && unit != "ezer" && unit != texts.unitMillio)
+      AddError(n, line, W("Hibás pénzegység (a következők lehetnek: MNB alapegység, ezer, millió)"));
+  } else if (tagName == "Ajto") {
+    if (static_cast<unsigned char>(v.front()) <= 32 || static_cast<unsigned char>(v.back()) <= 32)
+      AddError(n, line,
+               W("Hibásan megadott adat a cím szegmensben (az ajtó címke csak szám vagy üres tartalmú lehet)"));
+  }
 }
 
 void Checker::CheckMaxLength() {

@@ -276,16 +276,13 @@ std::string_view DocumentLines::Fetch(int index) const {
   return View(static_cast<size_t>(index - first_));
 }
 
-void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
-  const int64_t line = first_ + ready_;  // the line to complete
-  if (line >= count_) ThrowChanged(line);
-  CheckUnchanged(line);
+// The kept lines and the first bytes of the line after them to the front of the
+// buffer (of the other one when `fresh`).
+void DocumentLines::MoveKeptLines(int64_t keepLine, bool fresh) const {
   const char* const old = buffers_[current_].get();
   if (fresh) current_ ^= 1;
   char* const data = buffers_[current_].get();
   uint32_t* const starts = starts_.get();
-
-  // The kept lines and the first bytes of the line after them to the front.
   const size_t drop = static_cast<size_t>(keepLine - first_);
   const uint32_t from = starts[drop];
   if (data != old)
@@ -298,6 +295,15 @@ void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
   end_ -= from;
   first_ = keepLine;
   ready_ -= static_cast<int64_t>(drop);
+}
+
+void DocumentLines::Refill(int64_t keepLine, bool fresh) const {
+  const int64_t line = first_ + ready_;  // the line to complete
+  if (line >= count_) ThrowChanged(line);
+  CheckUnchanged(line);
+  MoveKeptLines(keepLine, fresh);
+  char* const data = buffers_[current_].get();
+  uint32_t* const starts = starts_.get();
 
   size_t pos = starts[ready_];
   const size_t have = end_ - pos;

@@ -99,6 +99,7 @@ class DocumentLines {
   // lines that came in whole. `fresh`: into the other buffer, so that the lines
   // handed out from this one stay where they are.
   void Refill(int64_t keepLine, bool fresh) const;
+  void MoveKeptLines(int64_t keepLine, bool fresh) const;
   void Rewind() const;
   // Makes `line`, which starts at `offset` in the file, the first of an empty
   // slice.

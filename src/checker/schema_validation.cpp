@@ -21,6 +21,7 @@
 #include "common/codepage.h"
 #include "common/file_errors.h"
 #include "common/fileutil.h"
+#include "common/textutil.h"
 
 namespace varno::checker {
 
@@ -49,20 +50,13 @@ bool HasScheme(std::string_view url, std::string_view* scheme = nullptr) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string PercentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = HexValue(text[i + 1]);
-      const int lo = HexValue(text[i + 2]);
+      const int hi = HexDigitValue(text[i + 1]);
+      const int lo = HexDigitValue(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
@@ -635,6 +629,35 @@ int StreamLocator(void* ctx, const char** file, unsigned long* line) {
   return 0;
 }
 
+// The SAX2 callbacks that keep the document's own entity declarations (and
+// the empty document that holds them), none that build a tree; the validator
+// adds its own element and text callbacks behind ours.
+void SetSaxHandlers(xmlParserCtxtPtr ctxt) {
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  xmlSAXVersion(&sax, 2);
+  sax.startElementNs = OnStartElement;
+  sax.endElementNs = nullptr;
+  sax.startElement = nullptr;
+  sax.endElement = nullptr;
+  sax.characters = nullptr;  // text is counted on its way to the validator (LayerWrap)
+  sax.ignorableWhitespace = nullptr;
+  sax.cdataBlock = nullptr;
+  sax.comment = OnComment;
+  sax.processingInstruction = OnProcessingInstruction;
+  sax.reference = nullptr;
+  sax.getEntity = OnGetEntity;
+  sax.getParameterEntity = OnGetParameterEntity;
+  sax.internalSubset = OnInternalSubset;
+  sax.entityDecl = OnEntityDecl;
+  sax.unparsedEntityDecl = OnUnparsedEntityDecl;
+  sax.notationDecl = OnNotationDecl;
+  sax.elementDecl = OnElementDecl;
+  sax.attributeDecl = OnAttributeDecl;
+  sax.externalSubset = nullptr;  // an external DTD is never read
+  std::memcpy(ctxt->sax, &sax, sizeof sax);
+}
+
 // The document (open at `fd`, which is taken over) parsed with the validator
 // plugged in and no tree built.
 StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const std::string& nativeDoc,
@@ -667,32 +690,7 @@ StreamResult ValidateStream(xmlSchemaPtr schema, int fd, int64_t fileSize, const
   }
   xmlSetStructuredErrorFunc(&errors, CatchError);
 
-  // The SAX2 callbacks that keep the document's own entity declarations (and
-  // the empty document that holds them), none that build a tree; the validator
-  // adds its own element and text callbacks behind ours.
-  xmlSAXHandler sax;
-  std::memset(&sax, 0, sizeof sax);
-  xmlSAXVersion(&sax, 2);
-  sax.startElementNs = OnStartElement;
-  sax.endElementNs = nullptr;
-  sax.startElement = nullptr;
-  sax.endElement = nullptr;
-  sax.characters = nullptr;  // text is counted on its way to the validator (LayerWrap)
-  sax.ignorableWhitespace = nullptr;
-  sax.cdataBlock = nullptr;
-  sax.comment = OnComment;
-  sax.processingInstruction = OnProcessingInstruction;
-  sax.reference = nullptr;
-  sax.getEntity = OnGetEntity;
-  sax.getParameterEntity = OnGetParameterEntity;
-  sax.internalSubset = OnInternalSubset;
-  sax.entityDecl = OnEntityDecl;
-  sax.unparsedEntityDecl = OnUnparsedEntityDecl;
-  sax.notationDecl = OnNotationDecl;
-  sax.elementDecl = OnElementDecl;
-  sax.attributeDecl = OnAttributeDecl;
-  sax.externalSubset = nullptr;  // an external DTD is never read
-  std::memcpy(ctxt->sax, &sax, sizeof sax);
+  SetSaxHandlers(ctxt.get());
   StreamState state;
   state.parser = ctxt.get();
   state.errors = &errors;

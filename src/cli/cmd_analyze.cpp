@@ -75,9 +75,9 @@ struct Options {
 // Reads the settings given into o.settings; returns an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
   int64_t n = 0;
-  if (o.out.empty()) return UsageError(kUsage, "--output needs a file name");
+  if (o.out.empty()) return UsageError(kUsage, "hiányzik: --output");
   if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
-    return UsageError(kUsage, "the report is an .xlsx workbook");
+    return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
   o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
   if (!o.openingPrefix.empty()) {
@@ -95,7 +95,7 @@ std::optional<int> Apply(Options& o) {
       errno = 0;
       const long code = std::strtol(part.c_str(), &end, 10);
       if (part.empty() || *end != '\0' || errno != 0 || code < INT32_MIN || code > INT32_MAX)
-        return UsageError(kUsage, "--opening-journals: '" + part + "' is not a journal code");
+        return UsageError(kUsage, "--opening-journals: '" + part + "' nem naplókód");
       o.settings.opening.codes.push_back(static_cast<int32_t>(code));
       from = comma + 1;
     }
@@ -109,7 +109,7 @@ std::optional<int> Apply(Options& o) {
     else if (v == "both")
       o.settings.tests.weekendDate = DateBasis::Both;
     else
-      return UsageError(kUsage, "--weekend-date needs document, recorded or both");
+      return UsageError(kUsage, "--weekend-date: hibás érték (document, recorded vagy both)");
   }
   if (!o.workHours.empty()) {
     const std::string_view v = o.workHours;
@@ -117,29 +117,29 @@ std::optional<int> Apply(Options& o) {
     int32_t from = 0, to = 0;
     if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to) ||
         from > to)
-      return UsageError(kUsage, "--work-hours needs HH:MM-HH:MM");
+      return UsageError(kUsage, "--work-hours: hibás érték (ÓÓ:PP-ÓÓ:PP)");
     o.settings.tests.workdayStart = from;
     o.settings.tests.workdayEnd = to;
   }
   if (!o.lateDays.empty()) {
-    if (!ParseCount(o.lateDays, 100000, n)) return UsageError(kUsage, "--late-days needs a number of days");
+    if (!ParseCount(o.lateDays, 100000, n)) return UsageError(kUsage, "--late-days: hibás érték (napok száma)");
     o.settings.tests.lateDays = static_cast<int32_t>(n);
   }
   if (!o.roundMin.empty()) {
-    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, "--round-min needs an amount");
+    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, "--round-min: hibás érték (összeg)");
     o.settings.tests.roundMinimum = Units(n);
   }
   if (!o.roundMultiple.empty()) {
     if (!ParseCount(o.roundMultiple, 900000000000LL, n) || n == 0)
-      return UsageError(kUsage, "--round-multiple needs a positive whole number");
+      return UsageError(kUsage, "--round-multiple: hibás érték (pozitív egész szám)");
     o.settings.tests.roundMultiple = n;
   }
   if (!o.rareBelow.empty()) {
-    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, "--rare-below needs a number");
+    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, "--rare-below: hibás érték (szám)");
     o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
   }
   if (!o.largest.empty()) {
-    if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest needs a number");
+    if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest: hibás érték (szám)");
     o.settings.tests.largestCount = static_cast<int32_t>(n);
   }
   return std::nullopt;
@@ -249,7 +249,7 @@ int RunAnalyze(Options& o) {
   // Asked before any work, as the export asks; without --force the answer is No.
   if (FileExists(target) &&
       !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno analyze: %s exists; --force overwrites it\n", o.out.c_str());
+    std::fprintf(stderr, "varno analyze: %s már létezik; a --force felülírja\n", o.out.c_str());
     return finish();
   }
 

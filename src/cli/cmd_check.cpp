@@ -33,7 +33,9 @@ int RunCheck(const std::string& file, bool haveOutput, const std::string& output
   if (haveList) {
     std::string bad;
     if (!checker::ParseCheckList(list, checks, bad)) {
-      std::fprintf(stderr, "varno check: unknown check '%s' (known: structure, tags, notnull, format, maxlength, pk, fk, control)\n",
+      std::fprintf(stderr,
+                   "varno check: ismeretlen ellenőrzés: '%s' (ismertek: structure, tags, notnull, format, maxlength, "
+                   "pk, fk, control)\n",
                    bad.c_str());
       return kExitFailed;
     }

@@ -42,7 +42,7 @@ int RunExport(const std::string& file, const std::string& out, bool open, bool f
   // --force the answer is No.
   if (FileExists(target) &&
       !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno export: %s exists; --force overwrites it\n", out.c_str());
+    std::fprintf(stderr, "varno export: %s már létezik; a --force felülírja\n", out.c_str());
     return kExitFailed;
   }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/codepage.h"
+#include "common/textutil.h"
 
 namespace varno {
 
@@ -123,13 +124,6 @@ bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The local path of a file URI's part after "file://"; nullopt when the URI
 // names another host or decodes to a NUL.
 std::optional<std::string> LocalPathOfFileUri(std::string_view rest) {
@@ -140,8 +134,8 @@ std::optional<std::string> LocalPathOfFileUri(std::string_view rest) {
   std::string path;
   path.reserve(rest.size());
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 && HexDigit(rest[i + 2]) >= 0) {
-      const char byte = static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
+    if (rest[i] == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) >= 0 && HexDigitValue(rest[i + 2]) >= 0) {
+      const char byte = static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2]));
       if (byte == '\0') return std::nullopt;
       path += byte;
       i += 2;

@@ -64,6 +64,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // holds the separator, a quote or a line break.
 void AppendCsvField(std::string& out, std::string_view text, char separator);
 
+// The value of a hexadecimal digit in either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
 void CivilFromDays(int64_t days, int& y, int& m, int& d);

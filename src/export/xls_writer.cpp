@@ -198,7 +198,7 @@ class XlsWriter final : public WorkbookWriter {
   void EndRow(Sheet& s);
   void EndBlock(Sheet& s);
   std::vector<uint8_t> Globals(const std::vector<uint64_t>& sheetSizes);
-  std::vector<uint8_t> SheetHead(size_t index, const Sheet& s, uint64_t start);
+  std::vector<uint8_t> SheetHead(const Sheet& s, uint64_t start);
   std::vector<uint8_t> SheetTail(size_t index);
 
   ReplacingFile file_;
@@ -307,20 +307,25 @@ void PutString(Rec& r, std::string_view text, bool shortCount, const char16_t* u
   }
 }
 
-std::vector<uint8_t> XlsWriter::Globals(const std::vector<uint64_t>& sheetSizes) {
-  const char16_t* uni = UnicodeTable();
-  std::vector<uint8_t> g;
-  g.reserve(4096);
-  auto simple16 = [&g](uint16_t id, uint16_t value) {
-    Rec r(g, id);
-    r.U16(value);
-    r.End();
-  };
+// A record that holds one 16-bit value.
+void PutRecord16(std::vector<uint8_t>& b, uint16_t id, uint16_t value) {
+  Rec r(b, id);
+  r.U16(value);
+  r.End();
+}
 
-  WriteBof(g, kBofGlobals);
-  simple16(kInterfaceHdr, kCodepageUtf16);
-  { Rec r(g, kMms); r.U16(0); r.End(); }
-  { Rec r(g, kInterfaceEnd); r.End(); }
+// A record without data.
+void PutEmptyRecord(std::vector<uint8_t>& b, uint16_t id) {
+  Rec r(b, id);
+  r.End();
+}
+
+// The workbook's opening records: interface and writer, code page, the sheet tab
+// order, protection (none), the book window and the calculation settings.
+void PutBookSettings(std::vector<uint8_t>& g, size_t sheetCount) {
+  PutRecord16(g, kInterfaceHdr, kCodepageUtf16);
+  PutRecord16(g, kMms, 0);
+  PutEmptyRecord(g, kInterfaceEnd);
   {
     // User name: none; the record is space-padded to its fixed size.
     Rec r(g, kWriteAccess);
@@ -329,21 +334,21 @@ std::vector<uint8_t> XlsWriter::Globals(const std::vector<uint64_t>& sheetSizes)
     for (int i = 3; i < kWriteAccessSize; ++i) r.U8(' ');
     r.End();
   }
-  simple16(kCodepage, kCodepageUtf16);
-  simple16(kDsf, 0);
+  PutRecord16(g, kCodepage, kCodepageUtf16);
+  PutRecord16(g, kDsf, 0);
   {
     Rec r(g, kTabId);
-    for (size_t i = 0; i < sheets_.size(); ++i) r.U16(static_cast<uint16_t>(i + 1));
+    for (size_t i = 0; i < sheetCount; ++i) r.U16(static_cast<uint16_t>(i + 1));
     r.End();
   }
-  simple16(kFnGroupCount, 14);
-  simple16(kWindowProtect, 0);
-  simple16(kProtect, 0);
-  simple16(kPassword, 0);
-  simple16(kProt4Rev, 0);
-  simple16(kProt4RevPass, 0);
-  simple16(kBackup, 0);
-  simple16(kHideObj, 0);
+  PutRecord16(g, kFnGroupCount, 14);
+  PutRecord16(g, kWindowProtect, 0);
+  PutRecord16(g, kProtect, 0);
+  PutRecord16(g, kPassword, 0);
+  PutRecord16(g, kProt4Rev, 0);
+  PutRecord16(g, kProt4RevPass, 0);
+  PutRecord16(g, kBackup, 0);
+  PutRecord16(g, kHideObj, 0);
   {
     Rec r(g, kWindow1);
     r.U16(0x01E0); r.U16(0x005A); r.U16(0x3FCF); r.U16(0x2A4E);  // position and size, twips
@@ -354,12 +359,14 @@ std::vector<uint8_t> XlsWriter::Globals(const std::vector<uint64_t>& sheetSizes)
     r.U16(0x0258);  // tab bar width, per mille
     r.End();
   }
-  simple16(kDateMode, 0);  // the 1900 date system
-  simple16(kPrecision, 1);
-  simple16(kRefreshAll, 0);
-  simple16(kBookBool, 0);
+  PutRecord16(g, kDateMode, 0);  // the 1900 date system
+  PutRecord16(g, kPrecision, 1);
+  PutRecord16(g, kRefreshAll, 0);
+  PutRecord16(g, kBookBool, 0);
+}
 
-  // Fonts 0-3 (Excel's four standard fonts), then 5 in bold: there is no font 4.
+// Fonts 0-3 (Excel's four standard fonts), then 5 in bold: there is no font 4.
+void PutFonts(std::vector<uint8_t>& g, const char16_t* uni) {
   for (int i = 0; i < 5; ++i) {
     const bool bold = i == 4;
     Rec r(g, kFont);
@@ -375,187 +382,204 @@ std::vector<uint8_t> XlsWriter::Globals(const std::vector<uint64_t>& sheetSizes)
     PutString(r, "Arial", true, uni);
     r.End();
   }
+}
 
-  // 15 style XFs (Normal, then the 14 that Excel always writes), then the cell XFs.
-  auto xf = [&g](uint16_t font, uint16_t format, bool style, uint8_t used) {
-    Rec r(g, kXf);
-    r.U16(font);
-    r.U16(format);
-    r.U16(style ? 0xFFF5 : 0x0001);  // locked; a style has no parent, a cell has Normal
-    r.U8(0x20);                      // general horizontal, bottom vertical alignment
-    r.U8(0);                         // no rotation
-    r.U8(0);                         // no indent
-    r.U8(used);                      // attributes that differ from the parent style
-    r.U32(0);                        // no borders
-    r.U32(0);
-    r.U16(0x20C0);                   // pattern colours: window foreground and background
-    r.End();
-  };
-  xf(0, 0, true, 0x00);
-  for (int i = 1; i <= 14; ++i) xf(i <= 2 ? 1 : (i <= 4 ? 2 : 0), 0, true, 0xF4);
-  xf(0, 0, false, 0x00);                                                 // 15 General
-  xf(kFontBold, 0, false, kUsedFont);                                    // 16 bold
-  xf(0, static_cast<uint16_t>(DateFormat::Date), false, kUsedFormat);    // 17
-  xf(0, static_cast<uint16_t>(DateFormat::DateTime), false, kUsedFormat);  // 18
-  xf(0, static_cast<uint16_t>(DateFormat::Time), false, kUsedFormat);    // 19
-  {
-    Rec r(g, kStyle);
-    r.U16(0x8000);  // built-in style on XF 0
-    r.U8(0);        // Normal
-    r.U8(0xFF);
-    r.End();
-  }
-  simple16(kUsesElfs, 0);
+void PutXf(std::vector<uint8_t>& g, uint16_t font, uint16_t format, bool style, uint8_t used) {
+  Rec r(g, kXf);
+  r.U16(font);
+  r.U16(format);
+  r.U16(style ? 0xFFF5 : 0x0001);  // locked; a style has no parent, a cell has Normal
+  r.U8(0x20);                      // general horizontal, bottom vertical alignment
+  r.U8(0);                         // no rotation
+  r.U8(0);                         // no indent
+  r.U8(used);                      // attributes that differ from the parent style
+  r.U32(0);                        // no borders
+  r.U32(0);
+  r.U16(0x20C0);                   // pattern colours: window foreground and background
+  r.End();
+}
 
-  std::vector<size_t> plyPos;
-  for (const Sheet& s : sheets_) {
+// 15 style XFs (Normal, then the 14 that Excel always writes), the cell XFs, and
+// the Normal style on XF 0.
+void PutXfsAndStyle(std::vector<uint8_t>& g) {
+  PutXf(g, 0, 0, true, 0x00);
+  for (int i = 1; i <= 14; ++i) PutXf(g, i <= 2 ? 1 : (i <= 4 ? 2 : 0), 0, true, 0xF4);
+  PutXf(g, 0, 0, false, 0x00);                                                 // 15 General
+  PutXf(g, kFontBold, 0, false, kUsedFont);                                    // 16 bold
+  PutXf(g, 0, static_cast<uint16_t>(DateFormat::Date), false, kUsedFormat);    // 17
+  PutXf(g, 0, static_cast<uint16_t>(DateFormat::DateTime), false, kUsedFormat);  // 18
+  PutXf(g, 0, static_cast<uint16_t>(DateFormat::Time), false, kUsedFormat);    // 19
+  Rec r(g, kStyle);
+  r.U16(0x8000);  // built-in style on XF 0
+  r.U8(0);        // Normal
+  r.U8(0xFF);
+  r.End();
+}
+
+// One BOUNDSHEET per sheet. Returns where in `g` each sheet's stream offset goes,
+// to be filled in once the globals' size is known.
+std::vector<size_t> PutSheetDirectory(std::vector<uint8_t>& g, const std::vector<Sheet>& sheets, const char16_t* uni) {
+  std::vector<size_t> offsetAt;
+  for (const Sheet& s : sheets) {
     Rec r(g, kBoundSheet);
-    plyPos.push_back(g.size());
-    r.U32(0);  // stream offset of the sheet's BOF, filled in below
+    offsetAt.push_back(g.size());
+    r.U32(0);  // stream offset of the sheet's BOF
     r.U8(0);   // visible
     r.U8(0);   // worksheet
     PutString(r, s.name, true, uni);
     r.End();
   }
-  {
-    Rec r(g, kCountry);
-    r.U16(1);
-    r.U16(36);  // Hungary
-    r.End();
-  }
+  return offsetAt;
+}
 
-  // Shared strings, split over CONTINUE records. A string's header goes together
-  // with its first character; a string that goes on in the next record continues
-  // with an option byte; UTF-16 characters are never cut in two.
-  const size_t unique = strings_.Count();
-  const size_t perBucket = std::clamp<size_t>((unique + 127) / 128, 8, 0xFFFF);
+void PutCountry(std::vector<uint8_t>& g) {
+  Rec r(g, kCountry);
+  r.U16(1);
+  r.U16(36);  // Hungary
+  r.End();
+}
+
+// Where EXTSST finds every `perBucket`-th string of the shared string table.
+struct SstIndex {
   struct Bucket { uint32_t pos; uint16_t offset; };
+  size_t perBucket = 8;
   std::vector<Bucket> buckets;
-  {
-    size_t recStart = g.size();
-    PutU16(g, kSst);
-    PutU16(g, 0);
-    PutU32(g, stringRefs_);
-    PutU32(g, static_cast<uint32_t>(unique));
-    size_t used = 8;
-    auto close = [&] { PatchU16(g, recStart + 2, static_cast<uint16_t>(used)); };
-    auto next = [&] {
-      close();
-      recStart = g.size();
-      PutU16(g, kContinue);
-      PutU16(g, 0);
-      used = 0;
-    };
-    for (size_t i = 0; i < unique; ++i) {
-      const std::string_view text = strings_.At(i);
-      const bool wide = !FitsCompressed(text, uni);
-      const size_t charSize = wide ? 2 : 1;
-      const size_t atom = 3 + (text.empty() ? 0 : charSize);
-      if (used + atom > kMaxRecordData) next();
-      if (i % perBucket == 0 && buckets.size() < kMaxExtSstBuckets)
-        buckets.push_back(Bucket{static_cast<uint32_t>(g.size()), static_cast<uint16_t>(g.size() - recStart)});
-      PutU16(g, static_cast<uint16_t>(text.size()));
-      g.push_back(wide ? 1 : 0);
-      used += 3;
-      size_t k = 0;
-      while (k < text.size()) {
-        const size_t room = (kMaxRecordData - used) / charSize;
-        if (room == 0) {
-          next();
-          g.push_back(wide ? 1 : 0);
-          used = 1;
-          continue;
-        }
-        const size_t n = std::min(room, text.size() - k);
-        for (size_t j = k; j < k + n; ++j) {
-          const char16_t u = uni[static_cast<unsigned char>(text[j])];
-          if (wide) PutU16(g, u);
-          else g.push_back(static_cast<uint8_t>(u));
-        }
-        used += n * charSize;
-        k += n;
-      }
-    }
-    close();
-  }
-  {
-    Rec r(g, kExtSst);
-    r.U16(static_cast<uint16_t>(perBucket));
-    for (const Bucket& b : buckets) {
-      r.U32(b.pos);
-      r.U16(b.offset);
-      r.U16(0);
-    }
-    r.End();
-  }
-  { Rec r(g, kEof); r.End(); }
+};
 
+// Shared strings, split over CONTINUE records. A string's header goes together
+// with its first character; a string that goes on in the next record continues
+// with an option byte; UTF-16 characters are never cut in two.
+SstIndex PutSharedStrings(std::vector<uint8_t>& g, const StringPool& strings, uint32_t refs, const char16_t* uni) {
+  const size_t unique = strings.Count();
+  SstIndex index;
+  index.perBucket = std::clamp<size_t>((unique + 127) / 128, 8, 0xFFFF);
+  size_t recStart = g.size();
+  PutU16(g, kSst);
+  PutU16(g, 0);
+  PutU32(g, refs);
+  PutU32(g, static_cast<uint32_t>(unique));
+  size_t used = 8;
+  auto close = [&] { PatchU16(g, recStart + 2, static_cast<uint16_t>(used)); };
+  auto next = [&] {
+    close();
+    recStart = g.size();
+    PutU16(g, kContinue);
+    PutU16(g, 0);
+    used = 0;
+  };
+  for (size_t i = 0; i < unique; ++i) {
+    const std::string_view text = strings.At(i);
+    const bool wide = !FitsCompressed(text, uni);
+    const size_t charSize = wide ? 2 : 1;
+    const size_t atom = 3 + (text.empty() ? 0 : charSize);
+    if (used + atom > kMaxRecordData) next();
+    if (i % index.perBucket == 0 && index.buckets.size() < kMaxExtSstBuckets)
+      index.buckets.push_back({static_cast<uint32_t>(g.size()), static_cast<uint16_t>(g.size() - recStart)});
+    PutU16(g, static_cast<uint16_t>(text.size()));
+    g.push_back(wide ? 1 : 0);
+    used += 3;
+    size_t k = 0;
+    while (k < text.size()) {
+      const size_t room = (kMaxRecordData - used) / charSize;
+      if (room == 0) {
+        next();
+        g.push_back(wide ? 1 : 0);
+        used = 1;
+        continue;
+      }
+      const size_t n = std::min(room, text.size() - k);
+      for (size_t j = k; j < k + n; ++j) {
+        const char16_t u = uni[static_cast<unsigned char>(text[j])];
+        if (wide) PutU16(g, u);
+        else g.push_back(static_cast<uint8_t>(u));
+      }
+      used += n * charSize;
+      k += n;
+    }
+  }
+  close();
+  return index;
+}
+
+void PutExtSst(std::vector<uint8_t>& g, const SstIndex& index) {
+  Rec r(g, kExtSst);
+  r.U16(static_cast<uint16_t>(index.perBucket));
+  for (const SstIndex::Bucket& b : index.buckets) {
+    r.U32(b.pos);
+    r.U16(b.offset);
+    r.U16(0);
+  }
+  r.End();
+}
+
+std::vector<uint8_t> XlsWriter::Globals(const std::vector<uint64_t>& sheetSizes) {
+  const char16_t* uni = UnicodeTable();
+  std::vector<uint8_t> g;
+  g.reserve(4096);
+  WriteBof(g, kBofGlobals);
+  PutBookSettings(g, sheets_.size());
+  PutFonts(g, uni);
+  PutXfsAndStyle(g);
+  PutRecord16(g, kUsesElfs, 0);
+  const std::vector<size_t> offsetAt = PutSheetDirectory(g, sheets_, uni);
+  PutCountry(g);
+  PutExtSst(g, PutSharedStrings(g, strings_, stringRefs_, uni));
+  PutEmptyRecord(g, kEof);
+
+  // The sheets follow the globals in order.
   uint64_t pos = g.size();
   for (size_t i = 0; i < sheets_.size(); ++i) {
     if (pos > 0xFFFFFFFFull) ThrowWriteError(target_, W("a munkafüzet túl nagy az .xls formához"));
-    PatchU32(g, plyPos[i], static_cast<uint32_t>(pos));
+    PatchU32(g, offsetAt[i], static_cast<uint32_t>(pos));
     pos += sheetSizes[i];
   }
   return g;
 }
 
-std::vector<uint8_t> XlsWriter::SheetHead(size_t index, const Sheet& s, uint64_t start) {
-  (void)index;
-  std::vector<uint8_t> h;
-  WriteBof(h, kBofWorksheet);
-  // INDEX: the rows in use, where DEFCOLWIDTH is and where each DBCELL is. Its
-  // size depends only on the number of blocks, so the offsets can be computed
-  // before it is written.
-  const size_t indexSize = 4 + 16 + 4 * s.dbcells.size();
-  std::vector<uint8_t> rest;
-  auto simple16 = [&rest](uint16_t id, uint16_t value) {
-    Rec r(rest, id);
-    r.U16(value);
-    r.End();
-  };
-  simple16(kCalcMode, 1);     // automatic
-  simple16(kCalcCount, 100);
-  simple16(kRefMode, 1);      // A1 references
-  simple16(kIteration, 0);
-  { Rec r(rest, kDelta); r.F64(0.001); r.End(); }
-  simple16(kSaveRecalc, 1);
-  simple16(kPrintHeaders, 0);
-  simple16(kPrintGridLines, 0);
-  simple16(kGridSet, 1);
-  { Rec r(rest, kGuts); r.U32(0); r.U32(0); r.End(); }
-  { Rec r(rest, kDefaultRowHeight); r.U16(0); r.U16(kRowHeight); r.End(); }
-  simple16(kWsBool, 0x04C1);
-  { Rec r(rest, kHeader); r.End(); }  // no page header or footer
-  { Rec r(rest, kFooter); r.End(); }
-  simple16(kHCenter, 0);
-  simple16(kVCenter, 0);
-  {
-    Rec r(rest, kSetup);
-    r.U16(9);       // A4
-    r.U16(100);     // scale
-    r.U16(1);       // first page number
-    r.U16(1);       // fit to width
-    r.U16(1);       // fit to height
-    r.U16(0x0044);  // portrait not set by the user; no printer data
-    r.U16(0x012C);  // 300 dpi
-    r.U16(0x012C);
-    r.F64(0.5);     // header margin, inches
-    r.F64(0.5);     // footer margin
-    r.U16(1);       // copies
-    r.End();
-  }
-  const uint64_t defColWidthPos = start + h.size() + indexSize + rest.size();
-  simple16(kDefColWidth, 8);
-  // Column widths in 1/256 of a character; neighbouring equal widths share a record.
-  for (size_t c = 0; c < s.widths.size();) {
-    if (s.widths[c] < 0) {
+// The sheet's calculation, print and page setup records.
+void PutSheetSettings(std::vector<uint8_t>& b) {
+  PutRecord16(b, kCalcMode, 1);     // automatic
+  PutRecord16(b, kCalcCount, 100);
+  PutRecord16(b, kRefMode, 1);      // A1 references
+  PutRecord16(b, kIteration, 0);
+  { Rec r(b, kDelta); r.F64(0.001); r.End(); }
+  PutRecord16(b, kSaveRecalc, 1);
+  PutRecord16(b, kPrintHeaders, 0);
+  PutRecord16(b, kPrintGridLines, 0);
+  PutRecord16(b, kGridSet, 1);
+  { Rec r(b, kGuts); r.U32(0); r.U32(0); r.End(); }
+  { Rec r(b, kDefaultRowHeight); r.U16(0); r.U16(kRowHeight); r.End(); }
+  PutRecord16(b, kWsBool, 0x04C1);
+  PutEmptyRecord(b, kHeader);  // no page header or footer
+  PutEmptyRecord(b, kFooter);
+  PutRecord16(b, kHCenter, 0);
+  PutRecord16(b, kVCenter, 0);
+  Rec r(b, kSetup);
+  r.U16(9);       // A4
+  r.U16(100);     // scale
+  r.U16(1);       // first page number
+  r.U16(1);       // fit to width
+  r.U16(1);       // fit to height
+  r.U16(0x0044);  // portrait not set by the user; no printer data
+  r.U16(0x012C);  // 300 dpi
+  r.U16(0x012C);
+  r.F64(0.5);     // header margin, inches
+  r.F64(0.5);     // footer margin
+  r.U16(1);       // copies
+  r.End();
+}
+
+// Column widths in 1/256 of a character; neighbouring equal widths share a record.
+void PutColumnWidths(std::vector<uint8_t>& b, const std::vector<double>& widths) {
+  for (size_t c = 0; c < widths.size();) {
+    if (widths[c] < 0) {
       ++c;
       continue;
     }
     size_t last = c;
-    while (last + 1 < s.widths.size() && s.widths[last + 1] == s.widths[c]) ++last;
-    const double units = std::clamp(std::round(s.widths[c] * 256.0), 0.0, 65535.0);
-    Rec r(rest, kColInfo);
+    while (last + 1 < widths.size() && widths[last + 1] == widths[c]) ++last;
+    const double units = std::clamp(std::round(widths[c] * 256.0), 0.0, 65535.0);
+    Rec r(b, kColInfo);
     r.U16(static_cast<uint16_t>(c));
     r.U16(static_cast<uint16_t>(last));
     r.U16(static_cast<uint16_t>(units));
@@ -565,18 +589,36 @@ std::vector<uint8_t> XlsWriter::SheetHead(size_t index, const Sheet& s, uint64_t
     r.End();
     c = last + 1;
   }
+}
+
+// The cells' range: first row, last row + 1, first column, last column + 1.
+void PutDimensions(std::vector<uint8_t>& b, const Sheet& s) {
   const bool empty = s.rowMin < 0;
-  {
-    Rec r(rest, kDimensions);
-    r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMin));
-    r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMax + 1));
-    r.U16(empty ? 0 : static_cast<uint16_t>(s.colMin));
-    r.U16(empty ? 0 : static_cast<uint16_t>(s.colMax + 1));
-    r.U16(0);
-    r.End();
-  }
+  Rec r(b, kDimensions);
+  r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMin));
+  r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMax + 1));
+  r.U16(empty ? 0 : static_cast<uint16_t>(s.colMin));
+  r.U16(empty ? 0 : static_cast<uint16_t>(s.colMax + 1));
+  r.U16(0);
+  r.End();
+}
+
+std::vector<uint8_t> XlsWriter::SheetHead(const Sheet& s, uint64_t start) {
+  std::vector<uint8_t> h;
+  WriteBof(h, kBofWorksheet);
+  // INDEX comes next and points at DEFCOLWIDTH and at each DBCELL. Its size
+  // depends only on the number of blocks, so the records behind it are written
+  // first and the offsets computed from their sizes.
+  const size_t indexSize = 4 + 16 + 4 * s.dbcells.size();
+  std::vector<uint8_t> rest;
+  PutSheetSettings(rest);
+  const uint64_t defColWidthPos = start + h.size() + indexSize + rest.size();
+  PutRecord16(rest, kDefColWidth, 8);
+  PutColumnWidths(rest, s.widths);
+  PutDimensions(rest, s);
   const uint64_t tableStart = start + h.size() + indexSize + rest.size();
   {
+    const bool empty = s.rowMin < 0;
     Rec r(h, kIndex);
     r.U32(0);
     r.U32(empty ? 0 : static_cast<uint32_t>(s.rowMin));
@@ -664,7 +706,7 @@ void XlsWriter::DoSave(SaveProgress* progress) {
   // Sizes first (the head's size does not depend on where the sheet starts).
   std::vector<uint64_t> sizes;
   for (size_t i = 0; i < sheets_.size(); ++i)
-    sizes.push_back(SheetHead(i, sheets_[i], 0).size() + sheets_[i].table.Size() + SheetTail(i).size());
+    sizes.push_back(SheetHead(sheets_[i], 0).size() + sheets_[i].table.Size() + SheetTail(i).size());
   const std::vector<uint8_t> globals = Globals(sizes);
 
   static std::once_flag gsfReady;
@@ -701,7 +743,7 @@ void XlsWriter::DoSave(SaveProgress* progress) {
   write(globals.data(), globals.size());
   uint64_t pos = globals.size();
   for (size_t i = 0; i < sheets_.size(); ++i) {
-    const std::vector<uint8_t> head = SheetHead(i, sheets_[i], pos);
+    const std::vector<uint8_t> head = SheetHead(sheets_[i], pos);
     write(head.data(), head.size());
     sheets_[i].table.CopyTo(write);
     const std::vector<uint8_t> tail = SheetTail(i);

@@ -104,6 +104,25 @@ std::string BadDataFileNameText(const std::string& fileName, const TFajlRecord& 
          ShownPath(fileName) + W("\r\n\r\nAdatfájl (Kod: ") + f.Kod + "):\r\n" + f.Nev;
 }
 
+// Scans the data files of a 2.0.0.0 document that exist, each against its own
+// counts and in the main document's encoding. False when one failed or none was
+// there.
+bool ScanDataFiles(const std::vector<TFajlRecord>& files, const std::vector<PreparedSection>& sections,
+                   TLoadContext& context) {
+  bool scanned = false;
+  for (const TFajlRecord& f : files) {
+    context.Progress.CheckCancel();
+    if (!FileExists(f.Path)) continue;  // a missing data file is passed over
+    for (const LedgerTableInfo& t : LedgerTableInfos()) context.Counts[t.Count] = f.*t.FileCount;
+    OpenForScan(context, f.Path);
+    const bool fileOk = ScanFile(context, sections);
+    context.File.Close();
+    if (!fileOk) return false;
+    scanned = true;
+  }
+  return scanned;
+}
+
 }  // namespace
 
 std::string MissingDataFilesText(const std::vector<std::string>& missing, size_t listed) {
@@ -168,23 +187,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
       if (!FileExists(f.Path)) result.MissingDataFiles.push_back(f.Path);
     if (!result.MissingDataFiles.empty())
       feedback.ShowWarning(MissingDataFilesText(result.MissingDataFiles, header.FajlokRec.Items.size()));
-    const auto sections = PrepareScan(kScan2000, SchemaFamily::V2000, m);
-    bool scanned = false;
-    bool failed = false;
-    for (const TFajlRecord& f : header.FajlokRec.Items) {
-      feedback.CheckCancel();
-      if (!FileExists(f.Path)) continue;  // a missing data file is passed over
-      for (const LedgerTableInfo& t : LedgerTableInfos()) counts[t.Count] = f.*t.FileCount;
-      OpenForScan(context, f.Path);  // read in the main document's encoding
-      const bool fileOk = ScanFile(context, sections);
-      context.File.Close();
-      if (!fileOk) {
-        failed = true;
-        break;
-      }
-      scanned = true;
-    }
-    ok = scanned && !failed;
+    ok = ScanDataFiles(header.FajlokRec.Items, PrepareScan(kScan2000, SchemaFamily::V2000, m), context);
   }
   if (ok) {
     result.Ok = true;

@@ -138,6 +138,56 @@ bool FailRow(MemTable& table) {
   return false;
 }
 
+// The element's value stored in its field, by its type; false when the value
+// is not of the type or the field cannot hold it.
+bool StoreValue(MemTable& table, const TRowElement& e, std::string_view value, TLoadContext& context, bool utf8) {
+  try {
+    switch (e.Type) {
+      case 'i': {
+        int32_t v;
+        if (!TryStrToInt(value, v)) return false;
+        table.FieldSetInteger(e.Field, v);
+        return true;
+      }
+      case 'c': {
+        int64_t tenThousandths;
+        if (!TryParseAmount4(value, tenThousandths)) return false;
+        // Stored as an amount with four decimals; an integer field (MERTEK)
+        // rounds it again to a whole number, halves to even.
+        table.FieldSetFloat(e.Field, static_cast<double>(tenThousandths) / 10000.0);
+        return true;
+      }
+      case 's': {
+        DecodeXMLText(value, context.DecodeBuffer);
+        std::string_view text = context.DecodeBuffer;
+        if (utf8) {
+          bool ascii = true;
+          for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+              ascii = false;
+              break;
+            }
+          if (!ascii) {
+            DocumentTextToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
+            text = context.ConvertBuffer;
+          }
+        }
+        table.FieldSetString(e.Field, text);  // cut to the field's size
+        return true;
+      }
+      default: {
+        double serial;
+        if (!TryParseDocumentDateTime(value, context.DateSettings, serial)) return false;
+        table.FieldSetDateTime(e.Field, serial);  // a date field keeps the date only
+        return true;
+      }
+    }
+  } catch (const ConvertError&) {
+    // A value the field cannot hold (an amount too large for MERTEK).
+    return false;
+  }
+}
+
 }  // namespace
 
 std::span<const SectionLoader> SectionLoaders() { return kLoaders; }
@@ -252,51 +302,7 @@ bool ReadTableRow(TLoadContext& context) {
       }
       continue;
     }
-    try {
-      switch (e.Type) {
-        case 'i': {
-          int32_t v;
-          if (!TryStrToInt(value, v)) return FailRow(table);
-          table.FieldSetInteger(e.Field, v);
-          break;
-        }
-        case 'c': {
-          int64_t tenThousandths;
-          if (!TryParseAmount4(value, tenThousandths)) return FailRow(table);
-          // Stored as an amount with four decimals; an integer field (MERTEK)
-          // rounds it again to a whole number, halves to even.
-          table.FieldSetFloat(e.Field, static_cast<double>(tenThousandths) / 10000.0);
-          break;
-        }
-        case 's': {
-          DecodeXMLText(value, context.DecodeBuffer);
-          std::string_view text = context.DecodeBuffer;
-          if (utf8) {
-            bool ascii = true;
-            for (char c : text)
-              if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-              }
-            if (!ascii) {
-              DocumentTextToCp1250(text, context.ConvertBuffer);  // empty when not valid UTF-8
-              text = context.ConvertBuffer;
-            }
-          }
-          table.FieldSetString(e.Field, text);  // cut to the field's size
-          break;
-        }
-        default: {
-          double serial;
-          if (!TryParseDocumentDateTime(value, context.DateSettings, serial)) return FailRow(table);
-          table.FieldSetDateTime(e.Field, serial);  // a date field keeps the date only
-          break;
-        }
-      }
-    } catch (const ConvertError&) {
-      // A value the field cannot hold (an amount too large for MERTEK).
-      return FailRow(table);
-    }
+    if (!StoreValue(table, e, value, context, utf8)) return FailRow(table);
   }
   table.Post();
   return true;

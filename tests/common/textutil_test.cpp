@@ -106,6 +106,15 @@ TEST(TextUtil, DateSerials) {
   EXPECT_EQ(hh * 10000 + mm * 100 + ss, 102030);
 }
 
+TEST(TextUtil, HexDigitValues) {
+  const struct {
+    char c;
+    int expected;
+  } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+               {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\0', -1}, {'\xE1', -1}};
+  for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.expected) << static_cast<int>(c.c);
+}
+
 TEST(TextUtil, CsvFieldsQuotedOnlyWhenNeeded) {
   const struct {
     const char* text;
