@@ -381,4 +381,133 @@ inline Doc CleanDocument(int items) {
   return CleanDocument(documents, rows);
 }
 
+
+// --- Whole ledgers of each family -----------------------------------------------
+
+// A complete document with small tables: 2 journals, 2 periods, 3 accounts, 2
+// partners, 2 recorders (from 1.0.1.0 on), 2 VAT rates (2.0.0.0), `documents`
+// documents of `itemsPerDocument` items each.
+struct LedgerOptions {
+  std::string version = "1.0.1.1";
+  int documents = 3;
+  int itemsPerDocument = 2;
+  std::string companyName = "Árvíztűrő & Társa Kft.";  // as shown; written with entities
+  std::string telepules = "Szeged";
+  std::string itemControl;  // the FkTetelek control number; "" is the true count
+  bool withEllenorzes = true;
+  bool withCegadatok = true;
+};
+
+// The main document and, for 2.0.0.0, its one data file ("adat_1.xml"); both
+// Windows-1250.
+struct Ledger {
+  Doc main;
+  std::optional<Doc> data;
+};
+
+// `text` with "&" and "<" written as entities.
+inline std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else out += c;
+  }
+  return out;
+}
+
+inline Ledger LedgerDocument(const LedgerOptions& o) {
+  const bool v1000 = o.version == "1.0.0.0", v2 = o.version == "2.0.0.0";
+  const std::string items =
+      o.itemControl.empty() ? std::to_string(o.documents * o.itemsPerDocument) : o.itemControl;
+  const std::string docs = std::to_string(o.documents);
+  std::vector<std::string> controls;
+  if (v2)
+    controls = {"Idoszakok=2",  "Szamlaszamok=3", "Partnerek=2",           "Rogzitok=2",
+                "AfaKulcsok=2", "FkNaplok=2",     "FkBizonylatok=" + docs, "FkTetelek=" + items};
+  else {
+    controls = {"Naplok=2", "Idoszakok=2", "Szamlaszamok=3", "Partnerek=2"};
+    if (!v1000) controls.push_back("Rogzitok=2");
+    controls.insert(controls.end(), {"FkBizonylatok=" + docs, "FkTetelek=" + items});
+  }
+  std::vector<DataFile> files;
+  if (v2) {
+    std::vector<int> counts;
+    for (const auto& c : controls) counts.push_back(std::stoi(c.substr(c.find('=') + 1)));
+    files.emplace_back("adat_1.xml", counts);
+  }
+
+  // Element "Name=value"; an empty value is <Name/>.
+  auto e = [](const std::string& name, const std::string& value) {
+    return value.empty() ? name + "/" : name + "=" + Escaped(value);
+  };
+  std::vector<Section> tables;
+  tables.push_back({v2 ? "FkNaplok" : "Naplok", "Naplo", {{"Kod=1", "Nev=Vegyes"}, {"Kod=2", "Nev=Bank"}}});
+  tables.push_back({"Idoszakok", "Idoszak", {{"Kod=1", "Nev=Január"}, {"Kod=2", "Nev=Február"}}});
+  if (v1000)
+    tables.push_back({"Szamlaszamok",
+                      "Szamlaszam",
+                      {{"Kod=384", "Nev=Elszámolási betétszámla", "IdegenKod/", "IdegenNev/"},
+                       {"Kod=311", "Nev=Vevők", "IdegenKod=1100", "IdegenNev=Customers"},
+                       {"Kod=911", "Nev=Belföldi értékesítés", "IdegenKod/", "IdegenNev/"}}});
+  else
+    tables.push_back({"Szamlaszamok",
+                      "Szamlaszam",
+                      {{"Kod=1", "TKod=384", "Nev=Elszámolási betétszámla", "ITKod/", "INev/"},
+                       {"Kod=2", "TKod=311", "Nev=Vevők", "ITKod=1100", "INev=Customers"},
+                       {"Kod=3", "TKod/", "Nev=Belföldi értékesítés", "ITKod/", "INev/"}}});
+  if (v1000)
+    tables.push_back({"Partnerek", "Partner", {{"Kod=1", "Nev=Bankköltség Zrt."}, {"Kod=2", "Nev=bankkártya Kft."}}});
+  else
+    tables.push_back({"Partnerek",
+                      "Partner",
+                      {{"Kod=1", "TKod=P1", "Nev=Bankköltség Zrt."}, {"Kod=2", "TKod/", "Nev=bankkártya Kft."}}});
+  if (!v1000)
+    tables.push_back({"Rogzitok",
+                      "Rogzito",
+                      {{"Kod=1", "TKod=R1", "Nev=Nagy Anna"}, {"Kod=2", "TKod/", "Nev=Kis Péter"}}});
+  if (v2)
+    tables.push_back({"AfaKulcsok",
+                      "AfaKulcs",
+                      {{"Kod=1", "Nev=27%", "Mertek=27.0", "Leiras=Általános"},
+                       {"Kod=2", "Nev=5%", "Mertek=5", "Leiras/"}}});
+  Section bizs{"FkBizonylatok", "Biz", {}}, tets{"FkTetelek", "Tet", {}};
+  for (int b = 1; b <= o.documents; ++b) {
+    const std::string id = std::to_string(b);
+    Row r{"BizID=" + id};
+    if (v2) r.push_back("BizAzo=B-" + id);
+    r.insert(r.end(), {"Naplo=" + std::to_string(1 + b % 2), "BizSzam=SZ-" + id,
+                       "Datum=2017-01-1" + std::to_string(b % 10), "Idoszak=1"});
+    bizs.rows.push_back(r);
+    for (int i = 1; i <= o.itemsPerDocument; ++i) {
+      const std::string tet = std::to_string((b - 1) * o.itemsPerDocument + i);
+      Row t{"BizID=" + id, "TetID=" + tet};
+      if (v2) t.push_back("TetAzo=T-" + tet);
+      t.insert(t.end(), {e("Szoveg", "Tétel " + tet), e("Tartozik", v1000 ? "384" : "1"),
+                         e("Kovetel", v1000 ? "911" : "3"), e("Osszeg", std::to_string(1000 * std::stoi(tet)) + ".50"),
+                         "DevOsszeg/", "DevNem/", "AfaAlap/", e("AfaKulcs", v2 ? "1" : "27%"),
+                         e("Partner", std::to_string(1 + std::stoi(tet) % 2)), "PuAzo/", "TeljDatum=2017-01-15",
+                         "FizHatarido/", "Szt/", "SztTetID/", e("Rogzito", v1000 ? "admin" : "1"),
+                         "Rogzitve=2017-01-15T10:00:00"});
+      tets.rows.push_back(t);
+    }
+  }
+  tables.push_back(bizs);
+  tables.push_back(tets);
+
+  Ledger out;
+  out.main = Header(o.version, "windows-1250", controls, files);
+  out.main.Set("<Nev>Árvíztűrő Kft.</Nev>", "<Nev>" + Escaped(o.companyName) + "</Nev>");
+  out.main.Set("<Telepules>Szeged</Telepules>", "<Telepules>" + Escaped(o.telepules) + "</Telepules>");
+  if (!o.withCegadatok) out.main.EraseBlock("<Cegadatok>", "</Cegadatok>");
+  if (!v2 && !o.withEllenorzes) out.main.EraseBlock("<Ellenorzes>", "</Ellenorzes>");
+  if (v2) {
+    out.data = DataFileDocument("windows-1250", tables);
+  } else {
+    for (const auto& t : tables) AppendSection(out.main, t);
+  }
+  out.main.lines.push_back("</Adatok>");
+  return out;
+}
+
 }  // namespace varno::testdoc
