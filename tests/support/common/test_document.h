@@ -1,10 +1,11 @@
 #pragma once
 // Varno XML documents built in the tests: a document as a sequence of lines
-// that the tests edit, and the documents every test starts from (headers of
-// each schema family, whole documents with table sections, 2.0.0.0 data files,
-// the clean document that passes every line check). Free of any test framework:
-// a line that is not there throws MissingLine, which fails the running test
-// under GoogleTest and QtTest alike.
+// that the tests edit, and the documents the tests start from, all on one
+// header content (a company in Szeged, 2017): headers of each schema family,
+// whole documents of given table sections, 2.0.0.0 data files, the clean
+// document that passes every line check, small ledgers of each family. Free
+// of any test framework: a line that is not there throws MissingLine, which
+// fails the running test under GoogleTest and QtTest alike.
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -52,12 +53,6 @@ class Doc {
   }
   // 1-based line number of the same.
   int Number(std::string_view text, int nth = 1) const { return Index(text, nth) + 1; }
-  // Whether there is a line whose text without indentation is `text`.
-  bool Has(std::string_view text) const {
-    for (const auto& l : lines)
-      if (TrimBlanks(l) == text) return true;
-    return false;
-  }
   // Index of the first line at or after `from` that contains `part`.
   int Find(std::string_view part, int from = 0) const {
     for (size_t i = static_cast<size_t>(std::max(from, 0)); i < lines.size(); ++i)
@@ -78,8 +73,6 @@ class Doc {
       throw MissingLine("no line " + std::to_string(index + 1) + " to insert at");
     lines.insert(lines.begin() + index, std::string(line));
   }
-  // Inserts a line after the n-th line whose text is `text`, with its indentation.
-  void InsertAfter(std::string_view text, std::string_view line, int nth = 1) { Insert(Index(text, nth) + 1, line); }
   // Removes `count` lines from `index` on.
   void Erase(int index, int count = 1) {
     if (index < 0 || count < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > lines.size())
