@@ -4,8 +4,9 @@
 // header content (a company in Szeged, 2017): headers of each schema family,
 // whole documents of given table sections, 2.0.0.0 data files, the clean
 // document that passes every line check, small ledgers of each family. Free
-// of any test framework: a line that is not there throws MissingLine, which
-// fails the running test under GoogleTest and QtTest alike.
+// of any test framework: a line that is not there throws MissingLine, naming
+// the line. GoogleTest fails that test and goes on; QtTest fails it and stops
+// the test program.
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
