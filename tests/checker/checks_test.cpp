@@ -12,7 +12,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // "Hiba - <message> (<n>. sor): <line>" for a line of the document.
-std::string ErrorAt(const TestDoc& doc, int index, const std::string& message) {
+std::string ErrorAt(const Doc& doc, int index, const std::string& message) {
   return "Hiba - " + message + " (" + std::to_string(index + 1) + ". sor): " + doc.lines[static_cast<size_t>(index)];
 }
 
@@ -115,7 +115,7 @@ TEST_F(Structure, EmptyLinesAndLinesWithMoreThanOneTag) {
 
 class Tags : public CheckerTest {
  protected:
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   bool RunTags() {
     Load(doc.Bytes());
     return checker.CheckTags();
@@ -136,7 +136,7 @@ TEST_F(Tags, MissingOptionalContainerIsATagError) {
   const int cim = doc.Index("<Cim>");
   doc.Erase(cim, doc.Index("</Cim>") - cim + 1);
   EXPECT_FALSE(RunTags());
-  EXPECT_EQ(Events(), TagError(doc.Index("<KapcsolatTarto>Kiss Anna</KapcsolatTarto>"), "Cim"));
+  EXPECT_EQ(Events(), TagError(doc.Index("<KapcsolatTarto>Kovács Éva</KapcsolatTarto>"), "Cim"));
 }
 
 TEST_F(Tags, OptionalContainersWrittenEmptySkipTheirChildren) {
@@ -159,33 +159,33 @@ TEST_F(Tags, OptionalContainersWrittenEmptySkipTheirChildren) {
 TEST_F(Tags, DeviationsStopAtTheFirst) {
   struct Case {
     const char* name;
-    std::function<int(TestDoc&)> change;  // returns the index of the line reported
+    std::function<int(Doc&)> change;  // returns the index of the line reported
     const char* expected;
   };
   const Case cases[] = {
       {"optional container over two lines without children",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<SzamlaSzamok>");
          d.Erase(at, d.Index("</SzamlaSzamok>") - at + 1);
          return at;  // </Parameterek> where <SzamlaSzamok> is expected
        },
        "SzamlaSzamok"},
       {"optional leaf left out",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Epulet/>");
          d.Erase(at);
          return at;
        },
        "Epulet"},
-      {"letter case", [](TestDoc& d) { d.Set("<Naplo>", "<naplo>"); return d.Index("<naplo>"); }, "Naplo"},
+      {"letter case", [](Doc& d) { d.Set("<Naplo>", "<naplo>"); return d.Index("<naplo>"); }, "Naplo"},
       {"comment after the root",
-       [](TestDoc& d) {
+       [](Doc& d) {
          d.Insert(2, "<!-- megjegyzes -->");
          return 2;
        },
        "XMLAdatok"},
       {"one line holding a whole record",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Naplo>");
          d.Erase(at, 4);
          d.Insert(at, "<Naplo><Kod>1</Kod><Nev>Vegyes</Nev></Naplo>");
@@ -193,16 +193,16 @@ TEST_F(Tags, DeviationsStopAtTheFirst) {
        },
        "Kod"},
       {"mandatory section written empty needs its first record",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Szamlaszamok>");
          d.Erase(at, d.Index("</Szamlaszamok>") - at + 1);
          d.Insert(at, "<Szamlaszamok/>");
          return at + 1;
        },
        "Szamlaszam"},
-      {"attribute on a tag", [](TestDoc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev x=\"1\">Vegyes</Nev>"); return d.Index("<Nev x=\"1\">Vegyes</Nev>"); }, "Nev"},
+      {"attribute on a tag", [](Doc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev x=\"1\">Vegyes</Nev>"); return d.Index("<Nev x=\"1\">Vegyes</Nev>"); }, "Nev"},
       {"a closing optional container written as an empty element",
-       [](TestDoc& d) {
+       [](Doc& d) {
          d.Set("</Parameterek>", "</Parameterek/>");
          return d.Index("</Parameterek/>");  // no row closes it: the next row is expected
        },
@@ -268,7 +268,7 @@ TEST_F(NotNull, EmptyMandatoryLeaves) {
       {"<Nev> < / Nev>", true},  // spaces are removed before looking for "></"
   };
   for (const auto& [line, reported] : cases) {
-    TestDoc doc = CleanDocument();
+    Doc doc = CleanDocument();
     const int at = doc.Index("<Nev>Vegyes</Nev>");
     doc.Set(at, line);
     Load(doc.Bytes());
@@ -277,7 +277,7 @@ TEST_F(NotNull, EmptyMandatoryLeaves) {
     EXPECT_EQ(Errors(), reported ? Lines{ErrorAt(doc, at, "Hiányos kitöltés: <Nev>")} : Lines{}) << line;
   }
   // Optional leaves and a mandatory key written empty.
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   doc.Set("<TKod>P1</TKod>", "<TKod></TKod>");
   const int kod = doc.Index("<Kod>1</Kod>");
   doc.Set(kod, "<Kod/>");
@@ -299,31 +299,31 @@ TEST_F(Format, ValuesByTypeAndField) {
   };
   const auto tag = [](const char* line) { return std::string(line).substr(1, std::string(line).find('>') - 1); };
   const Case cases[] = {
-      {"<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "2010-12-31T23:59:59", {}},
-      {"<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "2010-12-31 23:59:59", {}},
-      {"<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "2010-12-31 24:00:00",
+      {"<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "2010-12-31T23:59:59", {}},
+      {"<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "2010-12-31 23:59:59", {}},
+      {"<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "2010-12-31 24:00:00",
        {"Hibás időpont (az óra nem lehet 00-nál kisebb és 23-nál nagyobb)"}},
-      {"<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "2010-12-31T23:6a:61",
+      {"<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "2010-12-31T23:6a:61",
        {"Hibás időpont (a perc nem csak számokat tartalmaz)",
         "Hibás időpont (a másodperc nem lehet 00-nál kisebb és 59-nél nagyobb)"}},
-      {"<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "2010-02-30X23:59:59",
+      {"<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "2010-02-30X23:59:59",
        {"Hibás időpont formátum (datetime format: 2010-12-31 23:59:59)"}},
-      {"<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "2010-02-30 23:59:59",
+      {"<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "2010-02-30 23:59:59",
        {"Hibás időpont (nem létező dátum)"}},
-      {"<Datum>2023-01-10</Datum>", "2010-1-31", {"Hibás dátum formátum (date format: 2010-12-31)"}},
-      {"<Datum>2023-01-10</Datum>", "1899-12-31", {"Hibás dátum (az évszám nem lehet 1900-nál kisebb)"}},
-      {"<Datum>2023-01-10</Datum>", "abcd-12-31",
+      {"<Datum>2017-01-10</Datum>", "2010-1-31", {"Hibás dátum formátum (date format: 2010-12-31)"}},
+      {"<Datum>2017-01-10</Datum>", "1899-12-31", {"Hibás dátum (az évszám nem lehet 1900-nál kisebb)"}},
+      {"<Datum>2017-01-10</Datum>", "abcd-12-31",
        {"Hibás dátum (az évszám nem csak számokat tartalmaz)", "Hibás dátum (nem létező dátum)"}},
-      {"<Datum>2023-01-10</Datum>", "2010-13-05",
+      {"<Datum>2017-01-10</Datum>", "2010-13-05",
        {"Hibás dátum (a hónap nem lehet 01-nél kisebb és 12-nél nagyobb)", "Hibás dátum (nem létező dátum)"}},
-      {"<Datum>2023-01-10</Datum>", "2010-00-32",
+      {"<Datum>2017-01-10</Datum>", "2010-00-32",
        {"Hibás dátum (a hónap nem lehet 01-nél kisebb és 12-nél nagyobb)",
         "Hibás dátum (a nap nem lehet 01-nél kisebb és 31-nél nagyobb)", "Hibás dátum (nem létező dátum)"}},
-      {"<Datum>2023-01-10</Datum>", "2010-1x-0y",
+      {"<Datum>2017-01-10</Datum>", "2010-1x-0y",
        {"Hibás dátum (a hónap nem csak számokat tartalmaz)", "Hibás dátum (a nap nem csak számokat tartalmaz)",
         "Hibás dátum (nem létező dátum)"}},
-      {"<Datum>2023-01-10</Datum>", "2011-02-29", {"Hibás dátum (nem létező dátum)"}},
-      {"<Datum>2023-01-10</Datum>", "2012-02-29", {}},
+      {"<Datum>2017-01-10</Datum>", "2011-02-29", {"Hibás dátum (nem létező dátum)"}},
+      {"<Datum>2017-01-10</Datum>", "2012-02-29", {}},
       {"<Osszeg>1000.50</Osszeg>", "1234,50", {}},
       {"<Osszeg>1000.50</Osszeg>", "-1E3", {}},
       {"<Osszeg>1000.50</Osszeg>", "1 234,50", {"Hibás összeg formátum (numeric)"}},
@@ -348,13 +348,13 @@ TEST_F(Format, ValuesByTypeAndField) {
       {"<PenzEgyseg>MNB alapegység</PenzEgyseg>", "millió", {}},
       {"<PenzEgyseg>MNB alapegység</PenzEgyseg>", "Millió",
        {"Hibás pénzegység (a következők lehetnek: MNB alapegység, ezer, millió)"}},
-      {"<Adoszam>12345678-1-23</Adoszam>", "abcdefgh-x-yz", {}},  // the digits are not examined
-      {"<Adoszam>12345678-1-23</Adoszam>", "12345678-12-3", {"Hibás adószám formátum (format: 12345678-1-23)"}},
-      {"<Ajto>3</Ajto>", "B", {}},
-      {"<Ajto>3</Ajto>", " 12", {"Hibásan megadott adat a cím szegmensben (az ajtó címke csak szám vagy üres tartalmú lehet)"}},
+      {"<Adoszam>12345678-2-41</Adoszam>", "abcdefgh-x-yz", {}},  // the digits are not examined
+      {"<Adoszam>12345678-2-41</Adoszam>", "12345678-12-3", {"Hibás adószám formátum (format: 12345678-1-23)"}},
+      {"<Ajto></Ajto>", "B", {}},
+      {"<Ajto></Ajto>", " 12", {"Hibásan megadott adat a cím szegmensben (az ajtó címke csak szám vagy üres tartalmú lehet)"}},
   };
   for (const auto& c : cases) {
-    TestDoc doc = CleanDocument();
+    Doc doc = CleanDocument();
     const int at = doc.Index(c.old);
     const std::string name = tag(c.old);
     doc.Set(at, "<" + name + ">" + c.value + "</" + name + ">");
@@ -368,9 +368,9 @@ TEST_F(Format, ValuesByTypeAndField) {
 }
 
 TEST_F(Format, EmptyValuesAreNotExaminedAndTheSpecialCharactersAreTallied) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   doc.Set("<Kod>1</Kod>", "<Kod></Kod>");
-  doc.Set("<Datum>2023-01-10</Datum>", "<Datum/>");
+  doc.Set("<Datum>2017-01-10</Datum>", "<Datum/>");
   Load(doc.Bytes());
   checker.CheckFormat();
   EXPECT_EQ(checker.ErrorCount(), 0);
@@ -393,7 +393,7 @@ TEST_F(Format, EmptyValuesAreNotExaminedAndTheSpecialCharactersAreTallied) {
 }
 
 TEST_F(Format, CurrencyUnitOfAWindows1250Document) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   Load(doc.Cp1250Bytes(), "WINDOWS-1250");
   checker.CheckFormat();
   EXPECT_EQ(checker.ErrorCount(), 0);
@@ -438,7 +438,7 @@ TEST_F(MaxLength, CharactersCountedAfterDecodingAndUnescaping) {
       {"<Kod>1</Kod>", "123456789012345678901234567890", "UTF-8", ""},  // only "str" rows
   };
   for (const auto& c : cases) {
-    TestDoc doc = CleanDocument();
+    Doc doc = CleanDocument();
     const int at = doc.Index(c.old);
     const std::string line = c.old;
     const std::string name = line.substr(1, line.find_first_of("/>") - 1);
@@ -470,7 +470,7 @@ TEST(Unescape, EntitiesInOrder) {
 
 class Keys : public CheckerTest {
  protected:
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   void Run(void (Checker::*check)()) {
     Load(doc.Bytes());
     (checker.*check)();

@@ -58,7 +58,7 @@ class Run : public CheckerTest {};
 TEST_F(Run, CleanDocumentWithEveryCheck) {
   Recorder recorder;
   checker.SetObserver(&recorder);
-  const TestDoc doc = CleanDocument();
+  const Doc doc = CleanDocument();
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
   Lines expected = Header(path);
   for (const char* title : kTitles) {
@@ -95,7 +95,7 @@ TEST_F(Run, CleanDocumentWithEveryCheck) {
 TEST_F(Run, OnlyTheStructureCheck) {
   Recorder recorder;
   checker.SetObserver(&recorder);
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   doc.Set("<Nev>Vegyes</Nev>", "<Nev>A &amp; B &lt; C</Nev>");  // only the format check tallies these
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes(), Only({Check::Structure})));
   Lines expected = Header(path);
@@ -114,7 +114,7 @@ TEST_F(Run, SpecialCharacterLine) {
       {"A B", kNoSpecial},
   };
   for (const auto& [value, line] : cases) {
-    TestDoc doc = CleanDocument();
+    Doc doc = CleanDocument();
     doc.Set("<Nev>Vegyes</Nev>", std::string("<Nev>") + value + "</Nev>");
     CheckerTest::Run(doc.Bytes(), Only({Check::Format}));
     const Lines events = Events();
@@ -129,7 +129,7 @@ TEST_F(Run, SpecialCharacterLine) {
 TEST_F(Run, TagErrorSkipsTheLaterChecksButNotTheClosingLines) {
   Recorder recorder;
   checker.SetObserver(&recorder);
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   const int at = doc.Index("<Nev>Vegyes</Nev>");
   doc.Set(at, "<nev>Vegyes</nev>");
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
@@ -157,7 +157,7 @@ TEST_F(Run, NoCheckTickedLoadsNothing) {
 }
 
 TEST_F(Run, RejectedDeclarationLeavesAnEmptyList) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   doc.lines[0] = "<?xml version=\"1.1\" encoding=\"UTF-8\"?>";
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
   EXPECT_EQ(checker.Outcome(), RunOutcome::DeclarationRejected);
@@ -166,7 +166,7 @@ TEST_F(Run, RejectedDeclarationLeavesAnEmptyList) {
 }
 
 TEST_F(Run, AValueThatMustBeAnIntegerStopsTheRun) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   doc.Set("<Kod>1</Kod>", "<Kod>egy</Kod>");
   EXPECT_THROW(CheckerTest::Run(doc.Bytes()), varno::Error);
   EXPECT_EQ(checker.Outcome(), RunOutcome::Stopped);
@@ -192,7 +192,7 @@ TEST_F(Run, UnreadableFileStopsTheRun) {
 // told that its list changed. The next run is as if the cancelled one had not
 // been.
 TEST_F(Run, CancelPutsBackWhatTheRunBeforeLeft) {
-  TestDoc faulty = CleanDocument();
+  Doc faulty = CleanDocument();
   faulty.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
   for (int i = 0; i < 200; ++i) faulty.Insert(faulty.Index("</Naplok>"), "<!-- kitoltes -->");
   const std::string faultyBytes = faulty.Bytes();
@@ -242,7 +242,7 @@ TEST_F(Run, CancelPutsBackWhatTheRunBeforeLeft) {
 }
 
 TEST_F(Run, ErrorLinesOfUtf8DocumentsAreDecoded) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   const int good = doc.Index("<Nev>Vegyes</Nev>");
   doc.Set(good, "<Nev>Árvíztűrő tükörfúrógép kft</Nev>");  // 29 characters
   const int bad = doc.Index("<Nev>Január</Nev>");
@@ -284,10 +284,10 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
   // The later walks of a run replay the first walk's notes, and the key
   // collection reads them too. Faulty documents, and many randomly damaged
   // ones, must give the same lines with and without the notes.
-  std::vector<TestDoc> docs;
-  TestDoc doc = CleanDocument();
+  std::vector<Doc> docs;
+  Doc doc = CleanDocument();
   doc.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
-  doc.Set("<Datum>2023-01-10</Datum>", "<Datum>2023-02-30</Datum>");
+  doc.Set("<Datum>2017-01-10</Datum>", "<Datum>2017-02-30</Datum>");
   doc.Set("<TKod>P1</TKod>", "<TKod>P1<b</TKod>");
   doc.Set("<Kod>911</Kod>", "<Kod>311</Kod>");
   doc.Set("<Tartozik>311</Tartozik>", "<Tartozik>312</Tartozik>");
@@ -344,7 +344,7 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
     ASSERT_EQ(replaying.RecordRuleIndex(), walking.RecordRuleIndex()) << "document " << d;
     // The key collection alone, after a walk that left its notes, with the
     // walk started from several records opened last.
-    TestDoc journals = CleanDocument();
+    Doc journals = CleanDocument();
     journals.lines.resize(static_cast<size_t>(journals.Index("</Naplok>") + 1));
     const std::pair<std::string, const char*> primers[] = {
         {"", ""}, {journals.Bytes(), "Naplok"}, {CleanDocument().Bytes(), "FkTetelek"}};
@@ -392,16 +392,16 @@ TEST_F(Run, KeyValuesFromTheWalkNotesAreTheLinesValues) {
       {"<BizID>1</BizID>", "<BizID> 1</BizID>"}, {"<Partner>1</Partner>", "<Partner>x</Partner>"},
       {"<Naplo>1</Naplo>", "<Naplo>egy</Naplo>"}, {"<TetID>2</TetID>", "<TetID>kettő</TetID>"},
       {"<Idoszak>1</Idoszak>", "<Idoszak></Idoszak>"}};
-  std::vector<TestDoc> docs;
+  std::vector<Doc> docs;
   for (const auto& [old, text] : edits) {
-    TestDoc doc = CleanDocument();
+    Doc doc = CleanDocument();
     doc.Set(old, text);
     docs.push_back(doc);
   }
-  TestDoc all = CleanDocument();
+  Doc all = CleanDocument();
   for (const auto& [old, text] : edits) all.Set(old, text);
   docs.push_back(all);
-  TestDoc empty = testdoc::CleanDocument(40);
+  Doc empty = testdoc::CleanDocument(40);
   for (std::string& line : empty.lines) {
     for (const char* name : {"Tartozik", "Kovetel", "Partner", "Rogzito"}) {
       const std::string open = std::string("<") + name + ">";
@@ -446,7 +446,7 @@ TEST_F(Run, SliceEndsAnywhereChangeNothing) {
   // CR LF pair, in a line longer than what is kept of it, between a line and
   // the one a walk looks ahead to) give the events and the progress of one
   // slice holding the whole document.
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   doc.Set("<Nev>Vegyes</Nev>", "<Nev>Kovács & Társa és még nagyon sok más</Nev>");
   doc.Set("<Szoveg>ÁFA</Szoveg>", "<Szoveg>" + std::string(5000, 'x') + "</Szoveg>");
   doc.Set("<Kod>911</Kod>", "<Kod>311</Kod>");
@@ -520,14 +520,14 @@ TEST_F(Run, TheLastOpenedRecordCarriesOverToTheNextRun) {
   EXPECT_EQ(checker.RecordRuleIndex(), 0);
   CheckerTest::Run(CleanDocument().Bytes());
   EXPECT_EQ(checker.TagRules()[checker.RecordRuleIndex()].TagName, "Tet");
-  TestDoc header = CleanDocument();
+  Doc header = CleanDocument();
   header.lines.resize(static_cast<size_t>(header.Index("</Ellenorzes>") + 1));
   CheckerTest::Run(header.Bytes(), Only({Check::NotNull}));
   EXPECT_EQ(checker.TagRules()[checker.RecordRuleIndex()].TagName, "Tet");
 }
 
 TEST_F(Run, GeneratedLookingDocumentInWindows1250WithLfBreaks) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   std::string bytes = doc.Cp1250Bytes();
   std::string lf;
   for (const char c : bytes)
@@ -595,7 +595,7 @@ TEST_F(Hostile, BinaryFiles) {
 
 TEST_F(Hostile, HundredThousandNestedOrRepeatedTags) {
   // Nested: a record opened again and again, never closed.
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   const int at = doc.Index("<Naplo>");
   doc.lines.insert(doc.lines.begin() + at, 100000, "<Naplo>");
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));
@@ -616,7 +616,7 @@ TEST_F(Hostile, HundredThousandNestedOrRepeatedTags) {
 }
 
 TEST_F(Hostile, InvalidUtf8Everywhere) {
-  TestDoc doc = CleanDocument();
+  Doc doc = CleanDocument();
   for (std::string& line : doc.lines)
     if (line.find("<Nev>") != std::string::npos) line.insert(line.find('>') + 1, "\xFF\xFE\xC3");
   EXPECT_TRUE(CheckerTest::Run(doc.Bytes()));

@@ -58,67 +58,67 @@ TEST_F(Schema, GeneratedAndTestDocumentsAreValid) {
 TEST_F(Schema, RejectsWhatTheFormatForbids) {
   struct Case {
     const char* name;
-    std::function<void(TestDoc&)> change;
+    std::function<void(Doc&)> change;
     bool valid;
   };
   const Case cases[] = {
-      {"required text empty", [](TestDoc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev/>"); }, false},
-      {"optional text empty", [](TestDoc& d) { d.Set("<TKod>P1</TKod>", "<TKod></TKod>"); }, true},
-      {"text over its length", [](TestDoc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev>" + std::string(21, 'a') + "</Nev>"); }, false},
+      {"required text empty", [](Doc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev/>"); }, false},
+      {"optional text empty", [](Doc& d) { d.Set("<TKod>P1</TKod>", "<TKod></TKod>"); }, true},
+      {"text over its length", [](Doc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev>" + std::string(21, 'a') + "</Nev>"); }, false},
       {"text at its length, accents count one",
-       [](TestDoc& d) {
+       [](Doc& d) {
          std::string v;
          for (int i = 0; i < 20; ++i) v += "ő";
          d.Set("<Nev>Vegyes</Nev>", "<Nev>" + v + "</Nev>");
        },
        true},
-      {"entity counts one", [](TestDoc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev>" + std::string(19, 'a') + "&amp;</Nev>"); }, true},
+      {"entity counts one", [](Doc& d) { d.Set("<Nev>Vegyes</Nev>", "<Nev>" + std::string(19, 'a') + "&amp;</Nev>"); }, true},
       {"elements out of order",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Nev>Vegyes</Nev>");
          std::swap(d.lines[static_cast<size_t>(at)], d.lines[static_cast<size_t>(at - 1)]);
        },
        false},
-      {"optional leaf left out", [](TestDoc& d) { d.Erase(d.Index("<Epulet/>")); }, false},
-      {"not an integer", [](TestDoc& d) { d.Set("<Kod>1</Kod>", "<Kod>1a</Kod>"); }, false},
-      {"integer out of range", [](TestDoc& d) { d.Set("<Kod>1</Kod>", "<Kod>2147483648</Kod>"); }, false},
-      {"no such day", [](TestDoc& d) { d.Set("<Datum>2023-01-10</Datum>", "<Datum>2023-02-29</Datum>"); }, false},
-      {"time with a blank", [](TestDoc& d) { d.Set("<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "<Letrehozva>2024-01-15 10:20:30</Letrehozva>"); }, true},
-      {"time out of range", [](TestDoc& d) { d.Set("<Letrehozva>2024-01-15T10:20:30</Letrehozva>", "<Letrehozva>2024-01-15 24:00:00</Letrehozva>"); }, false},
-      {"amount with a comma", [](TestDoc& d) { d.Set("<Osszeg>1000.50</Osszeg>", "<Osszeg>-1000,50</Osszeg>"); }, true},
-      {"amount with a thousands blank", [](TestDoc& d) { d.Set("<Osszeg>1000.50</Osszeg>", "<Osszeg>1 000.50</Osszeg>"); }, false},
-      {"currency", [](TestDoc& d) { d.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>"); }, false},
-      {"unit", [](TestDoc& d) { d.Set("<PenzEgyseg>MNB alapegység</PenzEgyseg>", "<PenzEgyseg>millió</PenzEgyseg>"); }, true},
-      {"tax number", [](TestDoc& d) { d.Set("<Adoszam>12345678-1-23</Adoszam>", "<Adoszam>12345678-12-3</Adoszam>"); }, false},
-      {"door not a number", [](TestDoc& d) { d.Set("<Ajto>3</Ajto>", "<Ajto>B</Ajto>"); }, false},
-      {"schema version", [](TestDoc& d) { d.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>2.0.0.0</Verzio>"); }, false},
+      {"optional leaf left out", [](Doc& d) { d.Erase(d.Index("<Epulet/>")); }, false},
+      {"not an integer", [](Doc& d) { d.Set("<Kod>1</Kod>", "<Kod>1a</Kod>"); }, false},
+      {"integer out of range", [](Doc& d) { d.Set("<Kod>1</Kod>", "<Kod>2147483648</Kod>"); }, false},
+      {"no such day", [](Doc& d) { d.Set("<Datum>2017-01-10</Datum>", "<Datum>2017-02-29</Datum>"); }, false},
+      {"time with a blank", [](Doc& d) { d.Set("<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "<Letrehozva>2017-10-13 08:30:00</Letrehozva>"); }, true},
+      {"time out of range", [](Doc& d) { d.Set("<Letrehozva>2017-10-13T08:30:00</Letrehozva>", "<Letrehozva>2017-10-13 24:00:00</Letrehozva>"); }, false},
+      {"amount with a comma", [](Doc& d) { d.Set("<Osszeg>1000.50</Osszeg>", "<Osszeg>-1000,50</Osszeg>"); }, true},
+      {"amount with a thousands blank", [](Doc& d) { d.Set("<Osszeg>1000.50</Osszeg>", "<Osszeg>1 000.50</Osszeg>"); }, false},
+      {"currency", [](Doc& d) { d.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>"); }, false},
+      {"unit", [](Doc& d) { d.Set("<PenzEgyseg>MNB alapegység</PenzEgyseg>", "<PenzEgyseg>millió</PenzEgyseg>"); }, true},
+      {"tax number", [](Doc& d) { d.Set("<Adoszam>12345678-2-41</Adoszam>", "<Adoszam>12345678-12-3</Adoszam>"); }, false},
+      {"door not a number", [](Doc& d) { d.Set("<Ajto></Ajto>", "<Ajto>B</Ajto>"); }, false},
+      {"schema version", [](Doc& d) { d.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>2.0.0.0</Verzio>"); }, false},
       {"optional journals left out",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Naplok>");
          d.Erase(at, d.Index("</Naplok>") - at + 1);
        },
        true},
       {"mandatory recorders left out",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Rogzitok>");
          d.Erase(at, d.Index("</Rogzitok>") - at + 1);
        },
        false},
       {"section without rows",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Naplo>");
          d.Erase(at, 4);
        },
        false},
       {"parameters left out",
-       [](TestDoc& d) {
+       [](Doc& d) {
          const int at = d.Index("<Parameterek>");
          d.Erase(at, d.Index("</Parameterek>") - at + 1);
        },
        true},
   };
   for (const auto& c : cases) {
-    TestDoc doc = CleanDocument();
+    Doc doc = CleanDocument();
     c.change(doc);
     EXPECT_EQ(ValidText(doc.Bytes()), c.valid) << c.name;
   }

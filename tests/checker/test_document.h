@@ -1,6 +1,5 @@
 #pragma once
-// The clean test document with lookups that fail the running test, and a
-// fixture that runs the checker on documents with a fixed clock.
+// A fixture that runs the checker on documents with a fixed clock.
 #include <gtest/gtest.h>
 #include <chrono>
 #include <fstream>
@@ -10,11 +9,11 @@
 #include <vector>
 
 #include "checker/checker.h"
-#include "clean_document.h"
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
 #include "common/temp_dir.h"
+#include "common/test_document.h"
 #include "common/textutil.h"
 #include "common/version.h"
 
@@ -23,27 +22,8 @@ namespace varno::checker::test {
 using testdoc::kRoot;
 using varno::test::TempDir;
 
-// The shared document whose lookups fail the running test when the line is not
-// there.
-class TestDoc : public testdoc::Doc {
- public:
-  TestDoc() = default;
-  // Implicit, so the shared builder's documents convert.
-  TestDoc(testdoc::Doc doc) : testdoc::Doc(std::move(doc)) {}
-
-  // Index of the n-th line (1-based n) whose text without indentation is `text`.
-  int Index(std::string_view text, int nth = 1) const {
-    const int index = testdoc::Doc::Index(text, nth);
-    if (index < 0) ADD_FAILURE() << "no line " << text;
-    return index;
-  }
-  // 1-based line number of the same.
-  int Number(std::string_view text, int nth = 1) const { return Index(text, nth) + 1; }
-  using testdoc::Doc::Set;
-  void Set(std::string_view old, std::string_view text, int nth = 1) { Set(Index(old, nth), text); }
-};
-
-inline TestDoc CleanDocument() { return testdoc::CleanDocument(); }
+using testdoc::CleanDocument;
+using testdoc::Doc;
 
 // The run's fixed texts.
 inline const char* const kNow = "2024-05-06 07:08:09";

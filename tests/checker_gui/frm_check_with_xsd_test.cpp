@@ -21,7 +21,7 @@
 #include "common/dialogs.h"
 #include "common/program_path.h"
 #include "common/recording_ui.h"
-#include "clean_document.h"
+#include "common/test_document.h"
 #include "common/qt/job_runner.h"
 #include "common/qt/wait_window.h"
 #include "job_gate.h"

@@ -34,7 +34,7 @@
 #include "common/dialogs.h"
 #include "common/recording_ui.h"
 #include "common/version.h"
-#include "clean_document.h"
+#include "common/test_document.h"
 #include "job_gate.h"
 #include "window_test_support.h"
 

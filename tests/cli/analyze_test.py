@@ -7,19 +7,16 @@ import json
 import math
 import os
 import re
-import shutil
 import subprocess
-import sys
-import tempfile
-import unittest
 import zipfile
 from collections import Counter, defaultdict
 from decimal import ROUND_HALF_EVEN, Decimal
 
 import openpyxl
 
-VARNO = sys.argv[1]
-GEN = sys.argv[2]
+import clitest
+
+GEN = clitest.ARGS[1]
 
 ELEMENT = re.compile(r"^\s*<(\w+)>(.*)</\1>\s*$")
 EMPTY = re.compile(r"^\s*<(\w+)\s*/>\s*$|^\s*<(\w+)></\2>\s*$")
@@ -218,23 +215,14 @@ def expected(ledger):
     return out
 
 
-class Analyze(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp()
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp)
-
+class Analyze(clitest.ClassTempFolderTest):
     def generate(self, name, *options):
         path = os.path.join(self.tmp, name)
         subprocess.run([GEN, "--out", path, *options], check=True, capture_output=True, timeout=300)
         return path
 
     def analyze(self, *args):
-        p = subprocess.run([VARNO, "analyze", *args], capture_output=True, timeout=600)
-        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+        return clitest.run("analyze", *args, timeout=600)
 
     def analyze_json(self, *args):
         code, out, err = self.analyze(*args, "--json")
@@ -427,4 +415,4 @@ class Analyze(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    clitest.main(verbosity=1)

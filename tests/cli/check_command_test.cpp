@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "common/temp_dir.h"
+#include "common/test_document.h"
 
 namespace {
 
@@ -30,14 +31,12 @@ class CheckCommand : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out"), Read(dir / "err")};
   }
-  static std::string Document(const std::string& control = "0") {
-    std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                    "<Adatok xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\r\n"
-                    "<Ellenorzes>\r\n";
-    for (const char* t : {"Naplok", "Idoszakok", "Szamlaszamok", "Partnerek", "Rogzitok", "FkBizonylatok"})
-      d += std::string("<") + t + ">0</" + t + ">\r\n";
-    return d + "<FkTetelek>" + control + "</FkTetelek>\r\n</Ellenorzes>\r\n</Adatok>\r\n";
+  // The clean document with its item control number (line 52) written as
+  // `control`; the document has three items.
+  static std::string Document(const std::string& control = "3") {
+    varno::testdoc::Doc d = varno::testdoc::CleanDocument();
+    d.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek>" + control + "</FkTetelek>");
+    return d.Bytes();
   }
 };
 
@@ -54,8 +53,8 @@ TEST_F(CheckCommand, EventListOnStdoutAndTheTotalLastOnStderr) {
   Write("b.xml", Document("2"));
   r = Varno("check '" + (dir / "b.xml") + "' --checks=control,structure");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("Hiba - A következő ellenőrző szám nem valós: <FkTetelek> (10. sor):  ellenőrző szám: 2, "
-                       "valós rekordszám: 0\n"),
+  EXPECT_NE(r.out.find("Hiba - A következő ellenőrző szám nem valós: <FkTetelek> (52. sor):  ellenőrző szám: 2, "
+                       "valós rekordszám: 3\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Info - Egyedi XML struktúra ellenőrzése"), std::string::npos);
@@ -97,7 +96,7 @@ TEST_F(CheckCommand, CouldNotBeChecked) {
   EXPECT_NE(r.out.find("Info - A megadott ellenőrző számok ellenőrzése\n"), std::string::npos);
   EXPECT_EQ(r.out.find("befejezésének"), std::string::npos);
   EXPECT_NE(r.err.find("'sok'"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("10. sor"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("52. sor"), std::string::npos) << r.err;
   // Usage errors.
   EXPECT_EQ(Varno("check").code, 2);
   EXPECT_EQ(Varno("check '" + (dir / "e.xml") + "' --checks keys").code, 2);

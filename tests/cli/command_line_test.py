@@ -2,19 +2,12 @@
 `--opt=value` alike, and usage mistakes ending with 2."""
 import filecmp
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
-import unittest
 
-VARNO, SAMPLES, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
+import clitest
+from clitest import run
+
+SAMPLES, VERSION = clitest.ARGS[1], clitest.ARGS[2]
 DOC = os.path.join(SAMPLES, "minta_1011.xml")
-
-
-def run(*args):
-    p = subprocess.run([VARNO, *args], capture_output=True, timeout=300)
-    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
 
 
 def findings_without_times(path):
@@ -24,16 +17,7 @@ def findings_without_times(path):
     return [line for line in lines if "időpontja:".encode("cp1250") not in line]
 
 
-class CommandLine(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
-    def path(self, name):
-        return os.path.join(self.tmp, name)
-
+class CommandLine(clitest.TempFolderTest):
     def test_help_per_command(self):
         own = {"info": ["--json"], "load": ["--json", "--dump-tables"], "export": ["--output", "--open", "--force"],
                "check": ["--output", "--checks"], "validate": ["--schema"],
@@ -100,4 +84,4 @@ class CommandLine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    clitest.main(verbosity=2)

@@ -18,8 +18,10 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
-VARNO = sys.argv[1]
-SAMPLES = sys.argv[2]
+import clitest
+from clitest import VARNO
+
+SAMPLES = clitest.ARGS[1]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export"))
 import workbook_dump  # noqa: E402  (the same reader as the C++ tests)
 
@@ -381,13 +383,10 @@ class ControlCharactersInATextValue(unittest.TestCase):
                 self.assertIn(self.NAME, [row[column] for row in shown["Fk_tételek_1"][1:]])
 
 
-class ExitCodesAndMessages(unittest.TestCase):
+class ExitCodesAndMessages(clitest.TempFolderTest):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp()
+        super().setUp()
         self.doc = os.path.join(SAMPLES, "minta_1011.xml")
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
 
     def copy_sample(self, edit):
         with open(self.doc, encoding="utf-8", newline="") as f:
@@ -469,4 +468,4 @@ class ExitCodesAndMessages(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    clitest.main(verbosity=1)

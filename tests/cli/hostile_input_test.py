@@ -9,17 +9,12 @@ import csv
 import json
 import os
 import resource
-import shutil
-import subprocess
-import sys
-import tempfile
-import unittest
 
-VARNO = sys.argv[1]
-SAMPLES = sys.argv[2]
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clitest
+from clitest import VARNO
 from load_test import CONTROLS_1011, header, section, sections_1011  # noqa: E402  (the same small documents)
 
+SAMPLES = clitest.ARGS[1]
 SCHEMA = os.path.join(os.path.dirname(VARNO), "1010_Sema.xsd")
 NOT_REGULAR = "A megadott útvonal nem közönséges fájlt jelöl (hanem eszközt vagy csővezetéket), ezért nem olvasható be: "
 FOLDER = "A megadott útvonal egy mappát jelöl, nem fájlt: "
@@ -34,22 +29,12 @@ def peak_child_megabytes():
     return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
 
 
-class HostileInput(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
-    def path(self, name):
-        return os.path.join(self.tmp, name)
-
+class HostileInput(clitest.TempFolderTest):
     def varno(self, *args):
         # A sanitizer build keeps freed memory aside (256 MB by default), which
         # would count as the program's; a small quarantine keeps the peak honest.
         env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=16")
-        p = subprocess.run([VARNO, *args], capture_output=True, timeout=120, env=env)
-        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+        return clitest.run(*args, timeout=120, env=env)
 
     def document(self, name, lines):
         with open(self.path(name), "wb") as f:
@@ -212,4 +197,4 @@ class HostileInput(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    clitest.main(verbosity=2)

@@ -1,14 +1,10 @@
 """varno info: exit codes, text output and the --json object on small documents."""
 import json
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
-import unittest
 
-VARNO = sys.argv[1]
-DATA = sys.argv[2]
+import clitest
+
+DATA = clitest.ARGS[1]
 DOC_1011 = os.path.join(DATA, "info_1011_cp1250_crlf.xml")
 DOC_2000 = os.path.join(DATA, "info_2000_utf8_lf.xml")
 
@@ -18,8 +14,7 @@ NO_ELL = "Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az ü
 
 
 def run(*args):
-    p = subprocess.run([VARNO, "info", *args], capture_output=True, timeout=60)
-    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+    return clitest.run("info", *args, timeout=60)
 
 
 def run_json(path):
@@ -27,13 +22,7 @@ def run_json(path):
     return code, json.loads(out)
 
 
-class Info(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
+class Info(clitest.TempFolderTest):
     def variant(self, source, edit, name="doc.xml"):
         with open(source, "rb") as f:
             data = f.read()
@@ -113,4 +102,4 @@ class Info(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    clitest.main(verbosity=2)

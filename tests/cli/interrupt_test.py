@@ -16,13 +16,13 @@ import pty
 import select
 import signal
 import subprocess
-import sys
 import tempfile
 import time
-import unittest
 
-VARNO = sys.argv[1]
-GEN = sys.argv[2]
+import clitest
+from clitest import VARNO
+
+GEN = clitest.ARGS[1]
 STOPPED = "A művelet megszakítva."
 OLD = b"the file that was here before\n"
 
@@ -68,21 +68,12 @@ def wait_for(proc, condition):
     return False
 
 
-class Interrupt(unittest.TestCase):
+class Interrupt(clitest.ClassTempFolderTest):
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="varno_interrupt_")
+        super().setUpClass()
         cls.doc = os.path.join(cls.tmp, "nagy.xml")
         subprocess.run([GEN, "--items", "20000", "--out", cls.doc], check=True, stdout=subprocess.DEVNULL)
-
-    @classmethod
-    def tearDownClass(cls):
-        for root, dirs, files in os.walk(cls.tmp, topdown=False):
-            for name in files:
-                os.remove(os.path.join(root, name))
-            for name in dirs:
-                os.rmdir(os.path.join(root, name))
-        os.rmdir(cls.tmp)
 
     def target_folder(self, name):
         """A fresh folder holding an old `name`; returns (folder, target)."""
@@ -169,4 +160,4 @@ class Interrupt(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    clitest.main(verbosity=2)

@@ -4,14 +4,11 @@ import json
 import os
 import re
 import resource
-import shutil
 import signal
 import subprocess
-import sys
-import tempfile
-import unittest
 
-VARNO = sys.argv[1]
+import clitest
+from clitest import VARNO
 
 ROOT = ('<Adatok xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
         'xmlns:xsd="http://www.w3.org/2001/XMLSchema">')
@@ -97,13 +94,7 @@ CONTROLS_1011 = ["Naplok=2", "Idoszakok=1", "Szamlaszamok=2", "Partnerek=1", "Ro
                  "FkTetelek=2"]
 
 
-class Load(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
+class Load(clitest.TempFolderTest):
     def write(self, name, lines, encoding="utf-8"):
         path = os.path.join(self.tmp, name)
         with open(path, "wb") as f:
@@ -114,8 +105,7 @@ class Load(unittest.TestCase):
         return self.write(name, header("1.0.1.1", "UTF-8", controls) + sections_1011(items) + ["</Adatok>"])
 
     def run_load(self, *args):
-        p = subprocess.run([VARNO, "load", *args], capture_output=True, timeout=120)
-        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+        return clitest.run("load", *args, timeout=120)
 
     def run_json(self, path, *more):
         code, out, err = self.run_load(path, "--json", *more)
@@ -274,4 +264,4 @@ class Load(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    clitest.main(verbosity=2)

@@ -10,12 +10,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
-import tempfile
-import unittest
 
-VARNO = sys.argv[1]
-SAMPLES = sys.argv[2]
+import clitest
+
+SAMPLES = clitest.ARGS[1]
 WORKBOOK_DUMP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export", "workbook_dump.py")
 
 # The reference folder first; the last name Windows-1250 holds whole.
@@ -38,9 +36,7 @@ def shown(path):
     return path.encode("cp1250", errors="replace").decode("cp1250")
 
 
-def varno(*args):
-    p = subprocess.run([VARNO, *args], capture_output=True, timeout=300)
-    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+varno = clitest.run
 
 
 def workbook_cells(path):
@@ -48,9 +44,9 @@ def workbook_cells(path):
                           check=True).stdout
 
 
-class PathBytes(unittest.TestCase):
+class PathBytes(clitest.TempFolderTest):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp()
+        super().setUp()
         self.dirs = {}
         for name in [PLAIN] + FOLDERS:
             folder = os.path.join(self.tmp, name)
@@ -58,9 +54,6 @@ class PathBytes(unittest.TestCase):
             for doc in DOCUMENTS:
                 shutil.copy(os.path.join(SAMPLES, doc), folder)
             self.dirs[name] = folder
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
 
     def each_folder(self):
         for name in FOLDERS:
@@ -151,4 +144,4 @@ class PathBytes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    clitest.main(verbosity=2)

@@ -1,12 +1,9 @@
 """varno validate: the verdict text and exit codes (0 valid, 1 invalid, 2 unusable input)."""
 import os
 import shutil
-import subprocess
-import sys
-import tempfile
-import unittest
 
-VARNO = sys.argv[1]
+import clitest
+from clitest import VARNO
 
 SCHEMA = """<?xml version="1.0" encoding="UTF-8"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
@@ -25,13 +22,7 @@ INVALID = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Adatok>\n  <Nev>Kovács<
 LABELS = ["Hibaszám: ", "fájlpozíció: ", "sor: ", "karakter: ", "leírás: ", "forrás szöveg: ", "URL: "]
 
 
-class Validate(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp()
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp)
-
+class Validate(clitest.TempFolderTest):
     def write(self, name, text):
         path = os.path.join(self.tmp, name)
         with open(path, "w", encoding="utf-8") as f:
@@ -39,8 +30,7 @@ class Validate(unittest.TestCase):
         return path
 
     def run_varno(self, *args, program=VARNO):
-        p = subprocess.run([program, "validate", *args], capture_output=True, timeout=60)
-        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+        return clitest.run("validate", *args, timeout=60, program=program)
 
     def test_valid_and_invalid(self):
         schema = self.write("s.xsd", SCHEMA)
@@ -87,4 +77,4 @@ class Validate(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    clitest.main(verbosity=1)

@@ -10,12 +10,15 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
-#include "doc_fixture.h"
+#include "common/temp_dir.h"
+#include "common/test_document.h"
 
 using namespace varno;
 using namespace std::chrono_literals;
-using varno::test::Doc;
-using varno::test::MakeDoc;
+using varno::testdoc::DataFile;
+using varno::testdoc::Doc;
+using varno::testdoc::Encoding;
+using varno::testdoc::HeaderDocument;
 using varno::test::TempDir;
 
 namespace {
@@ -40,6 +43,16 @@ HeaderReadResult Read(const TempDir& dir, const Doc& doc, RecordingUserInterface
 
 const char kMissingTag[] = "Nem található a következő TAG: <";
 
+// The header reader's document with an entity in a value and every part of the
+// address filled in.
+Doc MainPathDocument(const std::string& version, bool utf8) {
+  Doc d = HeaderDocument(version, utf8 ? "UTF-8" : "windows-1250");
+  d.Set("<Nev>Főkönyv Pro</Nev>", "<Nev>Főkönyv Pro &amp; Társa</Nev>");
+  d.Set("<Emelet></Emelet>", "<Emelet>2</Emelet>");
+  d.Set("<Ajto></Ajto>", "<Ajto>5</Ajto>");
+  return d;
+}
+
 }  // namespace
 
 struct MainPath {
@@ -59,7 +72,7 @@ TEST_P(HeaderMainPath, ReadsEverySection) {
   TempDir dir;
   const std::string v = p.version;
   const bool v2 = v == "2.0.0.0";
-  const HeaderReadResult r = Read(dir, MakeDoc(v, p.utf8), ui, fb, p.eol);
+  const HeaderReadResult r = Read(dir, MainPathDocument(v, p.utf8), ui, fb, p.eol);
   ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_FALSE(fb.WaitShown());
@@ -157,7 +170,7 @@ TEST_P(HeaderFailure, StopsWithItsMessage) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   TempDir dir;
-  Doc d = MakeDoc(p.version);
+  Doc d = HeaderDocument(p.version);
   p.edit(d);
   const HeaderReadResult r = Read(dir, d, ui, fb);
   EXPECT_FALSE(r.Ok);
@@ -173,41 +186,41 @@ std::string Missing(const char* name) { return std::string(kMissingTag) + name +
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderFailure,
     ::testing::Values(
-        Failure{"VerzioMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Verzio>1.0.1.1"); }, {Missing("Verzio")},
+        Failure{"VerzioMissing", "1.0.1.1", [](Doc& d) { d.Erase(d.Find("<Verzio>1.0.1.1")); }, {Missing("Verzio")},
                 "<XMLAdatok>"},
-        Failure{"ProgramNevMissing", "1.0.1.1", [](Doc& d) { d.Erase("Pro &amp;"); }, {Missing("Nev")},
+        Failure{"ProgramNevMissing", "1.0.1.1", [](Doc& d) { d.Erase(d.Find("<Nev>Főkönyv Pro")); }, {Missing("Nev")},
                 "<XMLAdatok>\r\n  <LetrehozoProgram>"},
-        Failure{"LetrehozvaMissing", "1.0.0.0", [](Doc& d) { d.Erase("<Letrehozva>"); }, {Missing("Letrehozva")},
+        Failure{"LetrehozvaMissing", "1.0.0.0", [](Doc& d) { d.Erase(d.Find("<Letrehozva>")); }, {Missing("Letrehozva")},
                 "<XMLAdatok>"},
-        Failure{"FajlokSzamaMissing", "2.0.0.0", [](Doc& d) { d.Erase("<FajlokSzama>"); }, {Missing("FajlokSzama")},
+        Failure{"FajlokSzamaMissing", "2.0.0.0", [](Doc& d) { d.Erase(d.Find("<FajlokSzama>")); }, {Missing("FajlokSzama")},
                 "<XMLAdatok>"},
-        Failure{"TartalomCountMissing", "2.0.0.0", [](Doc& d) { d.Erase("<AfaKulcsok>5"); }, {Missing("AfaKulcsok")},
+        Failure{"TartalomCountMissing", "2.0.0.0", [](Doc& d) { d.Erase(d.Find("<AfaKulcsok>5")); }, {Missing("AfaKulcsok")},
                 "<Tartalom>"},
-        Failure{"AdoszamMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Adoszam>"); }, {Missing("Adoszam")},
+        Failure{"AdoszamMissing", "1.0.1.1", [](Doc& d) { d.Erase(d.Find("<Adoszam>")); }, {Missing("Adoszam")},
                 "<Cegadatok>"},
-        Failure{"OrszagMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Orszag>"); }, {Missing("Orszag")},
+        Failure{"OrszagMissing", "1.0.1.1", [](Doc& d) { d.Erase(d.Find("<Orszag>")); }, {Missing("Orszag")},
                 "<Cegadatok>\r\n  <Cim>"},
-        Failure{"TelefonszamMissing", "1.0.1.1", [](Doc& d) { d.Erase("<Telefonszam>"); }, {Missing("Telefonszam")},
+        Failure{"TelefonszamMissing", "1.0.1.1", [](Doc& d) { d.Erase(d.Find("<Telefonszam>")); }, {Missing("Telefonszam")},
                 "<Cegadatok>"},
-        Failure{"VevoMissing10", "1.0.0.0", [](Doc& d) { d.Erase("<Vevo>"); }, {Missing("Vevo")},
+        Failure{"VevoMissing10", "1.0.0.0", [](Doc& d) { d.Erase(d.Find("<Vevo>")); }, {Missing("Vevo")},
                 "<Parameterek>\r\n  <SzamlaSzamok>"},
-        Failure{"KoAFAMissing20", "2.0.0.0", [](Doc& d) { d.Erase("<KoAFA>"); }, {Missing("KoAFA")},
+        Failure{"KoAFAMissing20", "2.0.0.0", [](Doc& d) { d.Erase(d.Find("<KoAFA>")); }, {Missing("KoAFA")},
                 "<Parameterek>\r\n  <SpecialisSzamlaszamok>"},
-        Failure{"RogzitokMissing1010", "1.0.1.0", [](Doc& d) { d.Erase("<Rogzitok>3"); }, {Missing("Rogzitok")},
+        Failure{"RogzitokMissing1010", "1.0.1.0", [](Doc& d) { d.Erase(d.Find("<Rogzitok>3")); }, {Missing("Rogzitok")},
                 "<Ellenorzes>"},
         Failure{"SectionStartWithElementOnTheLine", "1.0.1.1",
                 [](Doc& d) {
-                  d.Set("<Cegadatok>", "  <Cegadatok><Nev>X</Nev>");
-                  d.Erase("<Nev>Árvíztűrő");
+                  d.Set("<Cegadatok>", "<Cegadatok><Nev>X</Nev>");
+                  d.Erase(d.Find("<Nev>Árvíztűrő"));
                 },
                 {Missing("Nev")}, "<Cegadatok>"},
-        Failure{"TruncatedInCegadatok", "1.0.1.1", [](Doc& d) { d.TruncateAt("<Irszam>"); }, {Missing("Irszam")},
+        Failure{"TruncatedInCegadatok", "1.0.1.1", [](Doc& d) { d.TruncateAt(d.Find("<Irszam>")); }, {Missing("Irszam")},
                 "<Cegadatok>\r\n  <Cim>"},
         Failure{"EmptyEncoding", "1.0.1.1",
                 [](Doc& d) { d.lines[0] = "<?xml version=\"1.0\" encoding=\"\"?>"; }, {}, ""},
         Failure{"NoXMLAdatok", "1.0.1.1",
                 [](Doc& d) {
-                  d.Set("<XMLAdatok>", "  <XMLAdatok/>");
+                  d.Set("<XMLAdatok>", "<XMLAdatok/>");
                 },
                 {}, nullptr},
         Failure{"XMLAdatokOnOneLine", "1.0.1.1", [](Doc& d) { d.Set("<XMLAdatok>", "<XMLAdatok></XMLAdatok>"); }, {},
@@ -217,20 +230,19 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Doc& d) {
                   std::string junk;
                   for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 7919) % 256);
-                  d.utf8 = true;  // written as it is
+                  d.encoding = Encoding::Utf8;  // written as it is
                   d.lines = {junk, junk.substr(100) + "<XMLAdatok>", junk};
                 },
                 {Missing("Verzio")}, "<XMLAdatok>"},
         Failure{"FajlokWithoutEntries", "2.0.0.0",
                 [](Doc& d) {
-                  const size_t b = d.Find("<Fajl>"), e = d.Find("</Fajl>");
-                  d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
+                  d.EraseBlock("<Fajl>", "</Fajl>");
                 },
                 {}, "<Fajlok>\r\n  <Fajl>"},
-        Failure{"FajlNevMissing", "2.0.0.0", [](Doc& d) { d.Erase("<Nev>adat_1.xml"); }, {Missing("Nev")},
+        Failure{"FajlNevMissing", "2.0.0.0", [](Doc& d) { d.Erase(d.Find("<Nev>adat_1.xml")); }, {Missing("Nev")},
                 "<Fajlok>\r\n  <Fajl>\r\n    <Kod>1</Kod>"},
         Failure{"FajlCountNotANumber", "2.0.0.0",
-                [](Doc& d) { d.Set("<Partnerek>3</Partnerek>", "        <Partnerek>3,5</Partnerek>"); }, {},
+                [](Doc& d) { d.Set("<Partnerek>3</Partnerek>", "<Partnerek>3,5</Partnerek>"); }, {},
                 "<Fajlok>\r\n  <Fajl>\r\n    <Tartalom>\r\n    <Partnerek>3,5</Partnerek>"},
         Failure{"FajlCountMissing", "2.0.0.0", [](Doc& d) { d.Erase("<FkTetelek>8</FkTetelek>"); }, {Missing("FkTetelek")},
                 "<Fajlok>\r\n  <Fajl>\r\n    <Tartalom>\r\n    <FkBizonylatok>7</FkBizonylatok>"}),
@@ -265,7 +277,7 @@ TEST(HeaderReader, EncodingRules) {
   Feedback fb(ui, 0ms);
   TempDir dir;
   for (const auto& c : cases) {
-    Doc d = MakeDoc("1.0.1.1", /*utf8=*/true);
+    Doc d = HeaderDocument("1.0.1.1", "UTF-8");
     d.lines[0] = c.declaration;
     const HeaderReadResult r = Read(dir, d, ui, fb);
     ASSERT_TRUE(r.Ok) << c.declaration;
@@ -278,12 +290,12 @@ TEST(HeaderReader, ValueEdgeCases) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   TempDir dir;
-  Doc d = MakeDoc("1.0.1.1", /*utf8=*/true);
-  d.Set("<Adoszam>", "    <Adoszam>12345678-2-41");        // end tag missing: empty, next line goes on
-  d.Set("<Penznem>", "    <Penznem>   </Penznem>");         // blanks only
-  d.Set("<Irszam>", "<Irszam>\xF5</Irszam>");                // Windows-1250 byte in a UTF-8 document
-  d.Set("<KozterJell>", "<KozterJell>a &lt;b&gt; &amp;#39;</KozterJell>");
-  d.Set("<Telefonszam>", "<Telefonszam>1</Telefonszam><Nev>x</Nev>");
+  Doc d = HeaderDocument("1.0.1.1", "UTF-8");
+  d.Set(d.Find("<Adoszam>"), "<Adoszam>12345678-2-41");        // end tag missing: empty, next line goes on
+  d.Set(d.Find("<Penznem>"), "<Penznem>   </Penznem>");       // blanks only
+  d.Set(d.Find("<Irszam>"), "<Irszam>\xF5</Irszam>");     // Windows-1250 byte in a UTF-8 document
+  d.Set(d.Find("<KozterJell>"), "<KozterJell>a &lt;b&gt; &amp;#39;</KozterJell>");
+  d.Set(d.Find("<Telefonszam>"), "<Telefonszam>1</Telefonszam><Nev>x</Nev>");
   const HeaderReadResult r = Read(dir, d, ui, fb);
   ASSERT_TRUE(r.Ok);
   const auto& c = r.Header.CegAdatokRec;
@@ -301,7 +313,7 @@ TEST(HeaderReader, ScanStopsAfterControlNumbers) {
   Feedback fb(ui, 0ms);
   TempDir dir;
   // Ellenorzes before Parameterek: Parameterek is never read.
-  Doc d = MakeDoc("1.0.1.1");
+  Doc d = HeaderDocument("1.0.1.1");
   d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "<Parameterek>");
   HeaderReadResult r = Read(dir, d, ui, fb);
   ASSERT_TRUE(r.Ok);
@@ -311,17 +323,17 @@ TEST(HeaderReader, ScanStopsAfterControlNumbers) {
 
   // A 1.0.x document without Ellenorzes is read to the end and still succeeds
   // here (the header check rejects it).
-  d = MakeDoc("1.0.1.1");
+  d = HeaderDocument("1.0.1.1");
   d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "</Adatok>");
-  d.Erase("<Ellenorzes>");
+  d.Erase(d.Find("<Ellenorzes>"));
   r = Read(dir, d, ui, fb);
   ASSERT_TRUE(r.Ok);
   EXPECT_FALSE(r.Header.EllenorzesRec.Found);
   EXPECT_TRUE(r.Header.ParameterSzamlakRec.Found);
 
   // An unknown version reads no control numbers but the scan ends all the same.
-  d = MakeDoc("1.0.1.1");
-  d.Set("<Verzio>1.0.1.1", "<Verzio>1.0.2.0</Verzio>");
+  d = HeaderDocument("1.0.1.1");
+  d.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>1.0.2.0</Verzio>");
   r = Read(dir, d, ui, fb);
   ASSERT_TRUE(r.Ok);
   EXPECT_EQ(r.Header.Family, std::nullopt);
@@ -333,9 +345,8 @@ TEST(HeaderReader, Schema2WithoutTartalom) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   TempDir dir;
-  Doc d = MakeDoc("2.0.0.0");
-  const size_t b = d.Find("<Tartalom>"), e = d.Find("</Tartalom>");
-  d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
+  Doc d = HeaderDocument("2.0.0.0");
+  d.EraseBlock("<Tartalom>", "</Tartalom>");
   const HeaderReadResult r = Read(dir, d, ui, fb);
   ASSERT_TRUE(r.Ok);
   EXPECT_FALSE(r.Header.EllenorzesRec.Found);
@@ -347,10 +358,10 @@ TEST(HeaderReader, FajlokPaths) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   TempDir dir;
-  const std::vector<std::string> counts = {"0", "0", "0", "0", "0", "0", "0", "0"};
-  Doc d = MakeDoc("2.0.0.0", /*utf8=*/true,
-                  {{"A", "adat_1.xml", counts}, {"", "sub/adat_2.xml", counts}, {"C", "sub\\adat_3.xml", counts},
-                   {"D", "hiányzó.xml", counts}});
+  const std::vector<int> counts(8, 0);
+  Doc d = HeaderDocument("2.0.0.0", "UTF-8",
+                         {{"adat_1.xml", counts, "A"}, {"sub/adat_2.xml", counts, ""}, {"sub\\adat_3.xml", counts, "C"},
+                          {"hiányzó.xml", counts, "D"}});
   const HeaderReadResult r = Read(dir, d, ui, fb);
   ASSERT_TRUE(r.Ok);
   const auto& items = r.Header.FajlokRec.Items;
@@ -367,7 +378,7 @@ TEST(HeaderReader, FajlokPaths) {
   // A document opened by a bare file name: the data files are relative to it too.
   const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir.path());
-  dir.Write("rel.xml", MakeDoc("2.0.0.0").Bytes());
+  dir.Write("rel.xml", HeaderDocument("2.0.0.0").Bytes());
   const HeaderReadResult rel = ReadXMLHeader("rel.xml", fb);
   std::filesystem::current_path(cwd);
   ASSERT_TRUE(rel.Ok);
@@ -380,8 +391,8 @@ TEST(HeaderReader, UnreadableVersionReachesTheCaller) {
   TempDir dir;
   const int files = OpenFileCount();
   for (const char* bad : {"1.0.x.1", "1..0", "abc"}) {
-    Doc d = MakeDoc("1.0.1.1");
-    d.Set("<Verzio>1.0.1.1", std::string("<Verzio>") + bad + "</Verzio>");
+    Doc d = HeaderDocument("1.0.1.1");
+    d.Set("<Verzio>1.0.1.1</Verzio>", std::string("<Verzio>") + bad + "</Verzio>");
     ui.Clear();
     EXPECT_THROW(ReadXMLHeader(dir.Write("doc.xml", d.Bytes()), fb), ConvertError) << bad;
     EXPECT_FALSE(fb.WaitShown());
@@ -395,9 +406,9 @@ TEST(HeaderReader, CancelStopsTheSearchForTheHeader) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   TempDir dir;
-  Doc d = MakeDoc("1.0.1.1");
+  Doc d = HeaderDocument("1.0.1.1");
   d.MoveBlock("<Ellenorzes>", "</Ellenorzes>", "</Adatok>");
-  d.Erase("<Ellenorzes>");
+  d.Erase(d.Find("<Ellenorzes>"));
   d.lines.insert(d.lines.end() - 1, 20000, "    <Tet/>");
   const std::string path = dir.Write("doc.xml", d.Bytes());
   const int files = OpenFileCount();

@@ -11,7 +11,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
-#include "doc_fixture.h"
+#include "common/temp_dir.h"
 
 using namespace varno;
 using varno::test::TempDir;

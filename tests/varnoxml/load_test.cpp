@@ -189,7 +189,7 @@ TEST_F(LoadTest, Windows1250Document1000StoresBytesAsTheyAre) {
                            {"Naplok=0", "Idoszakok=0", "Szamlaszamok=2", "Partnerek=1", "FkBizonylatok=1",
                             "FkTetelek=1"},
                            sections);
-  ASSERT_FALSE(doc.utf8);
+  ASSERT_EQ(doc.encoding, testdoc::Encoding::Windows1250);
   const auto r = Load(dir.Write("w.xml", doc.Bytes("\n")));
   ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(ui.messages.empty()) << ::testing::PrintToString(ui.TextsUtf8());
@@ -228,8 +228,8 @@ TEST_F(LoadTest, Document2000ReadsItsDataFilesInTheMainDocumentsEncoding) {
       {"FkBizonylatok", "Biz", {{"BizID=1", "BizAzo=A-1", "Naplo=1", "BizSzam=SZ-1", "Datum=2017-01-05", "Idoszak=1"}}},
       {"FkTetelek", "Tet", {With(Tet2000("1", "2"), {"AfaKulcs=3"}), Tet2000("1", "1")}},
   };
-  const Doc dataFirst = DataFileDoc("UTF-8", first);
-  const Doc dataThird = DataFileDoc("UTF-8", third);
+  const Doc dataFirst = DataFileDocument("UTF-8", first);
+  const Doc dataThird = DataFileDocument("UTF-8", third);
   // Written in Windows-1250 although they declare UTF-8.
   dir.Write("d1.xml", W(dataFirst.Bytes()));
   dir.Write("d3.xml", W(dataThird.Bytes()));
@@ -412,8 +412,8 @@ TEST_F(LoadTest, SectionsWithoutRowsAndOneLineSections) {
   // message of the reader; the step names the place.
   {
     Doc d = Document("1.0.1.1", "UTF-8", Controls1011(), Sections1011());
-    const size_t at = d.Find("<Naplo>");
-    d.lines.erase(d.lines.begin() + static_cast<long>(at), d.lines.begin() + static_cast<long>(at) + 8);
+    const int at = d.Find("<Naplo>");
+    d.Erase(at, 8);
     const auto r = Load(dir.Write("a.xml", d.Bytes()));
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.ErrorLocation, "<Naplok>\r\n  ...\r\n  <Naplo>");
@@ -426,9 +426,9 @@ TEST_F(LoadTest, SectionsWithoutRowsAndOneLineSections) {
   {
     ui.Clear();
     Doc d = Document("1.0.1.1", "UTF-8", Controls1011(), Sections1011());
-    const size_t at = d.Find("<Naplok>", d.Find("</Ellenorzes>"));
-    d.lines.erase(d.lines.begin() + static_cast<long>(at), d.lines.begin() + static_cast<long>(at) + 10);
-    d.lines.insert(d.lines.begin() + static_cast<long>(at), "  <Naplok></Naplok>");
+    const int at = d.Find("<Naplok>", d.Find("</Ellenorzes>"));
+    d.Erase(at, 10);
+    d.Insert(at, "  <Naplok></Naplok>");
     const auto r = Load(dir.Write("b.xml", d.Bytes()));
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(Ledger(r).tblFkNaplo->RecordCount(), 0);
@@ -503,11 +503,11 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   Doc huge = good;
   huge.lines.insert(huge.lines.begin() + static_cast<long>(huge.Find("<FkTetelek>", huge.Find("</Ellenorzes>"))),
                     std::string(longest, 'x'));
-  huge.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(longest - 23, 'y') + "</Szoveg>");
+  huge.Set("<Szoveg>Nyitó</Szoveg>", "<Szoveg>" + std::string(longest - 23, 'y') + "</Szoveg>");
   // Garbage bytes in texts: not UTF-8, so stored empty; NUL bytes kept.
   Doc garbage = good;
-  garbage.Set("<Nev>Vegyes</Nev>", std::string("      <Nev>\xff\xfe\x80</Nev>"));
-  garbage.Set("<Nev>Január</Nev>", "      <Nev>a\0b</Nev>"s);
+  garbage.Set("<Nev>Vegyes</Nev>", std::string("<Nev>\xff\xfe\x80</Nev>"));
+  garbage.Set("<Nev>Január</Nev>", "<Nev>a\0b</Nev>"s);
   const std::string location = "<FkTetelek>\r\n  ...\r\n  <Tet>\r\n    <Osszeg>-1E3</Osszeg>";
   const std::vector<Case> cases = {
       {"truncated after a line",
@@ -536,7 +536,7 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   // Garbage in a number: a conversion failure; the place shows the bytes as read.
   ui.Clear();
   Doc badNumber = good;
-  badNumber.Set("<Kod>2</Kod>", "      <Kod>2\x01\xff</Kod>");
+  badNumber.Set("<Kod>2</Kod>", "<Kod>2\x01\xff</Kod>");
   const auto bad = Load(dir.Write("n.xml", badNumber.Bytes()));
   EXPECT_FALSE(bad.Ok);
   EXPECT_EQ(bad.ErrorLocation, "<Naplok>\r\n  ...\r\n  <Naplo>\r\n    <Kod>2\x01\xff</Kod>");
@@ -554,7 +554,7 @@ TEST_F(LoadTest, DamagedDocumentsGiveTheirResultNeverACrash) {
   EXPECT_EQ(Dump(*Ledger(garbageLoad).tblIdoszak)[0], std::string("1|a\0b", 5));
   // One byte more: the reader's error, naming the line, ends the load.
   Doc tooLong = good;
-  tooLong.Set("<Szoveg>Nyitó</Szoveg>", "      <Szoveg>" + std::string(longest - 22, 'y') + "</Szoveg>");
+  tooLong.Set("<Szoveg>Nyitó</Szoveg>", "<Szoveg>" + std::string(longest - 22, 'y') + "</Szoveg>");
   const std::string tooLongPath = dir.Write("t.xml", tooLong.Bytes());
   const HeaderReadResult tooLongHeader = ReadXMLHeader(tooLongPath, fb);
   ASSERT_TRUE(tooLongHeader.Ok);
@@ -590,7 +590,7 @@ TEST_F(LoadTest, DriverFailuresBeforeAnyTableIsBuilt) {
   // Unsupported schema version: an information box, no table built.
   ui.Clear();
   Doc other = Document("1.0.1.1", "UTF-8", Controls1011(), Sections1011());
-  other.Set("<Verzio>1.0.1.1</Verzio>", "    <Verzio>1.0.2.0</Verzio>");
+  other.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>1.0.2.0</Verzio>");
   r = Load(dir.Write("v.xml", other.Bytes()));
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(ui.TextsUtf8(),
@@ -624,12 +624,12 @@ TEST_F(LoadTest, Document2000Failures) {
   const std::vector<Section> naplok = {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=Vegyes"}}}};
   const std::vector<Section> badNaplok = {{"FkNaplok", "Naplo", {{"Kod=2", "Nev/"}}}};
   const std::vector<int> oneNaplo = {0, 0, 0, 0, 0, 1, 0, 0};
-  dir.Write("ok.xml", DataFileDoc("UTF-8", naplok).Bytes());
-  dir.Write("bad.xml", DataFileDoc("UTF-8", badNaplok).Bytes());
+  dir.Write("ok.xml", DataFileDocument("UTF-8", naplok).Bytes());
+  dir.Write("bad.xml", DataFileDocument("UTF-8", badNaplok).Bytes());
 
   auto mainDoc = [&](const std::vector<DataFile>& files, bool withFajlok = true) {
     Doc d = Header("2.0.0.0", "UTF-8", controls, files);
-    if (!withFajlok) d.lines.resize(d.Find("<Fajlok>"));
+    if (!withFajlok) d.TruncateAt(d.Find("<Fajlok>"));
     d.lines.push_back("</Adatok>");
     return d.Bytes();
   };
@@ -685,7 +685,7 @@ TEST_F(LoadTest, DataFileNamesOutsideTheDocumentsFolderAreRefusedUnread) {
   const std::vector<std::string> controls = {"Idoszakok=0", "Szamlaszamok=0", "Partnerek=0", "Rogzitok=0",
                                              "AfaKulcsok=0", "FkNaplok=1", "FkBizonylatok=0", "FkTetelek=0"};
   const std::vector<int> oneNaplo = {0, 0, 0, 0, 0, 1, 0, 0};
-  const std::string secret = DataFileDoc("UTF-8", {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=TITOK"}}}}).Bytes();
+  const std::string secret = DataFileDocument("UTF-8", {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=TITOK"}}}}).Bytes();
   dir.Write("secret.txt", secret);
   dir.Write("x.xml", secret);
   dir.Write("doc/sub/x.xml", secret);
@@ -729,8 +729,8 @@ TEST_F(LoadTest, CancelAtAnyCheckLeavesEverythingAsItWas) {
   std::vector<Section> s = Sections1011();
   s[5].rows = items;
   const std::string path10 = dir.Write("a.xml", Document("1.0.1.1", "UTF-8", Controls1011(40), s).Bytes());
-  dir.Write("d1.xml", DataFileDoc("UTF-8", {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=Vegyes"}}}}).Bytes());
-  dir.Write("d2.xml", DataFileDoc("UTF-8", {{"Idoszakok", "Idoszak", {{"Kod=1", "Nev=Január"}}}}).Bytes());
+  dir.Write("d1.xml", DataFileDocument("UTF-8", {{"FkNaplok", "Naplo", {{"Kod=1", "Nev=Vegyes"}}}}).Bytes());
+  dir.Write("d2.xml", DataFileDocument("UTF-8", {{"Idoszakok", "Idoszak", {{"Kod=1", "Nev=Január"}}}}).Bytes());
   Doc main20 = Header("2.0.0.0", "UTF-8",
                       {"Idoszakok=1", "Szamlaszamok=0", "Partnerek=0", "Rogzitok=0", "AfaKulcsok=0", "FkNaplok=1",
                        "FkBizonylatok=0", "FkTetelek=0"},

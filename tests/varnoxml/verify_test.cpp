@@ -7,12 +7,13 @@
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/recording_ui.h"
-#include "doc_fixture.h"
+#include "common/temp_dir.h"
+#include "common/test_document.h"
 
 using namespace varno;
 using namespace std::chrono_literals;
-using varno::test::Doc;
-using varno::test::MakeDoc;
+using varno::testdoc::Doc;
+using varno::testdoc::HeaderDocument;
 using varno::test::TempDir;
 
 TEST(CompanyAddress, Composition) {
@@ -64,7 +65,7 @@ TEST_P(HeaderCheckCase, MessagesInOrder) {
   RecordingUserInterface ui;
   Feedback fb(ui, 0ms);
   TempDir dir;
-  Doc d = MakeDoc(p.version);
+  Doc d = HeaderDocument(p.version);
   p.edit(d);
   const HeaderCheckResult r = VerifyXMLHeader(dir.Write("doc.xml", d.Bytes()), fb);
   EXPECT_EQ(r.Status, p.status);
@@ -72,8 +73,8 @@ TEST_P(HeaderCheckCase, MessagesInOrder) {
   for (const auto& m : ui.messages) EXPECT_EQ(m.kind, MessageKind::Error);
   if (r.Ok()) {
     EXPECT_EQ(Cp1250ToUtf8(r.Cim1), "Magyarország 6720 Szeged,");
-    EXPECT_EQ(Cp1250ToUtf8(r.Cim2), "Fő utca 3 2 5");
-    EXPECT_EQ(Cp1250ToUtf8(r.Header.CegAdatokRec.Cim), "Magyarország 6720 Szeged, Fő utca 3 2 5");
+    EXPECT_EQ(Cp1250ToUtf8(r.Cim2), "Fő utca 3");
+    EXPECT_EQ(Cp1250ToUtf8(r.Header.CegAdatokRec.Cim), "Magyarország 6720 Szeged, Fő utca 3");
   } else {
     EXPECT_EQ(r.Header.CegAdatokRec.Cim, "");
   }
@@ -86,8 +87,7 @@ const char kNoEll[] =
     "Az XML fájl nem tartalmazza az <Ellenorzes> szegmenst, vagy nem az üzenetben találhatóként van írva.";
 
 void NoControlNumbers(Doc& d) {
-  const size_t b = d.Find("<Ellenorzes>"), e = d.Find("</Ellenorzes>");
-  d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
+  d.EraseBlock("<Ellenorzes>", "</Ellenorzes>");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Check{"Passes1000", "1.0.0.0", [](Doc&) {}, HeaderCheck::Ok, {}},
         Check{"Passes2000", "2.0.0.0", [](Doc&) {}, HeaderCheck::Ok, {}},
-        Check{"ReaderMessageFirst", "1.0.1.1", [](Doc& d) { d.Erase("<Adoszam>"); }, HeaderCheck::HeaderMissing,
+        Check{"ReaderMessageFirst", "1.0.1.1", [](Doc& d) { d.Erase(d.Find("<Adoszam>")); }, HeaderCheck::HeaderMissing,
               {"Nem található a következő TAG: <Adoszam>", kNoXMLAdatok}},
         Check{"EmptyFile", "1.0.1.1", [](Doc& d) { d.lines.clear(); }, HeaderCheck::HeaderMissing, {kNoXMLAdatok}},
         Check{"NoCegadatok", "1.0.1.1", [](Doc& d) { d.Set("<Cegadatok>", "<Cegadatok/>"); },
@@ -103,10 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"NoEllenorzes1011", "1.0.1.1", NoControlNumbers, HeaderCheck::NoEllenorzes, {kNoEll}},
         Check{"NoEllenorzes1000", "1.0.0.0", NoControlNumbers, HeaderCheck::NoEllenorzes, {kNoEll}},
         Check{"NoTartalom2000IsAccepted", "2.0.0.0",
-              [](Doc& d) {
-                const size_t b = d.Find("<Tartalom>"), e = d.Find("</Tartalom>");
-                d.lines.erase(d.lines.begin() + static_cast<long>(b), d.lines.begin() + static_cast<long>(e) + 1);
-              },
+              [](Doc& d) { d.EraseBlock("<Tartalom>", "</Tartalom>"); },
               HeaderCheck::Ok, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

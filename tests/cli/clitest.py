@@ -1,0 +1,52 @@
+"""What the command-line tests share: the program under test and the other
+arguments CTest passes, running the program, a temporary folder per test, and
+the test run itself.
+
+Each test file is run as `python3 <file> <varno> [its own arguments...]`; the
+folder of the file is on the module path, so `import clitest` finds this module
+wherever CTest runs it from."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+# The arguments after the script's name: the varno program first.
+ARGS = sys.argv[1:]
+VARNO = ARGS[0] if ARGS else ""
+
+
+def run(*args, timeout=300, env=None, program=None):
+    """Runs varno (or `program`) with `args`; returns the exit code, stdout and
+    stderr (UTF-8 text)."""
+    p = subprocess.run([program or VARNO, *args], capture_output=True, timeout=timeout, env=env)
+    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+class TempFolderTest(unittest.TestCase):
+    """A test case whose every test gets a temporary folder of its own, `self.tmp`,
+    removed after the test."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+
+    def path(self, *names):
+        return os.path.join(self.tmp, *names)
+
+
+class ClassTempFolderTest(unittest.TestCase):
+    """A test case whose tests share one temporary folder, `cls.tmp`, removed after
+    the last test: for documents that are slow to make."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.tmp = tempfile.mkdtemp(prefix="varno_")
+        cls.addClassCleanup(shutil.rmtree, cls.tmp)
+
+
+def main(verbosity=2):
+    """Runs the test file's tests; the arguments are the tests' own, not unittest's."""
+    unittest.main(argv=sys.argv[:1], verbosity=verbosity)
