@@ -212,7 +212,23 @@ void TXML_frmLoading::SetWorking(bool working) {
 
 void TXML_frmLoading::showEvent(QShowEvent* event) {
   T_frm1::showEvent(event);
-  if (!event->spontaneous()) ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  if (event->spontaneous()) return;
+  ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  if (verifyWhenShown_) StartVerify();
+}
+
+void TXML_frmLoading::VerifyAtStart(const std::string& path) {
+  ui_->documentPathEdit->setText(FromPath(PathFromUserText(path)));
+  verifyWhenShown_ = true;
+  if (isVisible()) StartVerify();
+}
+
+void TXML_frmLoading::StartVerify() {
+  verifyWhenShown_ = false;
+  // Once the window is up, so that a message has it as its owner.
+  QTimer::singleShot(0, this, [this] {
+    if (!busy_ && CurrentPage() == kTallozas && Stage == 0) Guarded([this] { btnOkClick(); });
+  });
 }
 
 void TXML_frmLoading::UpdateButtons(bool reset) {

@@ -79,6 +79,10 @@ class TXML_frmLoading : public T_frm1 {
   // The "Elemzések" window while it is open, else null.
   QWidget* AnalysisWindow() const { return analyses_; }
 
+  // The document given to the program: put into the path field and verified
+  // once the window is shown, as a press of "Ellenőrzé&s" would.
+  void VerifyAtStart(const std::string& path);
+
   // Refreshes the button bar; with reset the state of the current file is dropped.
   void UpdateButtons(bool reset = false);
 
@@ -94,6 +98,8 @@ class TXML_frmLoading : public T_frm1 {
  private:
   void ConnectControls();
   void ConnectCountRows();
+  // Presses "Ellenőrzé&s" for the document given to the program.
+  void StartVerify();
   void SetButtonIcons();
   // The count rows of the data page in the order of the load's tables.
   struct CountRow {
@@ -158,6 +164,7 @@ class TXML_frmLoading : public T_frm1 {
   bool closed_ = false;
   bool busy_ = false;
   bool closeAfterWork_ = false;
+  bool verifyWhenShown_ = false;
   QPointer<QWidget> focusBeforeWork_;
   QPointer<QWidget> analyses_;
   // Last: it stops and waits for a running step before the rest goes.

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <chrono>
 #include <mutex>
@@ -209,6 +210,48 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
     QVERIFY(!w.Header() && !w.Document());
+  }
+
+  // A document given to the program (a path or a file:// URI) is verified once
+  // the window is up; a missing one gets the not-found message and the window
+  // stays, ready for another path.
+  void documentGivenToTheProgram() {
+    QDir().mkpath(dir_->path() + "/a b");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path() + "/a b", "adat.xml");
+    const struct {
+      QString argument, shown;
+      bool found;
+    } cases[] = {{xml, xml, true},
+                 {QUrl::fromLocalFile(xml).toString(QUrl::FullyEncoded), xml, true},
+                 {dir_->path() + "/nincs.xml", dir_->path() + "/nincs.xml", false}};
+    for (const auto& c : cases) {
+      FakeItemExport exporter;
+      RecordingUserInterface ui;
+      TXML_frmLoading w(&exporter, ui);
+      w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+      w.VerifyAtStart(c.argument.toStdString());
+      QCOMPARE(w.Stage, 0);  // nothing before the window is shown
+      w.show();
+      QTRY_VERIFY_WITH_TIMEOUT(w.Stage == 1 || !ui.messages.empty(), 60000);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+      QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), c.shown);
+      if (c.found) {
+        QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
+        QVERIFY(!Child<QLabel>(w, "companyNameLabel")->text().isEmpty());
+      } else {
+        QCOMPARE(Texts(ui), QStringList{"A fájl nem található a megadott elérési útvonalon!"});
+        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kTallozas));
+        QVERIFY(w.isVisible());
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
+      }
+      // Only once: showing the window again starts nothing.
+      ui.Clear();
+      w.hide();
+      w.show();
+      QTest::qWait(20);
+      QVERIFY(!w.Busy() && ui.messages.empty());
+    }
   }
 
   // The whole path, one document per schema family.
