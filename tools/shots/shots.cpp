@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -43,6 +45,23 @@ bool Save(QWidget* widget, const QString& name) {
     return false;
   }
   if (!widget->grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+bool SaveWithPopup(QWidget* window, QWidget* popup, const QString& name) {
+  const QPointer<QWidget> aliveWindow(window), alivePopup(popup);
+  QApplication::processEvents();
+  if (!aliveWindow || !alivePopup || !popup->isVisible() || window->screen() == nullptr) {
+    std::fprintf(stderr, "%s: the menu is not up\n", qPrintable(name));
+    return false;
+  }
+  const QRect area = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).united(popup->geometry());
+  const QString path = g_out + "/" + name + ".png";
+  if (!window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
   }

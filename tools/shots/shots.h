@@ -35,6 +35,10 @@ T* Child(const QObject& window, const char* name) {
 // wait window closes when its work ends).
 bool Save(QWidget* widget, const QString& name);
 
+// Saves the screen under `window` and its open `popup` (a menu) together as
+// OUTDIR/<name>.png; false when nothing was saved.
+bool SaveWithPopup(QWidget* window, QWidget* popup, const QString& name);
+
 // From now on every 100 ms: a message box that has come up is pictured as
 // <prefix>1, <prefix>2, ... and answered with its default button (OK when it has
 // none). Runs while `timer` runs.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -81,6 +82,12 @@ void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
   step("verify");  // page 1
   Child<QPushButton>(w, "backButton")->click();
   Save(&w, QStringLiteral("page0_verified"));
+  // The recent documents: the browse button's right click.
+  auto* browse = Child<QPushButton>(w, "documentBrowseButton");
+  emit browse->customContextMenuRequested(browse->rect().center());
+  auto* recent = Child<QMenu>(w, "recentDocumentsMenu");
+  varno::shots::SaveWithPopup(&w, recent, QStringLiteral("page0_recent_documents"));
+  recent->hide();
   step("to page 1");
   Save(&w, QStringLiteral("page1_company"));
   clock.restart();
