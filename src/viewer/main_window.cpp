@@ -338,8 +338,11 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
 }
 
 bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
-  if (busy_) return false;
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  // While a step runs the focus falls on "Bezár", the one control left enabled:
+  // Enter presses it no more than it presses a button otherwise (Esc does).
+  if (busy_) return enter;
+  if (enter) {
     // Buttons are never pressed by Enter, and only a page's controls start its step.
     QWidget* focus = focusWidget();
     if (qobject_cast<QPushButton*>(focus) != nullptr) return true;

@@ -822,6 +822,15 @@ class MainWindowTest : public QObject {
       QTest::mouseClick(Child<QPushButton>(w, "nextButton"), Qt::LeftButton);
       QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     }
+    // Enter in the main window (clicked on meanwhile) does not press "Bezár",
+    // the one control left enabled and so the one with the focus: the step goes
+    // on and the window stays.
+    QApplication::setActiveWindow(&w);
+    Child<QPushButton>(w, "closeButton")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(w, "closeButton"));
+    QTest::keyClick(Child<QPushButton>(w, "closeButton"), Qt::Key_Return);
+    QTest::keyClick(Child<QPushButton>(w, "closeButton"), Qt::Key_Enter);
+    QVERIFY(w.isVisible());
     QVERIFY(w.Busy());
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
