@@ -35,8 +35,9 @@ TXML_frmLoading& ViewerApplication::CreateMainWindow() {
   return *mainWindow_;
 }
 
-int ViewerApplication::Run() {
+int ViewerApplication::Run(const std::optional<std::string>& document) {
   if (!mainWindow_) CreateMainWindow();
+  if (document) mainWindow_->VerifyAtStart(*document);
   mainWindow_->show();
   return app_.exec();
 }

@@ -4,6 +4,8 @@
 // spreadsheet session, the export data module and the main window.
 #include <QApplication>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace varno {
 class ExcelSession;
@@ -28,8 +30,9 @@ class ViewerApplication {
   TXML_frmLoading* MainWindow() const { return mainWindow_.get(); }
   QtUserInterface* UserInterface() const { return ui_.get(); }
 
-  // Runs the message loop until the main window closes.
-  int Run();
+  // Shows the main window and runs the message loop until it closes. A
+  // `document` given to the program is verified once the window is up.
+  int Run(const std::optional<std::string>& document = std::nullopt);
 
  private:
   QApplication& app_;

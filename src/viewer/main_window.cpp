@@ -5,7 +5,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -17,6 +22,7 @@
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
+#include "common/qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
 #include "ui_main_window.h"
@@ -41,6 +47,16 @@ std::string NameWithoutExtension(const std::string& path) {
   return dot > 0 ? name.substr(0, static_cast<size_t>(dot - 1)) : name;
 }
 
+// What the window keeps for the user between runs (the spreadsheet program's
+// file-block setting is kept apart, in the registry file of the export).
+QSettings ViewerSettings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoview")); }
+const QString kDocumentFolderKey = QStringLiteral("Mappak/Dokumentum");
+const QString kExportFolderKey = QStringLiteral("Mappak/Export");
+const QString kFormatKey = QStringLiteral("Export/Formatum");
+const QString kOpenAfterExportKey = QStringLiteral("Export/Megnyitas");
+const QString kRecentKey = QStringLiteral("Legutobbi/Dokumentumok");
+constexpr int kRecentDocuments = 8;
+
 }  // namespace
 
 QString ApplicationTitle() { return QStringLiteral("Varno XML megjelenítő és exportáló"); }
@@ -59,9 +75,20 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
   ui_->setupUi(this);
   KeepCountWidths();
   SetButtonIcons();
+  RestoreExportChoices();  // before the controls keep what they show
   ConnectControls();
   ConnectCountRows();
   SetCancelButton(ui_->closeButton);
+  // Files are dropped on the window; the path field takes no text drops of its own.
+  setAcceptDrops(true);
+  ui_->documentPathEdit->setAcceptDrops(false);
+  ui_->exportPathEdit->setAcceptDrops(false);
+  recentMenu_ = new QMenu(this);
+  recentMenu_->setObjectName(QStringLiteral("recentDocumentsMenu"));
+  ui_->documentBrowseButton->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->documentBrowseButton, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ShowRecentDocuments(ui_->documentBrowseButton->mapToGlobal(at));
+  });
 
   setWindowTitle(ApplicationTitle() + QStringLiteral("  v.") + Q(ProgramVersion()));
   UpdateButtons(true);
@@ -95,6 +122,8 @@ void TXML_frmLoading::ConnectControls() {
   onClick(ui_->xlsRadio, &TXML_frmLoading::RExcel97Click);
   onClick(ui_->xlsxRadio, &TXML_frmLoading::RExcel2010Click);
   onClick(ui_->ledgerCheck, &TXML_frmLoading::chkFokonyvClick);
+  connect(ui_->xlsRadio, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
+  connect(ui_->openAfterExportCheck, &QCheckBox::toggled, this, [this] { KeepExportChoices(); });
   // Any edit of the document's path starts over.
   connect(ui_->documentPathEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { UpdateButtons(true); }); });
   connect(ui_->itemTableButton, &QPushButton::clicked, this, [this] {
@@ -212,7 +241,66 @@ void TXML_frmLoading::SetWorking(bool working) {
 
 void TXML_frmLoading::showEvent(QShowEvent* event) {
   T_frm1::showEvent(event);
-  if (!event->spontaneous()) ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  if (event->spontaneous()) return;
+  ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  if (verifyWhenShown_) StartVerify();
+}
+
+void TXML_frmLoading::RestoreExportChoices() {
+  const QSettings settings = ViewerSettings();
+  if (settings.value(kFormatKey).toString() == QLatin1String("xls")) ui_->xlsRadio->setChecked(true);
+  if (settings.contains(kOpenAfterExportKey))
+    ui_->openAfterExportCheck->setChecked(settings.value(kOpenAfterExportKey).toBool());
+}
+
+void TXML_frmLoading::KeepExportChoices() {
+  QSettings settings = ViewerSettings();
+  settings.setValue(kFormatKey, ui_->xlsRadio->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+  settings.setValue(kOpenAfterExportKey, ui_->openAfterExportCheck->isChecked());
+}
+
+void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
+  if (busy_ || CurrentPage() != kTallozas) return;
+  QSettings settings = ViewerSettings();
+  recentMenu_->clear();
+  for (const std::string& path : RecentDocuments(settings, kRecentKey, kRecentDocuments).Existing()) {
+    const QString text = FromPath(path);
+    QAction* action = recentMenu_->addAction(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    connect(action, &QAction::triggered, this, [this, text] { ui_->documentPathEdit->setText(text); });
+  }
+  if (recentMenu_->isEmpty())
+    recentMenu_->addAction(QStringLiteral("Nincs korábban ellenőrzött dokumentum"))->setEnabled(false);
+  recentMenu_->popup(where);
+}
+
+bool TXML_frmLoading::AcceptsDrop(const QMimeData* mime) const {
+  return !busy_ && CurrentPage() == kTallozas && !DroppedLocalFile(mime).isEmpty();
+}
+
+void TXML_frmLoading::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptsDrop(event->mimeData())) event->acceptProposedAction();
+}
+
+void TXML_frmLoading::dropEvent(QDropEvent* event) {
+  if (!AcceptsDrop(event->mimeData())) return;
+  // As if typed: the state of the file before goes.
+  ui_->documentPathEdit->setText(DroppedLocalFile(event->mimeData()));
+  ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  event->acceptProposedAction();
+}
+
+void TXML_frmLoading::VerifyAtStart(const std::string& path) {
+  ui_->documentPathEdit->setText(FromPath(PathFromUserText(path)));
+  verifyWhenShown_ = true;
+  if (isVisible()) StartVerify();
+}
+
+void TXML_frmLoading::StartVerify() {
+  verifyWhenShown_ = false;
+  // Once the window is up, so that a message has it as its owner.
+  QTimer::singleShot(0, this, [this] {
+    if (!busy_ && CurrentPage() == kTallozas && Stage == 0) Guarded([this] { btnOkClick(); });
+  });
 }
 
 void TXML_frmLoading::UpdateButtons(bool reset) {
@@ -250,13 +338,21 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
 }
 
 bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
-  if (busy_) return false;
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  // While a step runs the focus falls on "Bezár", the one control left enabled:
+  // Enter presses it no more than it presses a button otherwise (Esc does).
+  if (busy_) return enter;
+  if (enter) {
     // Buttons are never pressed by Enter, and only a page's controls start its step.
     QWidget* focus = focusWidget();
     if (qobject_cast<QPushButton*>(focus) != nullptr) return true;
     if (focus == nullptr || !ui_->pages->isAncestorOf(focus) || !ui_->nextButton->isEnabled()) return false;
     Guarded([this] { btnOkClick(); });
+    return true;
+  }
+  if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) &&
+      QApplication::focusWidget() == ui_->documentPathEdit) {
+    ShowRecentDocuments(ui_->documentPathEdit->mapToGlobal(QPoint(0, ui_->documentPathEdit->height())));
     return true;
   }
   if (event->key() != Qt::Key_F12) return false;
@@ -323,9 +419,15 @@ void TXML_frmLoading::btnNevjegyClick() {
 void TXML_frmLoading::btnPathBrowse1Click() {
   FileDialogRequest request;
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
-  if (const std::string path = DocumentPath(); !path.empty() && path.front() == '/') request.initialFile = path;
+  QSettings settings = ViewerSettings();
+  if (const std::string path = DocumentPath(); !path.empty() && path.front() == '/')
+    request.initialFile = path;
+  else
+    request.initialDir = RememberedFolder(settings, kDocumentFolderKey);
   std::string chosen;
-  if (feedback_.Ui().OpenFileDialog(request, chosen)) ui_->documentPathEdit->setText(FromPath(chosen));
+  if (!feedback_.Ui().OpenFileDialog(request, chosen)) return;
+  ui_->documentPathEdit->setText(FromPath(chosen));
+  RememberFolderOf(settings, kDocumentFolderKey, chosen);
 }
 
 void TXML_frmLoading::btnPathBrowse2Click() {
@@ -333,12 +435,20 @@ void TXML_frmLoading::btnPathBrowse2Click() {
   // The filter shows the files of the chosen format.
   request.filter = ui_->xlsRadio->isChecked() ? W("Microsoft Excel munkafüzet (*.xls)|*.xls")
                                               : W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
-  // Starts in the folder of the XML file, with the export path when it is absolute.
+  // Starts with the export path when it is absolute, else in the folder of the
+  // last export (when there is one) or of the XML file.
+  QSettings settings = ViewerSettings();
   request.initialDir = ExtractFilePath(DocumentPath());
-  if (const std::string path = ExportPath(); !path.empty() && path.front() == '/') request.initialFile = path;
+  if (const std::string path = ExportPath(); !path.empty() && path.front() == '/') {
+    request.initialFile = path;
+  } else if (const std::string folder = RememberedFolder(settings, kExportFolderKey);
+             KindOfPath(folder) == PathKind::Folder) {
+    request.initialDir = folder;
+  }
   std::string chosen;
   if (!feedback_.Ui().SaveFileDialog(request, chosen)) return;
   ui_->exportPathEdit->setText(FromPath(WithWorkbookExtension(chosen, FormatExtension())));
+  RememberFolderOf(settings, kExportFolderKey, chosen);
 }
 
 std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPath(ui_->documentPathEdit->text())); }
@@ -419,7 +529,7 @@ void TXML_frmLoading::Page0Step() {
     return;
   }
   RunStep([path](Feedback& feedback) { return VerifyXMLHeader(path, feedback); },
-          [this, fileMissing](std::optional<HeaderCheckResult> check) {
+          [this, fileMissing, path](std::optional<HeaderCheckResult> check) {
             switch (check->Status) {
               case HeaderCheck::FileMissing: fileMissing(); return;
               case HeaderCheck::HeaderMissing: UpdateButtons(); return;
@@ -429,10 +539,19 @@ void TXML_frmLoading::Page0Step() {
             }
             header_ = std::move(check->Header);
             ShowHeaderData(*header_, check->Cim1, check->Cim2);
+            RememberVerified(path);
             Stage = 1;
             Page0Step();
             UpdateButtons();
           });
+}
+
+void TXML_frmLoading::RememberVerified(const std::string& path) {
+  // Kept with its whole path: a relative one would mean another file elsewhere.
+  const std::string whole = path.front() == '/' ? path : ToPath(QFileInfo(FromPath(path)).absoluteFilePath());
+  QSettings settings = ViewerSettings();
+  RecentDocuments(settings, kRecentKey, kRecentDocuments).Add(whole);
+  RememberFolderOf(settings, kDocumentFolderKey, whole);
 }
 
 void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2) {
@@ -555,9 +674,11 @@ void TXML_frmLoading::Page3Step() {
       [exporter, document, path, kind, open](Feedback& feedback) {
         return exporter->ExportLedgerItems(*document, path, kind, open, feedback);
       },
-      [this](std::optional<bool> written) {
+      [this, path](std::optional<bool> written) {
         if (*written) {
           Stage = 3;
+          QSettings settings = ViewerSettings();
+          RememberFolderOf(settings, kExportFolderKey, path);
           feedback_.ShowInfo(W("Az exportálás befejeződött."));
           UpdateButtons();
         } else {

@@ -28,7 +28,11 @@
 #include "viewer/base_forms.h"
 
 class QLabel;
+class QMenu;
+class QMimeData;
+class QPoint;
 class QPushButton;
+class QSettings;
 
 namespace Ui {
 class TXML_frmLoading;
@@ -79,6 +83,10 @@ class TXML_frmLoading : public T_frm1 {
   // The "Elemzések" window while it is open, else null.
   QWidget* AnalysisWindow() const { return analyses_; }
 
+  // The document given to the program: put into the path field and verified
+  // once the window is shown, as a press of "Ellenőrzé&s" would.
+  void VerifyAtStart(const std::string& path);
+
   // Refreshes the button bar; with reset the state of the current file is dropped.
   void UpdateButtons(bool reset = false);
 
@@ -90,10 +98,26 @@ class TXML_frmLoading : public T_frm1 {
   void closeEvent(QCloseEvent* event) override;
   // Puts the focus into the document's path field.
   void showEvent(QShowEvent* event) override;
+  // One file dropped on the window while page 0 is shown (and no work runs)
+  // becomes the document's path.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void ConnectControls();
   void ConnectCountRows();
+  // Presses "Ellenőrzé&s" for the document given to the program.
+  void StartVerify();
+  // The export choices as the user left them last time, and keeping them.
+  void RestoreExportChoices();
+  void KeepExportChoices();
+  // The recent documents (the last verified ones) as a menu at `where` (the
+  // browse button's right click, Alt+Down in the path field).
+  void ShowRecentDocuments(const QPoint& where);
+  bool AcceptsDrop(const QMimeData* mime) const;
+  // A verified document goes first in the recent documents, its folder is the
+  // open dialog's next start.
+  void RememberVerified(const std::string& path);
   void SetButtonIcons();
   // The count rows of the data page in the order of the load's tables.
   struct CountRow {
@@ -158,8 +182,10 @@ class TXML_frmLoading : public T_frm1 {
   bool closed_ = false;
   bool busy_ = false;
   bool closeAfterWork_ = false;
+  bool verifyWhenShown_ = false;
   QPointer<QWidget> focusBeforeWork_;
   QPointer<QWidget> analyses_;
+  QMenu* recentMenu_ = nullptr;
   // Last: it stops and waits for a running step before the rest goes.
   JobRunner jobs_;
 };

@@ -662,6 +662,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("masik.xml"));
     form_->SetDocumentPath(QUrl::fromLocalFile(Path("ékezet ő.xml")).toString(QUrl::FullyEncoded).toStdString());
     QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("ékezet ő.xml"));
+    form_->SetDocumentPath((" '" + Path("idéz.xml") + "' ").toStdString());
+    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("idéz.xml"));
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});

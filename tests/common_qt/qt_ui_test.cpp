@@ -183,6 +183,9 @@ class QtUiTest : public QObject {
                                   Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
     QCOMPARE(w->windowTitle(), QString("Dolgozom"));
     QCOMPARE(w->width(), 472);
+    // Fixed in both directions, so that no window manager offers a maximise.
+    QCOMPARE(w->minimumWidth(), w->maximumWidth());
+    QCOMPARE(w->minimumHeight(), w->maximumHeight());
     QCOMPARE(w->frameGeometry().height(), 100);
     QCOMPARE(Child<QLabel>(*w, "messageLabel")->text(), QString("Cégadatok betöltése"));
     QCOMPARE(Child<QLabel>(*w, "messageLabel")->alignment(), Qt::AlignCenter);

@@ -10,6 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <chrono>
 #include <mutex>
@@ -172,6 +177,7 @@ class MainWindowTest : public QObject {
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+    test::FreshViewerSettings();
   }
 
   void startState() {
@@ -209,6 +215,183 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
     QVERIFY(!w.Header() && !w.Document());
+  }
+
+  // A document given to the program (a path or a file:// URI) is verified once
+  // the window is up; a missing one gets the not-found message and the window
+  // stays, ready for another path.
+  void documentGivenToTheProgram() {
+    QDir().mkpath(dir_->path() + "/a b");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path() + "/a b", "adat.xml");
+    const struct {
+      QString argument, shown;
+      bool found;
+    } cases[] = {{xml, xml, true},
+                 {QUrl::fromLocalFile(xml).toString(QUrl::FullyEncoded), xml, true},
+                 {dir_->path() + "/nincs.xml", dir_->path() + "/nincs.xml", false}};
+    for (const auto& c : cases) {
+      FakeItemExport exporter;
+      RecordingUserInterface ui;
+      test::FreshViewerSettings();
+      TXML_frmLoading w(&exporter, ui);
+      w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
+      w.VerifyAtStart(c.argument.toStdString());
+      QCOMPARE(w.Stage, 0);  // nothing before the window is shown
+      w.show();
+      QTRY_VERIFY_WITH_TIMEOUT(w.Stage == 1 || !ui.messages.empty(), 60000);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+      QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), c.shown);
+      if (c.found) {
+        QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
+        QVERIFY(!Child<QLabel>(w, "companyNameLabel")->text().isEmpty());
+      } else {
+        QCOMPARE(Texts(ui), QStringList{"A fájl nem található a megadott elérési útvonalon!"});
+        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kTallozas));
+        QVERIFY(w.isVisible());
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
+      }
+      // Only once: showing the window again starts nothing.
+      ui.Clear();
+      w.hide();
+      w.show();
+      QTest::qWait(20);
+      QVERIFY(!w.Busy() && ui.messages.empty());
+    }
+  }
+
+  // One local file dropped on the window while page 0 is shown and nothing runs
+  // becomes the path (as if typed: the state of the file before goes).
+  void dropOneFile() {
+    const QString a = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
+    const QString b = DocBuilder(DocOptions{}).Write(dir_->path(), "b é.xml");
+    FakeItemExport exporter;
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    auto drop = [&w](const QList<QUrl>& urls) {
+      QMimeData mime;
+      mime.setUrls(urls);
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w, &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w, &dropped);
+      return true;
+    };
+    auto* path = Child<QLineEdit>(w, "documentPathEdit");
+    QVERIFY(!path->acceptDrops());  // the field takes no text drops of its own
+    QVERIFY(!drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    QVERIFY(!drop({QUrl("https://example.com/a.xml")}));
+    QVERIFY(path->text().isEmpty());
+    QVERIFY(drop({QUrl::fromLocalFile(a)}));
+    QCOMPARE(path->text(), a);
+    Press(w);
+    QCOMPARE(w.Stage, 1);
+    QVERIFY(!drop({QUrl::fromLocalFile(b)}));  // page 1
+    Child<QPushButton>(w, "backButton")->click();
+    QVERIFY(drop({QUrl::fromLocalFile(b)}));
+    QCOMPARE(path->text(), b);
+    QCOMPARE(w.Stage, 0);
+    // Not while the check runs.
+    Gate gate;
+    gate.Attach(w.Jobs(), [](const WaitState&) { return true; });
+    Child<QPushButton>(w, "nextButton")->click();
+    QTRY_VERIFY(gate.Reached());
+    QVERIFY(!drop({QUrl::fromLocalFile(a)}));
+    gate.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QCOMPARE(path->text(), b);
+    QCOMPARE(w.Stage, 1);
+    QVERIFY(fx.ui.messages.empty());
+  }
+
+  // The last verified documents, newest first and each once, in a menu on the
+  // browse button's right click and on Alt+Down in the path field; missing files
+  // are left out. Choosing one puts it in the path.
+  void recentDocuments() {
+    QStringList docs;
+    for (const char* name : {"1.xml", "2.xml", "3 & 4.xml"}) docs << DocBuilder(DocOptions{}).Write(dir_->path(), name);
+    FakeItemExport exporter;
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    auto* path = Child<QLineEdit>(w, "documentPathEdit");
+    auto* menu = Child<QMenu>(w, "recentDocumentsMenu");
+    auto shown = [&] {
+      QStringList texts;
+      for (QAction* a : menu->actions()) texts << (a->isEnabled() ? a->text() : "-" + a->text());
+      menu->hide();
+      return texts;
+    };
+    auto* browse = Child<QPushButton>(w, "documentBrowseButton");
+    emit browse->customContextMenuRequested(QPoint(2, 2));
+    QVERIFY(menu->isVisible());
+    QCOMPARE(shown(), QStringList{"-Nincs korábban ellenőrzött dokumentum"});
+    // The page's look stays as it was: no menu arrow on the button.
+    QVERIFY(browse->menu() == nullptr);
+    for (const QString& d : {docs[0], docs[1], docs[0], docs[2], dir_->path() + "/nincs.xml"}) {
+      path->setText(d);
+      Press(w);
+      Child<QPushButton>(w, "backButton")->click();
+    }
+    QVERIFY(QFile::remove(docs[1]));
+    QDir::setCurrent(dir_->path());  // a relative path is kept with its folder
+    path->setText("1.xml");
+    Press(w);
+    Child<QPushButton>(w, "backButton")->click();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    path->setFocus();
+    QTest::keyClick(path, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(shown(), (QStringList{docs[0], QString(docs[2]).replace("&", "&&")}));
+    emit browse->customContextMenuRequested(QPoint(2, 2));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(path->text(), docs[2]);
+    QCOMPARE(w.Stage, 0);
+    // Not on another page.
+    Press(w);
+    emit browse->customContextMenuRequested(QPoint(2, 2));
+    QVERIFY(!menu->isVisible());
+  }
+
+  // The dialogs start in the folders used last; the export format and "open
+  // after export" are as the user left them, for a window opened later too.
+  void rememberedChoices() {
+    QDir().mkpath(dir_->path() + "/be");
+    QDir().mkpath(dir_->path() + "/ki");
+    const QString xml = DocBuilder(DocOptions{}).Write(dir_->path() + "/be", "adat.xml");
+    FakeItemExport exporter;
+    {
+      MainWindowFixture fx(exporter);
+      auto& w = fx.w;
+      Child<QPushButton>(w, "documentBrowseButton")->click();
+      QVERIFY(fx.ui.fileRequests.at(0).initialDir.empty());  // nothing remembered yet
+      Child<QRadioButton>(w, "xlsRadio")->click();
+      Child<QCheckBox>(w, "openAfterExportCheck")->click();
+      VerifyAndLoad(w, xml);
+      fx.ui.fileAnswers = {(dir_->path() + "/ki/x").toStdString()};
+      Child<QPushButton>(w, "exportBrowseButton")->click();
+      QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ki/x.xls");
+    }
+    RecordingUserInterface ui;
+    TXML_frmLoading w(&exporter, ui);
+    w.show();
+    QVERIFY(Child<QRadioButton>(w, "xlsRadio")->isChecked());
+    QVERIFY(!Child<QCheckBox>(w, "openAfterExportCheck")->isChecked());
+    Child<QLineEdit>(w, "documentPathEdit")->setText("relativ.xml");
+    Child<QPushButton>(w, "documentBrowseButton")->click();
+    QCOMPARE(P(ui.fileRequests.at(0).initialDir), dir_->path() + "/be/");
+    VerifyAndLoad(w, xml);
+    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/be/adat.xls");  // beside the document
+    Child<QLineEdit>(w, "exportPathEdit")->setText("relativ.xls");
+    Child<QPushButton>(w, "exportBrowseButton")->click();
+    QCOMPARE(P(ui.fileRequests.at(1).initialDir), dir_->path() + "/ki/");
+    // The choices go back the other way as well.
+    Child<QRadioButton>(w, "xlsxRadio")->click();
+    Child<QCheckBox>(w, "openAfterExportCheck")->click();
+    TXML_frmLoading later(&exporter, ui);
+    QVERIFY(Child<QRadioButton>(later, "xlsxRadio")->isChecked());
+    QVERIFY(Child<QCheckBox>(later, "openAfterExportCheck")->isChecked());
   }
 
   // The whole path, one document per schema family.
@@ -639,6 +822,15 @@ class MainWindowTest : public QObject {
       QTest::mouseClick(Child<QPushButton>(w, "nextButton"), Qt::LeftButton);
       QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     }
+    // Enter in the main window (clicked on meanwhile) does not press "Bezár",
+    // the one control left enabled and so the one with the focus: the step goes
+    // on and the window stays.
+    QApplication::setActiveWindow(&w);
+    Child<QPushButton>(w, "closeButton")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(w, "closeButton"));
+    QTest::keyClick(Child<QPushButton>(w, "closeButton"), Qt::Key_Return);
+    QTest::keyClick(Child<QPushButton>(w, "closeButton"), Qt::Key_Enter);
+    QVERIFY(w.isVisible());
     QVERIFY(w.Busy());
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);

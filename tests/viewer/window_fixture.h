@@ -2,6 +2,8 @@
 // The viewer's windows as the window tests set them up: the recording dialog
 // interface answers every question, the window's steps let events through at
 // once, and the window is shown. Controls are found by their object names.
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
 
@@ -12,6 +14,14 @@
 
 namespace varno::test {
 
+// The settings the windows keep go to a folder of the test program, never the
+// user's; each window starts with none.
+inline void FreshViewerSettings() {
+  static QTemporaryDir dir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+  QSettings(QStringLiteral("varno"), QStringLiteral("varnoview")).clear();
+}
+
 // Shows a window of the viewer whose steps let the events through at once.
 template <class Window>
 void ShowAtOnce(Window& w) {
@@ -21,6 +31,9 @@ void ShowAtOnce(Window& w) {
 
 // The main window over `exporter`, shown.
 struct MainWindowFixture {
+  struct Settings {
+    Settings() { FreshViewerSettings(); }
+  } settings;
   RecordingUserInterface ui;
   viewer::TXML_frmLoading w;
 

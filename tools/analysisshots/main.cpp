@@ -25,17 +25,10 @@
 #include "viewer/record_browser.h"
 
 using namespace varno::viewer;
+using varno::shots::Child;
 using varno::shots::Save;
 
 namespace {
-// A control of a window by its object name.
-template <class T>
-T* Child(QWidget& window, const char* name) {
-  T* child = window.findChild<T*>(QLatin1String(name));
-  if (!child) qFatal("no control %s", name);
-  return child;
-}
-
 // Lets events through until `done` holds.
 void WaitFor(const std::function<bool()>& done) {
   while (!done()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);

@@ -30,17 +30,10 @@
 #include "shots/shots.h"
 
 using namespace varno::checker;
+using varno::shots::Child;
 using varno::shots::Save;
 
 namespace {
-
-// A control of a window, by its object name.
-template <class T>
-T* Control(QWidget* window, const char* name) {
-  T* control = window->findChild<T*>(QString::fromLatin1(name));
-  if (control == nullptr) qFatal("varnoprobe-shots: no control %s", name);
-  return control;
-}
 
 // Pictures of the main window after the run: the first finding followed to
 // its line, the errors alone, the warning, the smallest size.
@@ -58,18 +51,18 @@ void PictureAfterRun(TfrmFo& w) {
     break;
   }
   // The errors alone.
-  Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(true);
+  Child<QCheckBox>(w, "errorsOnlyCheckBox")->setChecked(true);
   Save(&w, QStringLiteral("probe_main_errors_only"));
-  Control<QCheckBox>(&w, "errorsOnlyCheckBox")->setChecked(false);
+  Child<QCheckBox>(w, "errorsOnlyCheckBox")->setChecked(false);
 
-  Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(false);
+  Child<QCheckBox>(w, "tagsCheckBox")->setChecked(false);
   Save(&w, QStringLiteral("probe_main_warning"));
   // The smallest size the window can be given, warning shown.
   const QSize size = w.size();
   w.resize(w.minimumSize());
   Save(&w, QStringLiteral("probe_main_minimum"));
   w.resize(size);
-  Control<QCheckBox>(&w, "tagsCheckBox")->setChecked(true);
+  Child<QCheckBox>(w, "tagsCheckBox")->setChecked(true);
 }
 
 // Sets up the pictures of the schema window that Ctrl+D opens next: the
@@ -84,16 +77,15 @@ void PictureSchemaWindow(TfrmFo& w) {
       QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
         varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
         if (wait == nullptr || !wait->isVisible() || wait->findChild<QProgressBar*>("progressBar")->value() == 0) return;
-        Save(wait, QStringLiteral("probe_schema_wait"));
-        waitShot->stop();
+        if (Save(wait, QStringLiteral("probe_schema_wait"))) waitShot->stop();
       });
       waitShot->start(20);
       QElapsedTimer validation;
       validation.start();
-      Control<QPushButton>(&schema, "runButton")->click();  // the verdict box is pictured by the box timer
+      Child<QPushButton>(schema, "runButton")->click();  // the verdict box is pictured by the box timer
       while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
-      QTimer::singleShot(300, &schema, [&schema] { Control<QPushButton>(&schema, "cancelButton")->click(); });
+      QTimer::singleShot(300, &schema, [&schema] { Child<QPushButton>(schema, "cancelButton")->click(); });
     });
   };
 }
@@ -113,10 +105,10 @@ int main(int argc, char** argv) {
   varno::QtUserInterface ui;
   TfrmFo w(ui);
   w.show();
-  auto* pathEdit = Control<QLineEdit>(&w, "pathEdit");
-  auto* checkPosition = Control<QLabel>(&w, "checkPositionLabel");
-  auto* lineBar = Control<QProgressBar>(&w, "lineBar");
-  auto* events = Control<EventListView>(&w, "eventList");
+  auto* pathEdit = Child<QLineEdit>(w, "pathEdit");
+  auto* checkPosition = Child<QLabel>(w, "checkPositionLabel");
+  auto* lineBar = Child<QProgressBar>(w, "lineBar");
+  auto* events = Child<EventListView>(w, "eventList");
   pathEdit->setText(doc);
   QApplication::processEvents();
   Save(&w, QStringLiteral("probe_main"));
@@ -149,7 +141,7 @@ int main(int argc, char** argv) {
     sinceTick.restart();
     gapTimer.start(kGapTick);
     heartbeat.start(100);
-    Control<QPushButton>(&w, "checkButton")->click();  // the run goes on a worker thread
+    Child<QPushButton>(w, "checkButton")->click();  // the run goes on a worker thread
     while (w.Running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     gapTimer.stop();

@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -21,6 +26,8 @@ bool ReadArguments(int argc, char** argv, const char* program, QString& document
     std::fprintf(stderr, "usage: %s DOCUMENT OUTDIR\n", program);
     return false;
   }
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   document = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   g_out = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(g_out);
@@ -29,11 +36,37 @@ bool ReadArguments(int argc, char** argv, const char* program, QString& document
 
 const QString& OutputFolder() { return g_out; }
 
-void Save(QWidget* widget, const QString& name) {
+bool Save(QWidget* widget, const QString& name) {
+  const QPointer<QWidget> alive(widget);
   QApplication::processEvents();
   const QString path = g_out + "/" + name + ".png";
-  if (!widget->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-  else std::printf("%s\n", qPrintable(path));
+  if (!alive) {
+    std::fprintf(stderr, "%s: the window closed before its picture was taken\n", qPrintable(name));
+    return false;
+  }
+  if (!widget->grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+bool SaveWithPopup(QWidget* window, QWidget* popup, const QString& name) {
+  const QPointer<QWidget> aliveWindow(window), alivePopup(popup);
+  QApplication::processEvents();
+  if (!aliveWindow || !alivePopup || !popup->isVisible() || window->screen() == nullptr) {
+    std::fprintf(stderr, "%s: the menu is not up\n", qPrintable(name));
+    return false;
+  }
+  const QRect area = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).united(popup->geometry());
+  const QString path = g_out + "/" + name + ".png";
+  if (!window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
 }
 
 void AnswerMessageBoxes(QTimer& timer, const QString& prefix) {

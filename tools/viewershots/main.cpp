@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,17 +26,10 @@
 #include "viewer/record_browser.h"
 
 using namespace varno::viewer;
+using varno::shots::Child;
 using varno::shots::Save;
 
 namespace {
-// A control of a window by its object name.
-template <class T>
-T* Child(QWidget& window, const char* name) {
-  T* child = window.findChild<T*>(QLatin1String(name));
-  if (!child) qFatal("no control %s", name);
-  return child;
-}
-
 // Pictures the wait window of the long steps (the worker's) once, with its bar
 // moving.
 void SaveWaitWindowOnce(QTimer& timer, TXML_frmLoading& w) {
@@ -43,10 +37,9 @@ void SaveWaitWindowOnce(QTimer& timer, TXML_frmLoading& w) {
     varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
     if (saved || !window || !window->isVisible()) return;
     auto* bar = Child<QProgressBar>(*window, "progressBar");
-    if (bar->isVisible() && bar->value() > 0) {
-      saved = true;
-      Save(window, QStringLiteral("wait_window"));
-    }
+    // The step may end (and take its wait window along) while the picture waits
+    // for the events before it: then the next one is pictured.
+    if (bar->isVisible() && bar->value() > 0) saved = Save(window, QStringLiteral("wait_window"));
   });
   timer.start(20);
 }
@@ -89,6 +82,12 @@ void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
   step("verify");  // page 1
   Child<QPushButton>(w, "backButton")->click();
   Save(&w, QStringLiteral("page0_verified"));
+  // The recent documents: the browse button's right click.
+  auto* browse = Child<QPushButton>(w, "documentBrowseButton");
+  emit browse->customContextMenuRequested(browse->rect().center());
+  auto* recent = Child<QMenu>(w, "recentDocumentsMenu");
+  varno::shots::SaveWithPopup(&w, recent, QStringLiteral("page0_recent_documents"));
+  recent->hide();
   step("to page 1");
   Save(&w, QStringLiteral("page1_company"));
   clock.restart();

@@ -11,9 +11,7 @@
 #include <QToolButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QSettings>
-#include <QUrl>
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -28,6 +26,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
+#include "common/qt/desktop_files.h"
 #include "common/qt/qt_ui.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -48,12 +47,6 @@ constexpr const char* kFolderKey = "Mappak/Dokumentum";
 
 QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
 
-// The one local file of a drag, as its path; empty for anything else.
-QString DroppedFile(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
-  const QUrl url = mime->urls().first();
-  return url.isLocalFile() ? url.toLocalFile() : QString();
-}
 
 // The schema version the document names (the text of its first <Verzio>, inside
 // <XMLAdatok>), read from its first 64 KiB; empty when none is found there.
@@ -179,18 +172,16 @@ void TfrmFo::OpenSchemaWindow() {
 }
 
 void TfrmFo::SetDocumentPath(const std::string& path) {
-  std::string file = path;
   // A desktop may hand over a URI instead of a path.
-  if (file.rfind("file://", 0) == 0) file = ToPath(QUrl(FromPath(file)).toLocalFile());
-  ui_->pathEdit->setText(FromPath(file));
+  ui_->pathEdit->setText(FromPath(PathFromUserText(path)));
 }
 
 void TfrmFo::dragEnterEvent(QDragEnterEvent* event) {
-  if (!running_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!running_ && !DroppedLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TfrmFo::dropEvent(QDropEvent* event) {
-  const QString file = DroppedFile(event->mimeData());
+  const QString file = DroppedLocalFile(event->mimeData());
   if (running_ || file.isEmpty()) return;
   ui_->pathEdit->setText(file);
   event->acceptProposedAction();
@@ -200,14 +191,11 @@ void TfrmFo::SetAllChecks(bool on) {
   for (QCheckBox* box : ui_->checksPanel->findChildren<QCheckBox*>()) box->setChecked(on);
 }
 
-std::string TfrmFo::RememberedFolder() const {
-  return Settings().value(QLatin1String(kFolderKey)).toByteArray().toStdString();
-}
+std::string TfrmFo::RememberedFolder() const { return varno::RememberedFolder(Settings(), QLatin1String(kFolderKey)); }
 
 void TfrmFo::RememberFolder(const std::string& document) {
-  const std::string folder = ExtractFilePath(document);
-  if (!folder.empty() && folder.front() == '/')
-    Settings().setValue(QLatin1String(kFolderKey), QByteArray::fromStdString(folder));
+  QSettings settings = Settings();
+  RememberFolderOf(settings, QLatin1String(kFolderKey), document);
 }
 
 void TfrmFo::NoteSchemaVersion(const std::string& path) {

@@ -23,6 +23,10 @@ T_frmWaitWin::T_frmWaitWin(QWidget* owner)
   // no system menu. An owned window is a dialog of its owner: the window manager
   // keeps it above the owner, so a click on the owner cannot cover it.
   ui_->setupUi(this);
+  // A fixed size: no window manager offers to resize or maximise it. (Some, as
+  // openbox, still draw their close and minimise buttons on any window with a
+  // title bar, whatever the window asks; the close is ignored, see closeEvent.)
+  setFixedWidth(kClientWidth);
   connect(ui_->cancelButton, &QPushButton::clicked, this, &T_frmWaitWin::btnMegseClick);
 
   Timer1 = new QTimer(this);
