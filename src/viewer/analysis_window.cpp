@@ -497,10 +497,11 @@ void TfrmElemzesek::RunStep(Work work, Then then) {
     // Nothing of a step that failed or was stopped is taken over, nor of one
     // that was asked to stop and ended before it looked.
     const bool stopped = jobs_.CancelRequested();
+    // A finished job always brings its result; the step gets the value itself.
     if (closeAfterWork_)
       close();
-    else if (end == JobEnd::Finished && !stopped)
-      Guarded([&] { then(std::move(result)...); });
+    else if (end == JobEnd::Finished && !stopped && (true && ... && result.has_value()))
+      Guarded([&] { then(std::move(*result)...); });
   });
 }
 

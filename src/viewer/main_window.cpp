@@ -214,10 +214,11 @@ void TXML_frmLoading::RunStep(Work work, Then then, bool keepWhenStopped) {
     // cannot be taken back: a workbook in place); after a Yes to leaving the
     // window only closes.
     const bool stopped = jobs_.CancelRequested() && !keepWhenStopped;
+    // A finished job always brings its result; the step gets the value itself.
     if (closeAfterWork_)
       close();
-    else if (end == JobEnd::Finished && !stopped)
-      Guarded([&] { then(std::move(result)...); });
+    else if (end == JobEnd::Finished && !stopped && (true && ... && result.has_value()))
+      Guarded([&] { then(std::move(*result)...); });
   });
 }
 
