@@ -11,18 +11,12 @@ constexpr const char* kDescription =
     "Varno XML dokumentum ellenőrzése, megtekintése és exportálása Excel munkafüzetbe; "
     "a megadott dokumentumot indításkor ellenőrzi.";
 
-std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version answer without a display; Qt's own options (-platform
-  // ...) are taken out by QApplication before the rest is read.
-  const varno::StartArguments early = varno::ParseStartArguments(Arguments(argc, argv));
-  if (early.kind == varno::StartArguments::Kind::Help || early.kind == varno::StartArguments::Kind::Version)
-    return *varno::AnswerStartArguments(early, "varnoview", kDescription, std::cout, std::cerr);
+  if (auto code = varno::AnswerHelpOrVersion(argc, argv, "varnoview", kDescription)) return *code;
   QApplication app(argc, argv);
-  const varno::StartArguments arguments = varno::ParseStartArguments(Arguments(argc, argv));
+  const varno::StartArguments arguments = varno::ParseStartArguments(argc, argv);
   if (auto code = varno::AnswerStartArguments(arguments, "varnoview", kDescription, std::cout, std::cerr))
     return *code;
   varno::viewer::ViewerApplication viewer(app);

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <algorithm>
-#include <ostream>
+#include <iostream>
 
 #include "common/fileutil.h"
 #include "common/version.h"
@@ -50,6 +50,10 @@ StartArguments ParseStartArguments(const std::vector<std::string>& args) {
     result.document = PathFromUserText(documents.front());
   }
   return result;
+}
+
+StartArguments ParseStartArguments(int argc, char** argv) {
+  return ParseStartArguments(std::vector<std::string>(argv + 1, argv + argc));
 }
 
 std::optional<int> AnswerStartArguments(const StartArguments& arguments, const char* program,
@@ -126,6 +130,13 @@ void RecentDocuments::Add(const std::string& path) {
   paths.insert(paths.begin(), path);
   if (static_cast<int>(paths.size()) > capacity_) paths.resize(static_cast<size_t>(capacity_));
   Write(paths);
+}
+
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const char* program, const char* description) {
+  const StartArguments arguments = ParseStartArguments(argc, argv);
+  if (arguments.kind != StartArguments::Kind::Help && arguments.kind != StartArguments::Kind::Version)
+    return std::nullopt;
+  return AnswerStartArguments(arguments, program, description, std::cout, std::cerr);
 }
 
 }  // namespace varno

@@ -31,12 +31,18 @@ struct StartArguments {
 // (after "--" every argument is a document). --help (-h) and --version win over
 // any mistake; an unknown option or a second document is a usage error.
 StartArguments ParseStartArguments(const std::vector<std::string>& args);
+// The same for a program's main(): the arguments after argv[0].
+StartArguments ParseStartArguments(int argc, char** argv);
 
 // Answers --help, --version and usage errors: the usage or the version on
 // `out`, a mistake and the usage line on `err`. Returns the exit code (0 or 2),
 // or nothing when the program is to run.
 std::optional<int> AnswerStartArguments(const StartArguments& arguments, const char* program,
                                         const char* description, std::ostream& out, std::ostream& err);
+// Before QApplication, which needs a display and takes out its own options
+// (-platform ...): answers --help and --version on stdout and gives the exit
+// code; nothing for the rest, which is read once QApplication has its options.
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const char* program, const char* description);
 
 // The one local file of a drag, as its path; empty for anything else (several
 // files, a web address, text).
