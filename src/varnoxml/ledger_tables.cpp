@@ -204,12 +204,6 @@ MemTable* LedgerDataModule::Table(LedgerTableId id) const {
   return nullptr;
 }
 
-MemTable* LedgerDataModule::TableByName(const std::string& tableName) const {
-  for (MemTable* t : Tables())
-    if (t->Name() == tableName) return t;
-  return nullptr;
-}
-
 TXML_DM_1000::TXML_DM_1000() : LedgerDataModule(SchemaFamily::V1000) {}
 TXML_DM_1010::TXML_DM_1010() : LedgerDataModule(SchemaFamily::V1010) {}
 TXML_DM_2000::TXML_DM_2000() : LedgerDataModule(SchemaFamily::V2000) {}

@@ -88,8 +88,7 @@ class LedgerDataModule {
   MemTable* DataSourceTable(const std::string& dataSourceName) const;  // null when none
   // Tables in the order listed above, without the missing ones.
   std::vector<MemTable*> Tables() const;
-  MemTable* TableByName(const std::string& tableName) const;  // "tblFkTet"; null when none
-  MemTable* Table(LedgerTableId id) const;                     // null when the family lacks it
+  MemTable* Table(LedgerTableId id) const;  // null when the family lacks it
 
  protected:
   explicit LedgerDataModule(SchemaFamily family);

@@ -32,7 +32,6 @@ LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& heade
       LoadedTable t;
       t.Id = info.Id;
       t.TableName = info.TableName;
-      t.ControlName = info.ControlName;
       t.Visible = (info.Families & bit) != 0;
       if (t.Visible) {
         const MemTable* table = module.Table(info.Id);

@@ -15,11 +15,10 @@ namespace varno {
 // One row of the data page: a ledger table with its record count.
 struct LoadedTable {
   LedgerTableId Id = LedgerTableId::FkNaplo;
-  std::string TableName;    // "tblFkNaplo", ...
-  std::string ControlName;  // control number it is checked against: "Naplok", ...
-  bool Visible = false;     // the schema version has this table (its row is shown)
-  int Count = 0;            // record count; 0 for a table the version lacks
-  std::string CountText;    // "1 234 rekord" (Windows-1250); empty for a hidden row
+  std::string TableName;  // "tblFkNaplo", ...
+  bool Visible = false;   // the schema version has this table (its row is shown)
+  int Count = 0;          // record count; 0 for a table the version lacks
+  std::string CountText;  // "1 234 rekord" (Windows-1250); empty for a hidden row
 };
 
 struct LoadTablesResult {
