@@ -50,24 +50,6 @@ bool HasScheme(std::string_view url, std::string_view* scheme = nullptr) {
   return true;
 }
 
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = HexDigitValue(text[i + 1]);
-      const int lo = HexDigitValue(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 // ---- libxml2 guards ----
 
 // Refuses every external entity and external DTD subset that a document or a

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <optional>
 
@@ -116,33 +115,15 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 // The local path of a file URI's part after "file://"; nullopt when the URI
 // names another host or decodes to a NUL.
 std::optional<std::string> LocalPathOfFileUri(std::string_view rest) {
-  if (BeginsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+  if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
   if (rest.empty() || rest.front() != '/') return std::nullopt;
   // The query and fragment are not part of the path.
   rest = rest.substr(0, rest.find_first_of("?#"));
-  std::string path;
-  path.reserve(rest.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) >= 0 && HexDigitValue(rest[i + 2]) >= 0) {
-      const char byte = static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2]));
-      if (byte == '\0') return std::nullopt;
-      path += byte;
-      i += 2;
-    } else {
-      path += rest[i];
-    }
-  }
+  std::string path = PercentDecode(rest);
+  if (path.find('\0') != std::string::npos) return std::nullopt;
   return path;
 }
 
@@ -152,7 +133,7 @@ std::string PathFromUserText(std::string_view text) {
   text = Trimmed(text);
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
     text = Trimmed(text.substr(1, text.size() - 2));
-  if (BeginsWithNoCase(text, "file://"))
+  if (StartsWithNoCase(text, "file://"))
     if (std::optional<std::string> path = LocalPathOfFileUri(text.substr(7))) return *path;
   return std::string(text);
 }
@@ -163,7 +144,7 @@ std::string WithWorkbookExtension(std::string_view path, std::string_view extens
   const size_t dot = name.rfind('.');
   const std::string_view current =
       dot == std::string::npos || dot == 0 ? std::string_view() : std::string_view(name).substr(dot);
-  auto same = [](std::string_view a, std::string_view b) { return a.size() == b.size() && BeginsWithNoCase(a, b); };
+  auto same = [](std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); };
   if (same(current, extension)) return std::string(path);
   if (same(current, ".xls") || same(current, ".xlsx"))
     return std::string(path.substr(0, path.size() - current.size())) + std::string(extension);

@@ -66,6 +66,9 @@ void AppendCsvField(std::string& out, std::string_view text, char separator);
 
 // The value of a hexadecimal digit in either case; -1 for any other character.
 int HexDigitValue(char c);
+// `text` with every "%XX" (two hexadecimal digits) turned into its byte; a "%"
+// not followed by two digits stays as it is.
+std::string PercentDecode(std::string_view text);
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);

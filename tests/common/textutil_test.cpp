@@ -115,6 +115,16 @@ TEST(TextUtil, HexDigitValues) {
   for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.expected) << static_cast<int>(c.c);
 }
 
+TEST(TextUtil, PercentDecode) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {{"a%20b", "a b"},       {"%C3%A9%c3%a9", "\xC3\xA9\xC3\xA9"},
+               {"100%", "100%"},       {"%4", "%4"},
+               {"%4g%41", "%4gA"},     {"%%41", "%A"},
+               {"%00", std::string(1, '\0')}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(PercentDecode(c.text), c.expected) << c.text;
+}
+
 TEST(TextUtil, CsvFieldsQuotedOnlyWhenNeeded) {
   const struct {
     const char* text;
