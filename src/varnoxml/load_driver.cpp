@@ -104,7 +104,7 @@ std::string BadDataFileNameText(const std::string& fileName, const TFajlRecord& 
          ShownPath(fileName) + W("\r\n\r\nAdatfájl (Kod: ") + f.Kod + "):\r\n" + f.Nev;
 }
 
-// Scans the data files of a 2.0.0.0 document that exist, each against its own
+// Scans the present data files of a 2.0.0.0 document, each against its own
 // counts and in the main document's encoding. False when one failed or none was
 // there.
 bool ScanDataFiles(const std::vector<TFajlRecord>& files, const std::vector<PreparedSection>& sections,
@@ -112,7 +112,6 @@ bool ScanDataFiles(const std::vector<TFajlRecord>& files, const std::vector<Prep
   bool scanned = false;
   for (const TFajlRecord& f : files) {
     context.Progress.CheckCancel();
-    if (!FileExists(f.Path)) continue;  // a missing data file is passed over
     for (const LedgerTableInfo& t : LedgerTableInfos()) context.Counts[t.Count] = f.*t.FileCount;
     OpenForScan(context, f.Path);
     const bool fileOk = ScanFile(context, sections);
@@ -183,11 +182,16 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
       }
     }
     // Missing data files are passed over; the user hears which, before the others are read.
-    for (const TFajlRecord& f : header.FajlokRec.Items)
-      if (!FileExists(f.Path)) result.MissingDataFiles.push_back(f.Path);
+    std::vector<TFajlRecord> present;
+    for (const TFajlRecord& f : header.FajlokRec.Items) {
+      if (FileExists(f.Path))
+        present.push_back(f);
+      else
+        result.MissingDataFiles.push_back(f.Path);
+    }
     if (!result.MissingDataFiles.empty())
       feedback.ShowWarning(MissingDataFilesText(result.MissingDataFiles, header.FajlokRec.Items.size()));
-    ok = ScanDataFiles(header.FajlokRec.Items, PrepareScan(kScan2000, SchemaFamily::V2000, m), context);
+    ok = ScanDataFiles(present, PrepareScan(kScan2000, SchemaFamily::V2000, m), context);
   }
   if (ok) {
     result.Ok = true;
