@@ -638,6 +638,22 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QCOMPARE(form_->findChild<SourceLineWindow*>()->LineNumber(), number);
   }
 
+  // A run whose file cannot be read keeps the list of the run before, and its
+  // findings still open the lines of their own document.
+  void unreadableRunKeepsTheFindingsDocument() {
+    auto doc = testdoc::CleanDocument(2);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    Run(WriteDocument("hibas.xml", doc));
+    const QStringList before = ListLines();
+    Run(Write("hosszu.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + std::string(2 << 20, 'x') + "\n"));
+    QCOMPARE(UiTexts().size(), 1);
+    QVERIFY2(UiTexts().first().contains("hosszu.xml"), qPrintable(UiTexts().join("|")));
+    QCOMPARE(ListLines(), before);
+    SourceLineWindow* source = OpenFinding("Hiba - Hibás pénznem");
+    QVERIFY(source != nullptr);
+    QVERIFY(HighlightedLine(source).endsWith("<Penznem>huf</Penznem>"));
+  }
+
   // The line number of a finding: the " (n. sor)" after the message.
   void findingLineNumbers_data() {
     QTest::addColumn<QString>("line");

@@ -216,8 +216,10 @@ void TfrmFo::OpenFindingLine(int index) {
     const DocumentLines* lines = &engine_.Lines();
     if (!engineLinesMatch_) {
       if (!listLines_) {
-        listLines_ = std::make_unique<DocumentLines>();
-        listLines_->Load(listDocument_);
+        // Kept only once read: a file that cannot be read is tried again next time.
+        auto read = std::make_unique<DocumentLines>();
+        read->Load(listDocument_);
+        listLines_ = std::move(read);
       }
       lines = listLines_.get();
     }
@@ -226,7 +228,14 @@ void TfrmFo::OpenFindingLine(int index) {
       sourceWindow_->setAttribute(Qt::WA_DeleteOnClose);
       sourceWindow_->show();
     }
-    if (!sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8")) {
+    bool shown = false;
+    try {
+      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8");
+    } catch (...) {
+      sourceWindow_->close();  // no empty view behind the error box
+      throw;
+    }
+    if (!shown) {
       sourceWindow_->close();
       feedback_.ShowError(W("A dokumentumban nincs ") + std::to_string(number) + W(". sor."));
       return;
@@ -296,13 +305,15 @@ void TfrmFo::btnCheckClick() {
                 showTimer_.stop();
                 ui_->eventList->Rebind(&engine_.Events());
                 runLines_ = EventLines();
-                // After a stop the list is the run's before, the engine's lines
-                // may not be.
-                if (end != JobEnd::Cancelled) {
+                // The list is this document's only when the run replaced it: after
+                // a stop it is put back, and a run whose file could not be read
+                // keeps the one before, while the engine's lines may be neither.
+                const bool replaced = end != JobEnd::Cancelled && listReplaced_;
+                if (replaced) {
                   listDocument_ = path;
                   listLines_.reset();
                 }
-                engineLinesMatch_ = end != JobEnd::Cancelled;
+                engineLinesMatch_ = replaced;
                 ShowErrorCount(engine_.ErrorCount());
                 SetWaitCursor(false);
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
@@ -328,6 +339,7 @@ void TfrmFo::SetRunning(bool running) {
       std::lock_guard<std::mutex> lock(reports_.mutex);
       reports_.cleared = false;
       reports_.lines.clear();
+      listReplaced_ = false;
       reports_.errorCount = reports_.checksTotal = reports_.checksDone = reports_.lineParts = -1;
       reports_.checksPlanned = reports_.loadingChanged = reports_.loading = false;
       reports_.lineValue.store(0);
@@ -473,6 +485,7 @@ void TfrmFo::ShowRunProgress() {
   if (cleared) {
     runLines_.clear();
     ui_->eventList->Clear();
+    listReplaced_ = true;
   }
   if (!lines.empty()) {
     for (std::string& line : lines) runLines_.push_back(std::move(line));

@@ -151,6 +151,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   std::string listDocument_;
   bool engineLinesMatch_ = false;
   std::unique_ptr<DocumentLines> listLines_;
+  bool listReplaced_ = false;  // the running run has emptied the list
   QPointer<SourceLineWindow> sourceWindow_;
   // The list during a run: the lines shown so far (the engine's own list is the
   // worker's until the run has ended).
