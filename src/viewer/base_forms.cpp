@@ -53,8 +53,6 @@ void T_frm1::ApplyWindowFlags() {
   setWindowFlags(flags);
 }
 
-void T_frm1::SetClientSize(int width, int height) { setFixedSize(width, height); }
-
 bool T_frm1::FormKeyPreview(QKeyEvent* event) {
   (void)event;
   return false;
@@ -105,16 +103,12 @@ void T_frm1::showEvent(QShowEvent* event) {
     b->setDefault(false);
   }
   if (!centred_) {
+    // Centred, and smaller when the screen (at the program's scale factor) has
+    // no room for the whole window and its title bar.
     centred_ = true;
-    CenterOnScreen();
+    FitOnScreen(this);
   }
   QDialog::showEvent(event);
-}
-
-void T_frm1::CenterOnScreen() {
-  // Centred, and smaller when the screen (at the program's scale factor) has
-  // no room for the whole window and its title bar.
-  FitOnScreen(this);
 }
 
 // ---------------------------------------------------------------- T_frm1max1

@@ -30,8 +30,6 @@ class T_frm1 : public QDialog {
  public:
   explicit T_frm1(QWidget* parent = nullptr);
 
-  // Fixes the client area size (the window is not sizeable).
-  void SetClientSize(int width, int height);
   // The button that Esc presses (the window's "&Bezár").
   void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
@@ -45,7 +43,6 @@ class T_frm1 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void CenterOnScreen();
 
   bool sizeable_ = false;
 

@@ -57,40 +57,12 @@ PanelStrip::PanelStrip(QWidget* parent) : GradientSeparator(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-GradientSeparator* GradientStrip(QWidget* parent) {
-  auto* strip = new PanelStrip(parent);
-  strip->setFixedHeight(3);
-  return strip;
-}
-
 void SetTextColour(QWidget* w, QRgb colour) {
   QPalette pal = w->palette();
   pal.setColor(QPalette::WindowText, QColor(colour));
   pal.setColor(QPalette::Text, QColor(colour));
   pal.setColor(QPalette::ButtonText, QColor(colour));
   w->setPalette(pal);
-}
-
-void SetCaptionColour(QWidget* w, QRgb colour) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::WindowText, QColor(colour));
-  w->setPalette(pal);
-}
-
-QLabel* ValueLabel(QWidget* parent, QRgb colour) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setTextInteractionFlags(Qt::NoTextInteraction);
-  SetTextColour(l, colour);
-  return l;
-}
-
-QLabel* CaptionLabel(const QString& text, QWidget* parent, QWidget* buddy) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (buddy) l->setBuddy(buddy);
-  SetTextColour(l, 0x000000);
-  return l;
 }
 
 }  // namespace varno::viewer

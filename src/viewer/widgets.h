@@ -1,6 +1,7 @@
 #pragma once
 // Small widgets the varnoview windows share: the white panel with a flat rounded
-// border, the 3-pixel gradient strip between panels, and value labels.
+// border, the 3-pixel gradient strip between panels, captions and check-box
+// group boxes.
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,9 +31,6 @@ class PanelStrip : public GradientSeparator {
   explicit PanelStrip(QWidget* parent = nullptr);
 };
 
-// A panel strip 3 pixels high.
-GradientSeparator* GradientStrip(QWidget* parent);
-
 // A caption whose accelerator only moves the focus to its buddy (a QLabel whose
 // buddy is a button would click it).
 class FocusLabel : public QLabel {
@@ -56,18 +54,10 @@ class CheckGroupBox : public QGroupBox {
 };
 
 // Colours of the windows.
-inline constexpr QRgb kMaroon = 0x800000;
 inline constexpr QRgb kNavy = 0x000080;
 inline constexpr QRgb kGreen = 0x008000;
 inline constexpr QRgb kBlue = 0x0000FF;
-inline constexpr QRgb kSkyBlue = 0xA6CAF0;  // background of the path edits
 
-// A label whose text is shown exactly as given: no accelerator, no rich text.
-QLabel* ValueLabel(QWidget* parent, QRgb colour = kNavy);
-// A field caption (black); with a buddy, its "&" marks the accelerator.
-QLabel* CaptionLabel(const QString& text, QWidget* parent, QWidget* buddy = nullptr);
 void SetTextColour(QWidget* w, QRgb colour);
-// Only the caption colour of a container (its children keep theirs).
-void SetCaptionColour(QWidget* w, QRgb colour);
 
 }  // namespace varno::viewer
