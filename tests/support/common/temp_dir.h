@@ -23,12 +23,14 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
-    // Permissions taken away by a test must not stop the cleanup.
+    // Permissions taken away by a test must not stop the cleanup: each folder
+    // is opened again before it is walked (the top one first). A link to a
+    // folder is not followed: what it points to is not ours.
+    ::chmod(path_.c_str(), 0755);
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0755);
+      if (it->symlink_status(ec).type() == std::filesystem::file_type::directory) ::chmod(it->path().c_str(), 0755);
     }
-    ::chmod(path_.c_str(), 0755);
     std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
