@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "../common_qt/child_widget.h"
 #include "common/codepage.h"
 #include "common/recording_ui.h"
 
@@ -68,9 +69,7 @@ class WindowFixture {
   // A control of the window by its object name; a missing one ends the test run.
   template <class T>
   T* Find(const char* name) const {
-    T* control = form_->template findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) qFatal("no control %s", name);
-    return control;
+    return varno::test::Child<T>(*form_, name);
   }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
