@@ -179,6 +179,8 @@ class MainWindowTest : public QObject {
     QVERIFY(dir_->isValid());
     test::FreshViewerSettings();
   }
+  // A test that moved into its folder leaves it, so the next starts where all did.
+  void cleanup() { QVERIFY(QDir::setCurrent(startFolder_)); }
 
   void startState() {
     FakeItemExport exporter;
@@ -1406,6 +1408,7 @@ class MainWindowTest : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
+  const QString startFolder_ = QDir::currentPath();
 };
 
 QTEST_MAIN(MainWindowTest)
