@@ -40,11 +40,6 @@ std::string ReadBytes(const fs::path& p) {
   return s.str();
 }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
 const char* kSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
   <xs:element name="Adatok">
@@ -127,8 +122,8 @@ TEST(ValidatorPage, UnwritablePlaceNamesTheFile) {
 
 TEST(SchemaValidation, ValidDocument) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
-  WriteBytes(dir / "d.xml",
+  dir.Write("s.xsd", kSchema);
+  dir.Write("d.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Adatok>\n  <Nev>Kovács &amp; Társa</Nev>\n"
              "  <Kod>1</Kod>\n  <Kod>2</Kod>\n</Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
@@ -139,12 +134,12 @@ TEST(SchemaValidation, ValidDocument) {
 
 TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
+  dir.Write("s.xsd", kSchema);
   // Windows-1250 document: the source line comes back in the program's code page.
   const std::string doc = W(
       "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Adatok>\n  <Nev>Árvíztűrő</Nev>\n"
       "  <Kod>1</Kod>\n  <Kod>x2</Kod>\n</Adatok>\n");
-  WriteBytes(dir / "hibás.xml", doc);
+  dir.Write("hibás.xml", doc);
   const std::string docPath = dir / "hibás.xml";
   const SchemaVerdict v = Validate(docPath, dir / "s.xsd");
   ASSERT_FALSE(v.valid);
@@ -169,13 +164,13 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
 
 TEST(SchemaValidation, ProgressOnLongDocuments) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
+  dir.Write("s.xsd", kSchema);
   std::string doc = "<Adatok><Nev>a</Nev>\n";
   for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
   doc += "</Adatok>\n";
-  WriteBytes(dir / "d.xml", doc);
+  dir.Write("d.xml", doc);
   // The same document with an entity of its own goes the other way through libxml2.
-  WriteBytes(dir / "e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
+  dir.Write("e.xml", "<!DOCTYPE Adatok [<!ENTITY x \"1\">]>\n" + doc);
   for (const char* name : {"d.xml", "e.xml"}) {
     SCOPED_TRACE(name);
     RecordingUserInterface ui;
@@ -198,9 +193,9 @@ TEST(SchemaValidation, ProgressOnLongDocuments) {
 
 TEST(SchemaValidation, FirstErrorOnly) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
+  dir.Write("s.xsd", kSchema);
   // Missing Nev (line 2), then a bad Kod (line 3): the parser stops at the first.
-  WriteBytes(dir / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
+  dir.Write("d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.line, 3);
@@ -212,11 +207,11 @@ TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
   // The parser meets the byte while it refills its input, long after the start:
   // an error there must not stop the parser under its own feet.
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
+  dir.Write("s.xsd", kSchema);
   std::string doc = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Adatok><Nev>a</Nev>\n";
   for (int i = 0; i < 10000; ++i) doc += "<Kod>" + std::to_string(i) + "</Kod>\n";
   doc += "<!-- \x88 -->\n</Adatok>\n";
-  WriteBytes(dir / "d.xml", doc);
+  dir.Write("d.xml", doc);
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
@@ -225,8 +220,8 @@ TEST(SchemaValidation, ByteTheEncodingCannotConvertFarIntoTheDocument) {
 
 TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
-  WriteBytes(dir / "d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
+  dir.Write("s.xsd", kSchema);
+  dir.Write("d.xml", "<?xml version=\"1.0\"?>\n<Adatok>\n  <Nev>a</Nevv>\n</Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   ASSERT_FALSE(v.valid);
   EXPECT_EQ(v.input, ValidationInput::Usable);
@@ -238,9 +233,9 @@ TEST(SchemaValidation, MalformedDocumentReportsLineAndColumn) {
 
 TEST(SchemaValidation, UnusableInputs) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
-  WriteBytes(dir / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
-  WriteBytes(dir / "d.xml", "<Adatok/>");
+  dir.Write("s.xsd", kSchema);
+  dir.Write("broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:elem");
+  dir.Write("d.xml", "<Adatok/>");
   ASSERT_EQ(mkfifo((dir / "cso.xml").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((dir / "cso.xsd").c_str(), 0600), 0);
   const std::string device =
@@ -278,9 +273,9 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
   TempDir dir;
   // If the validator read either outside file, the document would become valid:
   // the secret file holds a good <Kod> value, the outside DTD declares the entity.
-  WriteBytes(dir / "secret.txt", "4242");
-  WriteBytes(dir / "outside.dtd", "<!ENTITY kod \"4242\">");
-  WriteBytes(dir / "s.xsd", kSchema);
+  dir.Write("secret.txt", "4242");
+  dir.Write("outside.dtd", "<!ENTITY kod \"4242\">");
+  dir.Write("s.xsd", kSchema);
   const std::string secretUrl = "file://" + (dir / "secret.txt");
   const std::string docs[] = {
       "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod SYSTEM \"" + secretUrl +
@@ -293,31 +288,31 @@ TEST(SchemaValidation, ExternalEntitiesAndDtdsAreNeverRead) {
       "<Adatok><Nev>a</Nev><Kod>&kod;</Kod></Adatok>\n",
   };
   for (const std::string& doc : docs) {
-    WriteBytes(dir / "d.xml", doc);
+    dir.Write("d.xml", doc);
     const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << doc;
     EXPECT_EQ(v.Text("").find("4242"), std::string::npos) << Cp1250ToUtf8(v.Text(""));
   }
   // The same for a schema: its only allowed value would come from the outside DTD.
-  WriteBytes(dir / "x.xsd",
+  dir.Write("x.xsd",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE xs:schema [<!ENTITY % p SYSTEM \"outside.dtd\"> %p;]>\n"
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"Kod\"><xs:simpleType>"
              "<xs:restriction base=\"xs:string\"><xs:enumeration value=\"&kod;\"/></xs:restriction>"
              "</xs:simpleType></xs:element></xs:schema>\n");
-  WriteBytes(dir / "k.xml", "<Kod>4242</Kod>");
+  dir.Write("k.xml", "<Kod>4242</Kod>");
   EXPECT_FALSE(Validate(dir / "k.xml", dir / "x.xsd").valid);
 }
 
 TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
-  WriteBytes(dir / "d.xml",
+  dir.Write("s.xsd", kSchema);
+  dir.Write("d.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY ceg \"Minta Kft.\">]>\n"
              "<Adatok><Nev>&ceg;</Nev><Kod>1</Kod></Adatok>\n");
   const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
   EXPECT_TRUE(v.valid) << Cp1250ToUtf8(v.Text(""));
   // The entity's text is what the validator sees.
-  WriteBytes(dir / "e.xml",
+  dir.Write("e.xml",
              "<?xml version=\"1.0\"?>\n<!DOCTYPE Adatok [<!ENTITY kod \"x1\">]>\n"
              "<Adatok><Nev>a</Nev>\n<Kod>&kod;</Kod></Adatok>\n");
   const SchemaVerdict e = Validate(dir / "e.xml", dir / "s.xsd");
@@ -331,7 +326,7 @@ TEST(SchemaValidation, InternalEntityOfTheDocumentIsFine) {
 // the reference, and so is an oversized DTD.
 TEST(SchemaValidation, EntityExpansionIsBounded) {
   TempDir dir;
-  WriteBytes(dir / "s.xsd", kSchema);
+  dir.Write("s.xsd", kSchema);
   const std::string big(100000, 'y');
   std::string refs;
   for (int i = 0; i < 20000; ++i) refs += "&e;";
@@ -366,7 +361,7 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
        XML_ERR_NO_MEMORY, W("A dokumentum DTD-je túl nagy (több mint 10000000 bájt).")},
   };
   for (const Case& c : cases) {
-    WriteBytes(dir / "d.xml", c.doc);
+    dir.Write("d.xml", c.doc);
     const SchemaVerdict v = Validate(dir / "d.xml", dir / "s.xsd");
     EXPECT_FALSE(v.valid) << c.name;
     EXPECT_EQ(v.input, ValidationInput::Usable) << c.name;
@@ -380,14 +375,14 @@ TEST(SchemaValidation, EntityExpansionIsBounded) {
 
 TEST(SchemaValidation, SchemaIncludesAreRead) {
   TempDir dir;
-  WriteBytes(dir / "types.xsd",
+  dir.Write("types.xsd",
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
              "<xs:simpleType name=\"KodT\"><xs:restriction base=\"xs:int\"/></xs:simpleType></xs:schema>");
-  WriteBytes(dir / "main.xsd",
+  dir.Write("main.xsd",
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"types.xsd\"/>"
              "<xs:element name=\"Kod\" type=\"KodT\"/></xs:schema>");
-  WriteBytes(dir / "good.xml", "<Kod>7</Kod>");
-  WriteBytes(dir / "bad.xml", "<Kod>q</Kod>");
+  dir.Write("good.xml", "<Kod>7</Kod>");
+  dir.Write("bad.xml", "<Kod>q</Kod>");
   EXPECT_TRUE(Validate(dir / "good.xml", dir / "main.xsd").valid);
   EXPECT_FALSE(Validate(dir / "bad.xml", dir / "main.xsd").valid);
 }
@@ -403,8 +398,8 @@ TEST(ValidatorPageRun, RelativeUrlsAreTakenFromThePageFolder) {
   EXPECT_EQ(ResolvePageUrl("http://example.com/a.xsd", "/opt/varno/"), "http://example.com/a.xsd");
 
   TempDir dir;
-  WriteBytes(dir / "1010_Sema.xsd", kSchema);
-  WriteBytes(dir / "d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
+  dir.Write("1010_Sema.xsd", kSchema);
+  dir.Write("d.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
   SchemaVerdict v;
   RecordingUserInterface ui;
   Feedback fb(ui);
@@ -414,8 +409,8 @@ TEST(ValidatorPageRun, RelativeUrlsAreTakenFromThePageFolder) {
 
 TEST(ValidatorPageRun, EmptyDocumentAsksForTheNames) {
   TempDir dir;
-  WriteBytes(dir / "minta.xsd", kSchema);
-  WriteBytes(dir / "minta.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
+  dir.Write("minta.xsd", kSchema);
+  dir.Write("minta.xml", "<Adatok><Nev>a</Nev><Kod>1</Kod></Adatok>");
   std::vector<std::pair<std::string, std::string>> asked;
   std::vector<std::string> answers = {"minta", "minta.xsd"};
   auto prompt = [&](const std::string& label, const std::string& proposed, std::string& answer) {

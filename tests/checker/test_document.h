@@ -42,17 +42,10 @@ class CheckerTest : public ::testing::Test {
   CheckerTest() {
     checker.SetClock([] { return std::string(kNow); });
     checker.SetVersionText(kVersion);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path = dir / ("varno_check_" + name + ".xml");
+    path = dir / "doc.xml";  // each test has a folder of its own
   }
 
-  void Write(const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
+  void Write(const std::string& bytes) { dir.Write("doc.xml", bytes); }
   // Writes the bytes and runs the given checks; returns RunChecks' result.
   bool Run(const std::string& bytes, const CheckSet& checks = CheckSet::All()) {
     Write(bytes);
