@@ -92,7 +92,7 @@ std::string Checker::Decoded(std::string_view text) const {
 
 void Checker::AddError(int lineNumber, std::string_view lineText, const std::string& message) {
   ++errorCount_;
-  std::string event = "Hiba - " + message;
+  std::string event = std::string(kErrorEventPrefix) + message;
   if (lineNumber != 0) event += " (" + std::to_string(lineNumber) + ". sor)";
   if (!lineText.empty()) {
     const std::string text = Decoded(lineText);

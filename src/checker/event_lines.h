@@ -8,9 +8,15 @@
 // its index at once.
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace varno::checker {
 
 using EventLines = std::deque<std::string>;
+
+// The beginning of an error line ("Hiba - " + message ...); the other lines are
+// "Info - " lines and empty ones.
+inline constexpr std::string_view kErrorEventPrefix = "Hiba - ";
+inline bool IsErrorEvent(std::string_view event) { return event.substr(0, kErrorEventPrefix.size()) == kErrorEventPrefix; }
 
 }  // namespace varno::checker

@@ -14,8 +14,6 @@ namespace varno::checker {
 
 namespace {
 constexpr int kMargin = 4;  // pixels left of the text and right of the widest line
-
-bool IsErrorLine(const std::string& line) { return line.compare(0, 7, "Hiba - ") == 0; }
 }  // namespace
 
 EventListView::EventListView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -70,7 +68,7 @@ void EventListView::Sync() {
   const int from = shown_;
   if (errorsOnly_) {
     for (int i = received_; i < total; ++i)
-      if (IsErrorLine((*lines_)[static_cast<size_t>(i)])) errorLines_.push_back(i);
+      if (IsErrorEvent((*lines_)[static_cast<size_t>(i)])) errorLines_.push_back(i);
     shown_ = static_cast<int>(errorLines_.size());
   } else {
     shown_ = total;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "checker/document_lines.h"
+#include "checker/event_lines.h"
 #include "checker/gui/probe_style.h"
 #include "common/qt/qt_ui.h"
 #include "ui_source_view.h"
@@ -23,9 +24,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int FindingLineNumber(std::string_view event) {
-  if (event.substr(0, 7) != "Hiba - ") return 0;
-  // The first " (<n>. sor)" is the one the line was built with: the message
-  // before it never holds one, the document's text after it may.
+  if (!IsErrorEvent(event)) return 0;
+  // The first " (<n>. sor)" is the line to show: the one the finding was built
+  // with, or, for a finding without one (a wrong control number), the line its
+  // message names; the document's text after it may hold another.
   for (size_t end = event.find(". sor)"); end != std::string_view::npos; end = event.find(". sor)", end + 1)) {
     size_t start = end;
     while (start > 0 && IsDigit(event[start - 1])) --start;
