@@ -12,7 +12,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 namespace varno::analysis {
 

@@ -19,7 +19,7 @@
 #include "checker/document_lines.h"
 #include "checker/event_lines.h"
 #include "checker/key_set.h"
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 #include "checker/tag_rules.h"
 #include "common/feedback.h"
 

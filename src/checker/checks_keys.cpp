@@ -2,7 +2,7 @@
 #include <array>
 
 #include "checker/checker.h"
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 #include "common/codepage.h"
 
 namespace varno::checker {

@@ -7,7 +7,7 @@
 #endif
 
 #include "checker/checker.h"
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 #include "common/codepage.h"
 #include "common/textutil.h"
 

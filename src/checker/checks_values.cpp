@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "checker/checker.h"
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 #include "common/codepage.h"
 #include "common/textutil.h"
 

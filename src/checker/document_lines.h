@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
 

@@ -6,7 +6,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 namespace varno::checker {
 

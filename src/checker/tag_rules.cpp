@@ -1,6 +1,6 @@
 #include "checker/tag_rules.h"
 
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 
 namespace varno::checker {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "checker/line_scan.h"
+#include "checker/short_search.h"
 
 namespace varno::checker {
 

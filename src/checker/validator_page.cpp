@@ -8,7 +8,7 @@
 #include "common/errors.h"
 #include "common/file_errors.h"
 #include "common/fileutil.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 namespace varno::checker {
 

@@ -22,7 +22,7 @@
 #include "common/fileutil.h"
 #include "common/feedback.h"
 #include "common/terminal_ui.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 #include "varnoxml/load_step.h"
 
 namespace varno::cli {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "common/codepage.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 extern char** environ;
 

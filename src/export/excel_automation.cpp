@@ -2,7 +2,7 @@
 
 #include "common/codepage.h"
 #include "export/desktop_spreadsheet.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 #include "export/user_registry.h"
 
 namespace varno {

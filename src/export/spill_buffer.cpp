@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 namespace varno {
 

@@ -11,7 +11,7 @@
 
 #include "common/codepage.h"
 #include "common/textutil.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 namespace varno {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 #include "export/string_pool.h"
 #include "export/workbook_writer_impl.h"
 #include "export/xlsx_text.h"

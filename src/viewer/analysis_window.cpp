@@ -43,7 +43,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
-#include "common/qt/qt_ui.h"
+#include "qt/qt_ui.h"
 #include "export/user_registry.h"
 #include "ui_analysis_window.h"
 #include "ui_result_list.h"

@@ -20,7 +20,7 @@
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
 #include "common/feedback.h"
-#include "common/qt/job_runner.h"
+#include "qt/job_runner.h"
 #include "varnoxml/document.h"
 #include "viewer/base_forms.h"
 

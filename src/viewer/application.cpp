@@ -2,8 +2,8 @@
 
 #include <QIcon>
 
-#include "common/qt/qt_translations.h"
-#include "common/qt/qt_ui.h"
+#include "qt/qt_translations.h"
+#include "qt/qt_ui.h"
 #include "export/excel_automation.h"
 #include "viewer/base_forms.h"
 #include "viewer/main_window.h"

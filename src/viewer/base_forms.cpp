@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "common/qt/fit_on_screen.h"
+#include "qt/fit_on_screen.h"
 #include "ui_base_forms.h"
 
 // The windows' pictures live in a resource file of this static library; its

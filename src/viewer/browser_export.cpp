@@ -9,7 +9,7 @@
 #include "common/feedback.h"
 #include "common/memtable.h"
 #include "common/textutil.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 #include "export/workbook_writer.h"
 #include "viewer/memtable_model.h"
 #include "viewer/qt_text.h"

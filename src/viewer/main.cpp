@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <iostream>
 
-#include "common/qt/desktop_files.h"
+#include "qt/desktop_files.h"
 #include "viewer/application.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
-#include "common/qt/desktop_files.h"
+#include "qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
 #include "ui_main_window.h"

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "common/feedback.h"
-#include "common/qt/job_runner.h"
+#include "qt/job_runner.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
 #include "viewer/base_forms.h"

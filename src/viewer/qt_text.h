@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/qt/qt_ui.h"
+#include "qt/qt_ui.h"
 
 namespace varno::viewer {
 

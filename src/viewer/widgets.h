@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "common/qt/gradient_separator.h"
+#include "qt/gradient_separator.h"
 
 namespace varno::viewer {
 

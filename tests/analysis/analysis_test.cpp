@@ -19,7 +19,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "export/export_test_support.h"
 #include "varnoxml/document.h"

@@ -10,8 +10,8 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
-#include "common/temp_dir.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/temp_dir.h"
 
 using namespace varno::checker;
 using varno::test::TempDir;

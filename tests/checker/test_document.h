@@ -11,9 +11,9 @@
 #include "checker/checker.h"
 #include "common/codepage.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
-#include "common/temp_dir.h"
-#include "common/test_document.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_document.h"
 #include "common/textutil.h"
 #include "common/version.h"
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/temp_dir.h"
-#include "common/test_document.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_document.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 
 using namespace varno;
 using namespace std::chrono_literals;

@@ -10,7 +10,7 @@
 
 #include "common/codepage.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "export_test_support.h"
 
 using namespace varno;

@@ -8,8 +8,8 @@
 
 #include "common/codepage.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
-#include "export/safe_file.h"
+#include "testsupport/recording_ui.h"
+#include "common/safe_file.h"
 #include "export/user_registry.h"
 #include "export_test_support.h"
 #include "fake_excel.h"

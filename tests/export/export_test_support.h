@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "common/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace varno::test {
 

@@ -10,7 +10,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "export/mem_to_xls.h"
 #include "export/user_registry.h"
 #include "export_test_support.h"

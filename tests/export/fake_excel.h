@@ -8,7 +8,7 @@
 
 #include "common/codepage.h"
 #include "export/excel_automation.h"
-#include "export/safe_file.h"
+#include "common/safe_file.h"
 
 namespace varno::test {
 

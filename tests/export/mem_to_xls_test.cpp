@@ -9,7 +9,7 @@
 
 #include "common/codepage.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "ledger_fixture.h"
 #include "varnoxml/ledger_tables.h"
 

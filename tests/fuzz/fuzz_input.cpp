@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "common/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace varno::fuzz {
 

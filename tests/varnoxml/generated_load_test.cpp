@@ -9,7 +9,7 @@
 
 #include "common/codepage.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "load_fixture.h"
 #include "varnogen/generator.h"
 #include "varnoxml/header_reader.h"

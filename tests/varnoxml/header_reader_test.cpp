@@ -9,9 +9,9 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
-#include "common/temp_dir.h"
-#include "common/test_document.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_document.h"
 
 using namespace varno;
 using namespace std::chrono_literals;

@@ -11,7 +11,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
-#include "common/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 using namespace varno;
 using varno::test::TempDir;

@@ -6,8 +6,8 @@
 
 #include "common/codepage.h"
 #include "common/memtable.h"
-#include "common/temp_dir.h"
-#include "common/test_document.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/test_document.h"
 
 namespace varno::loadtest {
 

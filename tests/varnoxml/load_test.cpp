@@ -11,7 +11,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "load_fixture.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"

@@ -30,9 +30,9 @@
 
 #include "common/codepage.h"
 #include "common/memtable.h"
-#include "common/qt/job_runner.h"
-#include "common/qt/wait_window.h"
-#include "common/recording_ui.h"
+#include "qt/job_runner.h"
+#include "qt/wait_window.h"
+#include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "doc_builder.h"
 #include "export/user_registry.h"

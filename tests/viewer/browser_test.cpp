@@ -20,7 +20,7 @@
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/memtable.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "viewer/memtable_model.h"
 #include "viewer/record_browser.h"

@@ -1,12 +1,12 @@
 #pragma once
-// The shared ledger documents of each schema family (tests/support), written
+// The shared ledger documents of each schema family (tests/testsupport), written
 // into a folder for the viewer's window tests.
 #include <QFile>
 #include <QString>
 #include <stdexcept>
 #include <string>
 
-#include "common/test_document.h"
+#include "testsupport/test_document.h"
 
 namespace varno::test {
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "common/memtable.h"
-#include "common/recording_ui.h"
+#include "testsupport/recording_ui.h"
 #include "item_export_fixture.h"
 #include "viewer/base_forms.h"
 #include "viewer/record_browser.h"

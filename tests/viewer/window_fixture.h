@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <chrono>
 
-#include "../common_qt/child_widget.h"
-#include "common/recording_ui.h"
+#include "../qt/child_widget.h"
+#include "testsupport/recording_ui.h"
 #include "viewer/export_module.h"
 #include "viewer/main_window.h"
 

@@ -19,14 +19,14 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "checker/gui/application.h"
-#include "checker/gui/event_list.h"
-#include "checker/gui/frm_check_with_xsd.h"
-#include "checker/gui/frm_fo.h"
-#include "checker/gui/source_view.h"
-#include "common/qt/job_runner.h"
-#include "common/qt/qt_ui.h"
-#include "common/qt/wait_window.h"
+#include "probe/application.h"
+#include "probe/event_list.h"
+#include "probe/frm_check_with_xsd.h"
+#include "probe/frm_fo.h"
+#include "probe/source_view.h"
+#include "qt/job_runner.h"
+#include "qt/qt_ui.h"
+#include "qt/wait_window.h"
 #include "shots/shots.h"
 
 using namespace varno::checker;

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "common/qt/job_runner.h"
-#include "common/qt/qt_ui.h"
-#include "common/qt/wait_window.h"
+#include "qt/job_runner.h"
+#include "qt/qt_ui.h"
+#include "qt/wait_window.h"
 #include "shots/shots.h"
 #include "viewer/application.h"
 #include "viewer/main_window.h"
