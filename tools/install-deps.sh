@@ -20,7 +20,7 @@ PKGS=(
   dpkg-dev  # `make package`: dpkg-shlibdeps finds the package's dependencies
   # the package test: the desktop entries, the MIME type, the AppStream data, the
   # manual pages and the bash completion as a desktop and a shell read them
-  desktop-file-utils shared-mime-info libfile-mimeinfo-perl appstream groff-base bash-completion
+  desktop-file-utils shared-mime-info libfile-mimeinfo-perl appstream groff-base man-db bash-completion
 )
 if [ "${1:-}" = fuzz ]; then PKGS+=(clang-14 libclang-rt-14-dev); fi
 missing=()
