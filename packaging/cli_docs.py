@@ -133,7 +133,7 @@ def varno_manual(d, version):
     page += f".SH NAME\n{name} \\- {roff(summary(d['description']))}\n"
     page += ".SH SYNOPSIS\n"
     for c in d["commands"]:
-        page += f".PP\n.B {name}\n{usage_line(c['usage'] or c['name'])}\n"
+        page += f".PP\n.B {name}\n{usage_line(c['usage'])}\n"
     page += f".PP\n.B {name}\n\\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR\n"
     page += f".SH DESCRIPTION\n{roff(d['description'])}\n"
     if d["footer"]:
@@ -141,7 +141,7 @@ def varno_manual(d, version):
     page += ".SH OPTIONS\n" + arguments_section(d)
     page += ".SH COMMANDS\n"
     for c in d["commands"]:
-        page += f'.SS "{roff(c["name"])}"\n.B {name}\n{usage_line(c["usage"] or c["name"])}\n'
+        page += f'.SS "{roff(c["name"])}"\n.B {name}\n{usage_line(c["usage"])}\n'
         page += f".PP\n{roff(c['summary'])}\n"
         page += arguments_section(c)
         if c["footer"]:

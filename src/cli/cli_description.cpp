@@ -1,5 +1,6 @@
 #include "cli/cli_description.h"
 
+#include <algorithm>
 
 namespace varno::cli {
 namespace {
@@ -60,9 +61,9 @@ Json DescribeCommandLine(const CLI::App& app, const std::vector<Command>& comman
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App* s) { return !s->get_group().empty(); })) {
     Json c;
     c["name"] = Text(sub->get_name());
-    c["usage"] = Text("");
-    for (const Command& command : commands)
-      if (sub->get_name() == command.name) c["usage"] = Text(command.usage);
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command& k) { return sub->get_name() == k.name; });
+    c["usage"] = Text(command == commands.end() ? sub->get_name() : command->usage);
     c["summary"] = Text(sub->get_description());
     c["footer"] = Text(sub->get_footer());
     DescribeArguments(*sub, c);

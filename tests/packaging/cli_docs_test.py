@@ -54,9 +54,10 @@ class CommandLineDescription(clitest.TempFolderTest):
         d = described()
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
-        shown = re.search(r"\nSubcommands:\n(.*?)\n\n", out, re.S).group(1)
-        self.assertEqual([c["name"] for c in d["commands"]], [line.split()[0] for line in shown.splitlines()])
-        self.assertEqual({n for o in d["options"] for n in o["names"]}, help_options(out.split("Subcommands:")[0]))
+        # The program's help lists the commands as it lists options, without the "-".
+        listed = [m.group(1) for m in re.finditer(r"^  ([a-z]\S*)  ", out, re.M)]
+        self.assertEqual([c["name"] for c in d["commands"]], listed)
+        self.assertEqual({n for o in d["options"] for n in o["names"]}, help_options(out))
         for c in d["commands"]:
             with self.subTest(command=c["name"]):
                 code, out, _ = run(c["name"], "--help")
