@@ -28,13 +28,13 @@ def described():
 
 
 def help_options(text):
-    """The option names of a --help text: the words starting with "-" that begin
-    its option lines ("  -o,--output OUT   ...")."""
+    """The option names of a --help text: the words starting with "-" before the
+    description of its option lines ("  -o,--output OUT   ...", "  -o, --output OUT")."""
     names = set()
     for line in text.splitlines():
-        m = re.match(r"^\s+(-\S+)", line)
+        m = re.match(r"^\s+(-.*?)(\s{2,}|$)", line)
         if m:
-            names.update(n for n in m.group(1).split(",") if n.startswith("-"))
+            names.update(n for n in re.split(r"[ ,]+", m.group(1)) if n.startswith("-"))
     return names
 
 
