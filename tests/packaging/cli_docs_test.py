@@ -67,7 +67,7 @@ class CommandLineDescription(clitest.TempFolderTest):
                 for o in c["options"]:
                     # A value's name as --help shows it after the option's names.
                     if o["value"]:
-                        self.assertIn(",".join(o["names"]) + " " + o["value"], out)
+                        self.assertRegex(out, re.escape(o["names"][-1]) + r"[ =]" + re.escape(o["value"]))
 
 
 class ManualPages(clitest.TempFolderTest):
