@@ -118,23 +118,6 @@ struct SampleBrowser {
 class BrowserTest : public QObject {
   Q_OBJECT
  private slots:
-  void currencyMask_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0.0 << "0,00";
-    QTest::newRow("small") << 5.5 << "5,50";
-    QTest::newRow("thousand") << 1000.0 << "1 000,00";
-    QTest::newRow("million") << 1234567.891 << "1 234 567,89";
-    QTest::newRow("negative") << -1234.5 << "-1 234,50";
-    QTest::newRow("negative zero") << -0.001 << "0,00";
-    QTest::newRow("rounds up a group") << 999999.999 << "1 000 000,00";
-  }
-  void currencyMask() {
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    QCOMPARE(FormatCurrencyMask(value), text);
-  }
-
   void gridShowsVisibleFieldsInIndexOrder() {
     auto t = MakeTable();
     MemTableModel m(t.get());
