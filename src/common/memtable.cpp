@@ -103,26 +103,8 @@ const MemTable::Column& MemTable::CellColumn(int row, int f) const {
 
 MemTable::Column& MemTable::CellColumn(int row, int f) {
   CheckRow(row, f);
-  Materialize(f);
+  if (columns_[static_cast<size_t>(f)]->shown) Materialize(f);
   return *columns_[static_cast<size_t>(f)];
-}
-
-MemTable::Slot MemTable::CellSlot(int f, size_t row) const {
-  const Column& c = *columns_[static_cast<size_t>(f)];
-  if (!c.shown) return {&c, row};
-  for (auto it = c.sources.rbegin(); it != c.sources.rend(); ++it) {
-    const int32_t sr = (*it->rows)[row];
-    if (sr < 0) continue;
-    if (sr >= it->table->committedRows_) throw Error(name_ + ": a shown row is missing from " + it->table->name_);
-    Slot s;
-    s.col = it->table->columns_[static_cast<size_t>(it->field)].get();
-    s.row = static_cast<size_t>(sr);
-    s.zero = it->nullAsZero;
-    s.floorDate = c.type == FieldType::Date;
-    if (c.type == FieldType::String) s.cut = static_cast<size_t>(c.size);
-    return s;
-  }
-  return {};
 }
 
 bool MemTable::IsNull(int row, int f) const {

@@ -222,7 +222,7 @@ class MemTable {
   Slot CellSlot(int f, size_t row) const;
   // Copies the values of a shown field into this table.
   void Materialize(int f);
-  void MaterializeAll();
+  [[noreturn]] void ShownRowMissing(const MemTable& source) const;
   int CurrentRowChecked() const;
   void CheckRow(int row, int f) const;
   // The column of a cell, after CheckRow.

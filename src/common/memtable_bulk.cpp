@@ -131,9 +131,8 @@ void MemTable::Materialize(int f) {
   columns_[static_cast<size_t>(f)] = std::move(owned);
 }
 
-void MemTable::MaterializeAll() {
-  for (int f = 0; f < FieldCount(); ++f)
-    if (columns_[static_cast<size_t>(f)]->shown) Materialize(f);
+void MemTable::ShownRowMissing(const MemTable& source) const {
+  throw Error(name_ + ": a shown row is missing from " + source.name_);
 }
 
 }  // namespace varno

@@ -19,8 +19,10 @@ int MemTable::CurrentRowChecked() const {
 
 void MemTable::Append() {
   if (state_ != State::Browse) Post();
-  MaterializeAll();
-  for (auto& c : columns_) c->PushNull();
+  for (int f = 0; f < FieldCount(); ++f) {
+    if (columns_[static_cast<size_t>(f)]->shown) Materialize(f);  // a new row is written: values of its own
+    columns_[static_cast<size_t>(f)]->PushNull();
+  }
   ++rows_;
   state_ = State::Insert;
   editRow_ = cursorRow_ = rows_ - 1;

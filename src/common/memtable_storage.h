@@ -180,4 +180,23 @@ struct MemTable::Index {
   mutable std::atomic<bool> ready{false};
 };
 
+// Inline: every read of a cell goes through it.
+inline MemTable::Slot MemTable::CellSlot(int f, size_t row) const {
+  const Column& c = *columns_[static_cast<size_t>(f)];
+  if (!c.shown) return {&c, row};
+  for (auto it = c.sources.rbegin(); it != c.sources.rend(); ++it) {
+    const int32_t sr = (*it->rows)[row];
+    if (sr < 0) continue;
+    if (sr >= it->table->committedRows_) ShownRowMissing(*it->table);
+    Slot s;
+    s.col = it->table->columns_[static_cast<size_t>(it->field)].get();
+    s.row = static_cast<size_t>(sr);
+    s.zero = it->nullAsZero;
+    s.floorDate = c.type == FieldType::Date;
+    if (c.type == FieldType::String) s.cut = static_cast<size_t>(c.size);
+    return s;
+  }
+  return {};
+}
+
 }  // namespace varno
