@@ -22,8 +22,8 @@ Amount SubAmount(Amount a, Amount b);
 
 inline Amount AbsAmount(Amount a) { return a < 0 ? -a : a; }
 
-// The amount as a spreadsheet cell value.
-inline double AmountValue(Amount a) { return CurrencyToDouble(a); }
+// The amount as a spreadsheet cell value (rounded as CurrencyToDouble rounds).
+inline double AmountValue(Amount a) { return static_cast<double>(a) / static_cast<double>(kAmountScale); }
 
 // Whole units of an amount, for the limits the settings give in units.
 constexpr Amount Units(int64_t units) { return Amount(units) * kAmountScale; }

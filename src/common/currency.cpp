@@ -1,5 +1,6 @@
 #include "common/currency.h"
 
+#include <cmath>
 #include <limits>
 
 namespace varno {
@@ -97,6 +98,14 @@ bool TryParseAmount4(std::string_view s, int64_t& out) {
   } else {
     out = static_cast<int64_t>(n);
   }
+  return true;
+}
+
+bool TryCurrencyFromDouble(double value, int64_t& out) {
+  const double v = std::nearbyint(value * static_cast<double>(kCurrencyScale));  // halves to even
+  // 2^63 is exactly representable; anything at or beyond it does not fit.
+  if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return false;
+  out = static_cast<int64_t>(v);
   return true;
 }
 

@@ -34,10 +34,14 @@ std::string CurrencyText(CurrencySum tenThousandths);
 // that rounds to zero is "0,00", without a sign.
 std::string CurrencyDisplay(CurrencySum tenThousandths);
 
+// A double as ten-thousandths, rounded half to even at the fourth decimal; false
+// when it is not finite or lies beyond the range of 64 bits.
+bool TryCurrencyFromDouble(double value, int64_t& tenThousandths);
+
 // The value as a double, for a spreadsheet cell and for arithmetic that is not
 // a sum of amounts: the nearest double to it for values below 2^53
 // ten-thousandths (about 9 * 10^11 units); beyond, within a unit in the last place.
-inline double CurrencyToDouble(CurrencySum tenThousandths) {
+inline double CurrencyToDouble(int64_t tenThousandths) {
   return static_cast<double>(tenThousandths) / static_cast<double>(kCurrencyScale);
 }
 

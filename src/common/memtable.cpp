@@ -201,10 +201,9 @@ void MemTable::SetFloat(int row, int f, double value) {
       return;
     }
     case FieldType::Currency: {
-      const double v = RoundHalfEven(value * static_cast<double>(kCurrencyScale));
-      // 2^63 is exactly representable; anything at or beyond it does not fit.
-      if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) ThrowTooLargeForAnAmount();
-      SetCurrency(row, f, static_cast<int64_t>(v));
+      int64_t amount;
+      if (!TryCurrencyFromDouble(value, amount)) ThrowTooLargeForAnAmount();
+      SetCurrency(row, f, amount);
       return;
     }
     case FieldType::Date: value = std::floor(value); [[fallthrough]];

@@ -124,7 +124,7 @@ class MemTable {
   void SetFloat(int row, int f, double value);
   // A value in ten-thousandths: Currency holds it as it is; Integer: rounded half
   // to even to a whole number (ConvertError if out of range); String: the
-  // CurrencyText; Date, DateTime: as a day serial.
+  // CurrencyText; Date, DateTime: the value in units as a day serial.
   void SetCurrency(int row, int f, int64_t tenThousandths);
   // String: cut to size; others: converted (ConvertError); Currency exactly, by
   // TryParseAmount4.
@@ -205,8 +205,9 @@ class MemTable {
   // `nullAsZero` a null Integer reads 0. The types must pass CanShow, and the
   // source field must hold its values (Error otherwise). `source` must outlive
   // this table and keep its rows and values, and the map must have a row entry
-  // for every row of this table; entries may be filled in after this call. Writing into a shown field
-  // (or appending a row) first copies its values into this table.
+  // for every row of this table; entries may be filled in after this call.
+  // Writing into a shown field (or appending a row) first copies its values into
+  // this table.
   void ShowFrom(int f, const MemTable& source, int sourceField, std::shared_ptr<const RowMap> rows,
                 bool nullAsZero = false);
   bool IsShown(int f) const;

@@ -9,7 +9,9 @@ namespace varno {
 
 namespace {
 
-bool IsFractional(FieldType t) { return t == FieldType::Currency || memtable::IsDayType(t); }
+bool IsFractional(FieldType t) {
+  return t == FieldType::Currency || t == FieldType::Date || t == FieldType::DateTime;
+}
 
 }  // namespace
 

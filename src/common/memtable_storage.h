@@ -19,15 +19,6 @@ constexpr uint64_t kChunkBits = 20;  // 1 MiB text chunks
 constexpr uint64_t kChunkSize = uint64_t(1) << kChunkBits;
 constexpr uint64_t kLenBits = 24;
 
-inline bool IsDayType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
-
-// A day serial (or any double) in ten-thousandths, rounded half to even; 0 when
-// it lies beyond them.
-inline int64_t ToTenThousandths(double value) {
-  const double v = RoundHalfEven(value * static_cast<double>(kCurrencyScale));
-  return v > -9223372036854775808.0 && v < 9223372036854775808.0 ? static_cast<int64_t>(v) : 0;
-}
-
 }  // namespace memtable
 
 // The values of one column. Texts live in fixed-size chunks that never move, so
@@ -160,7 +151,10 @@ struct MemTable::Slot {
       case FieldType::Currency: return col->curs[row];
       case FieldType::Integer: return int64_t(col->ints[row]) * kCurrencyScale;
       case FieldType::String: return 0;
-      default: return memtable::ToTenThousandths(col->reals[row]);
+      default: {
+        int64_t v = 0;
+        return TryCurrencyFromDouble(col->reals[row], v) ? v : 0;
+      }
     }
   }
   std::string_view Str() const {
