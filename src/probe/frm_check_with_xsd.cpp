@@ -41,8 +41,8 @@ class WaitCursor {
 }  // namespace
 
 TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TfrmCheckWithXSD>()), feedback_(ui), jobs_(ui, this) {
-  UseProbeFontSubstitutes();
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmCheckWithXSD>()), feedback_(ui), jobs_(*this, feedback_) {
+  UseWindowFontSubstitutes();
   ui_->setupUi(this);
   // System menu and minimize only; the size is fixed.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -68,6 +68,8 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     return FormKeyDown(target, key, modifiers);
   });
+  jobs_.onStart = [this] { SetValidating(true); };
+  jobs_.onEnd = [this](JobEnd) { SetValidating(false); };
 }
 
 TfrmCheckWithXSD::~TfrmCheckWithXSD() { jobs_.Shutdown(); }
@@ -89,7 +91,7 @@ void TfrmCheckWithXSD::FormShow() {
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   (void)modifiers;
-  if (key != Qt::Key_F12 || validating_) return false;
+  if (key != Qt::Key_F12 || jobs_.Busy()) return false;
   if (target == ui_->schemaPathEdit) {
     spdOpenXSDClick();
     return true;
@@ -112,20 +114,16 @@ bool TfrmCheckWithXSD::OpenDialog(QLineEdit* edit, const std::string& filter) {
 }
 
 void TfrmCheckWithXSD::spdOpenXSDClick() {
-  RunGuarded(feedback_, [&] { OpenDialog(ui_->schemaPathEdit, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
+  jobs_.Guarded([&] { OpenDialog(ui_->schemaPathEdit, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
 }
 
 void TfrmCheckWithXSD::spdOpenXMLClick() {
-  RunGuarded(feedback_, [&] { OpenDialog(ui_->documentPathEdit, OpenFilterText()); });
+  jobs_.Guarded([&] { OpenDialog(ui_->documentPathEdit, OpenFilterText()); });
 }
 
 void TfrmCheckWithXSD::btnOkClick() {
-  if (validating_) return;
-  try {
-    RunGuarded(feedback_, [this] { Validate(); });
-  } catch (const Cancelled&) {
-    // No verdict to show.
-  }
+  // A stopped validation has no verdict to show.
+  if (!jobs_.Busy()) jobs_.Guarded([this] { Validate(); });
 }
 
 void TfrmCheckWithXSD::Validate() {
@@ -141,39 +139,26 @@ void TfrmCheckWithXSD::Validate() {
   const std::string document = ResolvePageUrl(documentUrl, folder);
   const std::string schema = ResolvePageUrl(schemaUrl, folder);
   // A large document takes a while: the wait window's bar follows the bytes
-  // read, and its "Mégse" stops the validation.
-  SetValidating(true);
-  jobs_.eventInterval = feedback_.EventInterval();
-  jobs_.Start(
+  // read, and its "Mégse" stops the validation. A verdict that came although a
+  // stop was asked is shown all the same.
+  jobs_.Run(
       [document, schema](Feedback& feedback) {
         feedback.WaitShow(W("Séma szerinti ellenőrzés folyamatban"), "", kValidationSteps, true);
         SchemaVerdict verdict = ValidateWithSchema(document, schema, feedback);
         feedback.WaitClose();
         return verdict;
       },
-      [this, success](JobEnd end, std::optional<SchemaVerdict> verdict) {
-        SetValidating(false);
-        if (closeAfterValidation_) {
-          closeAfterValidation_ = false;
-          reject();
-          return;
-        }
-        if (end != JobEnd::Finished) return;
-        try {
-          // A failed validation is an error, not a piece of information.
-          RunGuarded(feedback_, [&] {
-            if (verdict->valid)
-              feedback_.ShowInfo(verdict->Text(success));
-            else
-              feedback_.ShowError(verdict->Text(success));
-          });
-        } catch (const Cancelled&) {
-        }
-      });
+      [this, success](SchemaVerdict verdict) {
+        // A failed validation is an error, not a piece of information.
+        if (verdict.valid)
+          feedback_.ShowInfo(verdict.Text(success));
+        else
+          feedback_.ShowError(verdict.Text(success));
+      },
+      LateStop::Keep);
 }
 
 void TfrmCheckWithXSD::SetValidating(bool validating) {
-  validating_ = validating;
   for (QWidget* w : std::initializer_list<QWidget*>{ui_->schemaPathEdit, ui_->schemaBrowseButton, ui_->documentPathEdit,
                                                     ui_->documentBrowseButton, ui_->runButton})
     w->setEnabled(!validating);
@@ -186,10 +171,8 @@ void TfrmCheckWithXSD::FormClose() {
 }
 
 void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {
-  if (validating_) {
-    // The validation stops at its next step; the window closes after it.
-    closeAfterValidation_ = true;
-    jobs_.Cancel(true);
+  // A validation stops at its next step; the window closes after it.
+  if (!jobs_.MayClose()) {
     event->ignore();
     return;
   }
@@ -197,11 +180,8 @@ void TfrmCheckWithXSD::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmCheckWithXSD::done(int result) {
-  if (validating_) {  // Esc or "Mégse" while validating: stop, then close
-    closeAfterValidation_ = true;
-    jobs_.Cancel(true);
-    return;
-  }
+  // Esc or "Mégse" while validating: stop, then close.
+  if (!jobs_.MayClose()) return;
   FormClose();
   QDialog::done(result);
 }

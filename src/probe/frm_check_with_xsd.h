@@ -10,7 +10,7 @@
 
 #include "checker/schema_validation.h"
 #include "common/feedback.h"
-#include "qt/job_runner.h"
+#include "qt/window_jobs.h"
 
 class QLineEdit;
 
@@ -60,8 +60,8 @@ class TfrmCheckWithXSD : public QDialog {
   // F12 in either path field; true when handled.
   bool FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
   // True while a document is being validated.
-  bool Validating() const { return validating_; }
-  JobRunner& Jobs() { return jobs_; }
+  bool Validating() const { return jobs_.Busy(); }
+  JobRunner& Jobs() { return jobs_.Runner(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -75,10 +75,8 @@ class TfrmCheckWithXSD : public QDialog {
   std::unique_ptr<Ui::TfrmCheckWithXSD> ui_;
   Feedback feedback_;
   KeyPreview* keyPreview_ = nullptr;
-  bool validating_ = false;
-  bool closeAfterValidation_ = false;
   // Last: stops and waits for a validation before the rest goes.
-  JobRunner jobs_;
+  WindowJobs jobs_;
 };
 
 }  // namespace varno::checker

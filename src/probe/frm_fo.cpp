@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "checker/findings.h"
 #include "probe/event_list.h"
@@ -35,9 +37,6 @@
 namespace varno::checker {
 
 namespace {
-
-// New event lines are shown in batches, at most this many milliseconds apart.
-constexpr qint64 kFlushInterval = 50;
 
 // Updates of the line bar per check, at most.
 constexpr int kLineBarSteps = 1000;
@@ -70,9 +69,23 @@ std::string PeekSchemaVersion(const std::string& path) {
 
 }  // namespace
 
+// What the run reported since the window last looked: the reports of the
+// worker, one on top of the other.
+struct TfrmFo::RunReport : JobReport {
+  bool cleared = false;  // the list was emptied before `lines`
+  std::vector<std::string> lines;
+  int errorCount = -1;  // -1: no change
+  bool checksPlanned = false;
+  int checksTotal = -1;
+  int checksDone = -1;
+  int lineParts = -1;  // -1: no new check
+  int lineValue = -1;  // -1: no step
+  std::optional<bool> loading;
+};
+
 TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TfrmFo>()), feedback_(ui), jobs_(ui, this) {
-  UseProbeFontSubstitutes();
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmFo>()), feedback_(ui), jobs_(*this, feedback_) {
+  UseWindowFontSubstitutes();
   ui_->setupUi(this);
   // The warning keeps its place when hidden, so the bars below it stay put.
   QSizePolicy keep = ui_->tagWarningLabel->sizePolicy();
@@ -90,10 +103,9 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     return FormKeyDown(target, key, modifiers);
   });
-  showTimer_.setInterval(static_cast<int>(kFlushInterval));
-  connect(&showTimer_, &QTimer::timeout, this, &TfrmFo::ShowRunProgress);
-  // An error box of the run comes after the lines written before it.
-  jobs_.beforeDialog = [this] { ShowRunProgress(); };
+  jobs_.onStart = [this] { RunStarted(); };
+  jobs_.onEnd = [this](JobEnd end) { RunEnded(end); };
+  jobs_.Runner().onReport = [this](JobReport& report) { ShowRunProgress(static_cast<RunReport&>(report)); };
 }
 
 TfrmFo::~TfrmFo() {
@@ -141,7 +153,7 @@ void TfrmFo::FormShow() {
 void TfrmFo::chkNotNullClick() { ui_->tagWarningLabel->setVisible(NeedsTagCheckWarning(TickedChecks())); }
 
 bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
-  if (running_) {
+  if (jobs_.Busy()) {
     // During a run only Esc (stop) and the keys that start nothing.
     if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
       ui_->stopButton->click();
@@ -177,12 +189,12 @@ void TfrmFo::SetDocumentPath(const std::string& path) {
 }
 
 void TfrmFo::dragEnterEvent(QDragEnterEvent* event) {
-  if (!running_ && !DroppedLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!jobs_.Busy() && !DroppedLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TfrmFo::dropEvent(QDropEvent* event) {
   const QString file = DroppedLocalFile(event->mimeData());
-  if (running_ || file.isEmpty()) return;
+  if (jobs_.Busy() || file.isEmpty()) return;
   ui_->pathEdit->setText(file);
   event->acceptProposedAction();
 }
@@ -209,10 +221,10 @@ void TfrmFo::NoteSchemaVersion(const std::string& path) {
 
 void TfrmFo::OpenFindingLine(int index) {
   const EventLines& events = engine_.Events();
-  if (running_ || index < 0 || static_cast<size_t>(index) >= events.size()) return;
+  if (jobs_.Busy() || index < 0 || static_cast<size_t>(index) >= events.size()) return;
   const int number = FindingLineNumber(events[static_cast<size_t>(index)]);
   if (number <= 0 || listDocument_.empty()) return;
-  RunGuarded(feedback_, [&] {
+  jobs_.Guarded([&] {
     const DocumentLines* lines = &engine_.Lines();
     if (!engineLinesMatch_) {
       if (!listLines_) {
@@ -246,7 +258,7 @@ void TfrmFo::OpenFindingLine(int index) {
 }
 
 void TfrmFo::btnPathBrowse1Click() {
-  RunGuarded(feedback_, [&] {
+  jobs_.Guarded([&] {
     const std::string path = ToPath(ui_->pathEdit->text());
     FileDialogRequest request;
     request.filter = OpenFilterText();
@@ -278,7 +290,7 @@ CheckSet TfrmFo::TickedChecks() const {
 }
 
 void TfrmFo::btnCheckClick() {
-  if (running_) return;
+  if (jobs_.Busy()) return;
   const std::string path = ToPath(ui_->pathEdit->text());
   if (!FileExists(path)) {
     feedback_.ShowError(FileNotFoundText());
@@ -293,97 +305,76 @@ void TfrmFo::btnCheckClick() {
   }
   RememberFolder(path);
   NoteSchemaVersion(path);
-  closeRequested_ = false;
-  SetRunning(true);
-  jobs_.eventInterval = feedback_.EventInterval();
+  runDocument_ = path;
   Checker* engine = &engine_;
-  jobs_.Start([engine, path, checks](Feedback& feedback) { return engine->RunChecks(path, checks, feedback); },
-              [this, path](JobEnd end, std::optional<bool> done) {
-                // The list shows the engine's lines again: the run's (all of them
-                // shown by now), or after a stop those of the run before.
-                ShowRunProgress();
-                showTimer_.stop();
-                ui_->eventList->Rebind(&engine_.Events());
-                runLines_ = EventLines();
-                // The list is this document's only when the run replaced it: after
-                // a stop it is put back, and a run whose file could not be read
-                // keeps the one before, while the engine's lines may be neither.
-                const bool replaced = end != JobEnd::Cancelled && listReplaced_;
-                if (replaced) {
-                  listDocument_ = path;
-                  listLines_.reset();
-                }
-                engineLinesMatch_ = replaced;
-                ShowErrorCount(engine_.ErrorCount());
-                SetWaitCursor(false);
-                if (end == JobEnd::Finished && *done && !closeRequested_) {
-                  try {
-                    RunGuarded(feedback_, [&] { feedback_.ShowInfo(CheckFinishedText()); });
-                  } catch (const Cancelled&) {
-                  }
-                }
-                SetRunning(false);
-                if (closeRequested_) close();
-              });
+  // A run asked to stop after its last check has checked the whole file.
+  jobs_.Run([engine, path, checks](Feedback& feedback) { return engine->RunChecks(path, checks, feedback); },
+            [this](bool done) {
+              if (done) feedback_.ShowInfo(CheckFinishedText());
+            },
+            LateStop::Keep);
 }
 
-void TfrmFo::SetRunning(bool running) {
-  running_ = running;
+void TfrmFo::RunStarted() {
   for (QWidget* w : std::initializer_list<QWidget*>{ui_->pathEdit, ui_->browseButton, ui_->checksPanel,
                                                     ui_->selectAllButton, ui_->selectNoneButton, ui_->checkButton,
                                                     ui_->exportButton})
-    w->setEnabled(!running);
-  if (running) {
-    ui_->checkButton->setFocus();
-    {
-      std::lock_guard<std::mutex> lock(reports_.mutex);
-      reports_.cleared = false;
-      reports_.lines.clear();
-      listReplaced_ = false;
-      reports_.errorCount = reports_.checksTotal = reports_.checksDone = reports_.lineParts = -1;
-      reports_.checksPlanned = reports_.loadingChanged = reports_.loading = false;
-      reports_.lineValue.store(0);
-    }
-    // The list of the run before goes as the run starts; the engine's list is
-    // the worker's until the run has ended.
-    runLines_ = EventLines();
-    ui_->eventList->Attach(&runLines_);
-    ui_->stopButton->setEnabled(true);
-    ui_->stopButton->show();
-    showTimer_.start();
-  } else {
-    ui_->stopButton->hide();
-    ui_->exportButton->setEnabled(!engine_.Events().empty());
+    w->setEnabled(false);
+  listReplaced_ = false;
+  // The list of the run before goes as the run starts; the engine's list is
+  // the worker's until the run has ended.
+  runLines_ = EventLines();
+  ui_->eventList->Attach(&runLines_);
+  ui_->lineBar->setValue(0);
+  ui_->stopButton->setEnabled(true);
+  ui_->stopButton->show();
+}
+
+void TfrmFo::RunEnded(JobEnd end) {
+  // The list shows the engine's lines again: the run's (all of them shown by
+  // now), or after a stop those of the run before.
+  ui_->eventList->Rebind(&engine_.Events());
+  runLines_ = EventLines();
+  // The list is this document's only when the run replaced it: after a stop it
+  // is put back, and a run whose file could not be read keeps the one before,
+  // while the engine's lines may be neither.
+  const bool replaced = end != JobEnd::Cancelled && listReplaced_;
+  if (replaced) {
+    listDocument_ = runDocument_;
+    listLines_.reset();
   }
+  engineLinesMatch_ = replaced;
+  ShowErrorCount(engine_.ErrorCount());
+  SetWaitCursor(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->pathEdit, ui_->browseButton, ui_->checksPanel,
+                                                    ui_->selectAllButton, ui_->selectNoneButton, ui_->checkButton})
+    w->setEnabled(true);
+  ui_->stopButton->hide();
+  ui_->exportButton->setEnabled(!engine_.Events().empty());
 }
 
 void TfrmFo::btnMegseClick() {
-  if (!running_ || !ui_->stopButton->isEnabled()) return;
+  if (!jobs_.Busy() || !ui_->stopButton->isEnabled()) return;
   ui_->stopButton->setEnabled(false);  // once; the run stops at its next step
-  jobs_.Cancel();
+  jobs_.Stop();
 }
 
 void TfrmFo::btnExportClick() {
-  try {
-    feedback_.ClearCancel();
-    // The dialog opens beside the document, or in the folder used last.
-    const std::string document = ToPath(ui_->pathEdit->text());
-    std::string folder = ExtractFilePath(document);
-    if (folder.empty()) folder = RememberedFolder();
-    RunGuarded(feedback_, [&] { ExportEvents(document, engine_.Events(), NowText(true), feedback_, folder); });
-  } catch (const Cancelled&) {
-    // Nothing was written; the file that was there stays.
-  }
+  feedback_.ClearCancel();
+  // The dialog opens beside the document, or in the folder used last. A
+  // cancelled export writes nothing; the file that was there stays.
+  const std::string document = ToPath(ui_->pathEdit->text());
+  std::string folder = ExtractFilePath(document);
+  if (folder.empty()) folder = RememberedFolder();
+  jobs_.Guarded([&] { ExportEvents(document, engine_.Events(), NowText(true), feedback_, folder); });
 }
 
 void TfrmFo::btnExitClick() { close(); }
 
 void TfrmFo::closeEvent(QCloseEvent* event) {
-  if (running_) {
-    // The run stops at its next line, answering what it still asks with the
-    // default, unseen; the window closes when it has ended.
-    closeRequested_ = true;
-    jobs_.Cancel(true);
+  // A run stops at its next line, answering what it still asks with the
+  // default, unseen; the window closes when it has ended.
+  if (!jobs_.MayClose()) {
     event->ignore();
     return;
   }
@@ -400,112 +391,91 @@ void TfrmFo::ShowErrorCount(int count) {
 // ---- what the run reports (worker thread) ----
 
 void TfrmFo::ErrorCountChanged(int count) {
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.errorCount = count;
+  jobs_.Runner().Report<RunReport>([&](RunReport& r) { r.errorCount = count; });
 }
 
 void TfrmFo::EventsCleared() {
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.cleared = true;
-  reports_.lines.clear();
+  jobs_.Runner().Report<RunReport>([](RunReport& r) {
+    r.cleared = true;
+    r.lines.clear();
+  });
 }
 
 void TfrmFo::EventAppended(const std::string& line) {
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.lines.push_back(line);
+  jobs_.Runner().Report<RunReport>([&](RunReport& r) { r.lines.push_back(line); });
 }
 
 void TfrmFo::ChecksPlanned(int total) {
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.checksPlanned = true;
-  reports_.checksTotal = total;
-  reports_.checksDone = 0;
+  jobs_.Runner().Report<RunReport>([&](RunReport& r) {
+    r.checksPlanned = true;
+    r.checksTotal = total;
+    r.checksDone = -1;
+  });
 }
 
 void TfrmFo::CheckDone(int done, int total) {
-  {
-    std::lock_guard<std::mutex> lock(reports_.mutex);
-    reports_.checksDone = done;
-    reports_.checksTotal = total;
-    // The line bar shows the check's lines all read.
-    reports_.lineValue.store(lineBarValue_, std::memory_order_relaxed);
-  }
+  // The line bar shows the check's lines all read.
+  jobs_.Runner().Report<RunReport>([&](RunReport& r) {
+    r.checksDone = done;
+    r.checksTotal = total;
+    r.lineValue = lineBarValue_;
+  });
   if (onWorkerCheckDone) onWorkerCheckDone(done);
 }
 
 void TfrmFo::LoadStarted() {
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.loading = true;
-  reports_.loadingChanged = true;
+  jobs_.Runner().Report<RunReport>([](RunReport& r) { r.loading = true; });
 }
 
 void TfrmFo::LoadFinished() {
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.loading = false;
-  reports_.loadingChanged = true;
+  jobs_.Runner().Report<RunReport>([](RunReport& r) { r.loading = false; });
 }
 
 void TfrmFo::LinesPlanned(int lines) {
-  // The bar is told only when it moves visibly: publishing every one of
+  // The bar is told only when it moves visibly: reporting every one of
   // millions of lines costs more than the check itself.
   lineBarValue_ = 0;
   lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
   lineBarNext_ = lineBarStride_;
-  std::lock_guard<std::mutex> lock(reports_.mutex);
-  reports_.lineParts = lines;
-  reports_.lineValue.store(0, std::memory_order_relaxed);
+  jobs_.Runner().Report<RunReport>([&](RunReport& r) {
+    r.lineParts = lines;
+    r.lineValue = 0;
+  });
 }
 
 void TfrmFo::LineStep() {
   if (++lineBarValue_ < lineBarNext_) return;
   lineBarNext_ = lineBarValue_ + lineBarStride_;
-  reports_.lineValue.store(lineBarValue_, std::memory_order_relaxed);
+  jobs_.Runner().Report<RunReport>([&](RunReport& r) { r.lineValue = lineBarValue_; });
 }
 
 // ---- shown by the window ----
 
-void TfrmFo::ShowRunProgress() {
-  std::vector<std::string> lines;
-  bool cleared, checksPlanned, loadingChanged, loading;
-  int errorCount, checksTotal, checksDone, lineParts;
-  {
-    std::lock_guard<std::mutex> lock(reports_.mutex);
-    lines.swap(reports_.lines);
-    cleared = std::exchange(reports_.cleared, false);
-    checksPlanned = std::exchange(reports_.checksPlanned, false);
-    loadingChanged = std::exchange(reports_.loadingChanged, false);
-    loading = reports_.loading;
-    errorCount = std::exchange(reports_.errorCount, -1);
-    checksTotal = reports_.checksTotal;
-    checksDone = std::exchange(reports_.checksDone, -1);
-    lineParts = std::exchange(reports_.lineParts, -1);
-  }
-  if (!running_) return;
-  if (loadingChanged) SetWaitCursor(loading);
-  if (cleared) {
+void TfrmFo::ShowRunProgress(const RunReport& report) {
+  if (report.loading) SetWaitCursor(*report.loading);
+  if (report.cleared) {
     runLines_.clear();
     ui_->eventList->Clear();
     listReplaced_ = true;
   }
-  if (!lines.empty()) {
-    for (std::string& line : lines) runLines_.push_back(std::move(line));
+  if (!report.lines.empty()) {
+    for (const std::string& line : report.lines) runLines_.push_back(line);
     ui_->eventList->Sync();
   }
-  if (errorCount >= 0) ShowErrorCount(errorCount);
-  if (checksPlanned) {
-    SetBar(ui_->checkBar, checksTotal);
-    ui_->checkPositionLabel->setText(QStringLiteral("0/%1").arg(checksTotal));
+  if (report.errorCount >= 0) ShowErrorCount(report.errorCount);
+  if (report.checksPlanned) {
+    SetBar(ui_->checkBar, report.checksTotal);
+    ui_->checkPositionLabel->setText(QStringLiteral("0/%1").arg(report.checksTotal));
   }
-  if (checksDone >= 0) {
-    ui_->checkBar->setValue(checksDone);
-    ui_->checkPositionLabel->setText(QStringLiteral("%1/%2").arg(checksDone).arg(checksTotal));
+  if (report.checksDone >= 0) {
+    ui_->checkBar->setValue(report.checksDone);
+    ui_->checkPositionLabel->setText(QStringLiteral("%1/%2").arg(report.checksDone).arg(report.checksTotal));
   }
-  if (lineParts >= 0) {
-    lineBarParts_ = lineParts;
-    SetBar(ui_->lineBar, lineParts);
+  if (report.lineParts >= 0) {
+    lineBarParts_ = report.lineParts;
+    SetBar(ui_->lineBar, report.lineParts);
   }
-  const int value = reports_.lineValue.load(std::memory_order_relaxed);
-  ui_->lineBar->setValue(std::min(value, lineBarParts_));
+  if (report.lineValue >= 0) ui_->lineBar->setValue(std::min(report.lineValue, lineBarParts_));
 }
 
 void TfrmFo::SetWaitCursor(bool on) {

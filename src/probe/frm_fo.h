@@ -3,24 +3,21 @@
 // run them, read the events, save them to a text file. Ctrl+D opens the schema
 // validation window.
 //
-// A run goes on a worker thread (JobRunner). Its reports (bars, counter, new
-// event lines) are gathered there and shown by the window at its own pace, a
-// batch at a time. Meanwhile the window's controls are disabled, except
-// "Kilépés" (stops the run, then closes) and "Mégse" (shown during a run; Esc
-// presses it), which stops the run and puts back the list of the run before.
+// A run goes on a worker thread (WindowJobs). Its reports (bars, counter, new
+// event lines) go to the window with the job's other news and are shown as the
+// window's thread gets to them, what came meanwhile at once. Meanwhile the
+// window's controls are disabled, except "Kilépés" (stops the run, then
+// closes) and "Mégse" (shown during a run; Esc presses it), which stops the run
+// and puts back the list of the run before.
 #include <QPointer>
 #include <QWidget>
-#include <QTimer>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "checker/checker.h"
 #include "common/feedback.h"
-#include "qt/job_runner.h"
+#include "qt/window_jobs.h"
 
 class QProgressBar;
 
@@ -47,8 +44,8 @@ class TfrmFo : public QWidget, private CheckObserver {
   Checker& Engine() { return engine_; }
   // What the window and its runs report through.
   Feedback& UserFeedback() { return feedback_; }
-  bool Running() const { return running_; }
-  JobRunner& Jobs() { return jobs_; }
+  bool Running() const { return jobs_.Busy(); }
+  JobRunner& Jobs() { return jobs_.Runner(); }
 
   // Called on the worker thread after each check of a run, before the window is
   // told: tests hold the run there while they look at the window.
@@ -116,36 +113,22 @@ class TfrmFo : public QWidget, private CheckObserver {
   void NoteSchemaVersion(const std::string& path);
   CheckSet TickedChecks() const;
   void SetBar(QProgressBar* bar, int parts);
-  void SetRunning(bool running);
-  // Shows what the run reported since the last call (window's thread).
-  void ShowRunProgress();
+  // The controls while a run goes on, and after it (with how it ended).
+  void RunStarted();
+  void RunEnded(JobEnd end);
+  // What the run reported since the window last looked.
+  struct RunReport;
+  void ShowRunProgress(const RunReport& report);
   void SetWaitCursor(bool on);
-
-  // What the run reported and the window has not shown yet; written by the
-  // worker, taken by the window.
-  struct RunReports {
-    std::mutex mutex;
-    bool cleared = false;
-    std::vector<std::string> lines;
-    int errorCount = -1;  // -1: no change
-    int checksTotal = -1;
-    int checksDone = -1;
-    bool checksPlanned = false;
-    int lineParts = -1;  // -1: no new check
-    bool loading = false;
-    bool loadingChanged = false;
-    std::atomic<int> lineValue{0};  // published every stride
-  };
 
   std::unique_ptr<Ui::TfrmFo> ui_;
   Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;
-  bool running_ = false;
-  bool closeRequested_ = false;
   bool cursorOverridden_ = false;
   bool centred_ = false;
-  RunReports reports_;
+  // The document of the running run.
+  std::string runDocument_;
   // The document of the list's findings, and whether the engine still holds
   // its lines (not after a stopped run); else they are read into listLines_.
   std::string listDocument_;
@@ -156,14 +139,13 @@ class TfrmFo : public QWidget, private CheckObserver {
   // The list during a run: the lines shown so far (the engine's own list is the
   // worker's until the run has ended).
   EventLines runLines_;
-  QTimer showTimer_;
   int lineBarParts_ = 0;
   // Worker side of the line bar.
   int lineBarValue_ = 0;
   int lineBarStride_ = 1;
   int lineBarNext_ = 1;
   // Last: stops and waits for a run before the rest goes.
-  JobRunner jobs_;
+  WindowJobs jobs_;
 };
 
 }  // namespace varno::checker

@@ -2,21 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFont>
 #include <QKeyEvent>
 #include <QWidget>
 
 namespace varno::checker {
-
-void UseProbeFontSubstitutes() {
-  static bool substituted = false;
-  if (substituted) return;
-  substituted = true;
-  // Liberation Sans has the metrics of the common Windows sans faces; DejaVu
-  // Sans is the last resort.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
-                                                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-}
 
 void SetStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon) {
   button->setIcon(button->style()->standardIcon(icon));

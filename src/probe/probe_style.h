@@ -1,13 +1,15 @@
 #pragma once
-// What the checker's windows share beside their forms: the font substitutes,
-// the buttons' style icons, and the key preview that lets a window see every key
-// before its controls do. FitOnScreen comes from the shared Qt pieces.
+// What the checker's windows share beside their forms: the buttons' style
+// icons, and the key preview that lets a window see every key before its
+// controls do. FitOnScreen and the font substitutes come from the shared Qt
+// pieces.
 #include <QObject>
 #include <QString>
 #include <QStyle>
 #include <functional>
 
 #include "qt/fit_on_screen.h"
+#include "qt/window_font.h"
 
 class QAbstractButton;
 class QWidget;
@@ -16,11 +18,6 @@ namespace varno::checker {
 
 // A caption of the windows, from its UTF-8 source text.
 inline QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// The windows' font is bold 8-point "MS Sans Serif" (set in their forms); this
-// maps that family to metric-compatible faces on Linux. Call before a window
-// is set up.
-void UseProbeFontSubstitutes();
 
 // Gives a button the style's own icon `icon`.
 void SetStandardIcon(QAbstractButton* button, QStyle::StandardPixmap icon);

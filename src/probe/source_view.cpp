@@ -39,7 +39,7 @@ int FindingLineNumber(std::string_view event) {
 
 SourceLineWindow::SourceLineWindow(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::SourceLineWindow>()) {
-  UseProbeFontSubstitutes();
+  UseWindowFontSubstitutes();
   ui_->setupUi(this);
   SetStandardIcon(ui_->closeButton, QStyle::SP_DialogCloseButton);
   connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -45,27 +45,53 @@ class JobRunner::Job : public UserInterface, public std::enable_shared_from_this
     return Dialog(Request::Kind::SaveFile, dialog, chosen);
   }
 
-  void WaitOpen() override { Queue({WaitEvent::Open, {}}); }
+  void WaitOpen() override { Queue({Event::Open, {}, nullptr}); }
   void WaitUpdate(const WaitState& state) override {
     if (runner_->onWorkerWaitState) runner_->onWorkerWaitState(state);
-    Queue({WaitEvent::Update, state});
+    Queue({Event::Update, state, nullptr});
   }
-  void WaitDestroy() override { Queue({WaitEvent::Destroy, {}}); }
+  void WaitDestroy() override { Queue({Event::Destroy, {}, nullptr}); }
   // The window's thread handles its events by itself.
   void ProcessEvents() override {}
   bool CancelRequested() override { return cancel.load(std::memory_order_relaxed); }
 
-  struct WaitEvent {
-    enum Kind { Open, Update, Destroy } kind;
+  // A change of the wait window, or a report of the job's own.
+  struct Event {
+    enum Kind { Open, Update, Destroy, Report } kind = Open;
     WaitState state;
+    std::unique_ptr<JobReport> report;
   };
 
-  // Takes the queued wait-window changes (window's thread).
-  std::deque<WaitEvent> TakeWaitEvents() {
-    std::deque<WaitEvent> events;
+  // Takes what waits in the queue (window's thread).
+  std::deque<Event> TakeQueued() {
+    std::deque<Event> events;
     std::lock_guard<std::mutex> lock(mutex);
-    events.swap(waitQueue_);
+    events.swap(queue_);
     return events;
+  }
+
+  // Adds to the report of `kind` at the end of the queue, or queues a new one.
+  void AddReport(const std::type_info& kind, std::unique_ptr<JobReport> (*make)(),
+                 const std::function<void(JobReport&)>& add) {
+    bool post = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (abandoned_) return;
+      if (!queue_.empty()) {
+        Event& last = queue_.back();
+        if (last.kind == Event::Report && typeid(*last.report) == kind) {
+          add(*last.report);
+          return;
+        }
+      }
+      std::unique_ptr<JobReport> report = make();
+      add(*report);
+      post = queue_.empty();
+      Event& event = queue_.emplace_back();
+      event.kind = Event::Report;
+      event.report = std::move(report);
+    }
+    if (post) PostDrain();
   }
 
   // Lets the worker go on with the answer (window's thread).
@@ -123,32 +149,34 @@ class JobRunner::Job : public UserInterface, public std::enable_shared_from_this
   // Queues a wait-window change. An update of the phase that the last queued
   // update shows replaces it; the window's thread is asked to drain the queue
   // only when it was empty, so at most one drain is pending at any time.
-  void Queue(WaitEvent event) {
+  void Queue(Event event) {
     bool post = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
       if (abandoned_) return;
-      if (event.kind == WaitEvent::Update && !waitQueue_.empty()) {
-        WaitEvent& last = waitQueue_.back();
-        if (last.kind == WaitEvent::Update && last.state.message == event.state.message &&
+      if (event.kind == Event::Update && !queue_.empty()) {
+        Event& last = queue_.back();
+        if (last.kind == Event::Update && last.state.message == event.state.message &&
             last.state.progressMode == event.state.progressMode) {
           last.state = std::move(event.state);
           return;
         }
       }
-      post = waitQueue_.empty();
-      waitQueue_.push_back(std::move(event));
+      post = queue_.empty();
+      queue_.push_back(std::move(event));
     }
-    if (post) {
-      std::shared_ptr<Job> self = shared_from_this();
-      QMetaObject::invokeMethod(
-          runner_, [self] { self->runner_->Drain(*self); }, Qt::QueuedConnection);
-    }
+    if (post) PostDrain();
+  }
+
+  void PostDrain() {
+    std::shared_ptr<Job> self = shared_from_this();
+    QMetaObject::invokeMethod(
+        runner_, [self] { self->runner_->Drain(*self); }, Qt::QueuedConnection);
   }
 
   std::condition_variable changed_;
   bool abandoned_ = false;
-  std::deque<WaitEvent> waitQueue_;
+  std::deque<Event> queue_;
 };
 
 JobRunner::JobRunner(UserInterface& ui, QWidget* owner) : ui_(ui), owner_(owner) {
@@ -211,25 +239,34 @@ void JobRunner::ResumeHeld() {
 
 T_frmWaitWin* JobRunner::WaitWindow() const { return waitWindow_.data(); }
 
-void JobRunner::Drain(Job& job) {
-  // A drain that comes late for a job that has ended finds nothing to do.
-  if (&job == job_.get()) ShowWaitEvents(job);
+void JobRunner::AddReport(const std::type_info& kind, std::unique_ptr<JobReport> (*make)(),
+                          const std::function<void(JobReport&)>& add) {
+  // job_ changes only while no worker runs: when a job starts and after it has ended.
+  if (job_) job_->AddReport(kind, make, add);
 }
 
-void JobRunner::ShowWaitEvents(Job& job) {
-  for (Job::WaitEvent& event : job.TakeWaitEvents()) {
+void JobRunner::Drain(Job& job) {
+  // A drain that comes late for a job that has ended finds nothing to do.
+  if (&job == job_.get()) ShowQueued(job);
+}
+
+void JobRunner::ShowQueued(Job& job) {
+  for (Job::Event& event : job.TakeQueued()) {
     switch (event.kind) {
-      case Job::WaitEvent::Open:
-      case Job::WaitEvent::Update:
+      case Job::Event::Report:
+        if (onReport) onReport(*event.report);
+        break;
+      case Job::Event::Open:
+      case Job::Event::Update:
         if (!waitWindow_) {
           waitWindow_ = new T_frmWaitWin(owner_.data());
           waitWindow_->SetCancel([this] { Cancel(); });
         }
-        if (event.kind == Job::WaitEvent::Open) break;
+        if (event.kind == Job::Event::Open) break;
         waitWindow_->ShowState(event.state);
         if (onWaitShown) onWaitShown(event.state);
         break;
-      case Job::WaitEvent::Destroy:
+      case Job::Event::Destroy:
         CloseWaitWindow();
         break;
     }
@@ -249,11 +286,12 @@ void JobRunner::Answer(const std::shared_ptr<Job>& job, const std::shared_ptr<Re
     job->Answered(*request, false);  // the default answer, nothing shown
     return;
   }
+  // What the job reported before it asked comes first.
+  ShowQueued(*job);
   // The box or dialog is modal: it runs an event loop of its own until it is
   // answered. The window does not go away while its job runs, and its job's end
   // cannot come before the answer (the job waits for it); nothing of the runner
   // is touched after the dialog, only the job, which the request holds.
-  if (beforeDialog) beforeDialog();
   bool result = false;
   switch (request->kind) {
     case Request::Kind::Message:
@@ -276,8 +314,8 @@ void JobRunner::JobFinished() {
     return;
   }
   std::shared_ptr<Job> job = std::move(job_);
-  // What the job showed last, then the window goes.
-  ShowWaitEvents(*job);
+  // What the job showed and reported last, then the wait window goes.
+  ShowQueued(*job);
   CloseWaitWindow();
   running_ = false;
   lastCancelRequested_ = job->cancel.load();

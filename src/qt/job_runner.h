@@ -9,6 +9,10 @@
 //   it), with a "Mégse" button that stops the job. Its changes are queued; the
 //   updates within one phase (same text, same mode) are merged, so the window's
 //   thread sees at most one pending update however fast the job steps;
+// - what else the job tells its window while it goes (a check run's findings
+//   and bars) takes the same way: the worker adds to a JobReport that waits in
+//   the queue, the window's thread takes it in order with the wait window's
+//   changes and before the job's next question;
 // - the cancel request is an atomic flag the job looks at in its steps.
 // When the job has ended, a continuation runs on the window's thread with how it
 // ended and what it returned. One job at a time per runner.
@@ -22,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
 
 #include "common/feedback.h"
 
@@ -36,6 +41,14 @@ enum class JobEnd {
   Finished,   // the work ran to its end
   Failed,     // an error ended it; the error box has been shown (RunGuarded)
   Cancelled,  // it was stopped; it put back what it had changed
+};
+
+// What a job reports to its window besides the wait window. A window derives
+// its own kind; the reports that come one after another while the window's
+// thread is busy are one report by the time it takes them.
+class JobReport {
+ public:
+  virtual ~JobReport() = default;
 };
 
 class JobRunner : public QObject {
@@ -75,6 +88,15 @@ class JobRunner : public QObject {
   // The wait window while it is up, else nullptr.
   T_frmWaitWin* WaitWindow() const;
 
+  // Called by the running job's work, on the worker thread: `add(R&)` writes
+  // into the report of kind R (derived from JobReport) that waits to be shown,
+  // a new one when none waits. It runs under the queue's lock: keep it short.
+  // Nothing is kept when no job runs.
+  template <class R, class Add>
+  void Report(Add&& add);
+  // Called on this thread with each report taken from the queue.
+  std::function<void(JobReport&)> onReport;
+
   // Event interval of the jobs' feedback (tests make every step an event pass).
   std::chrono::milliseconds eventInterval = Feedback::kDefaultEventInterval;
 
@@ -83,9 +105,6 @@ class JobRunner : public QObject {
   std::function<void(const WaitState&)> onWorkerWaitState;
   // Called on this thread after the wait window has shown a state.
   std::function<void(const WaitState&)> onWaitShown;
-  // Called on this thread before a message or dialog of the job is shown: the
-  // window brings what it shows of the job up to date first.
-  std::function<void()> beforeDialog;
 
  private:
   class Job;
@@ -93,8 +112,10 @@ class JobRunner : public QObject {
   struct Request;
 
   bool StartJob(std::function<void(Feedback&)> work, std::function<void(JobEnd)> done);
+  void AddReport(const std::type_info& kind, std::unique_ptr<JobReport> (*make)(),
+                 const std::function<void(JobReport&)>& add);
   void Drain(Job& job);
-  void ShowWaitEvents(Job& job);
+  void ShowQueued(Job& job);
   void Answer(const std::shared_ptr<Job>& job, const std::shared_ptr<Request>& request);
   void JobFinished();
   void CloseWaitWindow();
@@ -130,6 +151,14 @@ bool JobRunner::Start(Work work, Done done) {
                       done(end, std::move(value));
                     });
   }
+}
+
+template <class R, class Add>
+void JobRunner::Report(Add&& add) {
+  static_assert(std::is_base_of_v<JobReport, R>);
+  AddReport(
+      typeid(R), [] { return std::unique_ptr<JobReport>(new R()); },
+      [&add](JobReport& report) { add(static_cast<R&>(report)); });
 }
 
 }  // namespace varno

@@ -339,7 +339,9 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
       document_(std::move(document)),
       feedback_(ui),
       registry_(registry),
-      jobs_(ui, this) {
+      jobs_(*this, feedback_) {
+  jobs_.onStart = [this] { SetWorking(true); };
+  jobs_.onEnd = [this](JobEnd) { SetWorking(false); };
   if (!registry_) {
     ownRegistry_ = std::make_unique<UserRegistryFile>();
     registry_ = ownRegistry_.get();
@@ -354,8 +356,8 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
   ConnectBenfordTab();
   ConnectPriorTab();
   SetCancelButton(ui_->closeButton);
-  connect(ui_->recomputeButton, &QPushButton::clicked, this, [this] { Guarded([this] { Recompute(); }); });
-  connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveWorkbook(); }); });
+  connect(ui_->recomputeButton, &QPushButton::clicked, this, [this] { jobs_.Guarded([this] { Recompute(); }); });
+  connect(ui_->saveButton, &QPushButton::clicked, this, [this] { jobs_.Guarded([this] { SaveWorkbook(); }); });
   connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
 
   ShowSettings();
@@ -394,15 +396,15 @@ void TfrmElemzesek::SetUpControls() {
 }
 
 void TfrmElemzesek::ConnectTrialBalanceTab() {
-  OnRowActivated(ui_->trialBalanceGrid, this, [this](int r) { Guarded([this, r] { OpenAccountLedger(r); }); });
+  OnRowActivated(ui_->trialBalanceGrid, this, [this](int r) { jobs_.Guarded([this, r] { OpenAccountLedger(r); }); });
 }
 
 void TfrmElemzesek::ConnectTestsTab() {
   OnRowActivated(ui_->testsGrid, this, [this](int row) {
-    Guarded([this, row] { if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]); });
+    jobs_.Guarded([this, row] { if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]); });
   });
   connect(ui_->testItemsButton, &QPushButton::clicked, this, [this] {
-    Guarded([this] {
+    jobs_.Guarded([this] {
       const QModelIndex current = ui_->testsGrid->currentIndex();
       const int row = current.isValid() ? current.row() : 0;
       if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]);
@@ -413,13 +415,13 @@ void TfrmElemzesek::ConnectTestsTab() {
 void TfrmElemzesek::ConnectBenfordTab() {
   OnRowActivated(ui_->benfordGrid, this, [this](int row) {
     // Rows 0..8 the first digits 1..9, then the pairs 10..99.
-    Guarded([this, row] { OpenBenfordItems(row + 1); });
+    jobs_.Guarded([this, row] { OpenBenfordItems(row + 1); });
   });
 }
 
 void TfrmElemzesek::ConnectPriorTab() {
   connect(ui_->priorBrowseButton, &QPushButton::clicked, this, [this] {
-    Guarded([this] {
+    jobs_.Guarded([this] {
       FileDialogRequest request;
       request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
       request.initialDir = ExtractFilePath(document_->Path);
@@ -428,7 +430,7 @@ void TfrmElemzesek::ConnectPriorTab() {
     });
   });
   connect(ui_->priorLoadButton, &QPushButton::clicked, this,
-          [this] { Guarded([this] { LoadPrior(ToPath(ui_->priorPathEdit->text())); }); });
+          [this] { jobs_.Guarded([this] { LoadPrior(ToPath(ui_->priorPathEdit->text())); }); });
 }
 
 // ---------------------------------------------------------------- settings <-> controls
@@ -474,40 +476,12 @@ void TfrmElemzesek::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && firstShow_) {
     firstShow_ = false;
     // The analyses start once the window is up, so that their wait window has an owner to stay above.
-    QTimer::singleShot(0, this, [this] { Guarded([this] { Recompute(); }); });
+    QTimer::singleShot(0, this, [this] { jobs_.Guarded([this] { Recompute(); }); });
   }
-}
-
-void TfrmElemzesek::Guarded(const std::function<void()>& handler) {
-  try {
-    RunGuarded(feedback_, handler);
-  } catch (const Cancelled&) {
-  }
-}
-
-template <class Work, class Then>
-void TfrmElemzesek::RunStep(Work work, Then then) {
-  if (busy_) return;
-  jobs_.eventInterval = feedback_.EventInterval();
-  busy_ = true;
-  SetWorking(true);
-  jobs_.Start(std::move(work), [this, then = std::move(then)](JobEnd end, auto&&... result) mutable {
-    busy_ = false;
-    SetWorking(false);
-    // Nothing of a step that failed or was stopped is taken over, nor of one
-    // that was asked to stop and ended before it looked.
-    const bool stopped = jobs_.CancelRequested();
-    // A finished job always brings its result; the step gets the value itself.
-    if (closeAfterWork_)
-      close();
-    else if (end == JobEnd::Finished && !stopped && (true && ... && result.has_value()))
-      Guarded([&] { then(std::move(*result)...); });
-  });
 }
 
 void TfrmElemzesek::SetWorking(bool working) {
   if (working) {
-    focusBeforeWork_ = focusWidget();
     ui_->tabs->setEnabled(false);
     ui_->recomputeButton->setEnabled(false);
     ui_->saveButton->setEnabled(false);
@@ -516,16 +490,11 @@ void TfrmElemzesek::SetWorking(bool working) {
   ui_->tabs->setEnabled(true);
   ui_->recomputeButton->setEnabled(true);
   ui_->saveButton->setEnabled(report_ != nullptr);
-  if (focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
-    focusBeforeWork_->setFocus(Qt::OtherFocusReason);
-  focusBeforeWork_ = nullptr;
 }
 
 void TfrmElemzesek::closeEvent(QCloseEvent* event) {
-  if (busy_) {
-    // The step stops at its next check; the window closes once it has ended.
-    closeAfterWork_ = true;
-    jobs_.Cancel(true);
+  // While a step runs it stops at its next check; the window closes once it has ended.
+  if (!jobs_.MayClose()) {
     event->ignore();
     return;
   }
@@ -541,7 +510,7 @@ void TfrmElemzesek::Recompute() {
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
-  RunStep(
+  jobs_.Run(
       [document, s](Feedback& feedback) {
         auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
         auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, feedback));
@@ -562,7 +531,7 @@ void TfrmElemzesek::ShowReport() {
   auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
   auto* tesztek = static_cast<ResultModel*>(tesztModel_);
   auto* benford = static_cast<ResultModel*>(benfordModel_);
-  ui_->saveButton->setEnabled(report_ != nullptr && !busy_);
+  ui_->saveButton->setEnabled(report_ != nullptr && !jobs_.Busy());
   ui_->testItemsButton->setEnabled(report_ != nullptr);
   ui_->priorLoadButton->setEnabled(report_ != nullptr);
   if (!report_) {
@@ -669,7 +638,7 @@ void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
 void TfrmElemzesek::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
   auto* benford = static_cast<ResultModel*>(benfordModel_);
   const BenfordResult& b = report->benford;
-  auto open = [this](int digits) { Guarded([this, digits] { OpenBenfordItems(digits); }); };
+  auto open = [this](int digits) { jobs_.Guarded([this, digits] { OpenBenfordItems(digits); }); };
   FillBenfordChart(ui_->firstDigitChart, b.firstDigit, QStringLiteral("Első számjegy"), open);
   FillBenfordChart(ui_->firstTwoDigitsChart, b.firstTwoDigits, QStringLiteral("Első két számjegy"), open);
   ui_->firstDigitLabel->setText(BenfordSummary(b.firstDigit));
@@ -737,66 +706,66 @@ void TfrmElemzesek::ShowMonthly(const TrialBalance& tb) {
 // ---------------------------------------------------------------- account ledger
 
 void TfrmElemzesek::OpenAccountLedger(int line) {
-  if (busy_ || !report_) return;
+  if (jobs_.Busy() || !report_) return;
   const std::vector<KivonatLine> lines = KivonatLines(report_->trialBalance);
   if (line < 0 || line >= static_cast<int>(lines.size()) || lines[static_cast<size_t>(line)].kind != KivonatLine::Account)
     return;
   const int32_t kod = report_->trialBalance.rows[static_cast<size_t>(lines[static_cast<size_t>(line)].index)].kod;
   const std::shared_ptr<LoadedDocument> document = document_;
   const std::shared_ptr<LedgerView> view = view_;
-  RunStep([document, view, kod](Feedback& feedback) { return BuildAccountLedger(*view, kod, feedback); },
-          [this](std::optional<AccountLedger> result) {
-            lastLedger_ = std::move(*result);
-            const AccountLedger& ledger = *lastLedger_;
-            T_frm1max1 window(this);
-            window.setWindowTitle(QStringLiteral("Számlakarton – ") + Q(ledger.account) +
-                                  (ledger.name.empty() ? QString() : QStringLiteral(" ") + Q(ledger.name)));
-            window.SetDefaultSize(900, 520);
-            Ui::ResultListWindow list;
-            list.setupUi(window.ClientArea());
-            QTableView* grid = list.resultGrid;
-            SetUpGrid(grid, grid->font());
-            auto* model = new ResultModel(&window);
-            const AccountLedger* lp = &ledger;
-            model->Reset({{QStringLiteral("Dátum")},
-                          {QStringLiteral("Bizonylatszám")},
-                          {QStringLiteral("Szöveg")},
-                          {QStringLiteral("Ellenszámla")},
-                          {QStringLiteral("Partner")},
-                          {QStringLiteral("Tartozik"), true},
-                          {QStringLiteral("Követel"), true},
-                          {QStringLiteral("Egyenleg"), true},
-                          {QStringLiteral("Megjegyzés")}},
-                         static_cast<int>(ledger.lines.size()) + 1,
-                         [lp](int row, int column) -> QString {
-                           if (row == static_cast<int>(lp->lines.size())) {  // totals
-                             switch (column) {
-                               case 2: return QStringLiteral("Összesen");
-                               case 5: return Money(lp->totals.debit);
-                               case 6: return Money(lp->totals.credit);
-                               case 7: return Money(lp->Balance());
-                               default: return QString();
+  jobs_.Run([document, view, kod](Feedback& feedback) { return BuildAccountLedger(*view, kod, feedback); },
+            [this](std::optional<AccountLedger> result) {
+              lastLedger_ = std::move(*result);
+              const AccountLedger& ledger = *lastLedger_;
+              T_frm1max1 window(this);
+              window.setWindowTitle(QStringLiteral("Számlakarton – ") + Q(ledger.account) +
+                                    (ledger.name.empty() ? QString() : QStringLiteral(" ") + Q(ledger.name)));
+              window.SetDefaultSize(900, 520);
+              Ui::ResultListWindow list;
+              list.setupUi(window.ClientArea());
+              QTableView* grid = list.resultGrid;
+              SetUpGrid(grid, grid->font());
+              auto* model = new ResultModel(&window);
+              const AccountLedger* lp = &ledger;
+              model->Reset({{QStringLiteral("Dátum")},
+                            {QStringLiteral("Bizonylatszám")},
+                            {QStringLiteral("Szöveg")},
+                            {QStringLiteral("Ellenszámla")},
+                            {QStringLiteral("Partner")},
+                            {QStringLiteral("Tartozik"), true},
+                            {QStringLiteral("Követel"), true},
+                            {QStringLiteral("Egyenleg"), true},
+                            {QStringLiteral("Megjegyzés")}},
+                           static_cast<int>(ledger.lines.size()) + 1,
+                           [lp](int row, int column) -> QString {
+                             if (row == static_cast<int>(lp->lines.size())) {  // totals
+                               switch (column) {
+                                 case 2: return QStringLiteral("Összesen");
+                                 case 5: return Money(lp->totals.debit);
+                                 case 6: return Money(lp->totals.credit);
+                                 case 7: return Money(lp->Balance());
+                                 default: return QString();
+                               }
                              }
-                           }
-                           const AccountLedgerLine& x = lp->lines[static_cast<size_t>(row)];
-                           switch (column) {
-                             case 0: return DayText(x.day);
-                             case 1: return Q(x.documentNumber);
-                             case 2: return Q(x.text);
-                             case 3: return Q(x.contraAccount);
-                             case 4: return Q(x.partner);
-                             case 5: return x.debit != 0 || x.credit == 0 ? Money(x.debit) : QString();
-                             case 6: return x.credit != 0 ? Money(x.credit) : QString();
-                             case 7: return Money(x.balance);
-                             default: return x.opening ? QStringLiteral("nyitó tétel") : QString();
-                           }
-                         },
-                         [lp](int row) { return row == static_cast<int>(lp->lines.size()); });
-            grid->setModel(model);
-            FitColumns(grid);
-            if (onLedgerShown) QTimer::singleShot(0, &window, [this, &window] { onLedgerShown(window); });
-            window.exec();
-          });
+                             const AccountLedgerLine& x = lp->lines[static_cast<size_t>(row)];
+                             switch (column) {
+                               case 0: return DayText(x.day);
+                               case 1: return Q(x.documentNumber);
+                               case 2: return Q(x.text);
+                               case 3: return Q(x.contraAccount);
+                               case 4: return Q(x.partner);
+                               case 5: return x.debit != 0 || x.credit == 0 ? Money(x.debit) : QString();
+                               case 6: return x.credit != 0 ? Money(x.credit) : QString();
+                               case 7: return Money(x.balance);
+                               default: return x.opening ? QStringLiteral("nyitó tétel") : QString();
+                             }
+                           },
+                           [lp](int row) { return row == static_cast<int>(lp->lines.size()); });
+              grid->setModel(model);
+              FitColumns(grid);
+              if (onLedgerShown) QTimer::singleShot(0, &window, [this, &window] { onLedgerShown(window); });
+              window.exec();
+            });
 }
 
 // ---------------------------------------------------------------- items in the record browser
@@ -804,7 +773,7 @@ void TfrmElemzesek::OpenAccountLedger(int line) {
 void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> positions) {
   const std::shared_ptr<LoadedDocument> document = document_;
   const int64_t count = static_cast<int64_t>(positions.size());
-  RunStep(
+  jobs_.Run(
       [document, positions = std::move(positions)](Feedback& feedback) {
         return CopyItems(ItemTableOf(*document), positions, feedback);
       },
@@ -814,7 +783,7 @@ void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> posit
 }
 
 void TfrmElemzesek::OpenTestItems(JournalTestId id) {
-  if (busy_ || !report_) return;
+  if (jobs_.Busy() || !report_) return;
   if (id == JournalTestId::ByRecorder) {
     OpenRecorders();
     return;
@@ -874,7 +843,7 @@ void TfrmElemzesek::OpenRecorders() {
   const std::shared_ptr<LedgerView> view = view_;
   const QString caption = row.none ? QStringLiteral("Rögzítő nélküli tételek")
                                    : QStringLiteral("A rögzítő tételei: ") + Q(row.name);
-  RunStep(
+  jobs_.Run(
       [document, view, row](Feedback& feedback) {
         feedback.CheckCancel();
         const std::vector<int32_t> positions = RecorderItemPositions(*view, row);
@@ -895,12 +864,12 @@ void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTabl
 }
 
 void TfrmElemzesek::OpenBenfordItems(int digits) {
-  if (busy_ || !report_ || digits < 1 || digits > 99) return;
+  if (jobs_.Busy() || !report_ || digits < 1 || digits > 99) return;
   const std::shared_ptr<LoadedDocument> document = document_;
   const std::shared_ptr<LedgerView> view = view_;
   const QString caption = (digits < 10 ? QStringLiteral("Az első számjegy: ") : QStringLiteral("Az első két számjegy: ")) +
                           QString::number(digits);
-  RunStep(
+  jobs_.Run(
       [document, view, digits](Feedback& feedback) {
         feedback.CheckCancel();
         const std::vector<int32_t> positions = BenfordItems(*view, digits);
@@ -915,7 +884,7 @@ void TfrmElemzesek::OpenBenfordItems(int digits) {
 // ---------------------------------------------------------------- report workbook
 
 void TfrmElemzesek::SaveWorkbook() {
-  if (busy_ || !report_) return;
+  if (jobs_.Busy() || !report_) return;
   FileDialogRequest request;
   request.filter = W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
   request.initialDir = ExtractFilePath(document_->Path);
@@ -939,7 +908,7 @@ void TfrmElemzesek::SaveWorkbook() {
       lastLedger_ ? std::make_shared<const AccountLedger>(*lastLedger_) : nullptr;
   const std::shared_ptr<const PriorYearComparison> prior =
       prior_ ? std::make_shared<const PriorYearComparison>(*prior_) : nullptr;
-  RunStep(
+  jobs_.Run(
       [document, view, report, settings, header, ledger, prior, path](Feedback& feedback) {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
         WriteAnalysisWorkbook(path, content, feedback);
@@ -960,7 +929,7 @@ struct PriorDocument {
 }  // namespace
 
 void TfrmElemzesek::LoadPrior(const std::string& path) {
-  if (busy_ || !report_) return;
+  if (jobs_.Busy() || !report_) return;
   if (path.empty()) {
     feedback_.ShowError(W("Meg kell adni az előző évi XML fájl nevét és elérési útját."));
     ui_->priorPathEdit->setFocus(Qt::OtherFocusReason);
@@ -973,7 +942,7 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
   }
   const OpeningJournals opening = reportSettings_.opening;
   const TrialBalanceSettings tbSettings = reportSettings_.trialBalance;
-  RunStep(
+  jobs_.Run(
       [path, opening, tbSettings](Feedback& feedback) {
         PriorDocument out;
         HeaderCheckResult check = VerifyXMLHeader(path, feedback);

@@ -5,7 +5,7 @@
 // law and the monthly turnover as charts, and last year's trial balance beside
 // this year's. "Munkafüzet mentése…" writes the report workbook.
 //
-// Every analysis step runs on the window's JobRunner with its wait window and
+// Every analysis step runs on the window's WindowJobs with its wait window and
 // "Mégse"; the window's controls are disabled meanwhile, and a step that is
 // stopped leaves the window as it was. The window keeps the document it works on
 // alive while it is open; the main window is blocked meanwhile (the window is
@@ -20,7 +20,7 @@
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
 #include "common/feedback.h"
-#include "qt/job_runner.h"
+#include "qt/window_jobs.h"
 #include "varnoxml/document.h"
 #include "viewer/base_forms.h"
 
@@ -55,8 +55,8 @@ class TfrmElemzesek : public T_frm1max1 {
   ~TfrmElemzesek() override;
 
   Feedback& UserFeedback() { return feedback_; }
-  JobRunner& Jobs() { return jobs_; }
-  bool Busy() const { return busy_; }
+  JobRunner& Jobs() { return jobs_.Runner(); }
+  bool Busy() const { return jobs_.Busy(); }
   const LoadedDocument& Document() const { return *document_; }
   // The results shown, once the analyses have run.
   const analysis::AnalysisReport* Report() const { return report_ ? report_.get() : nullptr; }
@@ -106,9 +106,7 @@ class TfrmElemzesek : public T_frm1max1 {
   void ShowItemTable(const QString& caption, int64_t count, MemTable& table);
   void OpenRecorders();
 
-  void Guarded(const std::function<void()>& handler);
-  template <class Work, class Then>
-  void RunStep(Work work, Then then);
+  // Disables the tabs and the buttons while a step runs, and gives them back afterwards.
   void SetWorking(bool working);
 
   std::unique_ptr<Ui::TfrmElemzesek> ui_;
@@ -128,15 +126,12 @@ class TfrmElemzesek : public T_frm1max1 {
   std::optional<analysis::PriorYearComparison> prior_;
   std::optional<analysis::AccountLedger> lastLedger_;
   bool firstShow_ = true;
-  bool busy_ = false;
-  bool closeAfterWork_ = false;
-  QPointer<QWidget> focusBeforeWork_;
   QAbstractTableModel* kivonatModel_ = nullptr;
   QAbstractTableModel* tesztModel_ = nullptr;
   QAbstractTableModel* benfordModel_ = nullptr;
   QAbstractTableModel* elozoEvModel_ = nullptr;
   // Last: it stops and waits for a running step before the rest goes.
-  JobRunner jobs_;
+  WindowJobs jobs_;
 };
 
 }  // namespace varno::viewer

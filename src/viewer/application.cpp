@@ -16,7 +16,7 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   QApplication::setOrganizationName(QStringLiteral("Varno"));
   QGuiApplication::setDesktopFileName(QStringLiteral("varnoview"));
   InstallQtHungarianTexts(app);
-  InstallFontSubstitutions();
+  InitViewerWindows();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoview/varnoview.svg")));
   ui_ = std::make_unique<QtUserInterface>();
   excel_ = std::make_unique<ExcelSession>();

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "qt/fit_on_screen.h"
+#include "qt/window_font.h"
 #include "ui_base_forms.h"
 
 // The windows' pictures live in a resource file of this static library; its
@@ -16,20 +17,16 @@ static void InitViewerResources() { Q_INIT_RESOURCE(varnoview); }
 
 namespace varno::viewer {
 
-void InstallFontSubstitutions() {
+void InitViewerWindows() {
   static bool done = false;
   if (done) return;
   done = true;
   InitViewerResources();
-  // The windows are laid out for "MS Sans Serif"; Liberation Sans has the same
-  // metrics as the common Windows sans faces, DejaVu Sans is the last resort.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                              QStringLiteral("DejaVu Sans")});
+  UseWindowFontSubstitutes();
 }
 
 QFont WindowFont(bool bold) {
-  InstallFontSubstitutions();
+  InitViewerWindows();
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSize(8);
   font.setBold(bold);

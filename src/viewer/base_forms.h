@@ -22,8 +22,9 @@ namespace varno::viewer {
 
 // The program's window font ("MS Sans Serif" 8 point bold or its stand-in).
 QFont WindowFont(bool bold = true);
-// Registers the font substitutions once (called by the windows and by main()).
-void InstallFontSubstitutions();
+// Registers the windows' pictures and the font substitutes once (called by the
+// windows and by main()).
+void InitViewerWindows();
 
 class T_frm1 : public QDialog {
   Q_OBJECT

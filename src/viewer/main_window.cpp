@@ -68,7 +68,7 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
       ui_(std::make_unique<Ui::TXML_frmLoading>()),
       exporter_(exporter),
       feedback_(ui),
-      jobs_(ui, this) {
+      jobs_(*this, feedback_) {
   // A main window: normal top-level window with a minimise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -78,6 +78,11 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
   RestoreExportChoices();  // before the controls keep what they show
   ConnectControls();
   ConnectCountRows();
+  jobs_.onStart = [this] { SetWorking(true); };
+  jobs_.onEnd = [this](JobEnd) { SetWorking(false); };
+  // Once tables are loaded, leaving needs a Yes (asked once, also when the
+  // window closes only after the work it stopped).
+  jobs_.closeQuestion = [this] { return Stage <= 1 || feedback_.AskConfirm(W("Biztosan kilép?")); };
   SetCancelButton(ui_->closeButton);
   // Files are dropped on the window; the path field takes no text drops of its own.
   setAcceptDrops(true);
@@ -110,7 +115,7 @@ void TXML_frmLoading::SetButtonIcons() {
 void TXML_frmLoading::ConnectControls() {
   auto onClick = [this](QAbstractButton* button, void (TXML_frmLoading::*handler)()) {
     connect(button, &QAbstractButton::clicked, this,
-            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+            [this, handler] { jobs_.Guarded([this, handler] { (this->*handler)(); }); });
   };
   onClick(ui_->aboutButton, &TXML_frmLoading::btnNevjegyClick);
   onClick(ui_->backButton, &TXML_frmLoading::btnVisszaClick);
@@ -125,10 +130,11 @@ void TXML_frmLoading::ConnectControls() {
   connect(ui_->xlsRadio, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
   connect(ui_->openAfterExportCheck, &QCheckBox::toggled, this, [this] { KeepExportChoices(); });
   // Any edit of the document's path starts over.
-  connect(ui_->documentPathEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { UpdateButtons(true); }); });
+  connect(ui_->documentPathEdit, &QLineEdit::textChanged, this,
+          [this] { jobs_.Guarded([this] { UpdateButtons(true); }); });
   connect(ui_->itemTableButton, &QPushButton::clicked, this, [this] {
-    Guarded([this] {
-      if (!busy_ && document_ && document_->Items)
+    jobs_.Guarded([this] {
+      if (!jobs_.Busy() && document_ && document_->Items)
         ShowTable(QStringLiteral("Főkönyvi állomány"), document_->Items.get());
     });
   });
@@ -168,7 +174,7 @@ void TXML_frmLoading::ConnectCountRows() {
     const QString caption = QString::fromUtf8(kCountRowTables[i].caption);
     const char* ds = kCountRowTables[i].dataSource;
     connect(Row(i).button, &QPushButton::clicked, this,
-            [this, caption, ds] { Guarded([this, caption, ds] { OpenLedgerTable(caption, ds); }); });
+            [this, caption, ds] { jobs_.Guarded([this, caption, ds] { OpenLedgerTable(caption, ds); }); });
   }
 }
 
@@ -192,39 +198,8 @@ int TXML_frmLoading::CurrentPage() const { return ui_->pages->currentIndex(); }
 
 void TXML_frmLoading::ShowPage(int page) { ui_->pages->setCurrentIndex(page); }
 
-void TXML_frmLoading::Guarded(const std::function<void()>& handler) {
-  try {
-    RunGuarded(feedback_, handler);
-  } catch (const Cancelled&) {
-    // The step put back what it had changed; nothing to tell.
-  }
-  if (closeAfterWork_ && !busy_) close();  // the question was answered already
-}
-
-template <class Work, class Then>
-void TXML_frmLoading::RunStep(Work work, Then then, bool keepWhenStopped) {
-  jobs_.eventInterval = feedback_.EventInterval();
-  busy_ = true;
-  SetWorking(true);
-  jobs_.Start(std::move(work), [this, then = std::move(then), keepWhenStopped](JobEnd end, auto&&... result) mutable {
-    busy_ = false;
-    SetWorking(false);
-    // Nothing of a step that failed or was stopped is taken over, nor of one
-    // that was asked to stop and ended before it looked (unless what it did
-    // cannot be taken back: a workbook in place); after a Yes to leaving the
-    // window only closes.
-    const bool stopped = jobs_.CancelRequested() && !keepWhenStopped;
-    // A finished job always brings its result; the step gets the value itself.
-    if (closeAfterWork_)
-      close();
-    else if (end == JobEnd::Finished && !stopped && (true && ... && result.has_value()))
-      Guarded([&] { then(std::move(*result)...); });
-  });
-}
-
 void TXML_frmLoading::SetWorking(bool working) {
   if (working) {
-    focusBeforeWork_ = focusWidget();
     ui_->pages->setEnabled(false);
     ui_->aboutButton->setEnabled(false);
     ui_->backButton->setEnabled(false);
@@ -235,9 +210,6 @@ void TXML_frmLoading::SetWorking(bool working) {
   ui_->aboutButton->setEnabled(true);
   ui_->nextButton->setEnabled(true);
   UpdateButtons();
-  if (focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
-    focusBeforeWork_->setFocus(Qt::OtherFocusReason);
-  focusBeforeWork_ = nullptr;
 }
 
 void TXML_frmLoading::showEvent(QShowEvent* event) {
@@ -261,7 +233,7 @@ void TXML_frmLoading::KeepExportChoices() {
 }
 
 void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
-  if (busy_ || CurrentPage() != kTallozas) return;
+  if (jobs_.Busy() || CurrentPage() != kTallozas) return;
   QSettings settings = ViewerSettings();
   recentMenu_->clear();
   for (const std::string& path : RecentDocuments(settings, kRecentKey, kRecentDocuments).Existing()) {
@@ -275,7 +247,7 @@ void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
 }
 
 bool TXML_frmLoading::AcceptsDrop(const QMimeData* mime) const {
-  return !busy_ && CurrentPage() == kTallozas && !DroppedLocalFile(mime).isEmpty();
+  return !jobs_.Busy() && CurrentPage() == kTallozas && !DroppedLocalFile(mime).isEmpty();
 }
 
 void TXML_frmLoading::dragEnterEvent(QDragEnterEvent* event) {
@@ -300,7 +272,7 @@ void TXML_frmLoading::StartVerify() {
   verifyWhenShown_ = false;
   // Once the window is up, so that a message has it as its owner.
   QTimer::singleShot(0, this, [this] {
-    if (!busy_ && CurrentPage() == kTallozas && Stage == 0) Guarded([this] { btnOkClick(); });
+    if (!jobs_.Busy() && CurrentPage() == kTallozas && Stage == 0) jobs_.Guarded([this] { btnOkClick(); });
   });
 }
 
@@ -315,7 +287,7 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
     ui_->programVersionLabel->clear();
     ui_->exportPathEdit->clear();
   }
-  ui_->backButton->setEnabled(Stage != 0 && !busy_);
+  ui_->backButton->setEnabled(Stage != 0 && !jobs_.Busy());
   const int page = CurrentPage();
   ui_->backButton->setIcon(page == kTallozas ? QIcon() : style()->standardIcon(QStyle::SP_ArrowBack));
   switch (page) {
@@ -342,13 +314,13 @@ bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   // While a step runs the focus falls on "Bezár", the one control left enabled:
   // Enter presses it no more than it presses a button otherwise (Esc does).
-  if (busy_) return enter;
+  if (jobs_.Busy()) return enter;
   if (enter) {
     // Buttons are never pressed by Enter, and only a page's controls start its step.
     QWidget* focus = focusWidget();
     if (qobject_cast<QPushButton*>(focus) != nullptr) return true;
     if (focus == nullptr || !ui_->pages->isAncestorOf(focus) || !ui_->nextButton->isEnabled()) return false;
-    Guarded([this] { btnOkClick(); });
+    jobs_.Guarded([this] { btnOkClick(); });
     return true;
   }
   if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) &&
@@ -360,46 +332,21 @@ bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
   // F12 in a path edit opens its browse dialog, whatever modifier keys are held.
   QWidget* focus = QApplication::focusWidget();
   if (focus == ui_->documentPathEdit) {
-    Guarded([this] { btnPathBrowse1Click(); });
+    jobs_.Guarded([this] { btnPathBrowse1Click(); });
     return true;
   }
   if (focus == ui_->exportPathEdit) {
-    Guarded([this] { btnPathBrowse2Click(); });
+    jobs_.Guarded([this] { btnPathBrowse2Click(); });
     return true;
   }
   return false;
 }
 
 void TXML_frmLoading::closeEvent(QCloseEvent* event) {
-  // Once tables are loaded, leaving needs a Yes (asked once,
-  // also when the window closes only after the work it stopped).
-  if (busy_ && closeAfterWork_) {  // asked already; the step is stopping
+  if (!jobs_.MayClose()) {
     event->ignore();
     return;
   }
-  bool canClose = true;
-  if (!closeAfterWork_) {
-    // The step goes on meanwhile; what it asks, and its end, wait for the answer.
-    if (busy_) jobs_.Hold();
-    try {
-      RunGuarded(feedback_, [&] { canClose = Stage <= 1 || feedback_.AskConfirm(W("Biztosan kilép?")); });
-    } catch (const Cancelled&) {
-    }
-    if (busy_) jobs_.Release();
-  }
-  if (!canClose) {
-    event->ignore();
-    return;
-  }
-  if (busy_) {
-    // The step stops at its next step, answering what it still asks with the
-    // default, unseen; the window closes once it has ended (RunStep).
-    closeAfterWork_ = true;
-    jobs_.Cancel(true);
-    event->ignore();
-    return;
-  }
-  closeAfterWork_ = false;
   // The loaded document goes with the window.
   if (!closed_) {
     closed_ = true;
@@ -480,7 +427,7 @@ void TXML_frmLoading::RExcel2010Click() {
 void TXML_frmLoading::chkFokonyvClick() { ui_->ledgerCheck->setChecked(true); }
 
 void TXML_frmLoading::btnVisszaClick() {
-  if (busy_) return;
+  if (jobs_.Busy()) return;
   const int page = CurrentPage();
   if (page > kTallozas) {
     ShowPage(page - 1);
@@ -497,7 +444,7 @@ void TXML_frmLoading::btnVisszaClick() {
 void TXML_frmLoading::btnOkClick() {
   // The work of a page is not started again while it runs (its steps let the
   // window's events through).
-  if (busy_) return;
+  if (jobs_.Busy()) return;
   format_ = ui_->xlsRadio->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx");
   switch (CurrentPage()) {
     case kTallozas: Page0Step(); break;
@@ -529,22 +476,22 @@ void TXML_frmLoading::Page0Step() {
     UpdateButtons();
     return;
   }
-  RunStep([path](Feedback& feedback) { return VerifyXMLHeader(path, feedback); },
-          [this, fileMissing, path](std::optional<HeaderCheckResult> check) {
-            switch (check->Status) {
-              case HeaderCheck::FileMissing: fileMissing(); return;
-              case HeaderCheck::HeaderMissing: UpdateButtons(); return;
-              case HeaderCheck::NoCegadatok:
-              case HeaderCheck::NoEllenorzes: return;
-              case HeaderCheck::Ok: break;
-            }
-            header_ = std::move(check->Header);
-            ShowHeaderData(*header_, check->Cim1, check->Cim2);
-            RememberVerified(path);
-            Stage = 1;
-            Page0Step();
-            UpdateButtons();
-          });
+  jobs_.Run([path](Feedback& feedback) { return VerifyXMLHeader(path, feedback); },
+            [this, fileMissing, path](std::optional<HeaderCheckResult> check) {
+              switch (check->Status) {
+                case HeaderCheck::FileMissing: fileMissing(); return;
+                case HeaderCheck::HeaderMissing: UpdateButtons(); return;
+                case HeaderCheck::NoCegadatok:
+                case HeaderCheck::NoEllenorzes: return;
+                case HeaderCheck::Ok: break;
+              }
+              header_ = std::move(check->Header);
+              ShowHeaderData(*header_, check->Cim1, check->Cim2);
+              RememberVerified(path);
+              Stage = 1;
+              Page0Step();
+              UpdateButtons();
+            });
 }
 
 void TXML_frmLoading::RememberVerified(const std::string& path) {
@@ -606,21 +553,21 @@ void TXML_frmLoading::Page1Step() {
   const std::string xmlPath = DocumentPath();
   if (!header_) return;  // not verified: Stage 1 always has the header
   const DocumentHeader header = *header_;  // the worker's own copy
-  RunStep([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
-          [this, xmlPath](std::optional<LoadTablesResult> result) {
-            if (!TakeLoadedTables(*result)) {
+  jobs_.Run([xmlPath, header](Feedback& feedback) { return varno::LoadTables(xmlPath, header, feedback); },
+            [this, xmlPath](std::optional<LoadTablesResult> result) {
+              if (!TakeLoadedTables(*result)) {
+                UpdateButtons();
+                return;
+              }
+              Stage = 2;
+              // The proposed export path: the XML file's folder and name with the chosen format.
+              ui_->exportPathEdit->setText(
+                  FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
+              SetRowVisibility(document_->Header.Family);
+              ShowPage(kAllomanyok);
+              Page2Step();
               UpdateButtons();
-              return;
-            }
-            Stage = 2;
-            // The proposed export path: the XML file's folder and name with the chosen format.
-            ui_->exportPathEdit->setText(
-                FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
-            SetRowVisibility(document_->Header.Family);
-            ShowPage(kAllomanyok);
-            Page2Step();
-            UpdateButtons();
-          });
+            });
 }
 
 void TXML_frmLoading::Page2Step() {
@@ -636,17 +583,17 @@ void TXML_frmLoading::Page2Step() {
   }
   // The worker reads the document; the window leaves it alone until the join has ended.
   ItemExportModule* exporter = exporter_;
-  RunStep([exporter, document](Feedback& feedback) { return exporter->JoinLedgerItems(*document, feedback); },
-          [this, document](std::optional<std::unique_ptr<MemTable>> items) {
-            if (!*items) {
-              feedback_.ShowError(W("Hiba üzenet (1)!"));
-              return;
-            }
-            document->Items = std::move(*items);
-            Stage = 3;
-            ShowPage(kExportalas);
-            UpdateButtons();
-          });
+  jobs_.Run([exporter, document](Feedback& feedback) { return exporter->JoinLedgerItems(*document, feedback); },
+            [this, document](std::optional<std::unique_ptr<MemTable>> items) {
+              if (!*items) {
+                feedback_.ShowError(W("Hiba üzenet (1)!"));
+                return;
+              }
+              document->Items = std::move(*items);
+              Stage = 3;
+              ShowPage(kExportalas);
+              UpdateButtons();
+            });
 }
 
 void TXML_frmLoading::Page3Step() {
@@ -671,7 +618,7 @@ void TXML_frmLoading::Page3Step() {
   ItemExportModule* exporter = exporter_;
   const std::string kind = C(format_);
   const bool open = ui_->openAfterExportCheck->isChecked();
-  RunStep(
+  jobs_.Run(
       [exporter, document, path, kind, open](Feedback& feedback) {
         return exporter->ExportLedgerItems(*document, path, kind, open, feedback);
       },
@@ -686,13 +633,13 @@ void TXML_frmLoading::Page3Step() {
           feedback_.ShowError(W("Hiba az exportálás közben!"));
         }
       },
-      true);
+      LateStop::Keep);
 }
 
 // ---------------------------------------------------------------- analyses
 
 void TXML_frmLoading::btnElemzesekClick() {
-  if (busy_ || !document_ || !document_->Ledger || analyses_) return;
+  if (jobs_.Busy() || !document_ || !document_->Ledger || analyses_) return;
   // Modal to this window: while it is open nothing here loads, clears or
   // replaces the document it shares.
   auto* window = new TfrmElemzesek(document_, feedback_.Ui(), this);
@@ -706,7 +653,7 @@ void TXML_frmLoading::btnElemzesekClick() {
 // ---------------------------------------------------------------- record browser
 
 void TXML_frmLoading::OpenLedgerTable(const QString& caption, const char* dataSourceName) {
-  if (busy_ || !document_ || !document_->Ledger) return;
+  if (jobs_.Busy() || !document_ || !document_->Ledger) return;
   MemTable* table = document_->Ledger->DataSourceTable(dataSourceName);
   if (!table) return;  // the version has no such table
   ShowTable(caption, table);

@@ -11,7 +11,7 @@
 // The window holds what the work produced: the verified header and the loaded
 // document (with its flat item table once joined), and passes them to the pages,
 // the record browser, the join and the export. The verify, the load, the join
-// and the export run on a worker thread (JobRunner); the window shows their wait
+// and the export run on a worker thread (WindowJobs); the window shows their wait
 // window and takes what they produced when they have ended. While a step runs,
 // the window's controls are disabled except "Bezár": closing asks as usual and
 // a Yes stops the step, then closes the window.
@@ -22,7 +22,7 @@
 #include <string>
 
 #include "common/feedback.h"
-#include "qt/job_runner.h"
+#include "qt/window_jobs.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
 #include "viewer/base_forms.h"
@@ -71,9 +71,9 @@ class TXML_frmLoading : public T_frm1 {
   // The loaded document (from Stage 2; its Items from Stage 3), else null.
   LoadedDocument* Document() const { return document_.get(); }
   // True while the forward button's work runs.
-  bool Busy() const { return busy_; }
+  bool Busy() const { return jobs_.Busy(); }
   // Runs the forward button's work (tests hold it and look at its wait window).
-  JobRunner& Jobs() { return jobs_; }
+  JobRunner& Jobs() { return jobs_.Runner(); }
 
   // Called with every record browser once it is up (tests look at it and close it).
   std::function<void(TXML_frmMemTableRecords&)> onBrowserShown;
@@ -159,14 +159,6 @@ class TXML_frmLoading : public T_frm1 {
   void ShowTable(const QString& caption, MemTable* table);
   void OpenLedgerTable(const QString& caption, const char* dataSourceName);
 
-  // Runs a handler inside the general error handling; a cancelled step ends
-  // quietly. Closes the window afterwards when that was asked during the work.
-  void Guarded(const std::function<void()>& handler);
-  // Runs `work` on the worker; when it has finished (not failed, not stopped)
-  // `then` takes its result on this thread, inside the general error handling.
-  // `keepWhenStopped`: a stop asked too late to stop it still takes the result.
-  template <class Work, class Then>
-  void RunStep(Work work, Then then, bool keepWhenStopped = false);
   // Disables the controls that could start, change or end work (all but "Bezár")
   // while a step runs, and gives them back afterwards.
   void SetWorking(bool working);
@@ -180,14 +172,11 @@ class TXML_frmLoading : public T_frm1 {
   std::shared_ptr<LoadedDocument> document_;
   QString format_ = QStringLiteral("xlsx");
   bool closed_ = false;
-  bool busy_ = false;
-  bool closeAfterWork_ = false;
   bool verifyWhenShown_ = false;
-  QPointer<QWidget> focusBeforeWork_;
   QPointer<QWidget> analyses_;
   QMenu* recentMenu_ = nullptr;
   // Last: it stops and waits for a running step before the rest goes.
-  JobRunner jobs_;
+  WindowJobs jobs_;
 };
 
 }  // namespace varno::viewer

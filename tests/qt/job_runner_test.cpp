@@ -1,13 +1,15 @@
 // The worker thread of the windows' long work: questions that wait for their
-// answer on the window's thread, the end of a job, and a runner that goes away
-// while its job waits.
+// answer on the window's thread, the end of a job, a job's own reports, and a
+// runner that goes away while its job waits.
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "common/codepage.h"
 #include "common/errors.h"
@@ -17,6 +19,28 @@
 #include "testsupport/recording_ui.h"
 
 using namespace varno;
+
+namespace {
+
+struct Numbers : JobReport {
+  std::vector<int> values;
+};
+
+// Notes how many reported numbers the window had shown when the job's question came.
+class QuestionUserInterface : public RecordingUserInterface {
+ public:
+  explicit QuestionUserInterface(const std::vector<int>& shown) : shown_(shown) {}
+  bool Message(MessageKind kind, const std::string& text, const std::string& caption) override {
+    shownAtQuestion = static_cast<int>(shown_.size());
+    return RecordingUserInterface::Message(kind, text, caption);
+  }
+  int shownAtQuestion = -1;
+
+ private:
+  const std::vector<int>& shown_;
+};
+
+}  // namespace
 
 class JobRunnerTest : public QObject {
   Q_OBJECT
@@ -92,6 +116,41 @@ class JobRunnerTest : public QObject {
     QCOMPARE(*end, JobEnd::Cancelled);
     QVERIFY(ui.messages.empty());
     QVERIFY(!runner.WaitWindow());
+  }
+
+  // What a job reports while the window's thread is busy is one report when it
+  // gets there; it is shown before the job's question and before its end.
+  void reportsComeMergedAndInOrder() {
+    std::vector<int> shown;
+    std::vector<size_t> reports;  // the numbers in each
+    QuestionUserInterface ui(shown);
+    QWidget owner;
+    JobRunner runner(ui, &owner);
+    runner.onReport = [&](JobReport& report) {
+      reports.push_back(static_cast<Numbers&>(report).values.size());
+      for (int v : static_cast<Numbers&>(report).values) shown.push_back(v);
+    };
+    std::atomic<bool> added{false};
+    std::optional<int> shownAtEnd;
+    runner.Start(
+        [&](Feedback& feedback) {
+          for (int i = 0; i < 100; ++i) runner.Report<Numbers>([i](Numbers& r) { r.values.push_back(i); });
+          added = true;
+          feedback.AskConfirm("tovább?");
+          for (int i = 100; i < 150; ++i) runner.Report<Numbers>([i](Numbers& r) { r.values.push_back(i); });
+        },
+        [&](JobEnd) { shownAtEnd = static_cast<int>(shown.size()); });
+    // This thread lets no event through until the first hundred are in.
+    while (!added) std::this_thread::yield();
+    QTRY_VERIFY(shownAtEnd.has_value());
+    QCOMPARE(ui.shownAtQuestion, 100);
+    QCOMPARE(*shownAtEnd, 150);
+    for (int i = 0; i < 150; ++i) QCOMPARE(shown[static_cast<size_t>(i)], i);
+    QCOMPARE(reports.front(), size_t(100));  // the hundred before the question came as one
+    // No job, no report kept.
+    runner.Report<Numbers>([](Numbers& r) { r.values.push_back(-1); });
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.size(), size_t(150));
   }
 
   // A runner that goes away while its job waits for an answer: the job gets the
