@@ -451,7 +451,7 @@ void TfrmFo::LineStep() {
 
 // ---- shown by the window ----
 
-void TfrmFo::ShowRunProgress(const RunReport& report) {
+void TfrmFo::ShowRunProgress(RunReport& report) {
   if (report.loading) SetWaitCursor(*report.loading);
   if (report.cleared) {
     runLines_.clear();
@@ -459,7 +459,7 @@ void TfrmFo::ShowRunProgress(const RunReport& report) {
     listReplaced_ = true;
   }
   if (!report.lines.empty()) {
-    for (const std::string& line : report.lines) runLines_.push_back(line);
+    for (std::string& line : report.lines) runLines_.push_back(std::move(line));
     ui_->eventList->Sync();
   }
   if (report.errorCount >= 0) ShowErrorCount(report.errorCount);

@@ -118,7 +118,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   void RunEnded(JobEnd end);
   // What the run reported since the window last looked.
   struct RunReport;
-  void ShowRunProgress(const RunReport& report);
+  void ShowRunProgress(RunReport& report);
   void SetWaitCursor(bool on);
 
   std::unique_ptr<Ui::TfrmFo> ui_;
