@@ -28,13 +28,35 @@ Amount SubAmount(Amount a, Amount b) {
   return r;
 }
 
-std::string AmountText(Amount a) {
+namespace {
+
+using Magnitude = unsigned __int128;
+
+Magnitude MagnitudeOf(__int128 a) { return a < 0 ? Magnitude(0) - Magnitude(a) : Magnitude(a); }
+
+std::string Decimal(Magnitude m) {
+  char digits[40];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(m % 10));
+    m /= 10;
+  } while (m != 0);
+  return std::string(p, digits + sizeof digits);
+}
+
+}  // namespace
+
+std::string AmountText(Amount a) { return WideAmountText(a); }
+
+std::string AmountDisplay(Amount a) { return WideAmountDisplay(a); }
+
+std::string WideAmountText(__int128 a) {
   const bool negative = a < 0;
-  // The magnitude as unsigned, so that the smallest Amount has one too.
-  const uint64_t m = negative ? uint64_t(0) - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+  // The magnitude as unsigned, so that the smallest value has one too.
+  const Magnitude m = MagnitudeOf(a);
   std::string text = negative ? "-" : "";
-  text += std::to_string(m / kAmountScale);
-  uint64_t frac = m % kAmountScale;
+  text += Decimal(m / kAmountScale);
+  unsigned frac = static_cast<unsigned>(m % kAmountScale);
   if (frac != 0) {
     char digits[5] = {'0', '0', '0', '0', '\0'};
     for (int i = 3; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
@@ -46,11 +68,10 @@ std::string AmountText(Amount a) {
   return text;
 }
 
-std::string AmountDisplay(Amount a) {
+std::string WideAmountDisplay(__int128 a) {
   const bool negative = a < 0;
-  const uint64_t m = negative ? uint64_t(0) - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
-  const uint64_t cents = (m + 50) / 100;
-  const std::string units = std::to_string(cents / 100);
+  const Magnitude cents = (MagnitudeOf(a) + 50) / 100;
+  const std::string units = Decimal(cents / 100);
   std::string text;
   for (size_t i = 0; i < units.size(); ++i) {
     if (i > 0 && (units.size() - i) % 3 == 0) text += ' ';

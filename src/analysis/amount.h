@@ -33,6 +33,10 @@ std::string AmountText(Amount a);
 // groups parted by blanks, "," as the decimal point: "-1 234 567,89".
 std::string AmountDisplay(Amount a);
 
+// The same for a sum in 128 bits (sampling's population totals and bounds).
+std::string WideAmountText(__int128 a);
+std::string WideAmountDisplay(__int128 a);
+
 // The amount as a spreadsheet cell value.
 inline double AmountValue(Amount a) { return static_cast<double>(a) / kAmountScale; }
 
