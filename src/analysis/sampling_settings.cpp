@@ -34,9 +34,10 @@ const SamplingSettingInfo kSettings[kSamplingSettingCount] = {
     {S::MaxValue, "max-value", "AMOUNT", "Legnagyobb könyv szerinti érték", "Items of at most this book value"},
 };
 
+// The shortest text without an exponent that reads back as `v`: "0.0001".
 std::string ShortestText(double v) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  char buf[400];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
 }
 
 }  // namespace
