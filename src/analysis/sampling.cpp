@@ -88,7 +88,7 @@ int64_t SmallestSampleSize(Likelihood likelihood, double fraction, double confid
       // up to that can do.
       const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(-std::log(alpha) / fraction) - 1);
       for (int64_t n = first; n <= limit; ++n)
-        if (PoissonUpperRate(confidence, expected * static_cast<double>(n), static_cast<double>(n)) < fraction)
+        if (PoissonRateBelow(confidence, expected * static_cast<double>(n), static_cast<double>(n), fraction))
           return n;
       return 0;
     }
@@ -98,8 +98,7 @@ int64_t SmallestSampleSize(Likelihood likelihood, double fraction, double confid
           fraction < 1 ? std::max<int64_t>(1, static_cast<int64_t>(std::log(alpha) / std::log1p(-fraction)) - 1) : 1;
       for (int64_t n = first; n <= limit; ++n) {
         const int64_t k = CeilOfProduct(expected * static_cast<double>(n));
-        if (k >= n) continue;
-        if (BinomialUpperRate(confidence, static_cast<double>(k), static_cast<double>(n)) < fraction) return n;
+        if (BinomialRateBelow(confidence, static_cast<double>(k), static_cast<double>(n), fraction)) return n;
       }
       return 0;
     }

@@ -47,6 +47,14 @@ double BinomialUpperRate(double confidence, double k, double n) {
   return boost::math::ibeta_inv(1 + k, n - k, confidence);
 }
 
+bool PoissonRateBelow(double confidence, double k, double n, double fraction) {
+  return boost::math::gamma_p(1 + k, n * fraction) > confidence;
+}
+
+bool BinomialRateBelow(double confidence, double k, double n, double fraction) {
+  return k < n && boost::math::ibeta(1 + k, n - k, fraction) > confidence;
+}
+
 double HypergeometricCdf(int64_t k, int64_t n, int64_t K, int64_t N) {
   const int64_t lo = std::max<int64_t>(0, n - (N - K)), hi = std::min(n, K);
   if (k < lo) return 0;

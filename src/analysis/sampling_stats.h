@@ -19,6 +19,12 @@ double PoissonUpperRate(double confidence, double k, double n);
 // qbeta(confidence, 1 + k, n - k); 1 when k >= n.
 double BinomialUpperRate(double confidence, double k, double n);
 
+// Whether each bound stays below `fraction`, as planning asks for every n it
+// tries: a quantile lies below `fraction` exactly when the distribution function
+// at `fraction` exceeds the confidence, which is several times cheaper to compute.
+bool PoissonRateBelow(double confidence, double k, double n, double fraction);
+bool BinomialRateBelow(double confidence, double k, double n, double fraction);
+
 // P(X <= k) for X hypergeometric: n drawn without replacement from a population
 // of N units of which K are misstated (0 <= K <= N, 0 <= n <= N).
 double HypergeometricCdf(int64_t k, int64_t n, int64_t K, int64_t N);
