@@ -213,7 +213,7 @@ void WriteItems(WorkbookWriter& book, const WorkpaperContent& content, const std
     const std::string key = item.key ? Yes() : No();
     book.WriteNumber(sheet, row, 0, number);
     book.WriteNumber(sheet, row, 1, position);
-    WriteItemCells(book, sheet, row, 2, flat, flat.RowAt(content.population.positions[i]), columns);
+    WriteItemCells(book, sheet, row, 2, flat, content.population.positions[i], columns);
     book.WriteAmount(sheet, row, first + kBookValue, bookValue);
     book.WriteNumber(sheet, row, first + kHits, hits);
     book.WriteText(sheet, row, first + kKey, key);
@@ -260,10 +260,14 @@ struct ParameterValues {
   std::string digest;
 };
 
-ParameterValues ReadParameters(XlsxReader& reader) {
+ParameterValues ReadParameters(XlsxReader& reader, Feedback& feedback) {
   const std::string name = WorkpaperParametersSheetName();
   std::vector<SheetRow> rows;
-  reader.ReadSheet(name, [&](const SheetRow& r) { rows.push_back(r); });
+  ItemSteps steps(feedback);
+  reader.ReadSheet(name, [&](const SheetRow& r) {
+    steps.Tick();
+    rows.push_back(r);
+  });
   std::sort(rows.begin(), rows.end(), [](const SheetRow& a, const SheetRow& b) { return a.row < b.row; });
   ParameterValues values;
   std::vector<std::string> codes;
@@ -364,7 +368,8 @@ void WriteWorkpaper(const std::string& path, const WorkpaperContent& content, Fe
   book->Save(&passes);
 }
 
-Workpaper ReadWorkpaper(const std::string& path) {
+Workpaper ReadWorkpaper(const std::string& path, Feedback& feedback) {
+  feedback.CheckCancel();
   XlsxReader reader(path);
   const std::string params = WorkpaperParametersSheetName(), sample = WorkpaperSampleSheetName();
   for (const std::string& sheet : {params, sample})
@@ -372,7 +377,7 @@ Workpaper ReadWorkpaper(const std::string& path) {
       Refuse(W("A munkafüzet nem mintavételi munkalap: nincs benne ") + Quoted(sheet) + W(" munkalap: ") +
              ShownPath(path));
 
-  const ParameterValues v = ReadParameters(reader);
+  const ParameterValues v = ReadParameters(reader, feedback);
   Workpaper w;
   w.method = KeyParameter<SelectionMethod>(v, S::Method, MethodFromKey);
   w.likelihood = KeyParameter<Likelihood>(v, S::Likelihood, LikelihoodFromKey);
@@ -386,7 +391,9 @@ Workpaper ReadWorkpaper(const std::string& path) {
   std::vector<SheetRow> rows;
   bool headings = false;
   ItemSheetColumns columns;
+  ItemSteps steps(feedback);
   reader.ReadSheet(sample, [&](const SheetRow& r) {
+    steps.Tick();
     if (r.row == 0) {
       columns = FindColumns(r);
       headings = true;

@@ -23,8 +23,9 @@ std::string WorkpaperParametersSheetName();  // "Mintavétel"
 std::string WorkpaperSampleSheetName();      // "Minta"
 
 struct WorkpaperContent {
-  // The flat item table: its visible columns describe each selected item; its
-  // positions are those of the item table (ledger_view.h).
+  // The flat item table: its visible columns describe each selected item. Its
+  // physical row p is the item at position p of the item table (ledger_view.h),
+  // as the join builds it, whatever order a record browser set on it since.
   const MemTable& flatItems;
   const Population& population;
   const PopulationFilters& filters;
@@ -67,7 +68,8 @@ struct Workpaper {
 // and Error (Windows-1250, naming the sheet and the row) when it is not a
 // workpaper or was changed where the auditor has nothing to change: a row of
 // "Mintavétel", an item row added, removed or changed, an audited value missing
-// or not a number.
-Workpaper ReadWorkpaper(const std::string& path);
+// or not a number. Lets the events through every kItemsPerStep rows of a sheet
+// (progress.h) and throws Cancelled when the user asked to stop.
+Workpaper ReadWorkpaper(const std::string& path, Feedback& feedback);
 
 }  // namespace varno::analysis

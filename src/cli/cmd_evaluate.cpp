@@ -52,8 +52,7 @@ int RunEvaluate(const std::string& path, bool json) {
   Feedback feedback(ui);
   std::optional<SampleEvaluation> result;
   RunGuarded(feedback, [&] {
-    feedback.CheckCancel();
-    result = EvaluateSample(ReadWorkpaper(path));
+    result = EvaluateSample(ReadWorkpaper(path, feedback));
   });
   const int code = !result ? kExitFailed : result->acceptable ? kExitOk : kExitWarnings;
   if (json) {
