@@ -7,8 +7,8 @@
 //
 // Output, one "key=value" a line: items, load_s, join_s, population_s, plan_s,
 // select_s, plan_select_s (the three together), plan_select_cpu_s, planned_n,
-// points, selected, workpaper_s, workpaper_cpu_s, peak_extra_kb (peak resident size during the sampling steps above the size
-// after the join).
+// points, selected, workpaper_s, workpaper_cpu_s, peak_extra_kb (peak resident
+// size during the sampling steps above the size after the join).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

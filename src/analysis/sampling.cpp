@@ -74,9 +74,19 @@ std::optional<SamplePlan> Refuse(SamplingRefusal& refusal, std::optional<Samplin
   return std::nullopt;
 }
 
-// ceil(x), forgiving the rounding of a product of decimals (0.05 * 60): a value
-// within 10^-9 above a whole number counts as that number.
-int64_t CeilOfProduct(double x) { return static_cast<int64_t>(std::ceil(x - 1e-9)); }
+// ceil(x) for 0 <= x, forgiving the rounding of a product of decimals (0.05 * 60):
+// a value within 10^-9 above a whole number counts as that number. At most `max`.
+int64_t CeilOfProduct(double x, int64_t max = INT64_MAX / 2) {
+  const double c = std::ceil(x - 1e-9);
+  return c >= static_cast<double>(max) ? max : static_cast<int64_t>(c);
+}
+
+// Where the walk over n starts: just below `lower`, a size no smaller one can
+// beat; past the limit when even that is beyond it.
+int64_t FirstSize(double lower, int64_t limit) {
+  if (!(lower < static_cast<double>(limit))) return limit + 1;
+  return std::max<int64_t>(1, static_cast<int64_t>(lower) - 1);
+}
 
 // The smallest n in [1, limit] whose bound stays below the fraction; 0 when none.
 int64_t SmallestSampleSize(Likelihood likelihood, double fraction, double confidence, double expected,
@@ -86,16 +96,14 @@ int64_t SmallestSampleSize(Likelihood likelihood, double fraction, double confid
     case Likelihood::Poisson: {
       // The bound only grows with k, and for k = 0 it is -ln(alpha) / n: no n
       // up to that can do.
-      const int64_t first = std::max<int64_t>(1, static_cast<int64_t>(-std::log(alpha) / fraction) - 1);
-      for (int64_t n = first; n <= limit; ++n)
+      for (int64_t n = FirstSize(-std::log(alpha) / fraction, limit); n <= limit; ++n)
         if (PoissonRateBelow(confidence, expected * static_cast<double>(n), static_cast<double>(n), fraction))
           return n;
       return 0;
     }
     case Likelihood::Binomial: {
       // Likewise 1 - alpha^(1/n) for k = 0.
-      const int64_t first =
-          fraction < 1 ? std::max<int64_t>(1, static_cast<int64_t>(std::log(alpha) / std::log1p(-fraction)) - 1) : 1;
+      const int64_t first = fraction < 1 ? FirstSize(std::log(alpha) / std::log1p(-fraction), limit) : 1;
       for (int64_t n = first; n <= limit; ++n) {
         const int64_t k = CeilOfProduct(expected * static_cast<double>(n));
         if (BinomialRateBelow(confidence, static_cast<double>(k), static_cast<double>(n), fraction)) return n;
@@ -107,7 +115,7 @@ int64_t SmallestSampleSize(Likelihood likelihood, double fraction, double confid
       // fraction * N; as P(X <= k) falls with K, that holds when K* itself fails:
       // P(X <= k | K*) <= alpha.
       const int64_t kStar =
-          std::clamp<int64_t>(CeilOfProduct(fraction * static_cast<double>(units)), 1, units);
+          std::clamp<int64_t>(CeilOfProduct(fraction * static_cast<double>(units), units), 1, units);
       HypergeometricWalk walk(kStar, units);
       for (int64_t n = 1; n <= limit; ++n) {
         const int64_t k = CeilOfProduct(expected * static_cast<double>(n));
@@ -211,7 +219,7 @@ std::optional<SamplePlan> PlanSample(const Population& population, const Samplin
                     W("A lényegesség aránya 0-nál nagyobb és legfeljebb 1 legyen (megadva: ") + FractionDisplay(f) +
                         ").");
     plan.materialityFraction = f;
-    plan.materiality = static_cast<UnitSum>(std::llroundl(static_cast<long double>(total) * f));
+    plan.materiality = static_cast<UnitSum>(static_cast<long double>(total) * f + 0.5L);
     if (plan.materiality == 0) plan.materiality = 1;
   }
   const S fractionSetting = parameters.materiality ? S::Materiality : S::MaterialityFraction;
@@ -224,7 +232,8 @@ std::optional<SamplePlan> PlanSample(const Population& population, const Samplin
   plan.confidence = c;
   const double e = parameters.expected;
   if (!(e >= 0) || !std::isfinite(e))
-    return Refuse(refusal, S::Expected, W("A várható hibaarány nem lehet negatív (megadva: ") + FractionDisplay(e) + ").");
+    return Refuse(refusal, S::Expected,
+                  W("A várható hibaarány nem lehet negatív (megadva: ") + FractionDisplay(e) + ").");
   if (e >= f)
     return Refuse(refusal, S::Expected,
                   W("A várható hibaarány (") + FractionDisplay(e) + W(") kisebb legyen a lényegesség arányánál (") +
@@ -254,8 +263,9 @@ std::optional<SamplePlan> PlanSample(const Population& population, const Samplin
     // Named by the materiality as it was given, with the expected rate.
     const std::string given =
         parameters.materiality ? AmountDisplay(*parameters.materiality) : FractionDisplay(f);
-    const std::string limitText =
-        limit < units ? CountText(kMaxSampleSize) + W(" pontnál") : W("a sokaságnál (") + UnitsText(population, parameters.method) + ")";
+    const std::string limitText = limit < units
+                                      ? CountText(kMaxSampleSize) + W(" pontnál")
+                                      : W("a sokaságnál (") + UnitsText(population, parameters.method) + ")";
     return Refuse(refusal, fractionSetting,
                   W("A tervezett mintaelemszám nagyobb lenne ") + limitText + " a " +
                       LowerCase(CaptionOf(fractionSetting)) + " (" + given + W(") és a várható hibaarány (") +
