@@ -290,7 +290,11 @@ void JobRunner::JobFinished() {
 
 void JobRunner::CloseWaitWindow() {
   if (!waitWindow_) return;
-  const bool wasActive = waitWindow_->isActiveWindow();
+  // A window with its "Mégse" strip asked for the keyboard when it showed; the
+  // platform may not have handed it over yet (a busy machine), and it would then
+  // arrive for a window that is gone, leaving none active. So that counts too.
+  const bool wasActive =
+      waitWindow_->isActiveWindow() || (waitWindow_->isVisible() && waitWindow_->CanCancel());
   delete waitWindow_.data();
   // The keyboard goes back to the window the work belongs to.
   if (wasActive && owner_ && owner_->isVisible()) owner_->activateWindow();
