@@ -1,20 +1,9 @@
 #include "analysis/amount.h"
 
-#include <cmath>
-
 #include "common/codepage.h"
 #include "common/errors.h"
 
 namespace varno::analysis {
-
-bool AmountFromValue(double value, Amount& out) {
-  if (!std::isfinite(value)) return false;
-  const double scaled = value * static_cast<double>(kAmountScale);
-  // 2^63 is exactly representable; anything at or beyond it does not fit.
-  if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0)) return false;
-  out = static_cast<Amount>(std::llround(scaled));
-  return true;
-}
 
 void AddAmount(Amount& sum, Amount value) {
   if (__builtin_add_overflow(sum, value, &sum))
@@ -26,62 +15,6 @@ Amount SubAmount(Amount a, Amount b) {
   if (__builtin_sub_overflow(a, b, &r))
     throw Error(W("Az összegek túl nagyok az elemzéshez (egy részösszeg kilép a számábrázolás tartományából)."));
   return r;
-}
-
-namespace {
-
-using Magnitude = unsigned __int128;
-
-Magnitude MagnitudeOf(__int128 a) { return a < 0 ? Magnitude(0) - Magnitude(a) : Magnitude(a); }
-
-std::string Decimal(Magnitude m) {
-  char digits[40];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + static_cast<int>(m % 10));
-    m /= 10;
-  } while (m != 0);
-  return std::string(p, digits + sizeof digits);
-}
-
-}  // namespace
-
-std::string AmountText(Amount a) { return WideAmountText(a); }
-
-std::string AmountDisplay(Amount a) { return WideAmountDisplay(a); }
-
-std::string WideAmountText(__int128 a) {
-  const bool negative = a < 0;
-  // The magnitude as unsigned, so that the smallest value has one too.
-  const Magnitude m = MagnitudeOf(a);
-  std::string text = negative ? "-" : "";
-  text += Decimal(m / kAmountScale);
-  unsigned frac = static_cast<unsigned>(m % kAmountScale);
-  if (frac != 0) {
-    char digits[5] = {'0', '0', '0', '0', '\0'};
-    for (int i = 3; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
-    int len = 4;
-    while (digits[len - 1] == '0') --len;
-    text += '.';
-    text.append(digits, static_cast<size_t>(len));
-  }
-  return text;
-}
-
-std::string WideAmountDisplay(__int128 a) {
-  const bool negative = a < 0;
-  const Magnitude cents = (MagnitudeOf(a) + 50) / 100;
-  const std::string units = Decimal(cents / 100);
-  std::string text;
-  for (size_t i = 0; i < units.size(); ++i) {
-    if (i > 0 && (units.size() - i) % 3 == 0) text += ' ';
-    text += units[i];
-  }
-  const unsigned c = static_cast<unsigned>(cents % 100);
-  text += ',';
-  text += static_cast<char>('0' + c / 10);
-  text += static_cast<char>('0' + c % 10);
-  return negative && cents != 0 ? "-" + text : text;
 }
 
 }  // namespace varno::analysis

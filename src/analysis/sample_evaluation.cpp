@@ -41,13 +41,13 @@ double RateBound(const Workpaper& w, double k, int64_t n) {
   return 1;
 }
 
-std::string Forint(double v) { return WideAmountDisplay(EvaluationAmount(v)) + " Ft"; }
+std::string Forint(double v) { return CurrencyDisplay(EvaluationAmount(v)) + " Ft"; }
 
 }  // namespace
 
-__int128 EvaluationAmount(double forints) {
+CurrencySum EvaluationAmount(double forints) {
   const long double scaled = static_cast<long double>(forints) * kAmountScale;
-  return static_cast<__int128>(scaled < 0 ? scaled - 0.5L : scaled + 0.5L);
+  return static_cast<CurrencySum>(scaled < 0 ? scaled - 0.5L : scaled + 0.5L);
 }
 
 SampleEvaluation EvaluateSample(const Workpaper& w) {

@@ -57,6 +57,6 @@ std::string EvaluationSummary(const SampleEvaluation& e);
 
 // An amount of the evaluation in ten-thousandths, rounded half away from zero,
 // for the JSON output.
-__int128 EvaluationAmount(double forints);
+CurrencySum EvaluationAmount(double forints);
 
 }  // namespace varno::analysis

@@ -136,7 +136,7 @@ UnitSum Draw(std::mt19937_64& generator, UnitSum range) {
 }
 
 std::string UnitsText(const Population& p, SelectionMethod m) {
-  return SelectsMonetaryUnits(m) ? WideAmountDisplay(static_cast<__int128>(p.bookValue)) + " Ft"
+  return SelectsMonetaryUnits(m) ? CurrencyDisplay(static_cast<CurrencySum>(p.bookValue)) + " Ft"
                                  : CountText(p.Items()) + W(" tétel");
 }
 
@@ -196,7 +196,7 @@ std::optional<SamplePlan> PlanSample(const Population& population, const Samplin
   plan.method = parameters.method;
   plan.likelihood = parameters.likelihood;
   const UnitSum total = population.bookValue;
-  const std::string totalText = WideAmountDisplay(static_cast<__int128>(total));
+  const std::string totalText = CurrencyDisplay(static_cast<CurrencySum>(total));
 
   if (parameters.materiality.has_value() == parameters.materialityFraction.has_value())
     return Refuse(refusal, S::Materiality,
@@ -205,10 +205,10 @@ std::optional<SamplePlan> PlanSample(const Population& population, const Samplin
     const Amount m = *parameters.materiality;
     if (m <= 0)
       return Refuse(refusal, S::Materiality,
-                    W("A lényegesség pozitív összeg legyen (megadva: ") + AmountDisplay(m) + ").");
+                    W("A lényegesség pozitív összeg legyen (megadva: ") + CurrencyDisplay(m) + ").");
     if (UnitSum(m) > total)
       return Refuse(refusal, S::Materiality,
-                    W("A lényegesség (") + AmountDisplay(m) +
+                    W("A lényegesség (") + CurrencyDisplay(m) +
                         W(") nem lehet nagyobb a sokaság könyv szerinti értékénél (") + totalText + ").");
     plan.materiality = UnitSum(m);
     plan.materialityFraction = static_cast<double>(static_cast<long double>(m) / static_cast<long double>(total));
@@ -262,7 +262,7 @@ std::optional<SamplePlan> PlanSample(const Population& population, const Samplin
   if (plan.n == 0) {
     // Named by the materiality as it was given, with the expected rate.
     const std::string given =
-        parameters.materiality ? AmountDisplay(*parameters.materiality) : FractionDisplay(f);
+        parameters.materiality ? CurrencyDisplay(*parameters.materiality) : FractionDisplay(f);
     const std::string limitText = limit < units
                                       ? CountText(kMaxSampleSize) + W(" pontnál")
                                       : W("a sokaságnál (") + UnitsText(population, parameters.method) + ")";
@@ -314,9 +314,9 @@ std::optional<Sample> SelectSample(const Population& population, const SamplePla
         const Amount given = *parameters.start;
         if (given < 0 || UnitSum(given) * n >= T)
           return refuse(S::Start, W("A kezdőpont 0 és a mintavételi intervallum (") +
-                                      WideAmountDisplay(static_cast<__int128>(s.IntervalShown())) +
+                                      CurrencyDisplay(static_cast<CurrencySum>(s.IntervalShown())) +
                                       W(") közé essen, az intervallumot nem elérve (megadva: ") +
-                                      AmountDisplay(given) + ").");
+                                      CurrencyDisplay(given) + ").");
         start = UnitSum(given);
       } else {
         start = Draw(generator, T) / n;  // floor(u * T / n)

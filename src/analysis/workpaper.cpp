@@ -434,8 +434,8 @@ Workpaper ReadWorkpaper(const std::string& path, Feedback& feedback) {
     item.row -= 1;
     item.hits = static_cast<int32_t>(h);
     item.key = key->text == Yes();
-    Amount b = 0;
-    if (!AmountFromValue(bookValue->number, b) || b <= 0)
+    int64_t b = 0;
+    if (!TryCurrencyFromDouble(bookValue->number, b) || b <= 0)
       Refuse(SheetRowText(sample, shown) + W("sorában hibás a könyv szerinti érték."));
     item.bookValue = static_cast<BookValue>(b);
     const SheetCell* audited = CellAt(r, columns.tail[kAudited]);
@@ -444,8 +444,10 @@ Workpaper ReadWorkpaper(const std::string& path, Feedback& feedback) {
     if (audited->kind != SheetCell::Kind::Number)
       Refuse(SheetRowText(sample, shown) + W("sorában az auditált érték nem szám: ") +
              Quoted(audited->kind == SheetCell::Kind::Boolean ? W("logikai érték") : audited->text) + ".");
-    if (!AmountFromValue(audited->number, item.audited))
+    int64_t audited10k = 0;
+    if (!TryCurrencyFromDouble(audited->number, audited10k))
       Refuse(SheetRowText(sample, shown) + W("sorában az auditált érték túl nagy."));
+    item.audited = audited10k;
     w.items.push_back(item);
   }
   for (int64_t k = 1; k <= selected; ++k)

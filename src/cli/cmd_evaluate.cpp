@@ -29,9 +29,9 @@ using namespace varno::analysis;
 
 constexpr const char* kUsage = "evaluate WORKPAPER.xlsx [--json]";
 
-Json Money(double forints) { return RawNumber(WideAmountText(EvaluationAmount(forints))); }
+Json Money(double forints) { return RawNumber(CurrencyText(EvaluationAmount(forints))); }
 
-std::string Forint(double forints) { return WideAmountDisplay(EvaluationAmount(forints)) + " Ft"; }
+std::string Forint(double forints) { return CurrencyDisplay(EvaluationAmount(forints)) + " Ft"; }
 
 void PrintResult(const SampleEvaluation& e) {
   auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };

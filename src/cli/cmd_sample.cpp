@@ -32,7 +32,7 @@
 #include "common/terminal_ui.h"
 #include "common/textutil.h"
 #include "export/mem_to_xls.h"
-#include "varnoxml/value_parse.h"
+#include "common/currency.h"
 
 namespace varno::cli {
 namespace {
@@ -184,7 +184,7 @@ uint64_t DrawSeed() {
   return ((high << 32) | low) & ((uint64_t{1} << 53) - 1);
 }
 
-Json Money(UnitSum v) { return RawNumber(WideAmountText(static_cast<__int128>(v))); }
+Json Money(UnitSum v) { return RawNumber(CurrencyText(static_cast<CurrencySum>(v))); }
 
 Json SampleJson(const Population& pop, const SamplePlan& plan, const Sample& s) {
   Json j = Json::object();
@@ -223,7 +223,7 @@ Json SampleJson(const Population& pop, const SamplePlan& plan, const Sample& s) 
   return j;
 }
 
-std::string Display(UnitSum v) { return WideAmountDisplay(static_cast<__int128>(v)); }
+std::string Display(UnitSum v) { return CurrencyDisplay(static_cast<CurrencySum>(v)); }
 
 void PrintSummary(const Population& pop, const SamplePlan& plan, const Sample& s, const std::string& out) {
   auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };

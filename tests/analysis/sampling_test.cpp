@@ -260,6 +260,37 @@ TEST_F(FilterLedger, PopulationByFilter) {
   }
 }
 
+// The largest amounts the tables hold: their book values and their total (2^64 - 1
+// ten-thousandths) exactly, and the selection's 128-bit points over them.
+TEST(SamplingPopulation, TheLargestAmountsExactly) {
+  std::unique_ptr<LedgerDataModule> tables = NewLedgerDataModule(SchemaFamily::V1000);
+  AddRow(tables->tblFkBiz, {{"BIZID", 1}});
+  AddRow(tables->tblFkTet, {{"BIZID", 1}, {"TETID", 1}, {"OSSZEG", "-922337203685477.5808"}});
+  AddRow(tables->tblFkTet, {{"BIZID", 1}, {"TETID", 2}, {"OSSZEG", "922337203685477.5807"}});
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  const LedgerView view(*tables, OpeningJournals{});
+  const Population p = BuildPopulation(view, PopulationFilters{}, fb);
+  EXPECT_EQ(p.bookValues, (std::vector<BookValue>{BookValue(1) << 63, (BookValue(1) << 63) - 1}));
+  EXPECT_EQ(p.bookValue, UnitSum(UINT64_MAX));
+  SamplingParameters s;
+  s.materialityFraction = 0.5;
+  s.sampleSize = 2;
+  s.start = 0;
+  SamplingRefusal refusal;
+  const std::optional<SamplePlan> plan = PlanSample(p, s, refusal);
+  ASSERT_TRUE(plan) << Cp1250ToUtf8(refusal.text);
+  EXPECT_EQ(plan->materiality, UnitSum(BookValue(1) << 63));  // half of 2^64 - 1, rounded half up
+  const std::optional<Sample> sample = SelectSample(p, *plan, s, refusal, fb);
+  ASSERT_TRUE(sample);
+  // J = (2^64 - 1) / 2: the first item, at least J, covers [0, 2^63) and takes
+  // both points, 0 and J; the second stays out.
+  ASSERT_EQ(sample->items.size(), 1u);
+  EXPECT_EQ(sample->items[0].row, 0);
+  EXPECT_EQ(sample->items[0].hits, 2);
+  EXPECT_TRUE(sample->items[0].key);
+}
+
 struct Picked {
   int32_t row, hits;
   bool key;
