@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "common/dialogs.h"
@@ -34,8 +36,13 @@ class Feedback {
   // Minimum time between two event passes of WaitStep and ProcessPendingEvents.
   static constexpr std::chrono::milliseconds kDefaultEventInterval{40};
 
-  // `ui` must outlive the Feedback.
-  explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval);
+  // The clock the event interval is measured on; tests pass one they move by hand.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `ui` must outlive the Feedback. The first event pass is due at once; the
+  // next one when `eventInterval` has passed on `clock` since the last one.
+  explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval,
+                    Clock clock = &std::chrono::steady_clock::now);
   ~Feedback();  // closes a wait window left open
   Feedback(const Feedback&) = delete;
   Feedback& operator=(const Feedback&) = delete;
@@ -99,7 +106,9 @@ class Feedback {
 
   UserInterface& ui_;
   std::chrono::milliseconds interval_;
-  std::chrono::steady_clock::time_point lastEvents_{};
+  Clock clock_;
+  // When the last event pass ran; none yet before the first.
+  std::optional<std::chrono::steady_clock::time_point> lastEvents_;
   bool shown_ = false;
   WaitState wait_;
   // The percentage the caption shows after a step; -1 when the caption shows
