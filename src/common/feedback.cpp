@@ -7,7 +7,7 @@
 
 namespace varno {
 
-Feedback::Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval, Clock clock)
+Feedback::Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval, SteadyClock clock)
     : ui_(ui), interval_(eventInterval), clock_(std::move(clock)) {}
 
 Feedback::~Feedback() { WaitClose(); }

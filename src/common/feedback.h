@@ -14,10 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/dialogs.h"
 
 namespace varno {
@@ -36,13 +36,10 @@ class Feedback {
   // Minimum time between two event passes of WaitStep and ProcessPendingEvents.
   static constexpr std::chrono::milliseconds kDefaultEventInterval{40};
 
-  // The clock the event interval is measured on; tests pass one they move by hand.
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
   // `ui` must outlive the Feedback. The first event pass is due at once; the
   // next one when `eventInterval` has passed on `clock` since the last one.
   explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval,
-                    Clock clock = &std::chrono::steady_clock::now);
+                    SteadyClock clock = SteadyNow);
   ~Feedback();  // closes a wait window left open
   Feedback(const Feedback&) = delete;
   Feedback& operator=(const Feedback&) = delete;
@@ -106,7 +103,7 @@ class Feedback {
 
   UserInterface& ui_;
   std::chrono::milliseconds interval_;
-  Clock clock_;
+  SteadyClock clock_;
   // When the last event pass ran; none yet before the first.
   std::optional<std::chrono::steady_clock::time_point> lastEvents_;
   bool shown_ = false;
