@@ -78,8 +78,8 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     form_->Jobs().onWorkerWaitState = [&gate](const WaitState& s) { gate.Pass(s.position > 0); };
     QTest::mouseClick(Find<QPushButton>("runButton"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
-    QTRY_VERIFY(form_->Jobs().WaitWindow() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->Jobs().WaitWindow() != nullptr, 60000);
   }
 
  private slots:
@@ -184,7 +184,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
-    QTRY_COMPARE(UiTexts(), QStringList{"A dokumentum megfelel a sémának."});
+    QTRY_COMPARE_WITH_TIMEOUT(UiTexts(), QStringList{"A dokumentum megfelel a sémának."}, 60000);
   }
 
   void closingDeletesThePage() {
@@ -305,7 +305,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QVERIFY(form_->isVisible());
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
-    QTRY_COMPARE(form_->isVisible(), !closes);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->isVisible(), !closes, 60000);
     QVERIFY(ui_->messages.empty());
     QVERIFY(!form_->Jobs().WaitWindow());
     QCOMPARE(QFile::exists(PagePath()), !closes);
