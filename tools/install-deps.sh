@@ -15,6 +15,7 @@ PKGS=(
   python3 python3-openpyxl python3-xlrd
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
+  strace  # the CLI interrupt test delivers its signal at a chosen read of the document
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
 )
 if [ "${1:-}" = fuzz ]; then PKGS+=(clang-14 libclang-rt-14-dev); fi
