@@ -82,12 +82,15 @@ TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
 
 // An opener that stays (it waits for the program) is not waited for beyond the
 // limit; the workbook counts as opened. This opener stays until the test lets it
-// go, then fails: waiting for it would turn the result into a failure.
+// go (or its folder is gone), then fails: waiting for it would turn the result
+// into a failure.
 TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
   const std::string go = dir / "go";
   int waits = 0;
   DesktopAutomation desktop(
-      Opener(4, "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n"), 200,
+      Opener(4, "i=0; while [ ! -e '" + go + "' ] && [ -d '" + dir.path() + "' ] && [ $i -lt 6000 ]; do sleep 0.01; " +
+                    "i=$((i+1)); done\n"),
+      200,
       [&] {
         fb.LetEventsThrough();
         ++waits;
