@@ -71,8 +71,10 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
   // "Futtatás" on a large document, held at its first bar step (after the
   // window has shown it).
   void StartHeld(JobGate& gate) {
-    QFile::remove(Path("1010_Sema.xsd"));
-    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    for (const QString name : {"1010_Sema.xsd", "Varno_Tipusok.xsd"}) {
+      QFile::remove(Path(name));
+      QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/") + name, Path(name)));
+    }
     WriteFile(Path("nagy.xml"), testdoc::CleanDocument(3000).Bytes());
     Open(Path("nagy.xml"));
     form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
@@ -313,8 +315,10 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
 
   void cleanDocumentMatchesTheShippedSchema() {
     // The shipped schema and the checker's own idea of a clean document agree.
-    QFile::remove(Path("1010_Sema.xsd"));
-    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    for (const QString name : {"1010_Sema.xsd", "Varno_Tipusok.xsd"}) {
+      QFile::remove(Path(name));
+      QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/") + name, Path(name)));
+    }
     WriteFile(Path("tiszta.xml"), testdoc::CleanDocument(3).Bytes());
     Open(Path("tiszta.xml"));
     Run();
