@@ -125,6 +125,38 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QCOMPARE(form_->PagePath, ProgramFolder() + "_XML_Document_Validator_.html");
   }
 
+  // Shown with a document in the field, the window proposes the schema of its
+  // version; the specified default when the field names none that can be read,
+  // or one of a version not known.
+  void showProposesTheSchemaOfTheDocumentsVersion_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("schema");
+    const QString samples = QStringLiteral(VARNO_SOURCE_DIR "/samples/");
+    QTest::newRow("1.0.0.0") << samples + "minta_1000.xml" << "1000_Sema.xsd";
+    QTest::newRow("1.0.1.0") << samples + "minta_1010.xml" << "1010_Sema.xsd";
+    QTest::newRow("2.0.0.0 main document") << samples + "minta_2000.xml" << "2000_Sema.xsd";
+    QTest::newRow("2.0.0.0 data file") << samples + "minta_2000_adat2.xml" << "2000_Adat_Sema.xsd";
+    QTest::newRow("a version not known") << "ismeretlen.xml" << "1010_Sema.xsd";
+    QTest::newRow("no such file") << "nincs.xml" << "1010_Sema.xsd";
+    QTest::newRow("nothing") << "" << "1010_Sema.xsd";
+  }
+  void showProposesTheSchemaOfTheDocumentsVersion() {
+    QFETCH(QString, document);
+    QFETCH(QString, schema);
+    testdoc::Doc unknown = testdoc::HeaderDocument("1.0.1.1");
+    unknown.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>1.0.2.0</Verzio>");
+    WriteFile(Path("ismeretlen.xml"), unknown.Bytes());
+    // The rows' bare names are files of the test's folder.
+    const QString path = document.isEmpty() || document.startsWith('/') ? document : Path(document);
+    Open("");
+    form_->SetDocumentPath(path);
+    form_->hide();
+    form_->show();
+    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(), schema);
+    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), path);
+    QVERIFY(ui_->messages.empty());
+  }
+
   void validDocument() {
     Open(Path("jo.xml"));
     Run();
