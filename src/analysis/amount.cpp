@@ -46,6 +46,22 @@ std::string AmountText(Amount a) {
   return text;
 }
 
+std::string AmountSumText(AmountSum a) {
+  const bool negative = a < 0;
+  unsigned __int128 m = negative ? -static_cast<unsigned __int128>(a) : static_cast<unsigned __int128>(a);
+  const unsigned frac = static_cast<unsigned>(m % kAmountScale);
+  m /= kAmountScale;
+  std::string units;
+  do {
+    units.insert(units.begin(), static_cast<char>('0' + static_cast<unsigned>(m % 10)));
+    m /= 10;
+  } while (m != 0);
+  // The decimals as AmountText writes them.
+  std::string text = AmountText(static_cast<Amount>(frac));
+  text.replace(0, 1, units);
+  return negative ? "-" + text : text;
+}
+
 std::string AmountDisplay(Amount a) {
   const bool negative = a < 0;
   const uint64_t m = negative ? uint64_t(0) - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);

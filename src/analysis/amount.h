@@ -39,4 +39,15 @@ inline double AmountValue(Amount a) { return static_cast<double>(a) / kAmountSca
 // Whole units of an amount, for the limits the settings give in units.
 constexpr Amount Units(int64_t units) { return units * kAmountScale; }
 
+// A sum of many amounts, in ten-thousandths: 128 bits, so that no ledger's sums
+// come near its end and adding needs no check.
+using AmountSum = __int128;
+
+// AmountText and AmountValue of a sum.
+std::string AmountSumText(AmountSum a);
+inline double AmountSumValue(AmountSum a) { return static_cast<double>(a) / kAmountScale; }
+
+// |a| of an item's amount as a sum (also for the smallest Amount).
+inline AmountSum AbsSum(Amount a) { return a < 0 ? -static_cast<AmountSum>(a) : static_cast<AmountSum>(a); }
+
 }  // namespace varno::analysis

@@ -45,8 +45,17 @@ int FirstTwoDigits(Amount amount) {
 
 namespace {
 
-void Evaluate(BenfordTest& t, int first, int last, const ConformityLimits& limits, double critical,
-              size_t standOutCount) {
+// The expected proportions of Benford's law: of the first digit (or the first
+// two) `d`, and of the second digit `d`.
+double LeadingProbability(int d) { return std::log10(1.0 + 1.0 / static_cast<double>(d)); }
+double SecondDigitProbability(int d) {
+  double p = 0;
+  for (int first = 1; first <= 9; ++first) p += LeadingProbability(10 * first + d);
+  return p;
+}
+
+void Evaluate(BenfordTest& t, int first, int last, double (*probability)(int), const ConformityLimits& limits,
+              double critical, size_t standOutCount) {
   t.first = first;
   t.last = last;
   const size_t bins = static_cast<size_t>(last - first + 1);
@@ -56,7 +65,7 @@ void Evaluate(BenfordTest& t, int first, int last, const ConformityLimits& limit
   t.chiSquareCritical = critical;
   t.n = 0;
   for (int64_t c : t.counts) t.n += c;
-  for (size_t i = 0; i < bins; ++i) t.expected[i] = std::log10(1.0 + 1.0 / static_cast<double>(first + static_cast<int>(i)));
+  for (size_t i = 0; i < bins; ++i) t.expected[i] = probability(first + static_cast<int>(i));
   if (t.n == 0) return;
   const double n = static_cast<double>(t.n);
   double deviation = 0, chi = 0;
@@ -106,12 +115,91 @@ BenfordResult ComputeBenford(const LedgerView& view, Feedback& feedback) {
 BenfordResult BenfordCounter::Finish() const {
   BenfordResult r;
   r.firstDigit.counts.assign(9, 0);
+  r.secondDigit.counts.assign(10, 0);
   r.firstTwoDigits.counts.assign(pairCounts_.begin(), pairCounts_.end());
-  for (size_t k = 0; k < 90; ++k) r.firstDigit.counts[k / 10] += pairCounts_[k];
-  // Chi-square at the 5 % level: 8 and 89 degrees of freedom.
-  Evaluate(r.firstDigit, 1, 9, kFirstDigitLimits, 15.507, 3);
-  Evaluate(r.firstTwoDigits, 10, 99, kFirstTwoDigitsLimits, 112.022, 5);
+  for (size_t k = 0; k < 90; ++k) {
+    r.firstDigit.counts[k / 10] += pairCounts_[k];
+    r.secondDigit.counts[k % 10] += pairCounts_[k];
+  }
+  // Chi-square at the 5 % level: 8, 89 and 9 degrees of freedom.
+  Evaluate(r.firstDigit, 1, 9, LeadingProbability, kFirstDigitLimits, 15.507, 3);
+  Evaluate(r.firstTwoDigits, 10, 99, LeadingProbability, kFirstTwoDigitsLimits, 112.022, 5);
+  Evaluate(r.secondDigit, 0, 9, SecondDigitProbability, kSecondDigitLimits, 16.919, 3);
+
+  LastTwoDigitsTest& last = r.lastTwoDigits;
+  last.counts = lastTwo_;
+  for (int64_t c : last.counts) last.n += c;
+  if (last.n > 0) {
+    const double expected = static_cast<double>(last.n) / 100.0;
+    for (int64_t c : last.counts) last.chiSquare += (static_cast<double>(c) - expected) * (static_cast<double>(c) - expected) / expected;
+  }
   return r;
+}
+
+namespace {
+
+// Sorts amounts by 16 bits at a time, least significant first, as unsigned keys
+// with the sign bit flipped (negative amounts first). Digits that are the same in
+// every amount need no pass.
+void SortAmounts(std::vector<Amount>& values) {
+  constexpr uint64_t kSign = uint64_t(1) << 63;
+  auto key = [](Amount a) { return static_cast<uint64_t>(a) ^ kSign; };
+  std::vector<Amount> scratch(values.size());
+  std::vector<size_t> count(65537);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(count.begin(), count.end(), 0);
+    for (Amount a : values) ++count[((key(a) >> shift) & 0xFFFF) + 1];
+    if (std::find(count.begin(), count.end(), values.size()) != count.end()) continue;
+    for (size_t b = 0; b < 65536; ++b) count[b + 1] += count[b];
+    for (Amount a : values) scratch[count[(key(a) >> shift) & 0xFFFF]++] = a;
+    values.swap(scratch);
+  }
+}
+
+}  // namespace
+
+bool RepeatedValuesCounter::Prepare() {
+  std::vector<Amount> amounts = std::move(amounts_);
+  SortAmounts(amounts);
+  out_.n = static_cast<int64_t>(amounts.size());
+  if (amounts.empty()) return false;
+  // Runs of equal amounts: their count, and the ones that repeat.
+  double squares = 0;
+  std::vector<std::pair<int64_t, Amount>> repeated;  // count, amount
+  for (size_t i = 0; i < amounts.size();) {
+    size_t j = i + 1;
+    while (j < amounts.size() && amounts[j] == amounts[i]) ++j;
+    const auto f = static_cast<double>(j - i);
+    squares += f * f;
+    ++out_.distinct;
+    if (j - i >= 2) repeated.emplace_back(static_cast<int64_t>(j - i), amounts[i]);
+    i = j;
+  }
+  out_.averageFrequency = squares / static_cast<double>(out_.n);
+  const size_t keep = std::min(repeated.size(), RepeatedValuesTest::kTopCount);
+  std::partial_sort(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(keep), repeated.end(),
+                    [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  for (size_t k = 0; k < keep; ++k) {
+    out_.top.push_back(RepeatedValue{repeated[k].second, repeated[k].first, {}});
+    wanted_.emplace_back(repeated[k].second, k);
+  }
+  std::sort(wanted_.begin(), wanted_.end());
+  return !wanted_.empty();
+}
+
+void RepeatedValuesCounter::Visit2(const ItemContext& item) {
+  const auto it = std::lower_bound(wanted_.begin(), wanted_.end(), std::pair<Amount, size_t>(item.amount, 0));
+  if (it != wanted_.end() && it->first == item.amount) out_.top[it->second].positions.push_back(item.position);
+}
+
+RepeatedValuesTest FindRepeatedValues(const LedgerView& view, Feedback& feedback) {
+  RepeatedValuesCounter counter;
+  ForEachItem(view, feedback, [&](const ItemContext& c) { counter.Visit(c); });
+  if (counter.Prepare())
+    ForEachItem(view, feedback, [&](const ItemContext& c) { counter.Visit2(c); });
+  else
+    SkipSteps(feedback, view.ItemCount());
+  return counter.Finish();
 }
 
 }  // namespace varno::analysis

@@ -544,7 +544,7 @@ void TfrmElemzesek::Recompute() {
   RunStep(
       [document, s](Feedback& feedback) {
         auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
-        auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, feedback));
+        auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, InputsOf(document->Header, nullptr), feedback));
         return Result(std::move(view), std::move(report));
       },
       [this, s](std::optional<Result> result) {

@@ -478,7 +478,7 @@ TEST_F(HandLedger, CancelAtEveryCheckOfEveryStep) {
   fb.SetEventInterval(std::chrono::milliseconds(0));
   const AnalysisSettings settings;
   const LedgerView view(d, settings.opening);
-  const AnalysisReport report = RunAnalyses(view, settings, fb);
+  const AnalysisReport report = RunAnalyses(view, settings, InputsOf(doc.Header, nullptr), fb);
   const AccountLedger ledger = BuildAccountLedger(view, 1, fb);
   test::TempDir dir;
   const std::string path = dir / "jelentes.xlsx";
