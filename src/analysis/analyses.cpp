@@ -35,25 +35,22 @@ AnalysisReport RunAnalyses(const LedgerView& view, const AnalysisSettings& setti
   SummaryBuilder summaries(view);
   StrataCounter strata(settings.strata);
   BenfordCounter benford;
-  RepeatedValuesCounter repeated(n);
   JournalTestRunner tests(view, settings.tests, inputs);
   ForEachItem(view, feedback, [&](const ItemContext& c) {
     trialBalance.Visit(c);
     summaries.Visit(c);
     strata.Visit(c);
     benford.Visit(c);
-    repeated.Visit(c);
     tests.Visit(c);
   });
+  // The repeated values keep every amount: they do so in the second walk, once
+  // the first one's largest lists are gone.
   const bool secondTests = tests.Prepare();
-  const bool secondRepeated = repeated.Prepare();
-  if (secondTests || secondRepeated)
-    ForEachItem(view, feedback, [&](const ItemContext& c) {
-      if (secondTests) tests.Visit2(c);
-      if (secondRepeated) repeated.Visit2(c);
-    });
-  else
-    SkipSteps(feedback, n);
+  RepeatedValuesCounter repeated(n);
+  ForEachItem(view, feedback, [&](const ItemContext& c) {
+    if (secondTests) tests.Visit2(c);
+    repeated.Visit(c);
+  });
   AnalysisReport report;
   report.family = view.Family();
   report.items = n;

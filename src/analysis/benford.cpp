@@ -136,70 +136,54 @@ BenfordResult BenfordCounter::Finish() const {
   return r;
 }
 
-namespace {
-
-// Sorts amounts by 16 bits at a time, least significant first, as unsigned keys
-// with the sign bit flipped (negative amounts first). Digits that are the same in
-// every amount need no pass.
-void SortAmounts(std::vector<Amount>& values) {
-  constexpr uint64_t kSign = uint64_t(1) << 63;
-  auto key = [](Amount a) { return static_cast<uint64_t>(a) ^ kSign; };
-  std::vector<Amount> scratch(values.size());
-  std::vector<size_t> count(65537);
-  for (int shift = 0; shift < 64; shift += 16) {
-    std::fill(count.begin(), count.end(), 0);
-    for (Amount a : values) ++count[((key(a) >> shift) & 0xFFFF) + 1];
-    if (std::find(count.begin(), count.end(), values.size()) != count.end()) continue;
-    for (size_t b = 0; b < 65536; ++b) count[b + 1] += count[b];
-    for (Amount a : values) scratch[count[(key(a) >> shift) & 0xFFFF]++] = a;
-    values.swap(scratch);
-  }
-}
-
-}  // namespace
-
-bool RepeatedValuesCounter::Prepare() {
+RepeatedValuesTest RepeatedValuesCounter::Finish() {
+  RepeatedValuesTest out;
+  // Sorted in place: no second array beside the amounts of every item.
   std::vector<Amount> amounts = std::move(amounts_);
-  SortAmounts(amounts);
-  out_.n = static_cast<int64_t>(amounts.size());
-  if (amounts.empty()) return false;
+  std::sort(amounts.begin(), amounts.end());
+  out.n = static_cast<int64_t>(amounts.size());
+  if (amounts.empty()) return out;
   // Runs of equal amounts: their count, and the ones that repeat.
   double squares = 0;
-  std::vector<std::pair<int64_t, Amount>> repeated;  // count, amount
+  std::vector<RepeatedValue> repeated;
   for (size_t i = 0; i < amounts.size();) {
     size_t j = i + 1;
     while (j < amounts.size() && amounts[j] == amounts[i]) ++j;
     const auto f = static_cast<double>(j - i);
     squares += f * f;
-    ++out_.distinct;
-    if (j - i >= 2) repeated.emplace_back(static_cast<int64_t>(j - i), amounts[i]);
+    ++out.distinct;
+    if (j - i >= 2) repeated.push_back(RepeatedValue{amounts[i], static_cast<int64_t>(j - i)});
     i = j;
   }
-  out_.averageFrequency = squares / static_cast<double>(out_.n);
+  out.averageFrequency = squares / static_cast<double>(out.n);
   const size_t keep = std::min(repeated.size(), RepeatedValuesTest::kTopCount);
   std::partial_sort(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(keep), repeated.end(),
-                    [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-  for (size_t k = 0; k < keep; ++k) {
-    out_.top.push_back(RepeatedValue{repeated[k].second, repeated[k].first, {}});
-    wanted_.emplace_back(repeated[k].second, k);
-  }
-  std::sort(wanted_.begin(), wanted_.end());
-  return !wanted_.empty();
-}
-
-void RepeatedValuesCounter::Visit2(const ItemContext& item) {
-  const auto it = std::lower_bound(wanted_.begin(), wanted_.end(), std::pair<Amount, size_t>(item.amount, 0));
-  if (it != wanted_.end() && it->first == item.amount) out_.top[it->second].positions.push_back(item.position);
+                    [](const RepeatedValue& a, const RepeatedValue& b) {
+                      return a.count != b.count ? a.count > b.count : a.amount < b.amount;
+                    });
+  repeated.resize(keep);
+  out.top = std::move(repeated);
+  return out;
 }
 
 RepeatedValuesTest FindRepeatedValues(const LedgerView& view, Feedback& feedback) {
-  RepeatedValuesCounter counter;
+  RepeatedValuesCounter counter(view.ItemCount());
   ForEachItem(view, feedback, [&](const ItemContext& c) { counter.Visit(c); });
-  if (counter.Prepare())
-    ForEachItem(view, feedback, [&](const ItemContext& c) { counter.Visit2(c); });
-  else
-    SkipSteps(feedback, view.ItemCount());
   return counter.Finish();
+}
+
+std::vector<std::vector<int32_t>> RepeatedValueItems(const LedgerView& view, const RepeatedValuesTest& test) {
+  std::vector<std::pair<Amount, size_t>> wanted;  // amount, index in test.top; by amount
+  for (size_t k = 0; k < test.top.size(); ++k) wanted.emplace_back(test.top[k].amount, k);
+  std::sort(wanted.begin(), wanted.end());
+  std::vector<std::vector<int32_t>> positions(test.top.size());
+  const int32_t n = view.ItemCount();
+  for (int32_t p = 0; p < n && !wanted.empty(); ++p) {
+    const Amount a = view.ItemAmount(view.RowAt(p));
+    const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::pair<Amount, size_t>(a, 0));
+    if (it != wanted.end() && it->first == a) positions[it->second].push_back(p);
+  }
+  return positions;
 }
 
 }  // namespace varno::analysis

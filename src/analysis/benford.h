@@ -67,7 +67,6 @@ struct LastTwoDigitsTest {
 struct RepeatedValue {
   Amount amount = 0;
   int64_t count = 0;
-  std::vector<int32_t> positions;  // its items, in item order
 };
 
 // Number bunching: how often the amounts repeat.
@@ -79,7 +78,7 @@ struct RepeatedValuesTest {
   // no amount repeats; none when n is 0.
   std::optional<double> averageFrequency;
   // The most frequent amounts that occur more than once: most items first, then
-  // by amount.
+  // by amount. Their items come from RepeatedValueItems.
   std::vector<RepeatedValue> top;
   static constexpr size_t kTopCount = 20;
 };
@@ -117,8 +116,7 @@ class BenfordCounter {
   std::array<int64_t, 100> lastTwo_{};
 };
 
-// The repeated values: the amounts of the first walk, sorted and counted at
-// Prepare(); the second walk lists the items of the most frequent ones.
+// The repeated values: the amounts are kept item by item, then sorted and counted.
 class RepeatedValuesCounter {
  public:
   // `items`: how many items the walk has, to keep room for their amounts at once.
@@ -126,19 +124,18 @@ class RepeatedValuesCounter {
   void Visit(const ItemContext& item) {
     if (FirstTwoDigits(item.amount) != 0) amounts_.push_back(item.amount);
   }
-  bool Prepare();
-  void Visit2(const ItemContext& item);
-  RepeatedValuesTest Finish() { return std::move(out_); }
+  RepeatedValuesTest Finish();
 
  private:
   std::vector<Amount> amounts_;
-  std::vector<std::pair<Amount, size_t>> wanted_;  // amount, index in out_.top; by amount
-  RepeatedValuesTest out_;
 };
 
-// The digit counts in one walk over the items; the repeated values in two.
+// The digit counts, and the repeated values, in one walk over the items each.
 BenfordResult ComputeBenford(const LedgerView& view, Feedback& feedback);
 RepeatedValuesTest FindRepeatedValues(const LedgerView& view, Feedback& feedback);
+
+// The positions of the items of each of the repeated values (test.top), in item order.
+std::vector<std::vector<int32_t>> RepeatedValueItems(const LedgerView& view, const RepeatedValuesTest& test);
 
 // The positions of the items behind a digit (1..9) or a pair of first digits
 // (10..99), in item order.

@@ -954,13 +954,14 @@ class Writer {
     s.Next();
     std::vector<int32_t> positions;
     std::vector<int32_t> rank;
+    const std::vector<std::vector<int32_t>> items = RepeatedValueItems(view_, t);
     for (size_t k = 0; k < t.top.size(); ++k) {
       s.Int(0, static_cast<int64_t>(k) + 1, nullptr);
       s.Money(1, t.top[k].amount);
       s.Int(2, t.top[k].count);
       s.Next();
-      positions.insert(positions.end(), t.top[k].positions.begin(), t.top[k].positions.end());
-      rank.insert(rank.end(), t.top[k].positions.size(), static_cast<int32_t>(k) + 1);
+      positions.insert(positions.end(), items[k].begin(), items[k].end());
+      rank.insert(rank.end(), items[k].size(), static_cast<int32_t>(k) + 1);
     }
     s.Next();
     s.Label(0, "A leggyakoribb összegek tételei", book_.title);
@@ -992,7 +993,10 @@ class Writer {
     auto list = [&](const char* label, const std::vector<std::string>& accounts) {
       s.Label(0, label, book_.bold);
       std::string text;
-      for (const std::string& a : accounts) text += (text.empty() ? "" : ", ") + a;
+      for (const std::string& a : accounts) {
+        if (!text.empty()) text += ", ";
+        text += a;
+      }
       s.Text(1, text.empty() ? W("nincs") : text);
       s.Next();
     };
@@ -1151,8 +1155,7 @@ int64_t ItemRowsOf(const ReportContent& content) {
   for (JournalTestId id : kJournalTestIds)
     if (id != JournalTestId::ByRecorder)
       rows += static_cast<int64_t>(JournalTestItems(content.report.tests, id).positions.size());
-  for (const RepeatedValue& v : content.report.benford.repeatedValues.top)
-    rows += static_cast<int64_t>(v.positions.size());
+  for (const RepeatedValue& v : content.report.benford.repeatedValues.top) rows += v.count;
   if (content.accountLedger != nullptr) rows += static_cast<int64_t>(content.accountLedger->lines.size());
   return rows;
 }

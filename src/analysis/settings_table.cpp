@@ -98,8 +98,11 @@ std::string AnalysisSettingText(const AnalysisSettingRow& row, const AnalysisSet
     case AnalysisSettingId::BelowThresholdPercent: {
       const int32_t bp = s.tests.belowThresholdBasisPoints;
       std::string text = std::to_string(bp / 100);
-      if (bp % 100 != 0) text += (bp % 10 != 0 ? "." + std::to_string(bp % 100 + 100).substr(1)
-                                                : "." + std::to_string(bp % 100 / 10));
+      if (bp % 100 != 0) {
+        text += '.';
+        text += static_cast<char>('0' + bp % 100 / 10);
+        if (bp % 10 != 0) text += static_cast<char>('0' + bp % 10);
+      }
       return text;
     }
     case AnalysisSettingId::Bands: return BandLimitsText(s.strata.limits);

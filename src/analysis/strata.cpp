@@ -54,7 +54,10 @@ bool ParseBandLimits(std::string_view text, std::vector<Amount>& limits, std::st
 
 std::string BandLimitsText(const std::vector<Amount>& limits) {
   std::string text;
-  for (Amount a : limits) text += (text.empty() ? "" : ",") + std::to_string(a / kAmountScale);
+  for (Amount a : limits) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(a / kAmountScale);
+  }
   return text;
 }
 

@@ -883,7 +883,8 @@ TEST_F(HandLedger, SecondDigitLastTwoDigitsAndRepeatedValues) {
   ASSERT_EQ(r.top.size(), 1u);
   EXPECT_EQ(r.top[0].amount, A("100000"));
   EXPECT_EQ(r.top[0].count, 5);
-  EXPECT_EQ(r.top[0].positions, (std::vector<int32_t>{2, 4, 5, 8, 9}));
+  const LedgerView view(d, AnalysisSettings{}.opening);
+  EXPECT_EQ(RepeatedValueItems(view, r), (std::vector<std::vector<int32_t>>{{2, 4, 5, 8, 9}}));
 }
 
 // The twenty most frequent of many repeated amounts, most items first, then the
@@ -911,7 +912,8 @@ TEST(RepeatedValues, TheTopTwentyInOrder) {
   EXPECT_EQ(r.top[11].amount, A("1000"));
   EXPECT_EQ(r.top[11].count, 3);
   EXPECT_EQ(r.top[19].amount, A("25000"));
-  for (const RepeatedValue& v : r.top) EXPECT_EQ(static_cast<int64_t>(v.positions.size()), v.count);
+  const std::vector<std::vector<int32_t>> items = RepeatedValueItems(LedgerView(*doc.Ledger, AnalysisSettings{}.opening), r);
+  for (size_t k = 0; k < r.top.size(); ++k) EXPECT_EQ(static_cast<int64_t>(items[k].size()), r.top[k].count);
 }
 
 TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
