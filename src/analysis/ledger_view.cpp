@@ -132,8 +132,24 @@ const DocumentInfo* DocumentCursor::AtRow(int row) {
   }
   valid_ = true;
   bizid_ = id;
-  // Documents before this BIZID (and those without one, which sort first) are passed.
-  while (next_ < n && before(next_)) ++next_;
+  // Documents before this BIZID (and those without one, which sort first) are
+  // passed: by doubling steps, so that a jump far ahead costs a search, not a walk.
+  if (next_ < n && before(next_)) {
+    int lo = next_ + 1, step = 1;  // documents before lo sort before this BIZID
+    while (lo + step <= n && before(lo + step - 1)) {
+      lo += step;
+      step *= 2;
+    }
+    int hi = std::min(lo + step - 1, n);
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (before(mid))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    next_ = lo;
+  }
   found_ = false;
   if (next_ < n) {
     const int r = d.RowAt(next_);

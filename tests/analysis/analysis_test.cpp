@@ -954,6 +954,32 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
             "100000,1000000,10000000,100000000");
 }
 
+// The documents of items visited in any order, jumping far ahead and back, are
+// the ones a lookup by key finds; items without a document get none.
+TEST(DocumentCursor, FindsTheDocumentsOfItemsInAnyOrder) {
+  LoadedDocument doc = EmptyDocument(SchemaFamily::V1010);
+  for (int b = 1; b <= 3000; ++b) {
+    if (b % 7 != 0) AddRow(doc.Ledger->tblFkBiz, {{"BIZID", 2 * b}, {"NAPLO", 1}, {"BIZSZAM", "B"}, {"DATUM", Day(2024, 1, 1)}});
+    AddRow(doc.Ledger->tblFkTet, {{"BIZID", 2 * b}, {"TETID", b}, {"TARTOZIK", 1}, {"KOVETEL", 2}, {"OSSZEG", 1.0}});
+  }
+  const LedgerView view(*doc.Ledger, AnalysisSettings{}.opening);
+  std::vector<int32_t> order;
+  for (int32_t p = 0; p < 3000; p += 997) order.push_back(p);            // far ahead
+  for (int32_t p = 2999; p >= 0; p -= 613) order.push_back(p);           // back
+  for (int32_t p = 0; p < 3000; ++p) order.push_back((p * 1237) % 3000);  // everywhere
+  DocumentCursor cursor(view);
+  for (int32_t p : order) {
+    SCOPED_TRACE(p);
+    DocumentInfo want;
+    const bool found = view.DocumentOf(p, want);
+    const DocumentInfo* got = cursor.At(p);
+    ASSERT_EQ(got != nullptr, found);
+    if (found) {
+      EXPECT_EQ(got->bizid, want.bizid);
+    }
+  }
+}
+
 TEST(Calendar, EasterAndTheHolidaysThatHangOnIt) {
   struct Case {
     int year, month, day;
