@@ -656,6 +656,8 @@ void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
                  kJournalTestCount, [report, testSettings](int row, int column) -> QString {
                    const JournalTestId id = kJournalTestIds[row];
                    const ItemList& items = JournalTestItems(report->tests, id);
+                   if (column != 0 && !items.ran)  // no figures for a test that did not run
+                     return column == 3 ? Q(JournalTestNotRunText(report->tests, id)) : QString();
                    switch (column) {
                      case 0: return Q(JournalTestCaption(id));
                      case 1: return Count(items.count);
