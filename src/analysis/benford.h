@@ -94,6 +94,11 @@ struct BenfordResult {
 // The first two digits of the integer part of |amount| (10..99), or 0 when it is
 // below 10.
 int FirstTwoDigits(Amount amount);
+// The last two digits of the integer part of |amount| (0..99).
+inline int LastTwoDigits(Amount amount) {
+  const Amount units = amount / kAmountScale;  // towards zero: the integer part
+  return static_cast<int>((units < 0 ? -units : units) % 100);
+}
 
 // Counts the digits item by item (the repeated values are RepeatedValuesCounter's).
 class BenfordCounter {
@@ -105,11 +110,6 @@ class BenfordCounter {
     ++lastTwo_[static_cast<size_t>(LastTwoDigits(item.amount))];
   }
   BenfordResult Finish() const;
-
-  // The last two digits of the integer part of |amount|.
-  static int LastTwoDigits(Amount amount) {
-    return static_cast<int>((amount < 0 ? -(amount / kAmountScale) : amount / kAmountScale) % 100);
-  }
 
  private:
   std::array<int64_t, 90> pairCounts_{};

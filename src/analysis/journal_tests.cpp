@@ -1078,24 +1078,6 @@ std::string Clock(int32_t second) {
 
 std::string Grouped(int64_t units) { return GroupThousands(std::to_string(units)); }
 
-// An amount in whole units when it is one, else with its decimals: "95 000", "94 999,5".
-std::string AmountUnitsText(Amount a) {
-  const std::string text = AmountText(a);
-  const size_t dot = text.find('.');
-  if (dot == std::string::npos) return Grouped(a / kAmountScale);
-  return GroupThousands(text.substr(0, dot)) + "," + text.substr(dot + 1);
-}
-
-// Hundredths of a percent as shown: "5%", "2,5%".
-std::string PercentText(int32_t basisPoints) {
-  std::string text = std::to_string(basisPoints / 100);
-  if (const int32_t frac = basisPoints % 100; frac != 0) {
-    text += ',' + std::to_string(frac / 10);
-    if (frac % 10 != 0) text += std::to_string(frac % 10);
-  }
-  return text + "%";
-}
-
 }  // namespace
 
 std::string JournalTestSettingsText(JournalTestId id, const JournalTestSettings& s) {
@@ -1132,9 +1114,9 @@ std::string JournalTestSettingsText(JournalTestId id, const JournalTestSettings&
     case JournalTestId::OutsideYear:
       return W("a GE dátum az üzleti év kezdete előtt vagy vége után");
     case JournalTestId::BelowThreshold:
-      return W("egy partner legalább két tétele ") + AmountUnitsText(s.ThresholdFloor()) + W(" és ") +
-             AmountUnitsText(s.Threshold()) + W(" között (") + PercentText(s.belowThresholdBasisPoints) +
-             W(" a küszöb alatt)");
+      return W("egy partner legalább két tétele ") + AmountDisplay(s.ThresholdFloor()) + W(" és ") +
+             AmountDisplay(s.Threshold()) + W(" között (") + ReplaceAll(PercentText(s.belowThresholdBasisPoints), ".", ",") +
+             W("% a küszöb alatt)");
   }
   return {};
 }
@@ -1146,6 +1128,16 @@ std::string JournalTestNotRunText(const JournalTests& t, JournalTestId id) {
     case JournalTestId::OutsideYear: return W("nem futott: a dokumentum nem adja meg az üzleti évet");
     default: return W("nem futott");
   }
+}
+
+std::string PercentText(int32_t bp) {
+  std::string text = std::to_string(bp / 100);
+  if (bp % 100 != 0) {
+    text += '.';
+    text += static_cast<char>('0' + bp % 100 / 10);
+    if (bp % 10 != 0) text += static_cast<char>('0' + bp % 10);
+  }
+  return text;
 }
 
 Amount JournalTestSettings::ThresholdFloor() const {

@@ -53,6 +53,9 @@ struct JournalTestSettings {
   Amount ThresholdFloor() const;
 };
 
+// Hundredths of a percent as a percentage with "." as the point: "5", "2.5", "2.05".
+std::string PercentText(int32_t hundredths);
+
 // What some tests take from outside the ledger tables.
 struct JournalTestInputs {
   // From the company data: the items dated outside it. Unknown: that test is not run.

@@ -921,7 +921,10 @@ class Writer {
     s.Next();
     s.Label(0, "Khí-négyzet:", book_.bold);
     if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
-    s.Text(2, W("kritikus érték 5%-on, 99 szabadságfokkal: 123,225; várt: egyenletes eloszlás"));
+    char critical[32];
+    std::snprintf(critical, sizeof critical, "%.3f", LastTwoDigitsTest::kChiSquareCritical);
+    s.Text(2, W("kritikus érték 5%-on, ") + std::to_string(LastTwoDigitsTest::kDegreesOfFreedom) +
+                  W(" szabadságfokkal: ") + ReplaceAll(critical, ".", ",") + W("; várt: egyenletes eloszlás"));
     s.Next(2);
     s.Headers({"Számjegyek", "Darab", "Tényleges arány", "Várt arány"});
     s.Next();

@@ -1,6 +1,7 @@
 #include "analysis/settings_table.h"
 
 #include "common/codepage.h"
+#include "common/textutil.h"
 
 namespace varno::analysis {
 namespace {
@@ -16,7 +17,7 @@ constexpr AnalysisSettingRow kRows[] = {
      9999},
     {AnalysisSettingId::Bands, "bands", "--bands", "L,L...",
      "Strata: the upper limits of the book value bands, ascending whole amounts", "Értéksávok felső határai", 1,
-     900000000000LL},
+     kMaxBandLimitUnits},
 };
 
 // A whole number within [min, max]; false when the text is not one.
@@ -74,14 +75,15 @@ bool ApplyAnalysisSetting(const AnalysisSettingRow& row, std::string_view text, 
       return true;
     case AnalysisSettingId::BelowThresholdPercent:
       if (!ParsePercent(text, row.min, row.max, v)) {
-        error = W("hibás érték (0,01 és 99,99 közötti százalék)");
+        auto shown = [](int64_t hundredths) { return ReplaceAll(PercentText(static_cast<int32_t>(hundredths)), ".", ","); };
+        error = W("hibás érték (") + shown(row.min) + W(" és ") + shown(row.max) + W(" közötti százalék)");
         return false;
       }
       s.tests.belowThresholdBasisPoints = static_cast<int32_t>(v);
       return true;
     case AnalysisSettingId::Bands: {
       std::string why;
-      if (ParseBandLimits(text, s.strata.limits, why)) return true;
+      if (ParseBandLimits(text, s.strata.limits, why)) return true;  // within kMaxBandLimitUnits
       error = W("hibás érték: ") + why;
       return false;
     }
@@ -95,16 +97,7 @@ std::string AnalysisSettingText(const AnalysisSettingRow& row, const AnalysisSet
     case AnalysisSettingId::SeldomBelow: return std::to_string(s.tests.seldomBelow);
     case AnalysisSettingId::Threshold:
       return s.tests.threshold ? std::to_string(*s.tests.threshold / kAmountScale) : std::string();
-    case AnalysisSettingId::BelowThresholdPercent: {
-      const int32_t bp = s.tests.belowThresholdBasisPoints;
-      std::string text = std::to_string(bp / 100);
-      if (bp % 100 != 0) {
-        text += '.';
-        text += static_cast<char>('0' + bp % 100 / 10);
-        if (bp % 10 != 0) text += static_cast<char>('0' + bp % 10);
-      }
-      return text;
-    }
+    case AnalysisSettingId::BelowThresholdPercent: return PercentText(s.tests.belowThresholdBasisPoints);
     case AnalysisSettingId::Bands: return BandLimitsText(s.strata.limits);
   }
   return {};

@@ -24,8 +24,6 @@ size_t BandIndex(const std::vector<Amount>& limits, Amount bookValue) {
 }
 
 bool ParseBandLimits(std::string_view text, std::vector<Amount>& limits, std::string& error) {
-  // The largest limit a whole amount of the ledger tables can reach.
-  constexpr int64_t kMaxUnits = 900000000000LL;
   std::vector<Amount> out;
   size_t from = 0;
   while (from <= text.size()) {
@@ -37,7 +35,7 @@ bool ParseBandLimits(std::string_view text, std::vector<Amount>& limits, std::st
       ok = ok && c >= '0' && c <= '9';
       if (ok) units = units * 10 + (c - '0');
     }
-    if (!ok || units <= 0 || units > kMaxUnits) {
+    if (!ok || units <= 0 || units > kMaxBandLimitUnits) {
       error = W("'") + std::string(part) + W("' nem pozitív egész összeg");
       return false;
     }

@@ -33,8 +33,11 @@ std::vector<BookValueBand> BandsOf(const std::vector<Amount>& limits);
 // The index of the band of a book value among BandsOf(limits).
 size_t BandIndex(const std::vector<Amount>& limits, Amount bookValue);
 
+// The largest upper limit, in whole units: above what an amount cell holds exactly.
+constexpr int64_t kMaxBandLimitUnits = 900000000000LL;
+
 // Upper limits as written by the user: whole amounts parted by commas, ascending,
-// each above 0 ("100000,1000000"). False with the Hungarian reason (Windows-1250)
+// each above 0 and at most kMaxBandLimitUnits ("100000,1000000"). False with the Hungarian reason (Windows-1250)
 // when they are not.
 bool ParseBandLimits(std::string_view text, std::vector<Amount>& limits, std::string& error);
 // The limits as ParseBandLimits reads them.

@@ -148,7 +148,7 @@ Json SettingsJson(JournalTestId id, const JournalTestSettings& s) {
     case JournalTestId::BelowThreshold:
       j["threshold"] = Money(s.Threshold());
       j["from"] = Money(s.ThresholdFloor());
-      j["percent"] = RawNumber(AmountText(static_cast<Amount>(s.belowThresholdBasisPoints) * (kAmountScale / 100)));
+      j["percent"] = RawNumber(PercentText(s.belowThresholdBasisPoints));
       break;
   }
   return j;

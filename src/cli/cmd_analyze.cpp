@@ -379,7 +379,7 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);
-  const char* const more = "Summaries, strata and the later journal-entry tests";
+  const char* const more = "Strata and more journal-entry tests";
   for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
     const AnalysisSettingRow& row = AnalysisSettingRows()[k];
     app.add_option(row.option, o->tableSettings[k],

@@ -656,8 +656,9 @@ class Analyze(clitest.ClassTempFolderTest):
             self.assertEqual(f.read(), "old")
         self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [])
 
-        for bad in (["-o"], ["-o", "r.xls"], ["--largest", "x", "-o", "r.xlsx"], ["--work-hours", "20:00-06:00",
-                                                                                   "-o", "r.xlsx"]):
+        for bad in (["-o"], ["-o", "r.xls"], ["--largest", "x", "-o", "r.xlsx"],
+                    ["--work-hours", "20:00-06:00", "-o", "r.xlsx"], ["--bands", "5,1", "-o", "r.xlsx"],
+                    ["--threshold-percent", "100", "-o", "r.xlsx"]):
             code, _, err = self.analyze(doc, *bad)
             self.assertEqual(code, 2, bad)
             self.assertIn("usage: varno analyze", err)
