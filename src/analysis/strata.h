@@ -16,7 +16,7 @@
 namespace varno::analysis {
 
 // |amount|; the smallest Amount, which has no opposite, counts as the largest.
-inline Amount BookValue(Amount amount) { return amount == INT64_MIN ? INT64_MAX : AbsAmount(amount); }
+inline Amount BookValueOf(Amount amount) { return amount == INT64_MIN ? INT64_MAX : AbsAmount(amount); }
 
 struct BookValueBand {
   Amount from = 0;
@@ -66,7 +66,7 @@ class StrataCounter {
  public:
   explicit StrataCounter(const StrataSettings& settings);
   void Visit(const ItemContext& item) {
-    const Amount v = BookValue(item.amount);
+    const Amount v = BookValueOf(item.amount);
     Stratum& s = out_.bands[BandIndex(limits_, v)];
     ++s.count;
     s.total += v;

@@ -684,7 +684,7 @@ TEST_F(HandLedger, StrataByBookValueBand) {
   EXPECT_TRUE(bands[1].Contains(A("100000")));
   EXPECT_FALSE(bands[0].Contains(A("100000")));
   EXPECT_TRUE(bands[0].Contains(A("99999.9999")));
-  EXPECT_TRUE(bands[4].Contains(BookValue(INT64_MIN)));
+  EXPECT_TRUE(bands[4].Contains(BookValueOf(INT64_MIN)));
 }
 
 TEST(Strata, BandLimitsAsTheUserWritesThem) {
