@@ -1124,7 +1124,7 @@ std::string JournalTestSettingsText(JournalTestId id, const JournalTestSettings&
 std::string JournalTestNotRunText(const JournalTests& t, JournalTestId id) {
   if (JournalTestItems(t, id).ran) return {};
   switch (id) {
-    case JournalTestId::NewAccounts: return W("nem futott: nincs előző évi dokumentum");
+    case JournalTestId::NewAccounts: return W("nem futott: az előző évi dokumentum nélkül készült");
     case JournalTestId::OutsideYear: return W("nem futott: a dokumentum nem adja meg az üzleti évet");
     default: return W("nem futott");
   }

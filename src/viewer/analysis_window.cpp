@@ -541,10 +541,13 @@ void TfrmElemzesek::Recompute() {
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
+  // Last year's trial balance, when one was loaded: the accounts new this year.
+  const std::optional<TrialBalance> prior = priorBalance_;
   RunStep(
-      [document, s](Feedback& feedback) {
+      [document, s, prior](Feedback& feedback) {
         auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
-        auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, InputsOf(document->Header, nullptr), feedback));
+        auto report = std::make_shared<AnalysisReport>(
+            RunAnalyses(*view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
         return Result(std::move(view), std::move(report));
       },
       [this, s](std::optional<Result> result) {

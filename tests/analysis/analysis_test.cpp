@@ -798,7 +798,7 @@ TEST_F(HandLedger, MoreJournalEntryTests) {
   const JournalTests none = RunAnalyses(view, s, InputsOf(unknown.Header, nullptr), fb).tests;
   EXPECT_FALSE(none.newAccounts.ran);
   EXPECT_FALSE(none.outsideYear.ran);
-  EXPECT_EQ(JournalTestNotRunText(none, JournalTestId::NewAccounts), W("nem futott: nincs előző évi dokumentum"));
+  EXPECT_EQ(JournalTestNotRunText(none, JournalTestId::NewAccounts), W("nem futott: az előző évi dokumentum nélkül készült"));
   EXPECT_TRUE(JournalTestNotRunText(none, JournalTestId::SeldomAccounts).empty());
   EXPECT_FALSE(InputsOf(YearOf(EmptyDocument(SchemaFamily::V1010), "2024-12-31", "2024-01-01").Header, nullptr).year.Known());
   // The whole year 2024 holds every dated item.
