@@ -36,8 +36,7 @@ Conformity ConformityOf(double mad, const ConformityLimits& limits) {
 }
 
 int FirstTwoDigits(Amount amount) {
-  if (amount == INT64_MIN) return 92;  // |INT64_MIN| / 10^4 = 922337203685477...
-  int64_t units = AbsAmount(amount) / kAmountScale;
+  Amount units = AbsAmount(amount) / kAmountScale;
   if (units < 10) return 0;
   while (units >= 100) units /= 10;
   return static_cast<int>(units);
@@ -139,7 +138,7 @@ BenfordResult BenfordCounter::Finish() const {
 RepeatedValuesTest RepeatedValuesCounter::Finish() {
   RepeatedValuesTest out;
   // Sorted in place: no second array beside the amounts of every item.
-  std::vector<Amount> amounts = std::move(amounts_);
+  std::vector<int64_t> amounts = std::move(amounts_);
   std::sort(amounts.begin(), amounts.end());
   out.n = static_cast<int64_t>(amounts.size());
   if (amounts.empty()) return out;

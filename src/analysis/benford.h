@@ -122,12 +122,13 @@ class RepeatedValuesCounter {
   // `items`: how many items the walk has, to keep room for their amounts at once.
   explicit RepeatedValuesCounter(int32_t items = 0) { amounts_.reserve(static_cast<size_t>(std::max(0, items))); }
   void Visit(const ItemContext& item) {
-    if (FirstTwoDigits(item.amount) != 0) amounts_.push_back(item.amount);
+    // An item's amount is a cell's value: 64 bits hold it.
+    if (FirstTwoDigits(item.amount) != 0) amounts_.push_back(static_cast<int64_t>(item.amount));
   }
   RepeatedValuesTest Finish();
 
  private:
-  std::vector<Amount> amounts_;
+  std::vector<int64_t> amounts_;
 };
 
 // The digit counts, and the repeated values, in one walk over the items each.

@@ -166,8 +166,8 @@ class RoundPass {
   explicit RoundPass(const JournalTestSettings& s) : minimum_(s.roundMinimum), multiple_(std::max<int64_t>(1, s.roundMultiple)) {}
   void Visit(const ItemContext& c) {
     const Amount a = c.amount;
-    if (a == INT64_MIN || AbsAmount(a) < minimum_ || a % kAmountScale != 0) return;
-    int64_t units = AbsAmount(a) / kAmountScale;
+    if (AbsAmount(a) < minimum_ || a % kAmountScale != 0) return;
+    Amount units = AbsAmount(a) / kAmountScale;
     if (units % multiple_ != 0) return;
     uint8_t zeros = 0;
     while (units != 0 && units % 10 == 0) {
@@ -494,7 +494,7 @@ class LargestPass {
   explicit LargestPass(const JournalTestSettings& s) : want_(static_cast<size_t>(std::max(0, s.largestCount))) {}
   void Visit(const ItemContext& c) {
     if (want_ == 0) return;
-    const Entry e{c.amount == INT64_MIN ? INT64_MAX : AbsAmount(c.amount), c.position, c.amount};
+    const Entry e{AbsAmount(c.amount), c.position, c.amount};
     if (heap_.size() < want_) {
       heap_.push(e);
     } else if (Better(e, heap_.top())) {
@@ -776,7 +776,7 @@ class BelowThresholdPass {
  public:
   explicit BelowThresholdPass(const JournalTestSettings& s) : floor_(s.ThresholdFloor()), threshold_(s.Threshold()) {}
   void Visit(const ItemContext& c) {
-    if (c.partnerNull || c.amount == INT64_MIN) return;
+    if (c.partnerNull) return;
     const Amount a = AbsAmount(c.amount);
     if (a >= floor_ && a < threshold_) candidates_.push_back(Candidate{c.partner, c.position, c.amount});
   }
@@ -1114,8 +1114,8 @@ std::string JournalTestSettingsText(JournalTestId id, const JournalTestSettings&
     case JournalTestId::OutsideYear:
       return W("a GE dátum az üzleti év kezdete előtt vagy vége után");
     case JournalTestId::BelowThreshold:
-      return W("egy partner legalább két tétele ") + AmountDisplay(s.ThresholdFloor()) + W(" és ") +
-             AmountDisplay(s.Threshold()) + W(" között (") + ReplaceAll(PercentText(s.belowThresholdBasisPoints), ".", ",") +
+      return W("egy partner legalább két tétele ") + CurrencyDisplay(s.ThresholdFloor()) + W(" és ") +
+             CurrencyDisplay(s.Threshold()) + W(" között (") + ReplaceAll(PercentText(s.belowThresholdBasisPoints), ".", ",") +
              W("% a küszöb alatt)");
   }
   return {};
@@ -1141,12 +1141,9 @@ std::string PercentText(int32_t bp) {
 }
 
 Amount JournalTestSettings::ThresholdFloor() const {
-  const AmountSum t = Threshold();
-  const AmountSum num = t * (10000 - belowThresholdBasisPoints);
-  // Rounded towards plus infinity, for negative thresholds too.
-  AmountSum q = num / 10000;
-  if (num % 10000 > 0) ++q;
-  return static_cast<Amount>(q);
+  const Amount num = Threshold() * (10000 - belowThresholdBasisPoints);
+  // Rounded up (division rounds towards zero).
+  return num / 10000 + (num % 10000 > 0 ? 1 : 0);
 }
 
 const ItemList& JournalTestItems(const JournalTests& t, JournalTestId id) {

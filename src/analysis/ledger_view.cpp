@@ -161,17 +161,9 @@ const DocumentInfo* DocumentCursor::AtRow(int row) {
   return found_ ? &doc_ : nullptr;
 }
 
-Amount LedgerView::ItemAmount(int row) const {
-  Amount a = 0;
-  if (!items_.IsNull(row, f_.osszeg) && AmountFromValue(items_.GetFloat(row, f_.osszeg), a)) return a;
-  return 0;
-}
+Amount LedgerView::ItemAmount(int row) const { return items_.GetCurrency(row, f_.osszeg); }
 
-Amount LedgerView::ItemVatBase(int row) const {
-  Amount a = 0;
-  if (!items_.IsNull(row, f_.afaalap) && AmountFromValue(items_.GetFloat(row, f_.afaalap), a)) return a;
-  return 0;
-}
+Amount LedgerView::ItemVatBase(int row) const { return items_.GetCurrency(row, f_.afaalap); }
 
 std::string_view LedgerView::DocumentNumber(const DocumentInfo& doc) const {
   return docs_.GetString(doc.row, docNumberField_);

@@ -58,7 +58,7 @@ struct RollForward {
   std::vector<RollForwardRow> differences;
   // The balance-sheet accounts of one of the two trial balances only.
   std::vector<std::string> onlyPrior, onlyCurrent;
-  AmountSum totalDifference = 0;
+  Amount totalDifference = 0;
   bool Balanced() const { return differences.empty(); }
 };
 

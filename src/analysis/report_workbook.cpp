@@ -191,9 +191,6 @@ class Sheet {
   void Money(int col, Amount a, bool bold = false) {
     Number(col, AmountValue(a), bold ? book_.boldAmount : book_.amount);
   }
-  void MoneySum(int col, AmountSum a, bool bold = false) {
-    Number(col, AmountSumValue(a), bold ? book_.boldAmount : book_.amount);
-  }
   void Share(int col, std::optional<double> share) {
     if (share) Number(col, *share, book_.percent);
   }
@@ -835,7 +832,7 @@ class Writer {
     const Summaries& sum = c_.report.summaries;
     // The columns after the key (and the name).
     const int c = withName ? 2 : 1;
-    AmountSum vatBase = 0;
+    Amount vatBase = 0;
     for (const SummaryRow& r : rows) {
       if (r.none)
         s.Label(0, withName ? "(nincs)" : "(nincs dátum)");
@@ -843,16 +840,16 @@ class Writer {
         s.Text(0, r.key);
       if (withName) s.Text(1, r.name);
       s.Int(c, r.count);
-      s.MoneySum(c + 1, r.total);
+      s.Money(c + 1, r.total);
       s.Share(c + 2, sum.ShareOf(r));
-      if (withVatBase) s.MoneySum(c + 3, r.vatBase);
+      if (withVatBase) s.Money(c + 3, r.vatBase);
       vatBase += r.vatBase;
       s.Next();
     }
     s.Label(withName ? 1 : 0, "Összesen", book_.bold);
     s.Int(c, sum.count, book_.boldInteger);
-    s.MoneySum(c + 1, sum.total, true);
-    if (withVatBase) s.MoneySum(c + 3, vatBase, true);
+    s.Money(c + 1, sum.total, true);
+    if (withVatBase) s.Money(c + 3, vatBase, true);
     s.Next();
   }
 
@@ -900,13 +897,13 @@ class Writer {
       else
         s.Label(1, "felett");
       s.Int(2, band.count);
-      s.MoneySum(3, band.total);
+      s.Money(3, band.total);
       s.Share(4, st.ShareOf(band));
       s.Next();
     }
     s.Label(1, "Összesen", book_.bold);
     s.Int(2, st.count, book_.boldInteger);
-    s.MoneySum(3, st.total, true);
+    s.Money(3, st.total, true);
     s.Next();
   }
 
@@ -991,7 +988,7 @@ class Writer {
       s.Next();
     }
     s.Label(1, "Összes eltérés", book_.bold);
-    s.MoneySum(4, rf.totalDifference, true);
+    s.Money(4, rf.totalDifference, true);
     s.Next(2);
     auto list = [&](const char* label, const std::vector<std::string>& accounts) {
       s.Label(0, label, book_.bold);

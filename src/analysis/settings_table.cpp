@@ -96,7 +96,7 @@ std::string AnalysisSettingText(const AnalysisSettingRow& row, const AnalysisSet
   switch (row.id) {
     case AnalysisSettingId::SeldomBelow: return std::to_string(s.tests.seldomBelow);
     case AnalysisSettingId::Threshold:
-      return s.tests.threshold ? std::to_string(*s.tests.threshold / kAmountScale) : std::string();
+      return s.tests.threshold ? CurrencyText(*s.tests.threshold) : std::string();
     case AnalysisSettingId::BelowThresholdPercent: return PercentText(s.tests.belowThresholdBasisPoints);
     case AnalysisSettingId::Bands: return BandLimitsText(s.strata.limits);
   }

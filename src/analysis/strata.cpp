@@ -54,7 +54,7 @@ std::string BandLimitsText(const std::vector<Amount>& limits) {
   std::string text;
   for (Amount a : limits) {
     if (!text.empty()) text += ',';
-    text += std::to_string(a / kAmountScale);
+    text += CurrencyText(a);  // whole units
   }
   return text;
 }

@@ -15,8 +15,8 @@
 
 namespace varno::analysis {
 
-// |amount|; the smallest Amount, which has no opposite, counts as the largest.
-inline Amount BookValueOf(Amount amount) { return amount == INT64_MIN ? INT64_MAX : AbsAmount(amount); }
+// The book value of an item: |amount|.
+inline Amount BookValueOf(Amount amount) { return AbsAmount(amount); }
 
 struct BookValueBand {
   Amount from = 0;
@@ -50,13 +50,13 @@ struct StrataSettings {
 struct Stratum {
   BookValueBand band;
   int64_t count = 0;
-  AmountSum total = 0;  // of the book values
+  Amount total = 0;  // of the book values
 };
 
 struct Strata {
   std::vector<Stratum> bands;
   int64_t count = 0;    // every item
-  AmountSum total = 0;  // of every book value
+  Amount total = 0;  // of every book value
   // A band's part of the total book value; none when the total is 0.
   std::optional<double> ShareOf(const Stratum& s) const;
 };

@@ -21,8 +21,8 @@ struct SummaryRow {
   std::string name;     // from the lookup table
   bool named = false;   // the lookup table has the key
   int64_t count = 0;
-  AmountSum total = 0;
-  AmountSum vatBase = 0;  // VAT rates: the total of AFAALAP
+  Amount total = 0;
+  Amount vatBase = 0;  // VAT rates: the total of AFAALAP
 };
 
 struct Summaries {
@@ -30,7 +30,7 @@ struct Summaries {
   // by text); the row of the items without a key last.
   std::vector<SummaryRow> partners, months, journals, vatRates;
   int64_t count = 0;    // every item
-  AmountSum total = 0;  // of every amount
+  Amount total = 0;  // of every amount
   // A row's part of the total of every item; none when that total is 0.
   std::optional<double> ShareOf(const SummaryRow& row) const;
 };

@@ -12,8 +12,7 @@ using namespace varno::analysis;
 namespace {
 
 // Amounts as JSON numbers with up to four decimals, exactly as kept.
-Json Money(Amount a) { return RawNumber(AmountText(a)); }
-Json MoneySum(AmountSum a) { return RawNumber(AmountSumText(a)); }
+Json Money(Amount a) { return RawNumber(CurrencyText(a)); }
 Json Share(std::optional<double> share) { return share ? Json(*share) : Json(nullptr); }
 
 std::string Clock(int32_t second) {
@@ -57,7 +56,7 @@ Json SummaryJson(const std::vector<SummaryRow>& rows, bool withName, Extra&& ext
     row["key"] = r.none ? Json(nullptr) : Cp1250Text(r.key);
     if (withName) row["name"] = r.named ? Cp1250Text(r.name) : Json(nullptr);
     row["count"] = r.count;
-    row["total"] = MoneySum(r.total);
+    row["total"] = Money(r.total);
     extra(row, r);
     out.push_back(std::move(row));
   }
@@ -81,7 +80,7 @@ Json SummariesJson(const AnalysisReport& report) {
     row["total"] = Money(r.total);
     recorders.push_back(std::move(row));
   }
-  Json vat = SummaryJson(s.vatRates, true, [](Json& row, const SummaryRow& r) { row["vat_base"] = MoneySum(r.vatBase); });
+  Json vat = SummaryJson(s.vatRates, true, [](Json& row, const SummaryRow& r) { row["vat_base"] = Money(r.vatBase); });
   Json classes = Json::array();
   for (const AccountClassSubtotal& c : report.trialBalance.classes) {
     const DebitCredit dc = c.sum.Cumulated();
@@ -110,7 +109,7 @@ Json StrataJson(const Strata& strata) {
     band["from"] = Money(s.band.from);
     band["to"] = s.band.to ? Money(*s.band.to) : Json(nullptr);
     band["count"] = s.count;
-    band["total"] = MoneySum(s.total);
+    band["total"] = Money(s.total);
     band["share"] = Share(strata.ShareOf(s));
     bands.push_back(std::move(band));
   }
@@ -317,7 +316,7 @@ void AddPriorYearJson(Json& object, const PriorYearComparison& cmp) {
   roll["differences"] = std::move(differences);
   roll["only_prior"] = numbers(rf.onlyPrior);
   roll["only_current"] = numbers(rf.onlyCurrent);
-  roll["total_difference"] = MoneySum(rf.totalDifference);
+  roll["total_difference"] = Money(rf.totalDifference);
   roll["balanced"] = rf.Balanced();
   object["roll_forward"] = std::move(roll);
 }

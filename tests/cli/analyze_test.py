@@ -2,6 +2,7 @@
 against a computation of our own straight from their XML, the report workbook read
 back, the prior-year comparison with the roll-forward, and the refusals."""
 import calendar
+import csv
 import datetime
 import json
 import math
@@ -10,13 +11,15 @@ import re
 import subprocess
 import zipfile
 from collections import Counter, defaultdict
-from decimal import ROUND_HALF_EVEN, Decimal
+from decimal import ROUND_HALF_EVEN, Decimal, getcontext
 
 import openpyxl
 
 import clitest
 
 GEN = clitest.ARGS[1]
+# Sums of a million of the largest amounts need 26 digits and four decimals.
+getcontext().prec = 60
 
 ELEMENT = re.compile(r"^\s*<(\w+)>(.*)</\1>\s*$")
 EMPTY = re.compile(r"^\s*<(\w+)\s*/>\s*$|^\s*<(\w+)></\2>\s*$")
@@ -366,83 +369,87 @@ class Analyze(clitest.ClassTempFolderTest):
         code, out, err = self.analyze(*args, "--json")
         return code, json.loads(out, parse_float=Decimal), err
 
+    def assert_agrees(self, got, want):
+        """The --json figures of a document against our own computation from its XML."""
+        tb, wtb = got["trial_balance"], want["trial_balance"]
+        self.assertEqual(len(tb["accounts"]), len(wtb["accounts"]))
+        for a, w in zip(tb["accounts"], wtb["accounts"]):
+            self.assertEqual(a, w)
+        self.assertEqual(tb["totals"], wtb["totals"])
+        self.assertEqual(tb["one_sided_items"], wtb["one_sided_items"])
+        self.assertEqual(tb["unknown_account_items"], wtb["unknown_account_items"])
+        self.assertTrue(tb["balanced"])
+
+        for key in ("first_digit", "first_two_digits"):
+            b, w = got["benford"][key], want["benford"][key]
+            self.assertEqual(b["counts"], w["counts"])
+            self.assertEqual(b["n"], w["n"])
+            self.assertAlmostEqual(float(b["mad"]), w["mad"], places=12)
+            self.assertEqual(b["conformity"], w["conformity"])
+
+        self.assertEqual(set(got["tests"]), set(want["tests"]))
+        for name, w in want["tests"].items():
+            if w is None:
+                self.assertIsNone(got["tests"][name], name)
+                continue
+            self.assertEqual((got["tests"][name]["count"], got["tests"][name]["total"]),
+                             (w["count"], w["total"]), name)
+        self.assertEqual(got["tests"]["round_amounts"]["settings"], {"minimum": 100000, "multiple": 1000})
+        self.assertEqual(got["tests"]["below_threshold"]["settings"],
+                         {"threshold": 100000, "from": 95000, "percent": 5})
+
+        # Summaries and strata, every amount exact.
+        items = want["tests"]["by_recorder"]["count"]
+        for key, rows in want["summaries"].items():
+            self.assertEqual(len(got["summaries"][key]), len(rows), key)
+            for g, w in zip(got["summaries"][key], rows):
+                if "share" in w:
+                    self.assertAlmostEqual(float(g.pop("share")), float(w["share"]), places=12)
+                    w = {k: v for k, v in w.items() if k != "share"}
+                self.assertEqual(g, w, key)
+            if key != "classes":  # the others hold every item once
+                self.assertEqual(sum(r["count"] for r in got["summaries"][key]), items, key)
+        for g, w in zip(got["strata"]["bands"], want["strata"]["bands"]):
+            self.assertAlmostEqual(float(g.pop("share")), float(w.pop("share")), places=12)
+            self.assertEqual(g, w)
+        self.assertIsNone(got["roll_forward"])
+
+        more = want["more_digits"]
+        second = got["benford"]["second_digit"]
+        self.assertEqual(second["counts"], more["second_digit"]["counts"])
+        self.assertEqual(second["n"], more["second_digit"]["n"])
+        self.assertAlmostEqual(float(second["mad"]), more["second_digit"]["mad"], places=12)
+        self.assertEqual(second["conformity"], more["second_digit"]["conformity"])
+        last = got["benford"]["last_two_digits"]
+        self.assertEqual(last["counts"], more["last_two_digits"]["counts"])
+        self.assertEqual(last["n"], more["last_two_digits"]["n"])
+        self.assertAlmostEqual(float(last["chi_square"]), more["last_two_digits"]["chi_square"], places=6)
+        repeated = got["benford"]["repeated_values"]
+        self.assertAlmostEqual(float(repeated["average_frequency"]),
+                               more["repeated_values"]["average_frequency"], places=12)
+        self.assertEqual(repeated["top"], more["repeated_values"]["top"])
+
     def test_json_agrees_with_the_xml_in_every_schema_family(self):
         cases = [("1.0.0.0", ["--items", "2500", "--long-decimals"]),
                  ("1.0.1.0", ["--items", "2500", "--comma-decimals", "--shuffle", "--year", "2024"]),
                  ("1.0.1.1", ["--items", "3000", "--long-decimals", "--closing-period"]),
-                 ("2.0.0.0", ["--items", "3000", "--files", "3", "--long-decimals", "--year", "2022"])]
-        for version, options in cases:
-            with self.subTest(version=version):
-                doc = self.generate(f"g{version}.xml", "--version", version, *options)
+                 ("2.0.0.0", ["--items", "3000", "--files", "3", "--long-decimals", "--year", "2022"]),
+                 # Every amount near the largest a table holds: the sums need far more than 64 bits.
+                 ("2.0.0.0", ["--items", "2000", "--files", "2", "--largest-amounts"])]
+        for n, (version, options) in enumerate(cases):
+            with self.subTest(version=version, options=options):
+                doc = self.generate(f"g{n}_{version}.xml", "--version", version, *options)
                 # A business year a month shorter at either end: some items fall outside it.
                 year = int(options[options.index("--year") + 1]) if "--year" in options else 2023
                 narrow_year(doc, f"{year}-02-01", f"{year}-11-30")
-                report = os.path.join(self.tmp, f"r{version}.xlsx")
+                report = os.path.join(self.tmp, f"r{n}.xlsx")
                 code, got, err = self.analyze_json(doc, "-o", report)
                 self.assertEqual(code, 0, err)
                 self.assertTrue(got["ok"])
-                L = Ledger(doc)
-                want = expected(L)
-
-                tb, wtb = got["trial_balance"], want["trial_balance"]
-                self.assertEqual(len(tb["accounts"]), len(wtb["accounts"]))
-                for a, w in zip(tb["accounts"], wtb["accounts"]):
-                    self.assertEqual(a, w)
-                self.assertEqual(tb["totals"], wtb["totals"])
-                self.assertEqual(tb["one_sided_items"], wtb["one_sided_items"])
-                self.assertEqual(tb["unknown_account_items"], wtb["unknown_account_items"])
-                self.assertTrue(tb["balanced"])
-
-                for key in ("first_digit", "first_two_digits"):
-                    b, w = got["benford"][key], want["benford"][key]
-                    self.assertEqual(b["counts"], w["counts"])
-                    self.assertEqual(b["n"], w["n"])
-                    self.assertAlmostEqual(float(b["mad"]), w["mad"], places=12)
-                    self.assertEqual(b["conformity"], w["conformity"])
-
-                self.assertEqual(set(got["tests"]), set(want["tests"]))
-                for name, w in want["tests"].items():
-                    if w is None:
-                        self.assertIsNone(got["tests"][name], name)
-                        continue
-                    self.assertEqual((got["tests"][name]["count"], got["tests"][name]["total"]),
-                                     (w["count"], w["total"]), name)
-                self.assertEqual(got["tests"]["round_amounts"]["settings"], {"minimum": 100000, "multiple": 1000})
+                self.assert_agrees(got, expected(Ledger(doc)))
                 self.assertGreater(got["tests"]["outside_year"]["count"], 0)
                 self.assertEqual(got["tests"]["outside_year"]["settings"],
                                  {"from": f"{year}-02-01", "to": f"{year}-11-30"})
-                self.assertEqual(got["tests"]["below_threshold"]["settings"],
-                                 {"threshold": 100000, "from": 95000, "percent": 5})
-
-                # Summaries and strata, every amount exact.
-                for key, rows in want["summaries"].items():
-                    self.assertEqual(len(got["summaries"][key]), len(rows), key)
-                    for g, w in zip(got["summaries"][key], rows):
-                        if "share" in w:
-                            self.assertAlmostEqual(float(g.pop("share")), float(w["share"]), places=12)
-                            w = {k: v for k, v in w.items() if k != "share"}
-                        self.assertEqual(g, w, key)
-                    if key != "classes":  # the others hold every item once
-                        self.assertEqual(sum(r["count"] for r in got["summaries"][key]), len(L.items), key)
-                for g, w in zip(got["strata"]["bands"], want["strata"]["bands"]):
-                    self.assertAlmostEqual(float(g.pop("share")), float(w.pop("share")), places=12)
-                    self.assertEqual(g, w)
-                self.assertIsNone(got["roll_forward"])
-
-                more = want["more_digits"]
-                second = got["benford"]["second_digit"]
-                self.assertEqual(second["counts"], more["second_digit"]["counts"])
-                self.assertEqual(second["n"], more["second_digit"]["n"])
-                self.assertAlmostEqual(float(second["mad"]), more["second_digit"]["mad"], places=12)
-                self.assertEqual(second["conformity"], more["second_digit"]["conformity"])
-                last = got["benford"]["last_two_digits"]
-                self.assertEqual(last["counts"], more["last_two_digits"]["counts"])
-                self.assertEqual(last["n"], more["last_two_digits"]["n"])
-                self.assertAlmostEqual(float(last["chi_square"]), more["last_two_digits"]["chi_square"], places=6)
-                repeated = got["benford"]["repeated_values"]
-                self.assertAlmostEqual(float(repeated["average_frequency"]),
-                                       more["repeated_values"]["average_frequency"], places=12)
-                self.assertEqual(repeated["top"], more["repeated_values"]["top"])
 
         # Amounts are written exactly, with at most four decimals.
         with open(os.path.join(self.tmp, "out.json"), "w") as f:
@@ -451,6 +458,48 @@ class Analyze(clitest.ClassTempFolderTest):
             text = f.read()
         self.assertIsNone(re.search(r'"(?:debit|credit|total|opening_debit|closing_credit)": -?\d+\.\d{5,}', text))
         self.assertRegex(text, r'"total": -?\d+\.\d{1,4}[,\n]')
+
+    def test_the_largest_amounts_are_kept_to_the_last_decimal(self):
+        # A 1.0.0.0 document whose first three items hold the largest and the
+        # smallest amount the tables hold, and one with a decimal beyond a double's reach.
+        doc = self.generate("largest.xml", "--version", "1.0.0.0", "--items", "300")
+        special = ["922337203685477.5807", "-922337203685477.5808", "100000000000000.0001"]
+        with open(doc, encoding="utf-8") as f:
+            text = f.read()
+        for value in special:
+            text = re.sub(r"<Osszeg>(?!9223|-9223|100000000000000\.0001)[^<]*</Osszeg>", f"<Osszeg>{value}</Osszeg>",
+                          text, count=1)
+        with open(doc, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        ledger = Ledger(doc)
+        self.assertEqual([str(it["amount"]) for it in ledger.items[:3]], special)
+
+        # The analyses: every item in the totals, exactly.
+        code, got, err = self.analyze_json(doc, "-o", os.path.join(self.tmp, "largest.xlsx"))
+        self.assertEqual(code, 0, err)
+        self.assert_agrees(got, expected(ledger))
+        totals = got["trial_balance"]["totals"]
+        self.assertEqual(totals["opening_debit"] + totals["debit"], sum(it["amount"] for it in ledger.items))
+
+        # The load: the tables hold them exactly, as the CSV dump shows.
+        tables = os.path.join(self.tmp, "largest_tables")
+        code, out, err = clitest.run("load", doc, "--json", "--dump-tables", tables)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(json.loads(out)["load"]["ok"])
+        with open(os.path.join(tables, "tblFkTet.csv"), encoding="utf-8", newline="") as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([r["OSSZEG"] for r in rows[:3]], special)
+
+        # A workbook cell is a double: the nearest one to each value.
+        book = os.path.join(self.tmp, "largest_export.xlsx")
+        code, _, err = clitest.run("export", doc, "-o", book)
+        self.assertEqual(code, 0, err)
+        ws = openpyxl.load_workbook(book, read_only=True)["Fk_tételek_1"]
+        header = next(ws.iter_rows(max_row=1, values_only=True))
+        column = header.index("Összeg")
+        cells = [r[column] for r in ws.iter_rows(min_row=2, max_row=4, values_only=True)]
+        for cell, value in zip(cells, special):
+            self.assertLessEqual(abs(cell - float(value)), math.ulp(float(value)), value)
 
     def test_report_workbook(self):
         doc = self.generate("w.xml", "--version", "1.0.1.1", "--items", "1500", "--long-decimals")
