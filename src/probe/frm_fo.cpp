@@ -414,12 +414,14 @@ void TfrmFo::ChecksPlanned(int total) {
 }
 
 void TfrmFo::CheckDone(int done, int total) {
-  // The line bar shows the check's lines all read.
+  // The line bar shows the check's lines all read; the window shows a check's
+  // end at once.
   jobs_.Runner().Report<RunReport>([&](RunReport& r) {
     r.checksDone = done;
     r.checksTotal = total;
     r.lineValue = lineBarValue_;
   });
+  jobs_.Runner().HandOverReports();
   if (onWorkerCheckDone) onWorkerCheckDone(done);
 }
 

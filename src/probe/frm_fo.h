@@ -4,8 +4,9 @@
 // validation window.
 //
 // A run goes on a worker thread (WindowJobs). Its reports (bars, counter, new
-// event lines) go to the window with the job's other news and are shown as the
-// window's thread gets to them, what came meanwhile at once. Meanwhile the
+// event lines) go to the window through the job's queue and are shown at the
+// run's event passes and at the end of each check, what came meanwhile at
+// once. Meanwhile the
 // window's controls are disabled, except "Kilépés" (stops the run, then
 // closes) and "Mégse" (shown during a run; Esc presses it), which stops the run
 // and puts back the list of the run before.

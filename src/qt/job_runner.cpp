@@ -52,8 +52,9 @@ class JobRunner::Job : public UserInterface, public std::enable_shared_from_this
     Queue({Event::Update, state, nullptr});
   }
   void WaitDestroy() override { Queue({Event::Destroy, {}, nullptr}); }
-  // The window's thread handles its events by itself.
-  void ProcessEvents() override {}
+  // The window's thread handles its events by itself; an event pass of the job
+  // hands over what it has reported.
+  void ProcessEvents() override { HandOver(); }
   bool CancelRequested() override { return cancel.load(std::memory_order_relaxed); }
 
   // A change of the wait window, or a report of the job's own.
@@ -68,31 +69,41 @@ class JobRunner::Job : public UserInterface, public std::enable_shared_from_this
     std::deque<Event> events;
     std::lock_guard<std::mutex> lock(mutex);
     events.swap(queue_);
+    drainPosted_ = false;
     return events;
   }
 
   // Adds to the report of `kind` at the end of the queue, or queues a new one.
+  // The window's thread is not asked to take it: that waits for the job's next
+  // event pass (or HandOver), so that a job that reports on every line asks
+  // the window's thread no more often than its events are due.
   void AddReport(const std::type_info& kind, std::unique_ptr<JobReport> (*make)(),
                  const std::function<void(JobReport&)>& add) {
-    bool post = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (abandoned_) return;
+    if (!queue_.empty()) {
+      Event& last = queue_.back();
+      if (last.kind == Event::Report && typeid(*last.report) == kind) {
+        add(*last.report);
+        return;
+      }
+    }
+    std::unique_ptr<JobReport> report = make();
+    add(*report);
+    Event& event = queue_.emplace_back();
+    event.kind = Event::Report;
+    event.report = std::move(report);
+  }
+
+  // Asks the window's thread to take what waits in the queue, unless it has
+  // been asked already.
+  void HandOver() {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (abandoned_) return;
-      if (!queue_.empty()) {
-        Event& last = queue_.back();
-        if (last.kind == Event::Report && typeid(*last.report) == kind) {
-          add(*last.report);
-          return;
-        }
-      }
-      std::unique_ptr<JobReport> report = make();
-      add(*report);
-      post = queue_.empty();
-      Event& event = queue_.emplace_back();
-      event.kind = Event::Report;
-      event.report = std::move(report);
+      if (abandoned_ || drainPosted_ || queue_.empty()) return;
+      drainPosted_ = true;
     }
-    if (post) PostDrain();
+    PostDrain();
   }
 
   // Lets the worker go on with the answer (window's thread).
@@ -149,22 +160,21 @@ class JobRunner::Job : public UserInterface, public std::enable_shared_from_this
 
   // Queues a wait-window change. An update of the phase that the last queued
   // update shows replaces it; the window's thread is asked to drain the queue
-  // only when it was empty, so at most one drain is pending at any time.
+  // at once, unless a drain is pending already, so at most one is pending at
+  // any time.
   void Queue(Event event) {
     bool post = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
       if (abandoned_) return;
-      if (event.kind == Event::Update && !queue_.empty()) {
-        Event& last = queue_.back();
-        if (last.kind == Event::Update && last.state.message == event.state.message &&
-            last.state.progressMode == event.state.progressMode) {
-          last.state = std::move(event.state);
-          return;
-        }
-      }
-      post = queue_.empty();
-      queue_.push_back(std::move(event));
+      Event* last = queue_.empty() ? nullptr : &queue_.back();
+      if (event.kind == Event::Update && last != nullptr && last->kind == Event::Update &&
+          last->state.message == event.state.message && last->state.progressMode == event.state.progressMode)
+        last->state = std::move(event.state);
+      else
+        queue_.push_back(std::move(event));
+      post = !drainPosted_;
+      drainPosted_ = true;
     }
     if (post) PostDrain();
   }
@@ -178,6 +188,7 @@ class JobRunner::Job : public UserInterface, public std::enable_shared_from_this
   std::condition_variable changed_;
   bool abandoned_ = false;
   std::deque<Event> queue_;
+  bool drainPosted_ = false;  // the window's thread has been asked to take the queue
 };
 
 JobRunner::JobRunner(UserInterface& ui, QWidget* owner) : ui_(ui), owner_(owner) {
@@ -244,6 +255,10 @@ void JobRunner::AddReport(const std::type_info& kind, std::unique_ptr<JobReport>
                           const std::function<void(JobReport&)>& add) {
   // job_ changes only while no worker runs: when a job starts and after it has ended.
   if (job_) job_->AddReport(kind, make, add);
+}
+
+void JobRunner::HandOverReports() {
+  if (job_) job_->HandOver();
 }
 
 void JobRunner::Drain(Job& job) {

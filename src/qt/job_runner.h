@@ -11,8 +11,10 @@
 //   thread sees at most one pending update however fast the job steps;
 // - what else the job tells its window while it goes (a check run's findings
 //   and bars) takes the same way: the worker adds to a JobReport that waits in
-//   the queue, the window's thread takes it in order with the wait window's
-//   changes and before the job's next question;
+//   the queue, the window's thread takes it at the job's next event pass (at
+//   most once per event interval, however often the job reports), in order
+//   with the wait window's changes and before the job's next question and its
+//   end;
 // - the cancel request is an atomic flag the job looks at in its steps.
 // When the job has ended, a continuation runs on the window's thread with how it
 // ended and what it returned. One job at a time per runner.
@@ -94,6 +96,9 @@ class JobRunner : public QObject {
   // Nothing is kept when no job runs.
   template <class R, class Add>
   void Report(Add&& add);
+  // Called by the running job's work, on the worker thread: what it has
+  // reported goes to this thread now, not at its next event pass.
+  void HandOverReports();
   // Called on this thread with each report taken from the queue.
   std::function<void(JobReport&)> onReport;
 

@@ -118,39 +118,51 @@ class JobRunnerTest : public QObject {
     QVERIFY(!runner.WaitWindow());
   }
 
-  // What a job reports while the window's thread is busy is one report when it
-  // gets there; it is shown before the job's question and before its end.
+  // What a job reports goes to the window's thread at the job's event passes,
+  // before its questions and before its end; what came in between is one report.
   void reportsComeMergedAndInOrder() {
     std::vector<int> shown;
     std::vector<size_t> reports;  // the numbers in each
+    std::atomic<int> shownCount{0};
     QuestionUserInterface ui(shown);
     QWidget owner;
     JobRunner runner(ui, &owner);
+    runner.eventInterval = std::chrono::milliseconds(0);  // every event pass is due
     runner.onReport = [&](JobReport& report) {
       reports.push_back(static_cast<Numbers&>(report).values.size());
       for (int v : static_cast<Numbers&>(report).values) shown.push_back(v);
+      shownCount = static_cast<int>(shown.size());
+    };
+    auto add = [&runner](int from, int to) {
+      for (int i = from; i < to; ++i) runner.Report<Numbers>([i](Numbers& r) { r.values.push_back(i); });
     };
     std::atomic<bool> added{false};
     std::optional<int> shownAtEnd;
     runner.Start(
         [&](Feedback& feedback) {
-          for (int i = 0; i < 100; ++i) runner.Report<Numbers>([i](Numbers& r) { r.values.push_back(i); });
+          add(0, 100);
+          feedback.ProcessPendingEvents();
           added = true;
+          // Until the window's thread has shown the hundred (bounded only so
+          // that a failure cannot hang the run).
+          const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+          while (shownCount.load() < 100 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+          add(100, 150);
           feedback.AskConfirm("tovább?");
-          for (int i = 100; i < 150; ++i) runner.Report<Numbers>([i](Numbers& r) { r.values.push_back(i); });
+          add(150, 175);
         },
         [&](JobEnd) { shownAtEnd = static_cast<int>(shown.size()); });
     // This thread lets no event through until the first hundred are in.
     while (!added) std::this_thread::yield();
     QTRY_VERIFY(shownAtEnd.has_value());
-    QCOMPARE(ui.shownAtQuestion, 100);
-    QCOMPARE(*shownAtEnd, 150);
-    for (int i = 0; i < 150; ++i) QCOMPARE(shown[static_cast<size_t>(i)], i);
-    QCOMPARE(reports.front(), size_t(100));  // the hundred before the question came as one
+    QCOMPARE(reports.front(), size_t(100));
+    QCOMPARE(ui.shownAtQuestion, 150);
+    QCOMPARE(*shownAtEnd, 175);
+    for (int i = 0; i < 175; ++i) QCOMPARE(shown[static_cast<size_t>(i)], i);
     // No job, no report kept.
     runner.Report<Numbers>([](Numbers& r) { r.values.push_back(-1); });
     QCoreApplication::processEvents();
-    QCOMPARE(shown.size(), size_t(150));
+    QCOMPARE(shown.size(), size_t(175));
   }
 
   // A runner that goes away while its job waits for an answer: the job gets the
