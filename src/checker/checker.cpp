@@ -1,8 +1,10 @@
-// The check run: event list, error counter and the run driver.
+// The check run: which checks run, in what order, with the lines before and
+// after them, and what a stopped run puts back.
 #include "checker/checker.h"
 
 #include <algorithm>
 
+#include "checker/document_checks.h"
 #include "checker/findings.h"
 #include "common/codepage.h"
 #include "common/errors.h"
@@ -60,165 +62,60 @@ bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad) {
 
 std::string ErrorCountText(int count) { return std::to_string(count) + " hiba"; }
 
-Checker::Checker() : versionText_(ProgramVersion()) { checker::BuildTagRules(rules_); }
-
-std::string Checker::NowText() const { return nowText_ ? nowText_() : varno::NowText(false); }
-
-void Checker::ResetEvents() {
-  events_.clear();
-  if (observer_) observer_->EventsCleared();
-  errorCount_ = 0;
-  encoding_.clear();
-  ampFound_ = false;
-  ltFound_ = false;
-}
-
-void Checker::AppendEvent(std::string line) {
-  events_.push_back(std::move(line));
-  if (observer_) observer_->EventAppended(events_.back());
-}
-
-void Checker::AddInfo(const std::string& text, bool blankLineFirst) {
-  if (blankLineFirst) AppendEvent(std::string());
-  AppendEvent("Info - " + text);
-}
-
-std::string Checker::Decoded(std::string_view text) const {
-  if (!Utf8()) return std::string(text);
-  std::string out;
-  DocumentTextToCp1250(text, out);
-  return out;
-}
-
-void Checker::AddError(int lineNumber, std::string_view lineText, const std::string& message) {
-  ++errorCount_;
-  std::string event = std::string(kErrorEventPrefix) + message;
-  if (lineNumber != 0) event += " (" + std::to_string(lineNumber) + ". sor)";
-  if (!lineText.empty()) {
-    const std::string text = Decoded(lineText);
-    if (!text.empty()) event += ": " + text;
-  }
-  AppendEvent(std::move(event));
-  if (observer_) observer_->ErrorCountChanged(errorCount_);
-}
-
-int32_t Checker::ReadInteger(std::string_view value, int lineNumber) const {
-  int32_t v;
-  if (TryStrToInt(value, v)) return v;
-  std::string shown = Decoded(value);
-  if (shown.empty()) shown = std::string(value);
-  throw ConvertError(W("Az ellenőrzés megszakadt: a(z) ") + std::to_string(lineNumber) +
-                     W(". sor értéke nem egész szám: '") + shown + "'");
-}
-
-Checker::KeyText Checker::ParseKey(std::string_view line, int32_t& key) {
-  const std::string_view v = ValueOfLinePadded(line);
-  if (v.empty()) return KeyText::Empty;
-  return TryStrToInt(v, key) ? KeyText::Integer : KeyText::Other;
-}
-
-Checker::KeyText Checker::NotedKey(size_t ordinal, int32_t& key) const {
-  key = trace_.keys[ordinal];
-  if (key != 0) return KeyText::Integer;
-  // Empty values and other texts are noted as 0 and listed apart.
-  const uint32_t at = static_cast<uint32_t>(ordinal);
-  if (std::binary_search(trace_.emptyKeys.begin(), trace_.emptyKeys.end(), at)) return KeyText::Empty;
-  if (std::binary_search(trace_.otherKeys.begin(), trace_.otherKeys.end(), at)) return KeyText::Other;
-  return KeyText::Integer;
-}
-
-void Checker::StartKeyNotes(size_t lines) {
-  // Two bytes a line at most: four for each key line and for each listed one.
-  trace_.keys.clear();
-  trace_.emptyKeys.clear();
-  trace_.otherKeys.clear();
-  trace_.keyLimit = lines / 2 + 16;
-  trace_.keysNoting = useNotes_;
-  trace_.keysComplete = false;
-  keyAt_ = -1;
-}
-
-void Checker::NoteKey(std::string_view line) {
-  keyAt_ = -1;
-  if (!trace_.keysNoting) return;
-  if (trace_.keys.size() + trace_.emptyKeys.size() + trace_.otherKeys.size() >= trace_.keyLimit) {
-    // The later key checks read the lines themselves.
-    trace_.keysNoting = false;
-    std::deque<int32_t>().swap(trace_.keys);
-    std::vector<uint32_t>().swap(trace_.emptyKeys);
-    std::vector<uint32_t>().swap(trace_.otherKeys);
-    return;
-  }
-  const uint32_t ordinal = static_cast<uint32_t>(trace_.keys.size());
-  int32_t key = 0;
-  switch (ParseKey(line, key)) {
-    case KeyText::Empty:
-      trace_.emptyKeys.push_back(ordinal);
-      key = 0;
-      break;
-    case KeyText::Other:
-      trace_.otherKeys.push_back(ordinal);
-      key = 0;
-      break;
-    case KeyText::Integer:
-      break;
-  }
-  trace_.keys.push_back(key);
-  keyAt_ = ordinal;
-}
-
 bool NeedsTagCheckWarning(const CheckSet& checks) {
   return !checks.Has(Check::Tags) && (checks.Has(Check::NotNull) || checks.Has(Check::Format) ||
                                       checks.Has(Check::MaxLength) || checks.Has(Check::PK) || checks.Has(Check::FK));
 }
 
-void Checker::BuildTagRules() {
-  checker::BuildTagRules(rules_);
-  trace_.valid = false;
+Checker::Checker() : parts_(std::make_unique<DocumentChecks>()), versionText_(ProgramVersion()) {}
+
+Checker::~Checker() = default;
+
+void Checker::SetObserver(CheckObserver* observer) {
+  observer_ = observer;
+  parts_->SetObserver(observer);
 }
+
+const EventLines& Checker::Events() const { return parts_->Events().Lines(); }
+
+int Checker::ErrorCount() const { return parts_->Events().ErrorCount(); }
+
+const std::string& Checker::Encoding() const { return parts_->Encoding(); }
+
+const DocumentLines& Checker::Lines() const { return parts_->Lines(); }
+
+void Checker::BuildTagRules() { parts_->BuildTagRules(); }
+
+std::string Checker::NowText() const { return nowText_ ? nowText_() : varno::NowText(false); }
 
 bool Checker::RunChecks(const std::string& path, const CheckSet& checks, Feedback& feedback) {
   // What a cancelled run puts back: everything the run changes that the front
   // end sees or that the next run starts from. The event list itself is moved
   // aside when the run empties it (Run).
-  struct Before {
-    int errorCount;
-    std::string encoding;
-    bool ampFound, ltFound;
-    RunOutcome outcome;
-    int recordRuleIndex;
-  } before{errorCount_, encoding_, ampFound_, ltFound_, outcome_, recordRuleIndex_};
+  DocumentChecks::Kept before = parts_->Keep();
+  const RunOutcome outcomeBefore = outcome_;
   struct Running {
-    Checker& checker;
+    DocumentChecks& parts;
     ~Running() {
-      checker.feedback_ = nullptr;
-      checker.eventsAside_ = false;
-      EventLines().swap(checker.eventsBefore_);
+      parts.SetFeedback(nullptr);
+      parts.Events().ForgetAside();
     }
-  } running{*this};
-  feedback_ = &feedback;
+  } running{*parts_};
+  parts_->SetFeedback(&feedback);
   try {
     return Run(path, checks, feedback);
   } catch (const Cancelled&) {
-    if (eventsAside_) events_ = std::move(eventsBefore_);
-    errorCount_ = before.errorCount;
-    encoding_ = std::move(before.encoding);
-    ampFound_ = before.ampFound;
-    ltFound_ = before.ltFound;
-    outcome_ = before.outcome;
-    recordRuleIndex_ = before.recordRuleIndex;
-    if (observer_) {
-      observer_->EventsCleared();
-      observer_->ErrorCountChanged(errorCount_);
-    }
+    outcome_ = outcomeBefore;
+    parts_->PutBack(std::move(before));
     throw;
   }
 }
 
 bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& feedback) {
+  DocumentChecks& parts = *parts_;
+  EventList& events = parts.Events();
   outcome_ = RunOutcome::Stopped;
-  errorCount_ = 0;
-  if (observer_) observer_->ErrorCountChanged(0);
+  events.SetErrorCount(0);
   const int total = checks.Count();
   if (observer_) observer_->ChecksPlanned(total);
   if (total == 0) {
@@ -230,7 +127,7 @@ bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& fee
   // The window shows the hourglass while the file loads, also when it fails.
   if (observer_) observer_->LoadStarted();
   try {
-    lines_.Load(path, &feedback);
+    parts.Lines().Load(path, &feedback);
     feedback.ProcessPendingEvents();
   } catch (...) {
     if (observer_) observer_->LoadFinished();
@@ -239,16 +136,15 @@ bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& fee
   if (observer_) observer_->LoadFinished();
 
   // The list of the run before is kept aside until this run ends.
-  eventsBefore_ = std::move(events_);
-  eventsAside_ = true;
-  ResetEvents();
-  if (!CheckDeclaration(feedback)) {
+  events.SetAside();
+  parts.ResetEvents();
+  if (!parts.CheckDeclaration(feedback)) {
     outcome_ = RunOutcome::DeclarationRejected;
     return true;
   }
-  AddInfo(W("Ellenőrző program verziószáma: ") + versionText_, false);
-  AddInfo(W("Ellenőrzött fájl: ") + ShownPath(path), false);
-  AddInfo(W("Ellenőrzés kezdetének időpontja: ") + NowText(), false);
+  events.AddInfo(W("Ellenőrző program verziószáma: ") + versionText_, false);
+  events.AddInfo(W("Ellenőrzött fájl: ") + ShownPath(path), false);
+  events.AddInfo(W("Ellenőrzés kezdetének időpontja: ") + NowText(), false);
 
   int done = 0;
   bool tagsOk = true;
@@ -257,33 +153,36 @@ bool Checker::Run(const std::string& path, const CheckSet& checks, Feedback& fee
     if (!checks.Has(check)) continue;
     // A tag error makes every later check meaningless: they are skipped.
     if (!tagsOk && check != Check::Structure && check != Check::Tags) continue;
-    if (observer_) observer_->LinesPlanned(lines_.Count());
+    if (observer_) observer_->LinesPlanned(parts.Lines().Count());
     switch (check) {
-      case Check::Structure: CheckStructure(); break;
-      case Check::Tags: tagsOk = CheckTags(); break;
-      case Check::NotNull: CheckNotNull(); break;
-      case Check::Format: CheckFormat(); break;
-      case Check::MaxLength: CheckMaxLength(); break;
-      case Check::PK: CheckPK(); break;
-      case Check::FK: CheckFK(); break;
-      case Check::Control: CheckControlNumbers(); break;
+      case Check::Structure: parts.CheckStructure(); break;
+      case Check::Tags: tagsOk = parts.CheckTags(); break;
+      case Check::NotNull: parts.CheckNotNull(); break;
+      case Check::Format: parts.CheckFormat(); break;
+      case Check::MaxLength: parts.CheckMaxLength(); break;
+      case Check::PK: parts.CheckPK(); break;
+      case Check::FK: parts.CheckFK(); break;
+      case Check::Control: parts.CheckControlNumbers(); break;
     }
     ++done;
     if (observer_) observer_->CheckDone(done, total);
     feedback.CheckCancel();
   }
 
-  AppendEvent(std::string());
-  if (ampFound_ && ltFound_)
-    AddInfo(W("A fájl tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
-  else if (ampFound_)
-    AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: <"), false);
-  else if (ltFound_)
-    AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: &"), false);
+  events.Append(std::string());
+  const bool amp = parts.AmpFound();
+  const bool lt = parts.LtFound();
+  if (amp && lt)
+    events.AddInfo(W("A fájl tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
+  else if (amp)
+    events.AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: <"), false);
+  else if (lt)
+    events.AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktert: &"), false);
   else
-    AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
-  AddInfo(W("Ellenőrzés befejezésének időpontja: ") + NowText(), true);
-  if (errorCount_ > 0) AddInfo(W("A beolvasott fájl ") + std::to_string(errorCount_) + W(" hibát tartalmaz."), true);
+    events.AddInfo(W("A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"), false);
+  events.AddInfo(W("Ellenőrzés befejezésének időpontja: ") + NowText(), true);
+  if (events.ErrorCount() > 0)
+    events.AddInfo(W("A beolvasott fájl ") + std::to_string(events.ErrorCount()) + W(" hibát tartalmaz."), true);
   outcome_ = RunOutcome::Completed;
   return true;
 }

@@ -1,7 +1,7 @@
 // The relation checks: primary keys, foreign keys and control numbers.
 #include <array>
 
-#include "checker/checker.h"
+#include "checker/document_checks.h"
 #include "checker/short_search.h"
 #include "common/codepage.h"
 
@@ -28,7 +28,7 @@ int RecordIndex(std::string_view name) {
 
 }  // namespace
 
-void Checker::CheckPK() {
+void DocumentChecks::CheckPK() {
   AddInfo(W("Egyedi kulcsok (PK) ellenőrzése"), true);
   TPrimaryKeys keys;
   // The key values come from the walk notes: a line is read only to be quoted,
@@ -39,12 +39,12 @@ void Checker::CheckPK() {
       // After the last record of a table the current line is the one after it:
       // the next table collects its own keys. (The line of a record's opening
       // row has the record's own tag.)
-      const std::string& recordTag = rules_[recordRuleIndex_].OpenForm;
+      const std::string& recordTag = rules_[walk_.recordRuleIndex].OpenForm;
       if (!Contains(TagOfLine(line, aheadBuffer_), recordTag)) keys.Clear();
     }
     if (row.Key != KeyRole::PK) return;
     int32_t key = 0;
-    switch (KeyOf(line, key)) {
+    switch (walk_.KeyOf(line, key)) {
       case KeyText::Empty:
         AddError(n, line, W("Hiányos egyedi kulcs"));
         return;
@@ -57,14 +57,14 @@ void Checker::CheckPK() {
     if (!keys.Insert(key)) AddError(n, line, W("Már létező egyedi azonosító (") + RecordName() + ")");
   };
   auto onEmpty = [](int, auto, int) {};
-  RuleWalk(onOpen, onEmpty);
+  walk_.Walk(onOpen, onEmpty);
 }
 
-TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
+TPrimaryKeys DocumentChecks::CollectKeys(std::string_view tableName) {
   TPrimaryKeys keys;
   const int section = FindSectionRule(rules_, tableName);
   if (section < 0) return keys;  // not a table of the rule table
-  ruleIndex_ = section;
+  walk_.ruleIndex = section;
   std::string tag(1, '<');
   tag.append(tableName).push_back('>');
   PaddedForm open;
@@ -72,7 +72,7 @@ TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
   const int count = lines_.Count();
   int start = -1;
   for (int i = 0; i < count; ++i) {
-    PassLine();
+    steps_.Pass();
     const std::string_view line = lines_[i];
     if (TagIsPadded(line, open) && FindPair(line, '<', '/') == kNotFound) {
       start = i;
@@ -80,84 +80,27 @@ TPrimaryKeys Checker::CollectKeys(std::string_view tableName) {
     }
   }
   if (start < 0) return keys;
-  if (useNotes_ && CollectFromTrace(start, section, keys)) return keys;
-  keys.Clear();
-  lineIndex_ = start;
-  ruleIndex_ = section;
-  auto onOpen = [&](int i, std::string_view line, int n) {
-    if (rules_[i].Key != KeyRole::PK) return;
-    const std::string_view v = ValueOfLinePadded(line);
-    if (!v.empty()) keys.Insert(ReadInteger(v, n));
-  };
-  auto onEmpty = [](int, std::string_view, int) {};
-  Walk(onOpen, onEmpty, WalkMode::Collect);
-  return keys;
-}
-
-bool Checker::CollectFromTrace(int start, int section, TPrimaryKeys& keys) {
-  // The collection walk from the section's line matches the section row there,
-  // as the check walk did when its notes say so; from then on both walks try
-  // the same rows on the same lines, and differ only if a record's closing row
-  // comes before any record was opened (the closing row's look-ahead depends on
-  // the record opened last). Until then, and in every other case, the notes tell
-  // what the collection walk would do.
-  if (!trace_.valid || trace_.generation != lines_.Generation() || trace_.codes[static_cast<size_t>(start)] != section)
-    return false;
-  const uint8_t* const codes = trace_.codes.get();
-  const int count = lines_.Count();
-  int record = recordRuleIndex_;
-  bool opened = false;
-  // The key values from the notes, from the first key line after the start on.
-  size_t keyOrdinal = 0;
-  if (trace_.keysComplete) {
-    for (int index = 0; index <= start; ++index)
-      if (codes[index] < kTraceEmpty && rules_[codes[index]].Key != KeyRole::None) ++keyOrdinal;
-  }
-  for (int index = start + 1; index < count; ++index) {
-    PassLine();
-    const uint8_t code = codes[index];
-    if (code == kTraceLoop) {
-      if (!opened) return false;
-      continue;
-    }
-    if (code == kTracePassed || code >= kTraceEmpty) continue;  // nothing, or an empty element
-    const TXMLCimkeRecord& row = rules_[code];
-    if (!row.OccursOnce) {
-      if (!row.Closing) {
-        record = code;
-        opened = true;
-      } else {
-        if (!opened) return false;
-        // The end of the table's record group.
-        lineIndex_ = index + 1;
-        ruleIndex_ = code;
-        recordRuleIndex_ = record;
-        return true;
-      }
-    }
-    if (row.Key == KeyRole::None) continue;
-    keyAt_ = trace_.keysComplete ? static_cast<int64_t>(keyOrdinal) : -1;
-    ++keyOrdinal;
-    if (row.Key != KeyRole::PK) continue;
-    const LazyLine line(lines_, index);
+  // The key values come from the walk notes when they hold them.
+  auto onKey = [&](auto line, int n) {
     int32_t key = 0;
-    switch (KeyOf(line, key)) {
+    switch (walk_.KeyOf(line, key)) {
       case KeyText::Empty:
         break;
       case KeyText::Other:
-        keys.Insert(ReadInteger(ValueOfLinePadded(line), index + 1));  // throws, naming the value
+        keys.Insert(ReadInteger(ValueOfLinePadded(line), n));  // throws, naming the value
         break;
       case KeyText::Integer:
         keys.Insert(key);
         break;
     }
-  }
-  lineIndex_ = count;
-  recordRuleIndex_ = record;
-  return true;
+  };
+  if (walk_.UsesNotes() && walk_.ReplayTable(start, section, onKey)) return keys;
+  keys.Clear();
+  walk_.WalkTable(start, section, onKey);
+  return keys;
 }
 
-void Checker::CheckFK() {
+void DocumentChecks::CheckFK() {
   AddInfo(W("Idegen kulcsok (FK) ellenőrzése"), true);
   // Collected in this order; held by control-number order.
   std::array<TPrimaryKeys, 7> lists;
@@ -172,7 +115,7 @@ void Checker::CheckFK() {
     const TXMLCimkeRecord& row = rules_[i];
     if (row.Key != KeyRole::FK) return;
     int32_t key = 0;
-    const KeyText text = KeyOf(line, key);
+    const KeyText text = walk_.KeyOf(line, key);
     if (text == KeyText::Empty) {
       if (row.Mandatory) AddError(n, line, W("Hiányos idegen kulcs"));
       return;
@@ -192,10 +135,10 @@ void Checker::CheckFK() {
     else if (name == "Idoszak" && !idoszakok.Empty())
       AddError(n, line, W("Hiányos kitöltés, miközben létezik Időszak azonosító"));
   };
-  RuleWalk(onOpen, onEmpty);
+  walk_.Walk(onOpen, onEmpty);
 }
 
-void Checker::CheckControlNumbers() {
+void DocumentChecks::CheckControlNumbers() {
   AddInfo(W("A megadott ellenőrző számok ellenőrzése"), true);
   std::array<int, 7> controlLine{};
   std::array<int32_t, 7> control{};
@@ -237,7 +180,7 @@ void Checker::CheckControlNumbers() {
     if (counting && recordOf[r] >= 0) ++records[static_cast<size_t>(recordOf[r])];
   };
   auto onEmpty = [](int, std::string_view, int) {};
-  RuleWalk(onOpen, onEmpty);
+  walk_.Walk(onOpen, onEmpty);
 
   for (size_t t = 0; t < kTables.size(); ++t) {
     if (control[t] == records[t]) continue;

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "checker/checker.h"
+#include "checker/document_checks.h"
 #include "checker/short_search.h"
 #include "common/codepage.h"
 #include "common/textutil.h"
@@ -83,7 +83,7 @@ bool ClosesOnLine(std::string_view line, const std::string& name) {
 
 }  // namespace
 
-bool Checker::CheckDeclaration(Feedback& feedback) {
+bool DocumentChecks::CheckDeclaration(Feedback& feedback) {
   const std::string tail = W("\r\nEzért a fájl ellenőrzése nem lehetséges!");
   int number = 0;
   std::string lower;
@@ -130,17 +130,17 @@ bool Checker::CheckDeclaration(Feedback& feedback) {
   return false;
 }
 
-void Checker::CheckStructure() {
+void DocumentChecks::CheckStructure() {
   AddInfo(W("Egyedi XML struktúra ellenőrzése"), true);
   const std::string emptyLine = W("Az Adatexport XML nem tartalmazhat üres sorokat.");
   const std::string oneTagPerLine = W("Az Adatexport XML-ben a cimkéket (TAG-eket) tagoltan, soronként kell megadni.");
   const int count = lines_.Count();
-  lineIndex_ = 0;
-  while (lineIndex_ < count) {
-    const std::string_view line = lines_[lineIndex_];
-    ++lineIndex_;
-    const int n = lineIndex_;
-    StepLine();
+  walk_.lineIndex = 0;
+  while (walk_.lineIndex < count) {
+    const std::string_view line = lines_[walk_.lineIndex];
+    ++walk_.lineIndex;
+    const int n = walk_.lineIndex;
+    steps_.Step();
     LineMarks marks;
     ScanLine(line, marks);
     if (marks.comment) continue;
@@ -151,31 +151,31 @@ void Checker::CheckStructure() {
   }
 }
 
-bool Checker::CheckTags() {
+bool DocumentChecks::CheckTags() {
   AddInfo(W("Címkék ellenőrzése"), true);
   const int count = lines_.Count();
   const int last = rules_.LastRuleIndex;
   SkipPastRootLine();
-  ruleIndex_ = 1;
-  while (lineIndex_ < count) {
-    std::string_view line = lines_[lineIndex_];
+  walk_.ruleIndex = 1;
+  while (walk_.lineIndex < count) {
+    std::string_view line = lines_[walk_.lineIndex];
     const std::string_view readLine = line;
-    ++lineIndex_;
-    const int n = lineIndex_;
-    StepLine();
-    if (ruleIndex_ > last - 1) continue;
+    ++walk_.lineIndex;
+    const int n = walk_.lineIndex;
+    steps_.Step();
+    if (walk_.ruleIndex > last - 1) continue;
     // Each line must match the very row at RuleIndex. Only an optional
     // container's row without a closing row of its own lets the same line be
     // compared with the following row: the closing row of an optional container
     // written as an empty element (such as "</Parameterek/>").
-    for (int i = ruleIndex_; i <= last - 1; ++i) {
+    for (int i = walk_.ruleIndex; i <= last - 1; ++i) {
       const TagMatch match = MatchTagRow(i, readLine, line);
       if (match == TagMatch::TryNextRow) continue;
       if (match == TagMatch::Wrong) {
         AddError(n, readLine, W("Nem megfelelő címke, a helyes címke: <") + rules_[i].TagName + ">");
         AddInfo(W("Címke hiba miatt az ellenőrzés meg lett szakítva."), true);
         AddInfo(W("Javítsa a címkével kapcsolatos hibát, majd ellenőrizze újra a fájlt!"), false);
-        lineIndex_ = count;
+        walk_.lineIndex = count;
         return false;
       }
       break;
@@ -186,32 +186,32 @@ bool Checker::CheckTags() {
 
 // From the second line on, to the line after the root start line; without one
 // that is an error, and the walk starts after the last line.
-void Checker::SkipPastRootLine() {
+void DocumentChecks::SkipPastRootLine() {
   const int count = lines_.Count();
-  lineIndex_ = 1;
+  walk_.lineIndex = 1;
   const std::string_view root(kRootLine);
-  while (lineIndex_ < count && TrimBlanks(lines_[lineIndex_]) != root) ++lineIndex_;
-  if (lineIndex_ >= count) {
-    lineIndex_ = count;
+  while (walk_.lineIndex < count && TrimBlanks(lines_[walk_.lineIndex]) != root) ++walk_.lineIndex;
+  if (walk_.lineIndex >= count) {
+    walk_.lineIndex = count;
     AddError(count, {}, W("Hiányzó cimke: ") + kRootLine + ".");
   }
-  ++lineIndex_;
+  ++walk_.lineIndex;
 }
 
 // Row `i` tried on the line just read. `line` is the line an optional
 // container's closing tag is looked for in: the line read, or, once a record's
 // closing row has matched, the line after it (for the rows tried after it too).
-Checker::TagMatch Checker::MatchTagRow(int i, std::string_view readLine, std::string_view& line) {
+DocumentChecks::TagMatch DocumentChecks::MatchTagRow(int i, std::string_view readLine, std::string_view& line) {
   const TXMLCimkeRecord& row = rules_[i];
   const bool optionalContainer = !row.Mandatory && !row.IsLeaf;
   if (TagIsPadded(readLine, row.OpenPad)) {
     if (!row.OccursOnce) {
       if (!row.Closing) {
-        recordRuleIndex_ = i;
+        walk_.recordRuleIndex = i;
       } else {
-        line = lines_[lineIndex_];
-        if (TagIsPadded(line, rules_[recordRuleIndex_].OpenPad)) {
-          ruleIndex_ = recordRuleIndex_;
+        line = lines_[walk_.lineIndex];
+        if (TagIsPadded(line, rules_[walk_.recordRuleIndex].OpenPad)) {
+          walk_.ruleIndex = walk_.recordRuleIndex;
           return TagMatch::Matched;
         }
       }
@@ -219,12 +219,12 @@ Checker::TagMatch Checker::MatchTagRow(int i, std::string_view readLine, std::st
     // An optional container opened and closed on one line has no children.
     if (optionalContainer && ClosesOnLine(line, row.TagName))
       return SkipOptionalChildren(i) ? TagMatch::Matched : TagMatch::TryNextRow;
-    ruleIndex_ = i + 1;
+    walk_.ruleIndex = i + 1;
     return TagMatch::Matched;
   }
   if (TagIsPadded(readLine, row.EmptyPad)) {
     if (optionalContainer) return SkipOptionalChildren(i) ? TagMatch::Matched : TagMatch::TryNextRow;
-    ruleIndex_ = i + 1;
+    walk_.ruleIndex = i + 1;
     return TagMatch::Matched;
   }
   return TagMatch::Wrong;
@@ -232,15 +232,15 @@ Checker::TagMatch Checker::MatchTagRow(int i, std::string_view readLine, std::st
 
 // Skips the children of an optional container: on to the row after its closing
 // row. False when the table has no closing row for it.
-bool Checker::SkipOptionalChildren(int i) {
+bool DocumentChecks::SkipOptionalChildren(int i) {
   const std::string closing = "/" + rules_[i].TagName;
   for (int j = i + 1; j <= rules_.LastRuleIndex - 1; ++j) {
     if (rules_[j].TagName == closing) {
-      ruleIndex_ = j + 1;
+      walk_.ruleIndex = j + 1;
       return true;
     }
   }
-  ruleIndex_ = 0;
+  walk_.ruleIndex = 0;
   return false;
 }
 

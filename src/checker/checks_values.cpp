@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "checker/checker.h"
+#include "checker/document_checks.h"
 #include "checker/short_search.h"
 #include "common/codepage.h"
 #include "common/textutil.h"
@@ -57,7 +57,7 @@ std::string Unescape(std::string_view text) {
   return s;
 }
 
-void Checker::CheckNotNull() {
+void DocumentChecks::CheckNotNull() {
   AddInfo(W("Kitöltöttség ellenőrzése"), true);
   auto check = [this](int i, std::string_view line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
@@ -86,10 +86,10 @@ void Checker::CheckNotNull() {
     }
     if (incomplete) AddError(n, line, W("Hiányos kitöltés: <") + row.TagName + ">");
   };
-  RuleWalk(check, check);
+  walk_.Walk(check, check);
 }
 
-void Checker::CheckDateParts(std::string_view v, int n, std::string_view line, const std::string& name) {
+void DocumentChecks::CheckDateParts(std::string_view v, int n, std::string_view line, const std::string& name) {
   const int dash1 = NthCharPos('-', v, 1, NotFound::Checker);
   const int dash2 = NthCharPos('-', v, 2, NotFound::Checker);
   int32_t y = 0, m = 0, d = 0;
@@ -112,7 +112,7 @@ void Checker::CheckDateParts(std::string_view v, int n, std::string_view line, c
   if (!yOk || !mOk || !dOk || !IsCalendarDate(y, m, d)) fail(" (nem létező dátum)");
 }
 
-void Checker::CheckTimeParts(std::string_view v, int n, std::string_view line, const std::string& name) {
+void DocumentChecks::CheckTimeParts(std::string_view v, int n, std::string_view line, const std::string& name) {
   const int t = NthCharPos('T', v, 1, NotFound::Checker);
   const int hourMark = t > 0 ? t : NthCharPos(' ', v, 1, NotFound::Checker);
   const int colon1 = NthCharPos(':', v, 1, NotFound::Checker);
@@ -135,7 +135,7 @@ void Checker::CheckTimeParts(std::string_view v, int n, std::string_view line, c
 
 // The texts the format check compares values with or reports, converted once a
 // check rather than once a line.
-struct Checker::FormatTexts {
+struct DocumentChecks::FormatTexts {
   std::string dateName = W("dátum");
   std::string timeName = W("időpont");
   std::string unitMnb = W("MNB alapegység");
@@ -143,7 +143,7 @@ struct Checker::FormatTexts {
   std::string special = W("Hibásan megadott speciális karakter ");
 };
 
-void Checker::CheckFormat() {
+void DocumentChecks::CheckFormat() {
   AddInfo(W("Formátum ellenőrzése"), true);
   const FormatTexts texts;
   auto onOpen = [&](int i, std::string_view line, int n) {
@@ -155,10 +155,10 @@ void Checker::CheckFormat() {
     if (!CheckValueKind(row.Kind, v, n, line, texts)) CheckFieldValue(row.TagName, v, n, line, texts);
   };
   auto onEmpty = [](int, std::string_view, int) {};
-  RuleWalk(onOpen, onEmpty);
+  walk_.Walk(onOpen, onEmpty);
 }
 
-void Checker::CheckSpecialCharacters(std::string_view v, int n, std::string_view line, const FormatTexts& texts) {
+void DocumentChecks::CheckSpecialCharacters(std::string_view v, int n, std::string_view line, const FormatTexts& texts) {
   // Which of the special characters the value holds, in one pass.
   unsigned has = 0;
   for (const char c : v) has |= kSpecial[static_cast<unsigned char>(c)];
@@ -189,7 +189,7 @@ void Checker::CheckSpecialCharacters(std::string_view v, int n, std::string_view
     AddError(n, line, texts.special + "(< -> &reg;)");
 }
 
-bool Checker::CheckValueKind(ValueKind kind, std::string_view v, int n, std::string_view line,
+bool DocumentChecks::CheckValueKind(ValueKind kind, std::string_view v, int n, std::string_view line,
                              const FormatTexts& texts) {
   switch (kind) {
     case ValueKind::Int: {
@@ -229,7 +229,7 @@ bool Checker::CheckValueKind(ValueKind kind, std::string_view v, int n, std::str
   }
 }
 
-void Checker::CheckFieldValue(const std::string& tagName, std::string_view v, int n, std::string_view line,
+void DocumentChecks::CheckFieldValue(const std::string& tagName, std::string_view v, int n, std::string_view line,
                               const FormatTexts& texts) {
   if (tagName == "Adoszam") {
     if (!(v.size() == 13 && NthCharPos('-', v, 1, NotFound::Checker) == 9 &&
@@ -249,7 +249,7 @@ void Checker::CheckFieldValue(const std::string& tagName, std::string_view v, in
   }
 }
 
-void Checker::CheckMaxLength() {
+void DocumentChecks::CheckMaxLength() {
   AddInfo(W("Szöveges mezők hosszúságának ellenőrzése"), true);
   auto onOpen = [&](int i, std::string_view line, int n) {
     const TXMLCimkeRecord& row = rules_[i];
@@ -272,7 +272,7 @@ void Checker::CheckMaxLength() {
                W("Megengedettnél hosszabb mező (max. hossz: ") + std::to_string(row.MaxLength) + W(" karakter)"));
   };
   auto onEmpty = [](int, std::string_view, int) {};
-  RuleWalk(onOpen, onEmpty);
+  walk_.Walk(onOpen, onEmpty);
 }
 
 }  // namespace varno::checker

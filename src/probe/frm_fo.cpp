@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/document_lines.h"
 #include "checker/findings.h"
 #include "probe/event_list.h"
 #include "probe/frm_check_with_xsd.h"

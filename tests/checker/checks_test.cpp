@@ -50,7 +50,7 @@ TEST_F(Declaration, MessagesInOrderOfTheRules) {
   for (const auto& [bytes, message] : cases) {
     ui.Clear();
     Load(bytes);
-    EXPECT_FALSE(checker.CheckDeclaration(fb)) << bytes;
+    EXPECT_FALSE(checker.Parts().CheckDeclaration(fb)) << bytes;
     ASSERT_EQ(ui.messages.size(), 1u) << bytes;
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(Cp1250ToUtf8(ui.messages[0].caption), "Hiba");
@@ -68,7 +68,7 @@ TEST_F(Declaration, AcceptedDeclarationsAndTheirEncoding) {
   };
   for (const auto& [line, encoding] : cases) {
     Load(std::string(line) + "\r\n", "");
-    EXPECT_TRUE(checker.CheckDeclaration(fb)) << line;
+    EXPECT_TRUE(checker.Parts().CheckDeclaration(fb)) << line;
     EXPECT_EQ(checker.Encoding(), encoding);
   }
   EXPECT_TRUE(ui.messages.empty());
@@ -99,7 +99,7 @@ TEST_F(Structure, EmptyLinesAndLinesWithMoreThanOneTag) {
   };
   for (const auto& c : cases) {
     Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + c.line + "\r\n<Vege>\r\n");
-    checker.CheckStructure();
+    checker.Parts().CheckStructure();
     Lines expected = {"", "Info - Egyedi XML struktúra ellenőrzése"};
     expected.insert(expected.end(), c.errors.begin(), c.errors.end());
     EXPECT_EQ(Events(), expected) << c.line;
@@ -107,7 +107,7 @@ TEST_F(Structure, EmptyLinesAndLinesWithMoreThanOneTag) {
   }
   // The first line may hold only one "<".
   Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Adatok>\r\n");
-  checker.CheckStructure();
+  checker.Parts().CheckStructure();
   EXPECT_EQ(Errors(), Lines{"Hiba - " + oneTag + " (1. sor): <?xml version=\"1.0\" encoding=\"UTF-8\"?><Adatok>"});
 }
 
@@ -118,7 +118,7 @@ class Tags : public CheckerTest {
   Doc doc = CleanDocument();
   bool RunTags() {
     Load(doc.Bytes());
-    return checker.CheckTags();
+    return checker.Parts().CheckTags();
   }
   Lines TagError(int index, const std::string& expected) {
     return {"", "Info - Címkék ellenőrzése", ErrorAt(doc, index, "Nem megfelelő címke, a helyes címke: <" + expected + ">"),
@@ -149,7 +149,7 @@ TEST_F(Tags, OptionalContainersWrittenEmptySkipTheirChildren) {
       at = doc.Index("<Parameterek>");
       doc.Erase(at, doc.Index("</Parameterek>") - at + 1);
       doc.Insert(at, parameters);
-      checker.ResetEvents();
+      checker.Parts().ResetEvents();
       EXPECT_TRUE(RunTags()) << cim << parameters;
       EXPECT_EQ(checker.ErrorCount(), 0) << cim << parameters;
     }
@@ -211,7 +211,7 @@ TEST_F(Tags, DeviationsStopAtTheFirst) {
   for (const auto& c : cases) {
     doc = CleanDocument();
     const int at = c.change(doc);
-    checker.ResetEvents();
+    checker.Parts().ResetEvents();
     EXPECT_FALSE(RunTags()) << c.name;
     EXPECT_EQ(Events(), TagError(at, c.expected)) << c.name;
   }
@@ -230,7 +230,7 @@ TEST_F(Tags, RootLineNotFound) {
         "<Adatok>"}) {
     doc = CleanDocument();
     doc.lines[1] = root;
-    checker.ResetEvents();
+    checker.Parts().ResetEvents();
     EXPECT_TRUE(RunTags()) << root;
     EXPECT_EQ(Events(), (Lines{"", "Info - Címkék ellenőrzése",
                                "Hiba - Hiányzó cimke: " + std::string(kRoot) + ". (" +
@@ -240,7 +240,7 @@ TEST_F(Tags, RootLineNotFound) {
   doc = CleanDocument();
   doc.lines[1] = "\t " + doc.lines[1] + " ";
   doc.Insert(1, "<!-- elotte -->");
-  checker.ResetEvents();
+  checker.Parts().ResetEvents();
   EXPECT_TRUE(RunTags());
   EXPECT_EQ(checker.ErrorCount(), 0);
 }
@@ -252,7 +252,7 @@ TEST_F(Tags, NothingIsLookedAtAfterTheLastTableOrWhenTheLinesRunOut) {
   EXPECT_EQ(checker.ErrorCount(), 0);
   doc = CleanDocument();
   doc.lines.resize(static_cast<size_t>(doc.Index("</Ellenorzes>") + 1));
-  checker.ResetEvents();
+  checker.Parts().ResetEvents();
   EXPECT_TRUE(RunTags());
   EXPECT_EQ(checker.ErrorCount(), 0);
 }
@@ -272,7 +272,7 @@ TEST_F(NotNull, EmptyMandatoryLeaves) {
     const int at = doc.Index("<Nev>Vegyes</Nev>");
     doc.Set(at, line);
     Load(doc.Bytes());
-    checker.CheckNotNull();
+    checker.Parts().CheckNotNull();
     EXPECT_EQ(Events()[1], "Info - Kitöltöttség ellenőrzése");
     EXPECT_EQ(Errors(), reported ? Lines{ErrorAt(doc, at, "Hiányos kitöltés: <Nev>")} : Lines{}) << line;
   }
@@ -282,7 +282,7 @@ TEST_F(NotNull, EmptyMandatoryLeaves) {
   const int kod = doc.Index("<Kod>1</Kod>");
   doc.Set(kod, "<Kod/>");
   Load(doc.Bytes());
-  checker.CheckNotNull();
+  checker.Parts().CheckNotNull();
   EXPECT_EQ(Errors(), Lines{ErrorAt(doc, kod, "Hiányos kitöltés: <Kod>")});
 }
 
@@ -359,7 +359,7 @@ TEST_F(Format, ValuesByTypeAndField) {
     const std::string name = tag(c.old);
     doc.Set(at, "<" + name + ">" + c.value + "</" + name + ">");
     Load(doc.Bytes());
-    checker.CheckFormat();
+    checker.Parts().CheckFormat();
     Lines expected;
     for (const auto& m : c.messages) expected.push_back(ErrorAt(doc, at, m));
     EXPECT_EQ(Errors(), expected) << c.old << " -> " << c.value;
@@ -372,10 +372,10 @@ TEST_F(Format, EmptyValuesAreNotExaminedAndTheSpecialCharactersAreTallied) {
   doc.Set("<Kod>1</Kod>", "<Kod></Kod>");
   doc.Set("<Datum>2017-01-10</Datum>", "<Datum/>");
   Load(doc.Bytes());
-  checker.CheckFormat();
+  checker.Parts().CheckFormat();
   EXPECT_EQ(checker.ErrorCount(), 0);
-  EXPECT_FALSE(checker.AmpFound());
-  EXPECT_FALSE(checker.LtFound());
+  EXPECT_FALSE(checker.Parts().AmpFound());
+  EXPECT_FALSE(checker.Parts().LtFound());
 
   // Any "&" counts as an ampersand, the one of "&lt;" too.
   const std::tuple<const char*, bool, bool> tally[] = {
@@ -386,20 +386,20 @@ TEST_F(Format, EmptyValuesAreNotExaminedAndTheSpecialCharactersAreTallied) {
     doc = CleanDocument();
     doc.Set("<Nev>Vegyes</Nev>", std::string("<Nev>") + value + "</Nev>");
     Load(doc.Bytes());
-    checker.CheckFormat();
-    EXPECT_EQ(checker.AmpFound(), amp) << value;
-    EXPECT_EQ(checker.LtFound(), lt) << value;
+    checker.Parts().CheckFormat();
+    EXPECT_EQ(checker.Parts().AmpFound(), amp) << value;
+    EXPECT_EQ(checker.Parts().LtFound(), lt) << value;
   }
 }
 
 TEST_F(Format, CurrencyUnitOfAWindows1250Document) {
   Doc doc = CleanDocument();
   Load(doc.Cp1250Bytes(), "WINDOWS-1250");
-  checker.CheckFormat();
+  checker.Parts().CheckFormat();
   EXPECT_EQ(checker.ErrorCount(), 0);
   // A UTF-8 value in a document that is not "UTF-8" is taken byte for byte.
   Load(doc.Bytes(), "UTF8");
-  checker.CheckFormat();
+  checker.Parts().CheckFormat();
   EXPECT_EQ(checker.ErrorCount(), 1);
 }
 
@@ -444,7 +444,7 @@ TEST_F(MaxLength, CharactersCountedAfterDecodingAndUnescaping) {
     const std::string name = line.substr(1, line.find_first_of("/>") - 1);
     doc.Set(at, "<" + name + ">" + c.value + "</" + name + ">");
     Load(doc.Bytes(), c.encoding);
-    checker.CheckMaxLength();
+    checker.Parts().CheckMaxLength();
     EXPECT_EQ(Events()[1], "Info - Szöveges mezők hosszúságának ellenőrzése");
     const Lines errors = Errors();
     ASSERT_EQ(errors.size(), c.message.empty() ? 0u : 1u) << c.value;
@@ -471,9 +471,9 @@ TEST(Unescape, EntitiesInOrder) {
 class Keys : public CheckerTest {
  protected:
   Doc doc = CleanDocument();
-  void Run(void (Checker::*check)()) {
+  void Run(void (DocumentChecks::*check)()) {
     Load(doc.Bytes());
-    (checker.*check)();
+    (checker.Parts().*check)();
   }
   // A second journal record after the first.
   void AddJournal(const std::string& kod) {
@@ -487,7 +487,7 @@ class Keys : public CheckerTest {
 TEST_F(Keys, RepeatedAndMissingPrimaryKeys) {
   AddJournal("1");
   AddJournal("$1");  // the same key written in hexadecimal
-  Run(&Checker::CheckPK);
+  Run(&DocumentChecks::CheckPK);
   EXPECT_EQ(Events(), (Lines{"", "Info - Egyedi kulcsok (PK) ellenőrzése",
                              ErrorAt(doc, doc.Index("<Kod>$1</Kod>"), "Már létező egyedi azonosító (Naplo)"),
                              ErrorAt(doc, doc.Index("<Kod>1</Kod>", 2), "Már létező egyedi azonosító (Naplo)")}));
@@ -497,8 +497,8 @@ TEST_F(Keys, RepeatedAndMissingPrimaryKeys) {
   doc.Set(empty, "<TetID></TetID>");
   doc.Set("<TetID>3</TetID>", "<TetID>1</TetID>");
   doc.Set("<Kod>911</Kod>", "<Kod/>");  // an empty element is left to the mandatory check
-  checker.ResetEvents();
-  Run(&Checker::CheckPK);
+  checker.Parts().ResetEvents();
+  Run(&DocumentChecks::CheckPK);
   EXPECT_EQ(Errors(), (Lines{ErrorAt(doc, empty, "Hiányos egyedi kulcs"),
                              ErrorAt(doc, doc.Index("<TetID>1</TetID>", 2), "Már létező egyedi azonosító (Tet)")}));
 }
@@ -515,7 +515,7 @@ TEST_F(Keys, ForeignKeys) {
   const int naplo = doc.Index("<Naplo>1</Naplo>", 2);
   doc.Set(naplo, "<Naplo/>");
   doc.Set("<Idoszak>1</Idoszak>", "<Idoszak></Idoszak>");
-  Run(&Checker::CheckFK);
+  Run(&DocumentChecks::CheckFK);
   EXPECT_EQ(Events(), (Lines{"", "Info - Idegen kulcsok (FK) ellenőrzése",
                              ErrorAt(doc, naplo, "Hiányos kitöltés, miközben létezik Napló azonosító"),
                              ErrorAt(doc, debit, "Nem létező egyedi azonosító (Tet)"),
@@ -531,14 +531,14 @@ TEST_F(Keys, ReferencesToATableWithoutRecords) {
   doc.Insert(at, "<Naplok/>");
   doc.Set("<Naplo>1</Naplo>", "<Naplo>abc</Naplo>");
   doc.Set("<Naplo>1</Naplo>", "<Naplo/>");
-  Run(&Checker::CheckFK);
+  Run(&DocumentChecks::CheckFK);
   EXPECT_EQ(Errors(), Lines{ErrorAt(doc, doc.Index("<Naplo>abc</Naplo>"), "Nem létező egyedi azonosító (Biz)")});
 }
 
 TEST_F(Keys, EmptyPeriodReferenceWhilePeriodsExist) {
   const int at = doc.Index("<Idoszak>1</Idoszak>");
   doc.Set(at, "<Idoszak/>");
-  Run(&Checker::CheckFK);
+  Run(&DocumentChecks::CheckFK);
   EXPECT_EQ(Errors(), Lines{ErrorAt(doc, at, "Hiányos kitöltés, miközben létezik Időszak azonosító")});
 }
 
@@ -549,7 +549,7 @@ TEST_F(Keys, CollectedKeysOfEachTable) {
       {"Rogzitok", {1}},     {"FkBizonylatok", {1, 2}}, {"FkTetelek", {1, 2, 3}},
   };
   for (const auto& [table, keys] : tables) {
-    const TPrimaryKeys collected = checker.CollectKeys(table);
+    const TPrimaryKeys collected = checker.Parts().CollectKeys(table);
     EXPECT_EQ(collected.Size(), keys.size()) << table;
     for (const int32_t k : keys) EXPECT_TRUE(collected.Contains(k)) << table << " " << k;
   }
@@ -558,18 +558,18 @@ TEST_F(Keys, CollectedKeysOfEachTable) {
   const int at = doc.Index("<Naplo>");
   doc.Erase(at, 4);
   Load(doc.Bytes());
-  const TPrimaryKeys collected = checker.CollectKeys("Naplok");
+  const TPrimaryKeys collected = checker.Parts().CollectKeys("Naplok");
   EXPECT_EQ(collected.Size(), 1u);  // the period's key
-  EXPECT_EQ(checker.CollectKeys("Nincsilyen").Size(), 0u);
+  EXPECT_EQ(checker.Parts().CollectKeys("Nincsilyen").Size(), 0u);
 }
 
 TEST_F(Keys, ControlNumbers) {
-  Run(&Checker::CheckControlNumbers);
+  Run(&DocumentChecks::CheckControlNumbers);
   EXPECT_EQ(Events(), (Lines{"", "Info - A megadott ellenőrző számok ellenőrzése"}));
 
   doc.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek>10</FkTetelek>");
-  checker.ResetEvents();
-  Run(&Checker::CheckControlNumbers);
+  checker.Parts().ResetEvents();
+  Run(&DocumentChecks::CheckControlNumbers);
   EXPECT_EQ(Errors(), Lines{"Hiba - A következő ellenőrző szám nem valós: <FkTetelek> (" +
                             std::to_string(doc.Number("<FkTetelek>10</FkTetelek>")) +
                             ". sor):  ellenőrző szám: 10, valós rekordszám: 3"});
@@ -578,7 +578,7 @@ TEST_F(Keys, ControlNumbers) {
 TEST_F(Keys, NegativeControlNumberIsReportedOnEveryFollowingControlLine) {
   const int naplok = doc.Index("<Naplok>1</Naplok>");
   doc.Set(naplok, "<Naplok>-1</Naplok>");
-  Run(&Checker::CheckControlNumbers);
+  Run(&DocumentChecks::CheckControlNumbers);
   Lines expected;
   for (int i = naplok; i <= doc.Index("<FkTetelek>3</FkTetelek>"); ++i)
     expected.push_back(ErrorAt(doc, i, "Az ellenőrző számok nem lehetnek 0-nál kisebbek."));
@@ -590,7 +590,7 @@ TEST_F(Keys, NegativeControlNumberIsReportedOnEveryFollowingControlLine) {
 TEST_F(Keys, MissingItemControlNumberMeansNothingIsCounted) {
   doc.Set("<FkTetelek>3</FkTetelek>", "<FkTetelek></FkTetelek>");
   doc.Erase(doc.Index("<Partnerek>1</Partnerek>"));  // a control line left out
-  Run(&Checker::CheckControlNumbers);
+  Run(&DocumentChecks::CheckControlNumbers);
   const auto line = [&](const char* text) { return std::to_string(doc.Number(text)); };
   EXPECT_EQ(Errors(), (Lines{
                           "Hiba - A következő ellenőrző szám nem valós: <Naplok> (" + line("<Naplok>1</Naplok>") +
@@ -609,8 +609,8 @@ TEST_F(Keys, MissingItemControlNumberMeansNothingIsCounted) {
   // With the item count present, the table without a control line is reported
   // as control number 0 from line 0.
   doc.Set("<FkTetelek></FkTetelek>", "<FkTetelek>3</FkTetelek>");
-  checker.ResetEvents();
-  Run(&Checker::CheckControlNumbers);
+  checker.Parts().ResetEvents();
+  Run(&DocumentChecks::CheckControlNumbers);
   EXPECT_EQ(Errors(), Lines{"Hiba - A következő ellenőrző szám nem valós: <Partnerek> (0. sor):  ellenőrző szám: 0, "
                             "valós rekordszám: 1"});
 }
@@ -618,25 +618,25 @@ TEST_F(Keys, MissingItemControlNumberMeansNothingIsCounted) {
 TEST_F(Keys, DocumentEndingRightAfterARecord) {
   // The look-ahead after the last closing line finds no line.
   doc.lines.resize(static_cast<size_t>(doc.Index("</Tet>", 3) + 1));
-  Run(&Checker::CheckPK);
-  Run(&Checker::CheckFK);
-  Run(&Checker::CheckControlNumbers);
+  Run(&DocumentChecks::CheckPK);
+  Run(&DocumentChecks::CheckFK);
+  Run(&DocumentChecks::CheckControlNumbers);
   EXPECT_EQ(checker.ErrorCount(), 0);
 }
 
 TEST_F(Keys, ValuesThatMustBeIntegersStopTheCheck) {
-  const std::pair<const char*, void (Checker::*)()> cases[] = {
-      {"<TetID>2</TetID>", &Checker::CheckPK},
-      {"<Kod>911</Kod>", &Checker::CheckFK},  // a collected key
-      {"<Kovetel>911</Kovetel>", &Checker::CheckFK},
-      {"<Rogzitok>1</Rogzitok>", &Checker::CheckControlNumbers},
+  const std::pair<const char*, void (DocumentChecks::*)()> cases[] = {
+      {"<TetID>2</TetID>", &DocumentChecks::CheckPK},
+      {"<Kod>911</Kod>", &DocumentChecks::CheckFK},  // a collected key
+      {"<Kovetel>911</Kovetel>", &DocumentChecks::CheckFK},
+      {"<Rogzitok>1</Rogzitok>", &DocumentChecks::CheckControlNumbers},
   };
   for (const auto& [old, check] : cases) {
     doc = CleanDocument();
     const int at = doc.Index(old);
     const std::string name = std::string(old).substr(1, std::string(old).find('>') - 1);
     doc.Set(at, "<" + name + ">12x</" + name + ">");
-    checker.ResetEvents();
+    checker.Parts().ResetEvents();
     try {
       Run(check);
       ADD_FAILURE() << old << ": no error";

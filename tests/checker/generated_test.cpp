@@ -75,8 +75,8 @@ TEST_F(Generated, FaultKnobsGiveTheirFindings) {
   o = Items(300);
   o.specialChars = true;
   Check(o);
-  EXPECT_TRUE(checker.AmpFound());
-  EXPECT_TRUE(checker.LtFound());
+  EXPECT_TRUE(checker.Parts().AmpFound());
+  EXPECT_TRUE(checker.Parts().LtFound());
   EXPECT_GT(Count("Hiba - Hibásan megadott speciális karakter (& -> &amp;)"), 0);  // the "&#39;" apostrophes
   EXPECT_EQ(Count("Hiba - Hibásan megadott speciális karakter (& -> &amp;)"), checker.ErrorCount());
 

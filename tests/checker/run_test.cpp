@@ -199,7 +199,7 @@ TEST_F(Run, CancelPutsBackWhatTheRunBeforeLeft) {
   ASSERT_TRUE(CheckerTest::Run(faultyBytes));
   const Lines firstEvents = Events();
   const int firstErrors = checker.ErrorCount();
-  const int firstRecord = checker.RecordRuleIndex();
+  const int firstRecord = checker.Parts().RecordRuleIndex();
   ASSERT_GT(firstErrors, 0);
 
   // A run of another document, counted.
@@ -230,7 +230,7 @@ TEST_F(Run, CancelPutsBackWhatTheRunBeforeLeft) {
     EXPECT_EQ(Events(), firstEvents);
     EXPECT_EQ(checker.ErrorCount(), firstErrors);
     EXPECT_EQ(checker.Outcome(), RunOutcome::Completed);
-    EXPECT_EQ(checker.RecordRuleIndex(), firstRecord);
+    EXPECT_EQ(checker.Parts().RecordRuleIndex(), firstRecord);
     ASSERT_GE(recorder.calls.size(), 2u);
     EXPECT_EQ(recorder.calls[recorder.calls.size() - 2], "cleared");
     EXPECT_EQ(recorder.calls.back(), "errors " + std::to_string(firstErrors));
@@ -339,9 +339,9 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
     Checker replaying, walking;
     replaying.SetClock([] { return std::string(kNow); });
     walking.SetClock([] { return std::string(kNow); });
-    walking.UseWalkNotes(false);
+    walking.Parts().UseWalkNotes(false);
     ASSERT_EQ(RunBothWays(replaying, path, checks), RunBothWays(walking, path, checks)) << "document " << d;
-    ASSERT_EQ(replaying.RecordRuleIndex(), walking.RecordRuleIndex()) << "document " << d;
+    ASSERT_EQ(replaying.Parts().RecordRuleIndex(), walking.Parts().RecordRuleIndex()) << "document " << d;
     // The key collection alone, after a walk that left its notes, with the
     // walk started from several records opened last.
     Doc journals = CleanDocument();
@@ -350,31 +350,31 @@ TEST_F(Run, ReplayedWalksGiveTheSameLinesAsWalkingAgain) {
         {"", ""}, {journals.Bytes(), "Naplok"}, {CleanDocument().Bytes(), "FkTetelek"}};
     for (const auto& [primer, first] : primers) {
       Checker a, b;
-      b.UseWalkNotes(false);
+      b.Parts().UseWalkNotes(false);
       for (Checker* c : {&a, &b}) {
-        c->Lines().Assign(primer);
-        c->CollectKeys(first);  // the record opened last, for the walk to start from
-        c->Lines().Assign(docs[d].Bytes());
-        c->SetEncoding("UTF-8");
-        c->CheckNotNull();
+        c->Parts().Lines().Assign(primer);
+        c->Parts().CollectKeys(first);  // the record opened last, for the walk to start from
+        c->Parts().Lines().Assign(docs[d].Bytes());
+        c->Parts().SetEncoding("UTF-8");
+        c->Parts().CheckNotNull();
       }
       for (const char* table : {"Naplok", "Idoszakok", "FkBizonylatok", "Szamlaszamok", "Partnerek", "Rogzitok",
                                 "FkTetelek", "Naplok"}) {
         std::string ea, eb;
         std::vector<int32_t> ka, kb;
         try {
-          ka = a.CollectKeys(table).Sorted();
+          ka = a.Parts().CollectKeys(table).Sorted();
         } catch (const varno::Error& e) {
           ea = e.what();
         }
         try {
-          kb = b.CollectKeys(table).Sorted();
+          kb = b.Parts().CollectKeys(table).Sorted();
         } catch (const varno::Error& e) {
           eb = e.what();
         }
         ASSERT_EQ(ka, kb) << "document " << d << " " << first << " " << table;
         ASSERT_EQ(ea, eb) << "document " << d << " " << table;
-        ASSERT_EQ(a.RecordRuleIndex(), b.RecordRuleIndex()) << "document " << d << " " << first << " " << table << " lines " << a.LineIndex() << " " << b.LineIndex();
+        ASSERT_EQ(a.Parts().RecordRuleIndex(), b.Parts().RecordRuleIndex()) << "document " << d << " " << first << " " << table << " lines " << a.Parts().LineIndex() << " " << b.Parts().LineIndex();
       }
     }
   }
@@ -418,7 +418,7 @@ TEST_F(Run, KeyValuesFromTheWalkNotesAreTheLinesValues) {
       Checker noted, reading;
       noted.SetClock([] { return std::string(kNow); });
       reading.SetClock([] { return std::string(kNow); });
-      reading.UseWalkNotes(false);
+      reading.Parts().UseWalkNotes(false);
       const Lines expected = RunBothWays(reading, path, set);
       ASSERT_EQ(RunBothWays(noted, path, set), expected) << "document " << d;
       if (d + 1 == docs.size()) {
@@ -478,7 +478,7 @@ TEST_F(Run, SliceEndsAnywhereChangeNothing) {
         if (slice == 1 && f == files.size() - 1) continue;  // byte by byte takes long
         Checker sliced;
         sliced.SetClock([] { return std::string(kNow); });
-        sliced.Lines().SetSliceSize(slice);
+        sliced.Parts().Lines().SetSliceSize(slice);
         ASSERT_EQ(RunRecorded(sliced, path, checks), expected) << "file " << f << ", slice " << slice;
       }
     }
@@ -492,7 +492,7 @@ TEST_F(Run, AFileThatChangesDuringTheRunStopsItWithAClearError) {
   const std::string bytes = testdoc::CleanDocument(150).Bytes();
   for (const int at : {3, 40, 90}) {
     Write(bytes);
-    checker.Lines().SetSliceSize(1000);
+    checker.Parts().Lines().SetSliceSize(1000);
     int passes = 0;
     ui.onEvents = [&] {
       if (++passes == at) {
@@ -517,13 +517,13 @@ TEST_F(Run, AFileThatChangesDuringTheRunStopsItWithAClearError) {
 }
 
 TEST_F(Run, TheLastOpenedRecordCarriesOverToTheNextRun) {
-  EXPECT_EQ(checker.RecordRuleIndex(), 0);
+  EXPECT_EQ(checker.Parts().RecordRuleIndex(), 0);
   CheckerTest::Run(CleanDocument().Bytes());
-  EXPECT_EQ(checker.TagRules()[checker.RecordRuleIndex()].TagName, "Tet");
+  EXPECT_EQ(checker.Parts().TagRules()[checker.Parts().RecordRuleIndex()].TagName, "Tet");
   Doc header = CleanDocument();
   header.lines.resize(static_cast<size_t>(header.Index("</Ellenorzes>") + 1));
   CheckerTest::Run(header.Bytes(), Only({Check::NotNull}));
-  EXPECT_EQ(checker.TagRules()[checker.RecordRuleIndex()].TagName, "Tet");
+  EXPECT_EQ(checker.Parts().TagRules()[checker.Parts().RecordRuleIndex()].TagName, "Tet");
 }
 
 TEST_F(Run, GeneratedLookingDocumentInWindows1250WithLfBreaks) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker/checker.h"
+#include "checker/document_checks.h"
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "testsupport/recording_ui.h"
@@ -53,9 +54,9 @@ class CheckerTest : public ::testing::Test {
   }
   // Loads the bytes for driving one check directly.
   void Load(const std::string& bytes, const std::string& encoding = "UTF-8") {
-    checker.Lines().Assign(bytes);
-    checker.ResetEvents();
-    checker.SetEncoding(encoding);
+    checker.Parts().Lines().Assign(bytes);
+    checker.Parts().ResetEvents();
+    checker.Parts().SetEncoding(encoding);
   }
   // The event list in UTF-8.
   std::vector<std::string> Events() const {
