@@ -55,8 +55,7 @@ void RuleWalk::NoteKey(std::string_view line) {
       trace_.otherKeys.push_back(ordinal);
       key = 0;
       break;
-    case KeyText::Integer:
-      break;
+    case KeyText::Integer: break;
   }
   trace_.keys.push_back(key);
   keyAt_ = ordinal;

@@ -10,7 +10,6 @@
 //
 // All texts are Windows-1250; paths and URLs are the file system's bytes.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -65,20 +64,5 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
 // turned into its path. Other schemes ("http:", ...) are returned as they are
 // and are then refused by the validator (no network access).
 std::string ResolvePageUrl(std::string_view url, std::string_view pageFolder);
-
-// Asks the user for a text: the label, the proposed answer; false on cancel.
-using NamePrompt = std::function<bool(const std::string& label, const std::string& proposed, std::string& answer)>;
-
-// The names the page works with: when documentUrl is empty the page asks for
-// the document name ("Dokumentum neve"), then for the schema name ("Dokumentum
-// neve", proposing the document name + ".xsd"), and appends ".xml" to the
-// document name. Returns false when the user cancelled a question.
-bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePrompt& prompt);
-
-// What the page does when it is loaded: AskPageNames, then the validation of the
-// document against the schema, both taken relative to pageFolder. Returns false,
-// leaving verdict alone, when the user cancelled a question.
-bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
-                      const NamePrompt& prompt, SchemaVerdict& verdict, Feedback& feedback);
 
 }  // namespace varno::checker

@@ -148,4 +148,25 @@ void WritePage(const std::string& pagePath, std::string_view documentUrl, std::s
   file.Commit();
 }
 
+bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePrompt& prompt) {
+  if (!documentUrl.empty()) return true;
+  const std::string label = W("Dokumentum neve");
+  std::string name;
+  if (!prompt || !prompt(label, std::string(), name)) return false;
+  std::string schema;
+  if (!prompt(label, name + ".xsd", schema)) return false;
+  documentUrl = name + ".xml";
+  schemaUrl = schema;
+  return true;
+}
+
+bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
+                      const NamePrompt& prompt, SchemaVerdict& verdict, Feedback& feedback) {
+  std::string doc(documentUrl);
+  std::string schema(schemaUrl);
+  if (!AskPageNames(doc, schema, prompt)) return false;
+  verdict = ValidateWithSchema(ResolvePageUrl(doc, pageFolder), ResolvePageUrl(schema, pageFolder), feedback);
+  return true;
+}
+
 }  // namespace varno::checker

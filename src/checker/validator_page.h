@@ -1,12 +1,17 @@
 #pragma once
 // The schema validation page: a small HTML page, written next to the program,
-// whose script loads the document with the schema attached and shows the
-// parser's verdict. The program validates the same pair of files in-process
-// (schema_validation.h); the page stays the record of what was asked.
+// whose script asks for the names it lacks, loads the document with the schema
+// attached and shows the parser's verdict. The program does what the page does
+// in-process (RunValidatorPage, with schema_validation.h); the page stays the
+// record of what was asked.
 //
 // All texts are Windows-1250; paths are the file system's bytes.
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "checker/schema_validation.h"
+#include "common/feedback.h"
 
 namespace varno::checker {
 
@@ -28,5 +33,20 @@ std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, s
 // not be written completely is removed.
 void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,
                std::string_view successMessage);
+
+// Asks the user for a text: the label, the proposed answer; false on cancel.
+using NamePrompt = std::function<bool(const std::string& label, const std::string& proposed, std::string& answer)>;
+
+// The names the page works with: when documentUrl is empty the page asks for
+// the document name ("Dokumentum neve"), then for the schema name ("Dokumentum
+// neve", proposing the document name + ".xsd"), and appends ".xml" to the
+// document name. Returns false when the user cancelled a question.
+bool AskPageNames(std::string& documentUrl, std::string& schemaUrl, const NamePrompt& prompt);
+
+// What the page does when it is loaded: AskPageNames, then the validation of the
+// document against the schema, both taken relative to pageFolder. Returns false,
+// leaving verdict alone, when the user cancelled a question.
+bool RunValidatorPage(std::string_view documentUrl, std::string_view schemaUrl, std::string_view pageFolder,
+                      const NamePrompt& prompt, SchemaVerdict& verdict, Feedback& feedback);
 
 }  // namespace varno::checker

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "checker/schema_validation.h"
+#include "checker/validator_page.h"
 #include "common/feedback.h"
 #include "qt/window_jobs.h"
 
