@@ -17,13 +17,13 @@ constexpr unsigned kLinesPerEventPass = 4096;
 
 }  // namespace
 
-void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedback& feedback) {
-  ReplacingFile file(path);
+void WriteFindingsFile(const WriteTarget& target, const EventLines& lines, Feedback& feedback) {
+  ReplacingFile file(target);
   FILE* f = file.Stream();
   unsigned written = 0;
   for (const auto& line : lines) {
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2)
-      ThrowWriteError(path, errno);  // the temporary file is removed, the old file kept
+      ThrowWriteError(target.path, errno);  // the temporary file is removed, the old file kept
     if (++written % kLinesPerEventPass == 0) feedback.ProcessPendingEvents();  // a cancel removes it too
   }
   file.Commit();

@@ -27,7 +27,8 @@ int RunValidate(const std::string& file, const std::string& schema) {
   TerminalUserInterface ui(false, InterruptFlag());
   Feedback feedback(ui);
   const checker::SchemaVerdict verdict = checker::ValidateWithSchema(file, schemaPath, feedback);
-  const std::string text = Cp1250ToUtf8(verdict.Text(checker::SchemaSuccessMessage()));
+  // The verdict quotes the document: on a terminal its control characters are shown escaped.
+  const std::string text = ForStream(stdout, Cp1250ToUtf8(verdict.Text(checker::SchemaSuccessMessage())));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -8,14 +8,28 @@
 #include <optional>
 
 #include "common/codepage.h"
+#include "common/file_errors.h"
 #include "common/textutil.h"
 
 namespace varno {
 
 std::string ShownPath(std::string_view path) {
+  std::string text;
+  if (!Utf8ToCp1250(path, text)) text = std::string(path);
   std::string out;
-  if (Utf8ToCp1250(path, out)) return out;
-  return std::string(path);
+  out.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+  }
+  return out;
 }
 
 std::string FileNameFromText(std::string_view text) { return Cp1250ToUtf8(text); }
@@ -41,6 +55,12 @@ PathKind KindOfPath(std::string_view path) {
   struct stat st {};
   if (::stat(std::string(path).c_str(), &st) != 0) return PathKind::Missing;
   return KindOfMode(st.st_mode);
+}
+
+std::string MissingFileText(std::string_view path, const std::string& notFound) {
+  struct stat st {};
+  if (path.empty() || ::stat(std::string(path).c_str(), &st) == 0 || errno == ENOENT) return notFound;
+  return W("A fájl nem nyitható meg olvasásra: ") + ShownPath(path) + " (" + ReadErrorReason(errno) + ")";
 }
 
 std::string NotRegularFileText(std::string_view path, PathKind kind) {

@@ -12,7 +12,8 @@ namespace varno {
 
 // A path as shown text (Windows-1250). The path's bytes are read as UTF-8;
 // characters the code page lacks become '?'; a path that is not UTF-8 is shown
-// byte for byte.
+// byte for byte. Control characters (a line break, ESC, ...) are shown as
+// "\xNN", so that a path stays on its line wherever it is shown.
 std::string ShownPath(std::string_view path);
 
 // A file name written as text (Windows-1250, e.g. a data file's name in a
@@ -26,6 +27,12 @@ bool FileExists(std::string_view path);
 // What stands at a path, symbolic links followed.
 enum class PathKind { Missing, RegularFile, Folder, Other };  // Other: a device, FIFO or socket
 PathKind KindOfPath(std::string_view path);
+
+// The message for a document path where no file can be found: `notFound` when
+// nothing is there; when the path cannot even be looked at (longer than the
+// system takes, a folder on the way without the right to look into it, too many
+// links) "A fájl nem nyitható meg olvasásra: PATH (REASON)".
+std::string MissingFileText(std::string_view path, const std::string& notFound);
 
 // The message for a document path that names a folder or another thing that is
 // not a regular file (a device, a FIFO): such a path is refused before anything

@@ -281,7 +281,7 @@ void TfrmFo::btnCheckClick() {
   if (running_) return;
   const std::string path = ToPath(ui_->pathEdit->text());
   if (!FileExists(path)) {
-    feedback_.ShowError(FileNotFoundText());
+    feedback_.ShowError(MissingFileText(path, FileNotFoundText()));
     ui_->pathEdit->setFocus();
     return;
   }

@@ -43,6 +43,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
 #include "qt/qt_ui.h"
 #include "export/user_registry.h"
 #include "ui_analysis_window.h"
@@ -926,9 +927,11 @@ void TfrmElemzesek::SaveWorkbook() {
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);
   if (chosen.size() < 5 || LowerCase(chosen.substr(chosen.size() - 5)) != ".xlsx") path += ".xlsx";
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-    return;
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;
+  WriteTarget target(path, replace, DocumentFiles(*document_));
+  if (const auto prior = IdentityOf(priorFileName_); prior && prior_) target.inputs.push_back(*prior);
   ReportHeader header = ReportHeaderOf(*document_);
   if (prior_) header.priorFileName = ShownPath(priorFileName_);
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -940,9 +943,9 @@ void TfrmElemzesek::SaveWorkbook() {
   const std::shared_ptr<const PriorYearComparison> prior =
       prior_ ? std::make_shared<const PriorYearComparison>(*prior_) : nullptr;
   RunStep(
-      [document, view, report, settings, header, ledger, prior, path](Feedback& feedback) {
+      [document, view, report, settings, header, ledger, prior, target](Feedback& feedback) {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
-        WriteAnalysisWorkbook(path, content, feedback);
+        WriteAnalysisWorkbook(target, content, feedback);
       },
       [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
 }
@@ -967,7 +970,7 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
     return;
   }
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+    feedback_.ShowError(kind == PathKind::Missing ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
                                                   : NotRegularFileText(path, kind));
     return;
   }

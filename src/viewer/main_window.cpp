@@ -22,6 +22,7 @@
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
+#include "common/safe_file.h"
 #include "qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -519,7 +520,7 @@ void TXML_frmLoading::Page0Step() {
     UpdateButtons();
   };
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
+    feedback_.ShowError(kind == PathKind::Missing ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
                                                   : NotRegularFileText(path, kind));
     fileMissing();
     return;
@@ -658,8 +659,9 @@ void TXML_frmLoading::Page3Step() {
     ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);
     return;
   }
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) {
     ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -672,8 +674,8 @@ void TXML_frmLoading::Page3Step() {
   const std::string kind = C(format_);
   const bool open = ui_->openAfterExportCheck->isChecked();
   RunStep(
-      [exporter, document, path, kind, open](Feedback& feedback) {
-        return exporter->ExportLedgerItems(*document, path, kind, open, feedback);
+      [exporter, document, path, replace, kind, open](Feedback& feedback) {
+        return exporter->ExportLedgerItems(*document, WriteTarget(path, replace), kind, open, feedback);
       },
       [this, path](std::optional<bool> written) {
         if (*written) {
