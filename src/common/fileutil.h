@@ -59,6 +59,25 @@ struct OpenedForReading {
 };
 OpenedForReading OpenRegularFile(const std::string& nativePath);
 
+// The folder of the programs' per-user settings: $XDG_CONFIG_HOME/varno, or
+// ~/.config/varno when XDG_CONFIG_HOME is not set to an absolute path.
+std::string UserConfigFolder();
+
+// The largest settings file that is read, in bytes: far more than any of ours
+// holds, and little enough to read at once.
+constexpr size_t kMaxSettingsFileSize = size_t{1} << 20;
+
+// A settings file read whole, but only when it is a regular file of at most
+// kMaxSettingsFileSize bytes: a FIFO (which would wait for a writer for good), a
+// device or a huge file is passed over, and the defaults hold.
+struct SettingsFileRead {
+  enum class Outcome { Missing, Read, Refused };
+  Outcome outcome = Outcome::Missing;
+  std::string bytes;  // when Read
+  std::string note;   // when Refused: the one-line warning naming the file and why (Windows-1250)
+};
+SettingsFileRead ReadSettingsFile(const std::string& nativePath);
+
 // The folder part of a path including its trailing "/" ("" when there is none).
 std::string ExtractFilePath(std::string_view path);
 

@@ -304,7 +304,9 @@ QString BenfordSummary(const BenfordTest& t) {
 
 // ---------------------------------------------------------------- settings file
 
-void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
+void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& settings) {
+  // Read into a copy: kept only when the whole passes the check of a run.
+  JournalTestSettings s = settings;
   for (const IntSetting& is : kIntSettings) {
     const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, is.name);
     if (v && *v >= static_cast<uint32_t>(is.min) && *v <= static_cast<uint32_t>(is.max))
@@ -319,6 +321,9 @@ void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
     s.roundMultiple = *v;
   if (const auto v = registry.ReadInteger(kSettingsKey, "SorozatElotaggal"); v && *v <= 1)
     s.numberSeriesByPrefix = *v == 1;
+  AnalysisSettings all;
+  all.tests = s;
+  if (!CheckAnalysisSettings(all)) settings = s;
 }
 
 void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) {
@@ -450,6 +455,18 @@ void TfrmElemzesek::ShowSettings() {
   ui_->largestCountSpin->setValue(s.largestCount);
 }
 
+QWidget* TfrmElemzesek::SettingControl(TestSetting setting) const {
+  switch (setting) {
+    case TestSetting::WorkHours: return ui_->workdayEndEdit;
+    case TestSetting::LateDays: return ui_->lateDaysSpin;
+    case TestSetting::RoundMinimum: return ui_->roundMinimumSpin;
+    case TestSetting::RoundMultiple: return ui_->roundMultipleCombo;
+    case TestSetting::RarePairBelow: return ui_->rarePairBelowSpin;
+    case TestSetting::LargestCount: return ui_->largestCountSpin;
+  }
+  return nullptr;
+}
+
 void TfrmElemzesek::TakeSettings() {
   AnalysisSettings s = settings_;
   s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
@@ -539,6 +556,15 @@ void TfrmElemzesek::Recompute() {
   const AnalysisSettings s = settings_;
   // The controls keep what was typed; the settings in force stay those of the shown results until the run ends.
   settings_ = previous;
+  // The same check as the command line's: settings it refuses do not run here either.
+  if (const std::optional<SettingProblem> problem = CheckAnalysisSettings(s)) {
+    feedback_.ShowError(problem->text);
+    QWidget* control = SettingControl(problem->setting);
+    for (int tab = 0; tab < ui_->tabs->count(); ++tab)
+      if (ui_->tabs->widget(tab)->isAncestorOf(control)) ui_->tabs->setCurrentIndex(tab);
+    control->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -26,6 +25,7 @@
 #include "qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
+#include "qt/user_settings.h"
 #include "ui_main_window.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
@@ -50,7 +50,7 @@ std::string NameWithoutExtension(const std::string& path) {
 
 // What the window keeps for the user between runs (the spreadsheet program's
 // file-block setting is kept apart, in the registry file of the export).
-QSettings ViewerSettings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoview")); }
+UserSettings ViewerSettings() { return UserSettings(QStringLiteral("varnoview")); }
 const QString kDocumentFolderKey = QStringLiteral("Mappak/Dokumentum");
 const QString kExportFolderKey = QStringLiteral("Mappak/Export");
 const QString kFormatKey = QStringLiteral("Export/Formatum");
@@ -249,21 +249,21 @@ void TXML_frmLoading::showEvent(QShowEvent* event) {
 }
 
 void TXML_frmLoading::RestoreExportChoices() {
-  const QSettings settings = ViewerSettings();
+  const UserSettings settings = ViewerSettings();
   if (settings.value(kFormatKey).toString() == QLatin1String("xls")) ui_->xlsRadio->setChecked(true);
   if (settings.contains(kOpenAfterExportKey))
     ui_->openAfterExportCheck->setChecked(settings.value(kOpenAfterExportKey).toBool());
 }
 
 void TXML_frmLoading::KeepExportChoices() {
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   settings.setValue(kFormatKey, ui_->xlsRadio->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx"));
   settings.setValue(kOpenAfterExportKey, ui_->openAfterExportCheck->isChecked());
 }
 
 void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
   if (busy_ || CurrentPage() != kTallozas) return;
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   recentMenu_->clear();
   for (const std::string& path : RecentDocuments(settings, kRecentKey, kRecentDocuments).Existing()) {
     const QString text = FromPath(path);
@@ -421,7 +421,7 @@ void TXML_frmLoading::btnNevjegyClick() {
 void TXML_frmLoading::btnPathBrowse1Click() {
   FileDialogRequest request;
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   if (const std::string path = DocumentPath(); !path.empty() && path.front() == '/')
     request.initialFile = path;
   else
@@ -439,7 +439,7 @@ void TXML_frmLoading::btnPathBrowse2Click() {
                                               : W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
   // Starts with the export path when it is absolute, else in the folder of the
   // last export (when there is one) or of the XML file.
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   request.initialDir = ExtractFilePath(DocumentPath());
   if (const std::string path = ExportPath(); !path.empty() && path.front() == '/') {
     request.initialFile = path;
@@ -551,7 +551,7 @@ void TXML_frmLoading::Page0Step() {
 void TXML_frmLoading::RememberVerified(const std::string& path) {
   // Kept with its whole path: a relative one would mean another file elsewhere.
   const std::string whole = path.front() == '/' ? path : ToPath(QFileInfo(FromPath(path)).absoluteFilePath());
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   RecentDocuments(settings, kRecentKey, kRecentDocuments).Add(whole);
   RememberFolderOf(settings, kDocumentFolderKey, whole);
 }
@@ -680,7 +680,7 @@ void TXML_frmLoading::Page3Step() {
       [this, path](std::optional<bool> written) {
         if (*written) {
           Stage = 3;
-          QSettings settings = ViewerSettings();
+          UserSettings settings = ViewerSettings();
           RememberFolderOf(settings, kExportFolderKey, path);
           feedback_.ShowInfo(W("Az exportálás befejeződött."));
           UpdateButtons();
