@@ -75,7 +75,9 @@ bool ExportEvents(const std::string& documentPath, const EventLines& events, std
   if (!feedback.Ui().SaveFileDialog(request, chosen) || chosen.empty()) return false;
   const std::string path = WithTxtExtension(chosen);
   try {
-    WriteFindingsFile(path, events, feedback);
+    std::vector<FileIdentity> document;
+    if (const auto checked = IdentityOf(documentPath)) document.push_back(*checked);
+    WriteFindingsFile(WriteTarget(path, true, document), events, feedback);
   } catch (const Error&) {
     feedback.ShowInfo(ExportCreateFailedText());
     return false;

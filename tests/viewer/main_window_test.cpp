@@ -542,6 +542,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(exporter.exports.size(), 2);
+    // Only the Yes lets the export replace a file; a new name keeps whatever appears there meanwhile.
+    QCOMPARE(exporter.replaces, (QList<bool>{false, true}));
     ui.Clear();
     Child<QRadioButton>(w, "xlsRadio")->click();
     QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ceg.2017.xls");
