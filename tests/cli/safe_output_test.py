@@ -157,6 +157,16 @@ class SafeOutput(clitest.TempFolderTest):
         self.assertEqual(code, 1, err)
         self.assertIn("\nURL: " + self.path("hib\\x0aás.xml") + "\n", out)
 
+    def test_a_path_longer_than_the_system_takes_is_not_called_missing(self):
+        long = self.path(*(["k" * 250] * 20), "doc.xml")
+        for command in ("info", "load", "check", "export", "analyze"):
+            with self.subTest(command):
+                code, _, err = clitest.run(command, long, "-o", self.path("x.xlsx")) if command in (
+                    "export", "analyze") else clitest.run(command, long)
+                self.assertEqual(code, 2, err)
+                self.assertIn("A fájl nem nyitható meg olvasásra: " + long + " (túl hosszú útvonal)", err)
+                self.assertNotIn("nem található", err)
+
     def test_control_characters_of_a_document_on_a_terminal(self):
         evil = b"\x1b]0;pwned\x07\x1b[2J"
         shown = b"\\x1b]0;pwned\\x07\\x1b[2J"
