@@ -85,13 +85,9 @@ unsigned DefaultFileMode() {
 // "a/b" -> "a" and "b"; "b" -> "." and "b"; "/b" -> "/" and "b"; "a/" -> "a" and "".
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
   const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-    name = path;
-    return;
-  }
-  folder = slash == 0 ? "/" : path.substr(0, slash);
-  name = path.substr(slash + 1);
+  // (Built whole: GCC 12 warns falsely about assigning a literal here.)
+  folder = slash == std::string::npos ? std::string(1, '.') : slash == 0 ? std::string(1, '/') : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
