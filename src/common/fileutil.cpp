@@ -23,14 +23,10 @@ std::string ShownPath(std::string_view path) {
   out.reserve(text.size());
   for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7f) {
+    if (u >= 0x20 && u != 0x7f)
       out += c;
-      continue;
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[u >> 4];
-    out += kHex[u & 15];
+    else
+      AppendEscapedControl(out, u);
   }
   return out;
 }

@@ -6,18 +6,13 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "common/textutil.h"
 
 namespace varno {
 
 std::string EscapeControls(std::string_view utf8, bool keepLineBreaks) {
   std::string out;
   out.reserve(utf8.size());
-  auto escape = [&out](unsigned code) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[code >> 4];
-    out += kHex[code & 15];
-  };
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     char32_t cp = 0;
@@ -25,14 +20,14 @@ std::string EscapeControls(std::string_view utf8, bool keepLineBreaks) {
     if (length == 0) {
       // Not UTF-8: shown byte for byte, but for a byte a terminal may take for a C1 control.
       if (c >= 0x80 && c <= 0x9f)
-        escape(c);
+        AppendEscapedControl(out, c);
       else
         out += static_cast<char>(c);
       ++i;
       continue;
     }
     if ((cp == '\t' || cp == '\n') ? !keepLineBreaks : (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)))
-      escape(static_cast<unsigned>(cp));
+      AppendEscapedControl(out, static_cast<unsigned>(cp));
     else
       out.append(utf8.substr(i, length));
     i += length;

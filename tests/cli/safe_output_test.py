@@ -9,14 +9,11 @@ escaped; files, pipes and --json get them exactly, and a path stays on its line.
     safe_output_test.py VARNO SAMPLES_DIR
 """
 import os
-import pty
-import select
-import shutil
 import subprocess
 import time
 
 import clitest
-from clitest import VARNO
+from clitest import VARNO, on_terminal
 
 SAMPLES = clitest.ARGS[1]
 SCHEMA = os.path.join(os.path.dirname(VARNO), "1010_Sema.xsd")
@@ -24,28 +21,6 @@ EXISTS = "már létezik"
 INPUT = "a feldolgozott dokumentumok egyike, nem írható felül"
 DANGLING = "a név egy nem létező fájlra mutató szimbolikus hivatkozás: "
 STALE = "Egy korábbi, be nem fejezett mentés átmeneti mappája törölve: "
-
-
-def on_terminal(args):
-    """Runs varno with stdout and stderr on a terminal; the exit code and what the terminal got."""
-    master, slave = pty.openpty()
-    proc = subprocess.Popen([VARNO, *args], stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
-    os.close(slave)
-    seen = b""
-    while True:
-        ready, _, _ = select.select([master], [], [], 120)
-        if not ready:
-            proc.kill()
-            break
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:  # the program closed its end
-            break
-        if not chunk:
-            break
-        seen += chunk
-    os.close(master)
-    return proc.wait(), seen
 
 
 class SafeOutput(clitest.TempFolderTest):
