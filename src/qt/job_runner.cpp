@@ -290,10 +290,12 @@ void JobRunner::JobFinished() {
 
 void JobRunner::CloseWaitWindow() {
   if (!waitWindow_) return;
-  const bool wasActive = waitWindow_->isActiveWindow();
+  // The keyboard goes back to the window the work belongs to when it was with
+  // either of them: also when the wait window's own activation is still on its
+  // way, which would otherwise leave no window active once it is gone.
+  const bool keyboardHere = waitWindow_->isActiveWindow() || (owner_ && owner_->isActiveWindow());
   delete waitWindow_.data();
-  // The keyboard goes back to the window the work belongs to.
-  if (wasActive && owner_ && owner_->isVisible()) owner_->activateWindow();
+  if (keyboardHere && owner_ && owner_->isVisible()) owner_->activateWindow();
 }
 
 void JobRunner::Shutdown() {
