@@ -15,6 +15,7 @@ PKGS=(
   python3 python3-openpyxl python3-xlrd
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
+  strace  # the CLI interrupt test delivers its signal at a chosen read of the document
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
   librsvg2-bin  # the programs' icons in the standard sizes, rendered from their SVGs
   dpkg-dev  # `make package`: dpkg-shlibdeps finds the package's dependencies

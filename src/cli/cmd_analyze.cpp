@@ -1,7 +1,8 @@
 // varno analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [settings]: loads the
-// document as `varno load` does, runs the audit analyses (trial balance, Benford,
-// the journal-entry tests; with --prior the comparison with last year's document,
-// with --account the account ledger of one account) and writes the report
+// document as `varno load` does, runs the audit analyses (trial balance, the
+// summaries and strata, the digit tests, the journal-entry tests; with --prior the
+// comparison with last year's document, its roll-forward and the accounts new this
+// year, with --account the account ledger of one account) and writes the report
 // workbook.
 //
 // Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
@@ -21,6 +22,7 @@
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
+#include "analysis/settings_table.h"
 #include "cli/analysis_json.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
@@ -83,6 +85,8 @@ struct Options {
   std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
       largest;
   bool perPeriod = false, seriesByPrefix = false;
+  // The settings of AnalysisSettingRows(), as given (empty when not).
+  std::vector<std::string> tableSettings = std::vector<std::string>(AnalysisSettingRows().size());
   AnalysisSettings settings;
 };
 
@@ -155,6 +159,13 @@ std::optional<int> Apply(Options& o) {
     if (!ParseCount(o.largest, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::LargestCount));
     o.settings.tests.largestCount = static_cast<int32_t>(n);
   }
+  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
+    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+    std::string error;
+    if (!o.tableSettings[k].empty() &&
+        !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
+      return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
+  }
   // The limits are those of the window's settings too.
   if (const auto problem = CheckAnalysisSettings(o.settings)) return UsageError(kUsage, OptionProblem(problem->setting));
   return std::nullopt;
@@ -192,12 +203,21 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
   };
   benford("Benford, első számjegy", r.benford.firstDigit);
   benford("Benford, első két számjegy", r.benford.firstTwoDigits);
+  benford("Benford, második számjegy", r.benford.secondDigit);
+  if (r.benford.repeatedValues.averageFrequency)
+    std::printf("Ismétlődő összegek: átlagos gyakoriság %.3f\n", *r.benford.repeatedValues.averageFrequency);
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(r.tests, id);
-    std::printf("%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
-                CurrencyDisplay(list.total).c_str());
+    if (!list.ran)
+      std::printf("%s: %s\n", u(JournalTestCaption(id)).c_str(), u(JournalTestNotRunText(r.tests, id)).c_str());
+    else
+      std::printf("%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
+                  CurrencyDisplay(list.total).c_str());
   }
-  if (prior != nullptr) std::printf("Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+  if (prior != nullptr) {
+    std::printf("Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+    std::printf("%s\n", u(RollForwardText(RollForwardOf(*prior))).c_str());
+  }
   if (ledger != nullptr)
     std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
@@ -239,7 +259,7 @@ int RunAnalyze(Options& o) {
   Feedback feedback(ui);
   const std::string& path = o.file;
   // Without --force a file that appears at REPORT while the analyses run is kept too.
-  WriteTarget target(o.out, o.force, InputsOf({o.file, o.prior}));
+  WriteTarget target(o.out, o.force, IdentitiesOf({o.file, o.prior}));
   int code = kExitFailed;
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
@@ -282,7 +302,7 @@ int RunAnalyze(Options& o) {
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);
-    report = RunAnalyses(view, o.settings, feedback);
+    report = RunAnalyses(view, o.settings, InputsOf(d->Header, priorBalance ? &*priorBalance : nullptr), feedback);
     if (priorBalance) {
       PriorYearComparison cmp;
       std::string refusal;
@@ -376,6 +396,15 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);
+  const char* const more = "Strata and more journal-entry tests";
+  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
+    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+    app.add_option(row.option, o->tableSettings[k],
+                   std::string(row.help) + " (default " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")")
+        ->option_text(row.valueName)
+        ->check(NonEmpty("a value"))
+        ->group(more);
+  }
   app.footer(
       "Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or SIGTERM (an "
       "existing REPORT is kept).");

@@ -51,7 +51,7 @@ int RunCheck(const std::string& file, bool haveOutput, const std::string& output
     feedback.ShowError(MissingFileText(path, checker::FileNotFoundText()));
     return kExitFailed;
   }
-  const WriteTarget findings(output, true, InputsOf({path}));
+  const WriteTarget findings(output, true, IdentitiesOf({path}));
   if (haveOutput && !OutputAllowed("check", findings, false, feedback)) return kExitFailed;
 
   checker::Checker checker;

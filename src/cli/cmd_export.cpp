@@ -39,7 +39,7 @@ int RunExport(const std::string& file, const std::string& out, bool open, bool f
   const std::string& path = file;
   const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
   // Without --force a file that appears at OUT while the export runs is kept too.
-  WriteTarget target(out, force, InputsOf({path}));
+  WriteTarget target(out, force, IdentitiesOf({path}));
   if (!OutputAllowed("export", target, true, feedback)) return kExitFailed;
 
   ExcelSession excel;

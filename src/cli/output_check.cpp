@@ -9,7 +9,7 @@
 
 namespace varno::cli {
 
-std::vector<FileIdentity> InputsOf(std::initializer_list<std::string> paths) {
+std::vector<FileIdentity> IdentitiesOf(std::initializer_list<std::string> paths) {
   std::vector<FileIdentity> inputs;
   for (const std::string& path : paths)
     if (const auto id = IdentityOf(path)) inputs.push_back(*id);

@@ -10,7 +10,7 @@
 namespace varno::cli {
 
 // The identities of those of `paths` that exist: the documents a command reads.
-std::vector<FileIdentity> InputsOf(std::initializer_list<std::string> paths);
+std::vector<FileIdentity> IdentitiesOf(std::initializer_list<std::string> paths);
 
 // Whether the command `command` may write `target`. With `ask` an existing file
 // is replaced only when the overwrite question is answered Yes (--force);

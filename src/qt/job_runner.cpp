@@ -1,5 +1,6 @@
 #include "qt/job_runner.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -290,12 +291,14 @@ void JobRunner::JobFinished() {
 
 void JobRunner::CloseWaitWindow() {
   if (!waitWindow_) return;
-  // The keyboard goes back to the window the work belongs to when it was with
-  // either of them: also when the wait window's own activation is still on its
-  // way, which would otherwise leave no window active once it is gone.
-  const bool keyboardHere = waitWindow_->isActiveWindow() || (owner_ && owner_->isActiveWindow());
+  // The keyboard goes back to the window the work belongs to: when the wait
+  // window had it, and also when the window system has not yet handed it to the
+  // wait window (the owner still has it then, and the hand-over still to come
+  // names a window that is gone).
+  const QWidget* active = QApplication::activeWindow();
+  const bool giveBack = active == waitWindow_.data() || (owner_ && active == owner_->window());
   delete waitWindow_.data();
-  if (keyboardHere && owner_ && owner_->isVisible()) owner_->activateWindow();
+  if (giveBack && owner_ && owner_->isVisible()) owner_->activateWindow();
 }
 
 void JobRunner::Shutdown() {
