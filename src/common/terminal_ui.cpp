@@ -65,8 +65,9 @@ bool TerminalUserInterface::Message(MessageKind kind, const std::string& text, c
   clean.reserve(body.size());
   for (char c : body)
     if (c != '\r') clean += c;
+  // Messages quote documents and paths: on a terminal their control characters are shown escaped.
   if (tty_) clean = EscapeControls(clean);
-  std::fprintf(stderr, "%s: %s\n", ForStream(stderr, Cp1250ToUtf8(caption)).c_str(), clean.c_str());
+  std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(caption).c_str(), clean.c_str());
   if (kind == MessageKind::Confirm) {
     std::fprintf(stderr, "%s\n", assumeYes_ ? "-> Igen" : "-> Nem");
     return assumeYes_;

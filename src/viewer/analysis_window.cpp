@@ -1001,8 +1001,9 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
     return;
   }
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     return;
   }
   const OpeningJournals opening = reportSettings_.opening;

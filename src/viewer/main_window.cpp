@@ -520,8 +520,9 @@ void TXML_frmLoading::Page0Step() {
     UpdateButtons();
   };
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     fileMissing();
     return;
   }
