@@ -171,18 +171,6 @@ std::optional<int> Apply(Options& o) {
   return std::nullopt;
 }
 
-// The document at `path` loaded as `varno load` loads it: header
-// check, load, count check. Nothing when that failed (the messages said why);
-// `warnings` is set when the counts differed from the control numbers.
-std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
-  const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
-  if (!check.Ok()) return std::nullopt;
-  LoadTablesResult load;
-  if (!RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return std::nullopt;
-  if (!load.Warnings.empty()) warnings = true;
-  return std::move(load.Document);
-}
-
 void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
                   const std::string& out) {
   // Names come from the document: on a terminal their control characters are shown escaped.
@@ -234,7 +222,7 @@ struct PriorBalance {
 };
 
 bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, PriorBalance& out) {
-  std::optional<LoadedDocument> p = LoadDocument(o.prior, feedback, warnings);
+  std::optional<LoadedDocument> p = LoadCheckedDocument(o.prior, feedback, warnings);
   if (!p) return false;
   out.taxNumber = p->Header.CegAdatokRec.Adoszam;
   out.file = p->Path;
@@ -293,7 +281,7 @@ int RunAnalyze(Options& o) {
   if (!o.prior.empty() && !LoadPriorBalance(o, feedback, warnings, priorYear)) return finish();
   const std::optional<TrialBalance>& priorBalance = priorYear.balance;
 
-  const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
+  const std::optional<LoadedDocument> d = LoadCheckedDocument(path, feedback, warnings);
   if (!d) return finish();
   ReportHeader header = ReportHeaderOf(*d);
   header.priorFileName = ShownPath(priorYear.file);

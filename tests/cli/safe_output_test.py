@@ -67,6 +67,7 @@ class SafeOutput(clitest.TempFolderTest):
             ["export", doc, "-o", self.path("link.xlsx"), "--force"],
             ["export", data_files[0], "-o", data_files[2], "--force"],  # a data file of the document
             ["analyze", doc, "-o", self.path("link.xlsx"), "--force"],
+            ["sample", doc, "-o", self.path("link.xlsx"), "--force", "--materiality", "100000"],
             ["check", doc, "-o", doc],
         ]
         for args in cases:
@@ -84,7 +85,8 @@ class SafeOutput(clitest.TempFolderTest):
         link = self.path("out.xlsx")
         os.symlink(self.path("gone.xlsx"), link)
         for args in (["export", doc, "-o", link], ["export", doc, "-o", link, "--force"],
-                     ["analyze", doc, "-o", link, "--force"], ["check", doc, "-o", link]):
+                     ["analyze", doc, "-o", link, "--force"],
+                     ["sample", doc, "-o", link, "--materiality", "100000"], ["check", doc, "-o", link]):
             with self.subTest(args=" ".join(args[:1] + args[4:])):
                 code, _, err = clitest.run(*args)
                 self.assertEqual(code, 2, err)
@@ -94,10 +96,11 @@ class SafeOutput(clitest.TempFolderTest):
 
     def test_longest_target_names(self):
         doc = self.sample()
-        for command, ext in (("export", ".xlsx"), ("export", ".xls"), ("analyze", ".xlsx"), ("check", ".txt")):
+        for command, ext, *more in (("export", ".xlsx"), ("export", ".xls"), ("analyze", ".xlsx"), ("check", ".txt"),
+                                    ("sample", ".xlsx", "--materiality", "100000")):
             with self.subTest(command + ext):
                 target = self.path("h" * (255 - len(ext)) + ext)
-                code, _, err = clitest.run(command, doc, "-o", target)
+                code, _, err = clitest.run(command, doc, "-o", target, *more)
                 self.assertIn(code, (0, 1), err)
                 self.assertTrue(os.path.isfile(target))
                 os.remove(target)
