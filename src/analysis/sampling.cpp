@@ -135,12 +135,9 @@ UnitSum Draw(std::mt19937_64& generator, UnitSum range) {
   return u * high + ((u * low) >> 53);
 }
 
-// Whether a book value lies in the band. Above the largest amount only the
-// smallest one's book value (2^63 ten-thousandths) goes: it lies in every band
-// without an upper limit.
-bool InBand(const BookValueBand& band, BookValue b) {
-  return b > BookValue(INT64_MAX) ? !band.to : band.Contains(static_cast<Amount>(b));
-}
+// Whether a book value lies in the band (Amount holds every BookValue, the
+// smallest amount's 2^63 ten-thousandths too).
+bool InBand(const BookValueBand& band, BookValue b) { return band.Contains(static_cast<Amount>(b)); }
 
 std::string UnitsText(const Population& p, SelectionMethod m) {
   return SelectsMonetaryUnits(m) ? CurrencyDisplay(static_cast<CurrencySum>(p.bookValue)) + " Ft"
