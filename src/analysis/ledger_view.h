@@ -100,7 +100,6 @@ class LedgerView {
 
   // ---- Other lookups (Windows-1250 texts; empty when there is no such row).
   std::string JournalName(int32_t kod) const;
-  std::string PeriodName(int32_t kod) const;
   std::string PartnerName(int32_t kod) const;
   // Recorder of an item as shown: "TKOD NEV" (1.0.1.x, 2.0.0.0) or the text (1.0.0.0).
   std::string RecorderText(int row) const;

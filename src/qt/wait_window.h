@@ -42,7 +42,6 @@ class T_frmWaitWin : public QWidget {
   // Shows the "Mégse" strip; the button (or Esc) calls `cancel` once and is then
   // disabled until the next SetCancel. An empty function hides the strip.
   void SetCancel(std::function<void()> cancel);
-  bool CanCancel() const { return static_cast<bool>(cancel_); }
 
   // The height the window should have including the window manager's frame.
   int OuterHeight() const { return outerHeight_; }
