@@ -40,17 +40,15 @@ void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
   for (const auto& f : CegadatokFields())
     if (f.LabelUtf8) line(row++, f.LabelUtf8, header.CegAdatokRec.*f.Member);
 
-  // The control numbers under the tables' captions; "-" for a table the
-  // version does not have.
-  using T = LedgerTableId;
+  // The control numbers under the tables' captions, each in its row; "-" for a
+  // table the version does not have.
   title(19, "Állomány adatok");
-  row = 20;
-  const unsigned bit = header.Family ? FamilyBit(*header.Family) : 0;
-  for (T id : {T::Rogzito, T::Idoszak, T::AfaKulcs, T::Partner, T::Szamlaszam, T::FkNaplo, T::FkBiz, T::FkTet}) {
-    const LedgerTableInfo& t = InfoOf(id);
-    const bool has = t.Families == kAllFamilies || (t.Families & bit) != 0;
-    line(row++, t.CaptionUtf8, has ? header.EllenorzesRec.*t.Control : std::string("-"));
-  }
+  std::vector<const LedgerTableInfo*> tables;
+  for (const LedgerTableInfo& t : LedgerTableInfos()) tables.push_back(&t);
+  std::sort(tables.begin(), tables.end(), [](auto* a, auto* b) { return a->HeaderSheetRow < b->HeaderSheetRow; });
+  for (const LedgerTableInfo* t : tables)
+    line(t->HeaderSheetRow, PlainCaption(*t).c_str(),
+         HasTable(*t, header.Family) ? header.EllenorzesRec.*t->Control : std::string("-"));
 }
 
 }  // namespace
