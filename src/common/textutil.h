@@ -32,6 +32,10 @@ void SplitVersion(std::string_view text, std::array<int, 5>& parts);
 // 0 equal, 1 a is greater, 2 a is smaller; "," counts as ".". Throws ConvertError.
 int CompareVersions(std::string_view a, std::string_view b);
 
+inline std::string ChooseStr(bool condition, std::string_view whenTrue, std::string_view whenFalse) {
+  return std::string(condition ? whenTrue : whenFalse);
+}
+
 // Integer syntax shared by the reader and the checker: optional leading blanks, an
 // optional sign, then decimal digits or a hexadecimal number introduced by "$",
 // "x", "X" or "0x" (lower-case x only after the 0; hex digits in either case);
