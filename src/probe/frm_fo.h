@@ -70,7 +70,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   // "Kilépés": closes the window (after stopping a run).
   void btnExitClick();
   // "Mégse" (Esc) during a run: stops it.
-  void btnMegseClick();
+  void StopClicked();
   // Any check box but the structure check: shows or hides the tag warning.
   void chkNotNullClick();
 

@@ -60,7 +60,7 @@ class T_frmWaitWin : public QWidget {
  private:
   void FitOuterHeight();
   bool CancelStripShown() const;
-  void btnMegseClick();
+  void CancelClicked();
 
   // The parts of the window, from top to bottom: the message panel, the strip
   // with the gradient separator, the progress panel and the "Mégse" strip.

@@ -16,6 +16,7 @@
 // the window's controls are disabled except "Bezár": closing asks as usual and
 // a Yes stops the step, then closes the window.
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +59,7 @@ class TXML_frmLoading : public T_frm1 {
   TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, QWidget* parent = nullptr);
   ~TXML_frmLoading() override;
 
-  enum Page { kTallozas = 0, kAltalanos = 1, kAllomanyok = 2, kExportalas = 3 };
+  enum Page { kFilePage = 0, kCompanyPage = 1, kDataPage = 2, kExportPage = 3 };
 
   int Stage = 0;
   int CurrentPage() const;
@@ -119,15 +120,15 @@ class TXML_frmLoading : public T_frm1 {
   // open dialog's next start.
   void RememberVerified(const std::string& path);
   void SetButtonIcons();
-  // The count rows of the data page in the order of the load's tables.
+  // The data page's row of each ledger table (by LedgerTableId): its "..." button,
+  // its caption and its count.
   struct CountRow {
-    QPushButton* button;
-    QLabel* caption;
-    QLabel* count;
+    QPushButton* button = nullptr;
+    QLabel* caption = nullptr;
+    QLabel* count = nullptr;
   };
-  CountRow Row(int index) const;
+  void FindCountRows();
   void KeepCountWidths();
-  void SetRowVisible(int index, bool visible);
 
   void btnOkClick();
   void btnVisszaClick();
@@ -138,7 +139,7 @@ class TXML_frmLoading : public T_frm1 {
   void RExcel97Click();
   void RExcel2010Click();
   void chkFokonyvClick();
-  void btnElemzesekClick();
+  void AnalysesClicked();
 
   void ShowPage(int page);
   void Page0Step();
@@ -157,7 +158,8 @@ class TXML_frmLoading : public T_frm1 {
   // The chosen format's extension with its dot (".xlsx" or ".xls").
   std::string FormatExtension() const;
   void ShowTable(const QString& caption, MemTable* table);
-  void OpenLedgerTable(const QString& caption, const char* dataSourceName);
+  // The record browser of a ledger table, opened from its "..." button.
+  void OpenLedgerTable(const LedgerTableInfo& info);
 
   // Runs a handler inside the general error handling; a cancelled step ends
   // quietly. Closes the window afterwards when that was asked during the work.
@@ -172,6 +174,7 @@ class TXML_frmLoading : public T_frm1 {
   void SetWorking(bool working);
 
   std::unique_ptr<Ui::TXML_frmLoading> ui_;
+  std::array<CountRow, kLedgerTableCount> rows_{};
   ItemExportModule* exporter_;
   Feedback feedback_;
   std::optional<DocumentHeader> header_;

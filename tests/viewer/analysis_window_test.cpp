@@ -466,13 +466,13 @@ class AnalysisWindowTest : public QObject {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& m = fx.w;
-    Child<QLineEdit>(m, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(m, "eFilePath1")->setText(xml);
     for (int k = 0; k < 3 && m.Stage < 3; ++k) {
-      Child<QPushButton>(m, "nextButton")->click();
+      Child<QPushButton>(m, "btnOk")->click();
       QTRY_VERIFY_WITH_TIMEOUT(!m.Busy(), 60000);
     }
     QCOMPARE(m.Stage, 3);
-    QCOMPARE(m.CurrentPage(), int(TXML_frmLoading::kExportalas));
+    QCOMPARE(m.CurrentPage(), int(TXML_frmLoading::kExportPage));
     QVERIFY(Child<QPushButton>(m, "analysesButton")->isVisible() &&
             Child<QPushButton>(m, "analysesButton")->isEnabled());
     Child<QPushButton>(m, "analysesButton")->click();

@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
   varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("analysis_message_"));
 
   QTimer::singleShot(300, [&] {
-    Child<QLineEdit>(w, "documentPathEdit")->setText(doc);
-    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    Child<QLineEdit>(w, "eFilePath1")->setText(doc);
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
     for (int k = 0; k < 4 && w.Stage < 3; ++k) {
-      Child<QPushButton>(w, "nextButton")->click();
+      Child<QPushButton>(w, "btnOk")->click();
       WaitFor([&] { return !w.Busy(); });
     }
     if (w.Stage < 3) {
