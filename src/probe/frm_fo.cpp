@@ -74,6 +74,13 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmFo>()), feedback_(ui), jobs_(ui, this) {
   UseProbeFontSubstitutes();
   ui_->setupUi(this);
+  // The form lays the check boxes out; the checks name them and give their captions.
+  for (const CheckInfo& c : CheckInfos()) {
+    QCheckBox* box = ui_->pCheckBox->findChild<QCheckBox*>(QString::fromLatin1(c.CheckBox));
+    if (!box) throw Error(std::string("The window has no check box ") + c.CheckBox);
+    box->setText(QString::fromUtf8(c.CaptionUtf8));
+    checkBoxes_[static_cast<size_t>(c.Id)] = box;
+  }
   // The warning keeps its place when hidden, so the bars below it stay put.
   QSizePolicy keep = ui_->lHibaUzenet->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
@@ -113,10 +120,8 @@ void TfrmFo::ConnectControls() {
   connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
   connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->mHibaLista, &EventListView::SetErrorsOnly);
   connect(ui_->mHibaLista, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
-  // Every check but the structure check decides whether the warning shows.
-  for (QCheckBox* c : {ui_->chkCimke, ui_->chkNotNull, ui_->chkFormat, ui_->chkMaxLength,
-                       ui_->chkPK, ui_->chkFK, ui_->chkEllenorzoSzamok})
-    connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
+  // The ticks decide whether the warning shows.
+  for (QCheckBox* c : checkBoxes_) connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
 }
 
 void TfrmFo::showEvent(QShowEvent* event) {
@@ -266,14 +271,7 @@ void TfrmFo::btnPathBrowse1Click() {
 
 CheckSet TfrmFo::TickedChecks() const {
   CheckSet checks;
-  checks.Set(Check::Structure, ui_->chkEgyediXML->isChecked());
-  checks.Set(Check::Tags, ui_->chkCimke->isChecked());
-  checks.Set(Check::NotNull, ui_->chkNotNull->isChecked());
-  checks.Set(Check::Format, ui_->chkFormat->isChecked());
-  checks.Set(Check::MaxLength, ui_->chkMaxLength->isChecked());
-  checks.Set(Check::PK, ui_->chkPK->isChecked());
-  checks.Set(Check::FK, ui_->chkFK->isChecked());
-  checks.Set(Check::Control, ui_->chkEllenorzoSzamok->isChecked());
+  for (const CheckInfo& c : CheckInfos()) checks.Set(c.Id, checkBoxes_[static_cast<size_t>(c.Id)]->isChecked());
   return checks;
 }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "common/feedback.h"
 #include "qt/job_runner.h"
 
+class QCheckBox;
 class QProgressBar;
 
 namespace Ui {
@@ -138,6 +140,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   };
 
   std::unique_ptr<Ui::TfrmFo> ui_;
+  std::array<QCheckBox*, kCheckCount> checkBoxes_{};  // by Check
   Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;
