@@ -31,6 +31,7 @@
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
+#include "export/export_formats.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
 
@@ -76,8 +77,7 @@ struct Options {
 std::optional<int> Apply(Options& o) {
   int64_t n = 0;
   if (o.out.empty()) return UsageError(kUsage, "hiányzik: --output");
-  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
-    return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
+  if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
   o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
   if (!o.openingPrefix.empty()) {

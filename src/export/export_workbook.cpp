@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "export/export_formats.h"
 #include "varnoxml/ledger_tables.h"
 
 namespace varno {
@@ -53,9 +54,8 @@ void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
 
 }  // namespace
 
-TXlsxSeged::TXlsxSeged(const std::string& kind, const std::string& path)
-    : xls_(kind == "xls"),
-      book_(CreateWorkbookWriter(xls_ ? WorkbookKind::Xls : WorkbookKind::Xlsx, path)) {}
+TXlsxSeged::TXlsxSeged(WorkbookKind kind, const std::string& path)
+    : kind_(kind), book_(CreateWorkbookWriter(kind, path)) {}
 
 int TXlsxSeged::AddSheet(const std::string& name) {
   try {
@@ -83,11 +83,11 @@ int ColumnWidthFor(const FieldDef& field) {
   return width > 0 ? width : 0;
 }
 
-int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, WorkbookKind kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
   TXlsxSeged seged(kind, path);
-  const int limit = rowsPerSheet > 0 ? rowsPerSheet : seged.Xls() ? kXlsRowsPerSheet : kXlsxRowsPerSheet;
+  const int limit = rowsPerSheet > 0 ? rowsPerSheet : FormatOf(seged.Kind()).RowsPerSheet;
   WorkbookWriter& book = seged.Book();
 
   WriteHeaderSheet(seged, header);

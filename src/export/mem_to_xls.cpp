@@ -387,7 +387,7 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   return table;
 }
 
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
                        bool openAfterExport, ExcelSession& excel, Feedback& feedback) {
   int sheets = 0;
   if (MemTable* table = document.Items.get()) {

@@ -8,6 +8,7 @@
 #include "common/feedback.h"
 #include "common/memtable.h"
 #include "export/excel_automation.h"
+#include "export/workbook_writer.h"
 #include "varnoxml/document.h"
 
 namespace varno {
@@ -27,13 +28,13 @@ std::unique_ptr<MemTable> NewFlatItemTable(SchemaFamily family);
 // keep their rows.
 std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback);
 
-// Writes the document's flat item table with the header sheet to `path` (kind
-// "xls" or "xlsx") and, when asked, opens it in the spreadsheet program of
+// Writes the document's flat item table with the header sheet to a workbook of
+// `kind` at `path` and, when asked, opens it in the spreadsheet program of
 // `excel`. True when at least one item sheet was written; false, writing nothing,
 // when the document has no flat item table. Errors of the writing reach the
 // caller; a cancel (Cancelled) leaves no file behind and the old one in place.
 // Moves the cursor of the flat item table past its last row.
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
                        bool openAfterExport, ExcelSession& excel, Feedback& feedback);
 
 }  // namespace varno

@@ -16,6 +16,8 @@
 
 namespace varno {
 
+// The forms a workbook is written in; each one's extension, name and writer are
+// its row of ExportFormats (export_formats.h).
 enum class WorkbookKind { Xls, Xlsx };
 
 // Built-in number formats of date cells.
@@ -98,7 +100,7 @@ class WorkbookWriter {
 // Throws varno::Error for an infinite or NaN cell value.
 void CheckFinite(double value);
 
-// A writer for the file at `path`. Throws FileError naming the path
+// A writer of the kind for the file at `path`. Throws FileError naming the path
 // when the path is a folder or no file can be created in its folder.
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path);
 

@@ -44,6 +44,7 @@
 #include "common/fileutil.h"
 #include "common/memtable.h"
 #include "qt/qt_ui.h"
+#include "export/export_formats.h"
 #include "export/user_registry.h"
 #include "ui_analysis_window.h"
 #include "ui_result_list.h"
@@ -917,15 +918,19 @@ void TfrmElemzesek::OpenBenfordItems(int digits) {
 void TfrmElemzesek::SaveWorkbook() {
   if (busy_ || !report_) return;
   FileDialogRequest request;
-  request.filter = W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
+  // The report is an .xlsx workbook.
+  const ExportFormat& xlsx = FormatOf(WorkbookKind::Xlsx);
+  const std::string extension = xlsx.Extension;
+  request.filter = W(xlsx.FilterUtf8);
   request.initialDir = ExtractFilePath(document_->Path);
   const std::string name = ExtractFileName(document_->Path);
   const size_t dot = name.rfind('.');
-  request.initialFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések.xlsx");
+  request.initialFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések") + extension;
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);
-  if (chosen.size() < 5 || LowerCase(chosen.substr(chosen.size() - 5)) != ".xlsx") path += ".xlsx";
+  if (chosen.size() < extension.size() || LowerCase(chosen.substr(chosen.size() - extension.size())) != extension)
+    path += extension;
   if (FileExists(path) &&
       !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
     return;

@@ -75,6 +75,7 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ui_->setupUi(this);
   FindCountRows();
+  FindFormatOptions();
   KeepCountWidths();
   SetButtonIcons();
   RestoreExportChoices();  // before the controls keep what they show
@@ -121,10 +122,12 @@ void TXML_frmLoading::ConnectControls() {
   onClick(ui_->btnPathBrowse1, &TXML_frmLoading::btnPathBrowse1Click);
   onClick(ui_->btnPathBrowse2, &TXML_frmLoading::btnPathBrowse2Click);
   onClick(ui_->analysesButton, &TXML_frmLoading::AnalysesClicked);
-  onClick(ui_->RExcel97, &TXML_frmLoading::RExcel97Click);
-  onClick(ui_->RExcel2010, &TXML_frmLoading::RExcel2010Click);
+  for (const auto& [kind, option] : formatOptions_) {
+    connect(option, &QAbstractButton::clicked, this,
+            [this, kind = kind] { Guarded([this, kind] { FormatOptionClick(kind); }); });
+    connect(option, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
+  }
   onClick(ui_->chkFokonyv, &TXML_frmLoading::chkFokonyvClick);
-  connect(ui_->RExcel97, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
   connect(ui_->chkOpenXLS, &QCheckBox::toggled, this, [this] { KeepExportChoices(); });
   // Any edit of the document's path starts over.
   connect(ui_->eFilePath1, &QLineEdit::textChanged, this, [this] { Guarded([this] { UpdateButtons(true); }); });
@@ -231,14 +234,16 @@ void TXML_frmLoading::showEvent(QShowEvent* event) {
 
 void TXML_frmLoading::RestoreExportChoices() {
   const QSettings settings = ViewerSettings();
-  if (settings.value(kFormatKey).toString() == QLatin1String("xls")) ui_->RExcel97->setChecked(true);
+  const QString format = settings.value(kFormatKey).toString();
+  for (const auto& [kind, option] : formatOptions_)
+    if (format == QLatin1String(FormatOf(kind).Name)) option->setChecked(true);
   if (settings.contains(kOpenAfterExportKey))
     ui_->chkOpenXLS->setChecked(settings.value(kOpenAfterExportKey).toBool());
 }
 
 void TXML_frmLoading::KeepExportChoices() {
   QSettings settings = ViewerSettings();
-  settings.setValue(kFormatKey, ui_->RExcel97->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+  settings.setValue(kFormatKey, QLatin1String(FormatOf(ChosenKind()).Name));
   settings.setValue(kOpenAfterExportKey, ui_->chkOpenXLS->isChecked());
 }
 
@@ -416,8 +421,7 @@ void TXML_frmLoading::btnPathBrowse1Click() {
 void TXML_frmLoading::btnPathBrowse2Click() {
   FileDialogRequest request;
   // The filter shows the files of the chosen format.
-  request.filter = ui_->RExcel97->isChecked() ? W("Microsoft Excel munkafüzet (*.xls)|*.xls")
-                                              : W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
+  request.filter = W(FormatOf(ChosenKind()).FilterUtf8);
   // Starts with the export path when it is absolute, else in the folder of the
   // last export (when there is one) or of the XML file.
   QSettings settings = ViewerSettings();
@@ -430,7 +434,7 @@ void TXML_frmLoading::btnPathBrowse2Click() {
   }
   std::string chosen;
   if (!feedback_.Ui().SaveFileDialog(request, chosen)) return;
-  ui_->eFilePath2->setText(FromPath(WithWorkbookExtension(chosen, FormatExtension())));
+  ui_->eFilePath2->setText(FromPath(WithExportExtension(chosen, ChosenKind())));
   RememberFolderOf(settings, kExportFolderKey, chosen);
 }
 
@@ -438,7 +442,21 @@ std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPa
 
 std::string TXML_frmLoading::ExportPath() const { return PathFromUserText(ToPath(ui_->eFilePath2->text())); }
 
-std::string TXML_frmLoading::FormatExtension() const { return ui_->RExcel97->isChecked() ? ".xls" : ".xlsx"; }
+void TXML_frmLoading::FindFormatOptions() {
+  // The form lays the options out; the export formats name them and give their captions.
+  for (const ExportFormat& f : ExportFormats()) {
+    auto* option = findChild<QRadioButton*>(QString::fromLatin1(f.Option));
+    if (!option) throw Error(std::string("The export page has no option ") + f.Option);
+    option->setText(QString::fromUtf8(f.OptionCaptionUtf8));
+    formatOptions_.emplace_back(f.Kind, option);
+  }
+}
+
+WorkbookKind TXML_frmLoading::ChosenKind() const {
+  for (const auto& [kind, option] : formatOptions_)
+    if (option->isChecked()) return kind;
+  return kDefaultExportKind;
+}
 
 void TXML_frmLoading::ReplaceExportExtension(const std::string& extension) {
   const std::string path = ToPath(ui_->eFilePath2->text());
@@ -451,12 +469,8 @@ void TXML_frmLoading::ReplaceExportExtension(const std::string& extension) {
   ui_->eFilePath2->setText(FromPath(folder + stem + extension));
 }
 
-void TXML_frmLoading::RExcel97Click() {
-  if (ui_->RExcel97->isChecked()) ReplaceExportExtension(".xls");
-}
-
-void TXML_frmLoading::RExcel2010Click() {
-  if (ui_->RExcel2010->isChecked()) ReplaceExportExtension(".xlsx");
+void TXML_frmLoading::FormatOptionClick(WorkbookKind kind) {
+  if (ChosenKind() == kind) ReplaceExportExtension(FormatOf(kind).Extension);
 }
 
 void TXML_frmLoading::chkFokonyvClick() { ui_->chkFokonyv->setChecked(true); }
@@ -480,7 +494,7 @@ void TXML_frmLoading::btnOkClick() {
   // The work of a page is not started again while it runs (its steps let the
   // window's events through).
   if (busy_) return;
-  format_ = ui_->RExcel97->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx");
+  kind_ = ChosenKind();
   switch (CurrentPage()) {
     case kFilePage: Page0Step(); break;
     case kCompanyPage: Page1Step(); break;
@@ -598,7 +612,7 @@ void TXML_frmLoading::Page1Step() {
             Stage = 2;
             // The proposed export path: the XML file's folder and name with the chosen format.
             ui_->eFilePath2->setText(
-                FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
+                FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + FormatOf(kind_).Extension));
             SetRowVisibility(document_->Header.Family);
             ShowPage(kDataPage);
             Page2Step();
@@ -634,7 +648,7 @@ void TXML_frmLoading::Page2Step() {
 
 void TXML_frmLoading::Page3Step() {
   // A name without the format's extension gets it; the field shows the file written.
-  const std::string path = WithWorkbookExtension(ExportPath(), FormatExtension());
+  const std::string path = WithExportExtension(ExportPath(), ChosenKind());
   if (FromPath(path) != ui_->eFilePath2->text()) ui_->eFilePath2->setText(FromPath(path));
   if (path.empty()) {
     feedback_.ShowError(W("Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."));
@@ -652,7 +666,7 @@ void TXML_frmLoading::Page3Step() {
     return;
   }
   ItemExportModule* exporter = exporter_;
-  const std::string kind = C(format_);
+  const WorkbookKind kind = kind_;
   const bool open = ui_->chkOpenXLS->isChecked();
   RunStep(
       [exporter, document, path, kind, open](Feedback& feedback) {

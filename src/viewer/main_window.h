@@ -21,8 +21,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/feedback.h"
+#include "export/export_formats.h"
 #include "qt/job_runner.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
@@ -33,6 +36,7 @@ class QMenu;
 class QMimeData;
 class QPoint;
 class QPushButton;
+class QRadioButton;
 class QSettings;
 
 namespace Ui {
@@ -63,7 +67,6 @@ class TXML_frmLoading : public T_frm1 {
 
   int Stage = 0;
   int CurrentPage() const;
-  QString Format() const { return format_; }
 
   // What the window reports through (messages, the wait window, the cancel).
   Feedback& UserFeedback() { return feedback_; }
@@ -136,8 +139,8 @@ class TXML_frmLoading : public T_frm1 {
   void btnNevjegyClick();
   void btnPathBrowse1Click();
   void btnPathBrowse2Click();
-  void RExcel97Click();
-  void RExcel2010Click();
+  // An export format's option clicked: the export path gets its extension.
+  void FormatOptionClick(WorkbookKind kind);
   void chkFokonyvClick();
   void AnalysesClicked();
 
@@ -155,8 +158,9 @@ class TXML_frmLoading : public T_frm1 {
   // file:// URI as a user may paste or drop them are undone.
   std::string DocumentPath() const;
   std::string ExportPath() const;
-  // The chosen format's extension with its dot (".xlsx" or ".xls").
-  std::string FormatExtension() const;
+  // The export format whose option is selected.
+  WorkbookKind ChosenKind() const;
+  void FindFormatOptions();
   void ShowTable(const QString& caption, MemTable* table);
   // The record browser of a ledger table, opened from its "..." button.
   void OpenLedgerTable(const LedgerTableInfo& info);
@@ -181,7 +185,9 @@ class TXML_frmLoading : public T_frm1 {
   // Shared only so that a step keeps the document it works on alive, whatever
   // the window's events do meanwhile.
   std::shared_ptr<LoadedDocument> document_;
-  QString format_ = QStringLiteral("xlsx");
+  // The export page's option of each export format, in their order.
+  std::vector<std::pair<WorkbookKind, QRadioButton*>> formatOptions_;
+  WorkbookKind kind_ = kDefaultExportKind;  // noted at every press of the forward button
   bool closed_ = false;
   bool busy_ = false;
   bool closeAfterWork_ = false;

@@ -9,7 +9,7 @@ std::unique_ptr<MemTable> MemToXlsExportModule::JoinLedgerItems(const LoadedDocu
 }
 
 bool MemToXlsExportModule::ExportLedgerItems(LoadedDocument& document, const std::string& path,
-                                             const std::string& kind, bool openAfterExport, Feedback& feedback) {
+                                             WorkbookKind kind, bool openAfterExport, Feedback& feedback) {
   return varno::ExportLedgerItems(document, path, kind, openAfterExport, excel_, feedback);
 }
 

@@ -1202,7 +1202,7 @@ class MainWindowTest : public QObject {
   void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
     // An export to a folder that cannot be written throws from the export module.
     struct Throwing : FakeItemExport {
-      bool ExportLedgerItems(LoadedDocument&, const std::string&, const std::string&, bool,
+      bool ExportLedgerItems(LoadedDocument&, const std::string&, WorkbookKind, bool,
                              Feedback& feedback) override {
         feedback.WaitShow("x", "", 10, true);
         throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
