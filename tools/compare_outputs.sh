@@ -105,6 +105,7 @@ capture() {
   local i=0 b
   for b in "${bad[@]}"; do
     i=$((i + 1))
+    rm -f work/bad.xlsx
     # shellcheck disable=SC2086
     run "bad_setting_$i.txt" "$varno" analyze docs/minta_1011.xml -o work/bad.xlsx --json --force $b
   done

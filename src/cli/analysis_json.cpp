@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/calendar.h"
+#include "analysis/test_settings.h"
 
 namespace varno::cli {
 
@@ -48,9 +49,7 @@ Json SettingsJson(JournalTestId id, const JournalTestSettings& s) {
   Json j = Json::object();
   switch (id) {
     case JournalTestId::WeekendHoliday:
-      j["date"] = s.weekendDate == DateBasis::Document   ? "document"
-                  : s.weekendDate == DateBasis::Recorded ? "recorded"
-                                                         : "both";
+      j["date"] = CliValueText(InfoOf(TestSetting::WeekendDate), static_cast<int64_t>(s.weekendDate));
       break;
     case JournalTestId::AfterHours:
       j["from"] = Clock(s.workdayStart);

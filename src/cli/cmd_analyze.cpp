@@ -21,6 +21,7 @@
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
+#include "analysis/test_settings.h"
 #include "cli/analysis_json.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
@@ -63,6 +64,31 @@ bool ParseClock(std::string_view text, int32_t& seconds) {
   return true;
 }
 
+// What an option of a setting takes, in the words of its error message.
+std::string ChoiceNames(const TestSettingInfo& info) {
+  std::string names;
+  for (size_t i = 0; i < info.Choices.size(); ++i) {
+    if (i > 0) names += i + 1 < info.Choices.size() ? ", " : " vagy ";
+    names += CliValueText(info, info.Choices[i].Value);
+  }
+  return names;
+}
+
+std::string NumberWords(const TestSettingInfo& info) {
+  switch (info.Id) {
+    case TestSetting::LateDays: return "napok száma";
+    case TestSetting::RoundMinimum: return "összeg";
+    case TestSetting::RoundMultiple: return ChoiceNames(info);
+    default: return "szám";
+  }
+}
+
+// "(default 30)": the setting's default as the command line writes it.
+std::string Default(TestSetting setting) {
+  const TestSettingInfo& info = InfoOf(setting);
+  return "default " + CliValueText(info, DefaultOf(info));
+}
+
 struct Options {
   std::string file, out, prior, account;
   bool json = false, force = false;
@@ -100,47 +126,37 @@ std::optional<int> Apply(Options& o) {
       from = comma + 1;
     }
   }
+  JournalTestSettings& t = o.settings.tests;
   if (!o.weekendDate.empty()) {
-    const std::string& v = o.weekendDate;
-    if (v == "document")
-      o.settings.tests.weekendDate = DateBasis::Document;
-    else if (v == "recorded")
-      o.settings.tests.weekendDate = DateBasis::Recorded;
-    else if (v == "both")
-      o.settings.tests.weekendDate = DateBasis::Both;
-    else
-      return UsageError(kUsage, "--weekend-date: hibás érték (document, recorded vagy both)");
+    const TestSettingInfo& info = InfoOf(TestSetting::WeekendDate);
+    const std::optional<int64_t> v = ChoiceOfCliName(info, o.weekendDate);
+    if (!v) return UsageError(kUsage, std::string(info.CliOption) + ": hibás érték (" + ChoiceNames(info) + ")");
+    info.Set(t, *v);
   }
   if (!o.workHours.empty()) {
     const std::string_view v = o.workHours;
     const size_t dash = v.find('-');
     int32_t from = 0, to = 0;
+    const TestSettingInfo& start = InfoOf(TestSetting::WorkdayStart);
+    const TestSettingInfo& end = InfoOf(TestSetting::WorkdayEnd);
     if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to) ||
-        from > to)
-      return UsageError(kUsage, "--work-hours: hibás érték (ÓÓ:PP-ÓÓ:PP)");
-    o.settings.tests.workdayStart = from;
-    o.settings.tests.workdayEnd = to;
+        from > to || !Allowed(start, from) || !Allowed(end, to))
+      return UsageError(kUsage, std::string(start.CliOption) + ": hibás érték (ÓÓ:PP-ÓÓ:PP)");
+    start.Set(t, from);
+    end.Set(t, to);
   }
-  if (!o.lateDays.empty()) {
-    if (!ParseCount(o.lateDays, 100000, n)) return UsageError(kUsage, "--late-days: hibás érték (napok száma)");
-    o.settings.tests.lateDays = static_cast<int32_t>(n);
-  }
-  if (!o.roundMin.empty()) {
-    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, "--round-min: hibás érték (összeg)");
-    o.settings.tests.roundMinimum = Units(n);
-  }
-  if (!o.roundMultiple.empty()) {
-    if (!ParseCount(o.roundMultiple, 900000000000LL, n) || n == 0)
-      return UsageError(kUsage, "--round-multiple: hibás érték (pozitív egész szám)");
-    o.settings.tests.roundMultiple = n;
-  }
-  if (!o.rareBelow.empty()) {
-    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, "--rare-below: hibás érték (szám)");
-    o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
-  }
-  if (!o.largest.empty()) {
-    if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest: hibás érték (szám)");
-    o.settings.tests.largestCount = static_cast<int32_t>(n);
+  // The settings given as a number, with what the number is.
+  const std::pair<TestSetting, const std::string*> numbers[] = {
+      {TestSetting::LateDays, &o.lateDays},     {TestSetting::RoundMinimum, &o.roundMin},
+      {TestSetting::RoundMultiple, &o.roundMultiple}, {TestSetting::RarePairBelow, &o.rareBelow},
+      {TestSetting::LargestCount, &o.largest},
+  };
+  for (const auto& [setting, text] : numbers) {
+    if (text->empty()) continue;
+    const TestSettingInfo& info = InfoOf(setting);
+    if (!ParseCount(*text, info.Max, n) || !Allowed(info, n))
+      return UsageError(kUsage, std::string(info.CliOption) + ": hibás érték (" + NumberWords(info) + ")");
+    info.Set(t, n);
   }
   return std::nullopt;
 }
@@ -314,7 +330,8 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
   const char* const tb = "Trial balance";
   CLI::Option* prefix =
       app.add_option("--opening-prefix", o->openingPrefix,
-                     "Opening journals: names starting with TEXT, in any letter case (default \"Nyitó\")")
+                     "Opening journals: names starting with TEXT, in any letter case (default \"" +
+                         Cp1250ToUtf8(DefaultOpeningPrefix()) + "\")")
           ->option_text("TEXT")
           ->check(NonEmpty("a text"))
           ->group(tb);
@@ -326,36 +343,53 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
   app.add_flag("--per-period", o->perPeriod, "One turnover column pair per period")->group(tb);
 
   const char* const je = "Journal-entry tests";
-  app.add_option("--weekend-date", o->weekendDate, "document (default), recorded or both")
+  const TestSettingInfo& weekend = InfoOf(TestSetting::WeekendDate);
+  std::string weekendHelp;
+  for (const SettingChoice& c : weekend.Choices) {
+    if (!weekendHelp.empty()) weekendHelp += &c == &weekend.Choices.back() ? " or " : ", ";
+    weekendHelp += c.CliName;
+    if (c.Value == DefaultOf(weekend)) weekendHelp += " (default)";
+  }
+  app.add_option(weekend.CliOption, o->weekendDate, weekendHelp)
       ->option_text("WHICH")
       ->check(NonEmpty("document, recorded or both"))
       ->group(je);
-  app.add_option("--work-hours", o->workHours, "Recording outside counts as after hours (default 06:00-20:00)")
+  app.add_option(InfoOf(TestSetting::WorkdayStart).CliOption, o->workHours,
+                 "Recording outside counts as after hours (" + Default(TestSetting::WorkdayStart) + "-" +
+                     CliValueText(InfoOf(TestSetting::WorkdayEnd), DefaultOf(InfoOf(TestSetting::WorkdayEnd))) + ")")
       ->option_text("HH:MM-HH:MM")
       ->check(NonEmpty("HH:MM-HH:MM"))
       ->group(je);
-  app.add_option("--late-days", o->lateDays,
-                 "Recorded more than N days after the document date (default 30; after its period's end always "
-                 "counts)")
+  app.add_option(InfoOf(TestSetting::LateDays).CliOption, o->lateDays,
+                 "Recorded more than N days after the document date (" + Default(TestSetting::LateDays) +
+                     "; after its period's end always counts)")
       ->option_text("N")
       ->check(NonEmpty("a number of days"))
       ->group(je);
-  app.add_option("--round-min", o->roundMin, "Round amounts: at least N in absolute value (default 100000)")
+  app.add_option(InfoOf(TestSetting::RoundMinimum).CliOption, o->roundMin,
+                 "Round amounts: at least N in absolute value (" + Default(TestSetting::RoundMinimum) + ")")
       ->option_text("N")
       ->check(NonEmpty("an amount"))
       ->group(je);
-  app.add_option("--round-multiple", o->roundMultiple, "Round amounts: whole multiples of N (default 1000)")
+  const TestSettingInfo& multiple = InfoOf(TestSetting::RoundMultiple);
+  std::string multiples;
+  for (const SettingChoice& c : multiple.Choices)
+    multiples += (multiples.empty() ? "" : &c == &multiple.Choices.back() ? " or " : ", ") + CliValueText(multiple, c.Value);
+  app.add_option(multiple.CliOption, o->roundMultiple,
+                 "Round amounts: whole multiples of N, " + multiples + " (" + Default(TestSetting::RoundMultiple) + ")")
       ->option_text("N")
       ->check(NonEmpty("a positive whole number"))
       ->group(je);
-  app.add_flag("--series-by-prefix", o->seriesByPrefix,
+  app.add_flag(InfoOf(TestSetting::SeriesByPrefix).CliOption, o->seriesByPrefix,
                "Document numbers: one series per journal and prefix (default: per journal)")
       ->group(je);
-  app.add_option("--rare-below", o->rareBelow, "Rare account pairs: seen fewer than N times (default 3)")
+  app.add_option(InfoOf(TestSetting::RarePairBelow).CliOption, o->rareBelow,
+                 "Rare account pairs: seen fewer than N times (" + Default(TestSetting::RarePairBelow) + ")")
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);
-  app.add_option("--largest", o->largest, "The N largest items (default 25)")
+  app.add_option(InfoOf(TestSetting::LargestCount).CliOption, o->largest,
+                 "The N largest items (" + Default(TestSetting::LargestCount) + ")")
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);

@@ -38,6 +38,7 @@
 
 #include "analysis/calendar.h"
 #include "analysis/report_workbook.h"
+#include "analysis/test_settings.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -64,20 +65,8 @@ namespace {
 
 constexpr const char* kSettingsKey = "Software\\Varno\\varnoview\\Elemzesek";
 
-struct IntSetting {
-  const char* name;
-  int32_t JournalTestSettings::*field;
-  int32_t min, max;
-};
-constexpr IntSetting kIntSettings[] = {
-    {"MunkaidoKezdete", &JournalTestSettings::workdayStart, 0, 86399},
-    {"MunkaidoVege", &JournalTestSettings::workdayEnd, 0, 86399},
-    {"KesesNapok", &JournalTestSettings::lateDays, 0, 3660},
-    {"RitkaParAlatt", &JournalTestSettings::rarePairBelow, 1, 1000000},
-    {"LegnagyobbTetelek", &JournalTestSettings::largestCount, 1, 1000000},
-};
-constexpr int64_t kRoundMultiples[] = {1000, 10000, 100000};
-constexpr int32_t kRoundMinimumMax = 2000000000;
+// The latest time of day a time control shows.
+constexpr int64_t kLastSecondOfDay = 24 * 3600 - 1;
 
 // ---------------------------------------------------------------- texts
 
@@ -305,30 +294,17 @@ QString BenfordSummary(const BenfordTest& t) {
 // ---------------------------------------------------------------- settings file
 
 void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
-  for (const IntSetting& is : kIntSettings) {
-    const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, is.name);
-    if (v && *v >= static_cast<uint32_t>(is.min) && *v <= static_cast<uint32_t>(is.max))
-      s.*is.field = static_cast<int32_t>(*v);
-  }
-  if (const auto v = registry.ReadInteger(kSettingsKey, "HetvegeDatum"); v && *v <= 2)
-    s.weekendDate = static_cast<DateBasis>(*v);
-  if (const auto v = registry.ReadInteger(kSettingsKey, "KerekMinimum"); v && *v <= kRoundMinimumMax)
-    s.roundMinimum = Units(*v);
-  if (const auto v = registry.ReadInteger(kSettingsKey, "KerekTobbszoros");
-      v && std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), *v) != std::end(kRoundMultiples))
-    s.roundMultiple = *v;
-  if (const auto v = registry.ReadInteger(kSettingsKey, "SorozatElotaggal"); v && *v <= 1)
-    s.numberSeriesByPrefix = *v == 1;
+  // A value the setting does not allow is passed over: the setting keeps its default.
+  for (const TestSettingInfo& info : TestSettingInfos())
+    if (const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, info.Key); v && Allowed(info, *v))
+      info.Set(s, *v);
 }
 
 void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) {
   if (!registry.OpenKey(kSettingsKey)) return;  // not remembered; the run goes on
-  for (const IntSetting& is : kIntSettings)
-    registry.WriteInteger(kSettingsKey, is.name, static_cast<uint32_t>(s.*is.field));
-  registry.WriteInteger(kSettingsKey, "HetvegeDatum", static_cast<uint32_t>(s.weekendDate));
-  registry.WriteInteger(kSettingsKey, "KerekMinimum", static_cast<uint32_t>(s.roundMinimum / kAmountScale));
-  registry.WriteInteger(kSettingsKey, "KerekTobbszoros", static_cast<uint32_t>(s.roundMultiple));
-  registry.WriteInteger(kSettingsKey, "SorozatElotaggal", s.numberSeriesByPrefix ? 1u : 0u);
+  // Every allowed value is a 32-bit one (the settings file's values).
+  for (const TestSettingInfo& info : TestSettingInfos())
+    registry.WriteInteger(kSettingsKey, info.Key, static_cast<uint32_t>(info.Get(s)));
 }
 
 // ---------------------------------------------------------------- construction
@@ -385,7 +361,7 @@ void TfrmElemzesek::SetUpControls() {
     view->chart()->legend()->setAlignment(Qt::AlignBottom);
   u.benfordSplitter->setStretchFactor(0, 3);
   u.benfordSplitter->setStretchFactor(1, 1);
-  for (int64_t m : kRoundMultiples) u.roundMultipleCombo->addItem(Count(m));
+  SetUpSettingControls();
   const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
       {u.testItemsButton, QStyle::SP_FileDialogDetailedView}, {u.priorBrowseButton, QStyle::SP_DirOpenIcon},
       {u.recomputeButton, QStyle::SP_BrowserReload},          {u.saveButton, QStyle::SP_DialogSaveButton},
@@ -434,20 +410,50 @@ void TfrmElemzesek::ConnectPriorTab() {
 
 // ---------------------------------------------------------------- settings <-> controls
 
+void TfrmElemzesek::SetUpSettingControls() {
+  // The form lays the controls out; the settings name them and give their
+  // captions, limits and choices.
+  for (const TestSettingInfo& info : TestSettingInfos()) {
+    QWidget* control = ClientArea()->findChild<QWidget*>(QString::fromLatin1(info.Control));
+    if (!control) throw Error(std::string("The analysis window has no control ") + info.Control);
+    settingControls_[static_cast<size_t>(info.Id)] = control;
+    const QString caption = QString::fromUtf8(info.CaptionUtf8);
+    if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      check->setText(caption);
+    } else {
+      for (QLabel* label : ClientArea()->findChildren<QLabel*>())
+        if (label->buddy() == control) label->setText(caption);
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+      spin->setRange(static_cast<int>(info.Min), static_cast<int>(info.Max));
+    } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+      time->setTimeRange(QTime(0, 0).addSecs(static_cast<int>(info.Min)),
+                         QTime(0, 0).addSecs(static_cast<int>(std::min(info.Max, kLastSecondOfDay))));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      combo->clear();
+      for (const SettingChoice& c : info.Choices) combo->addItem(c.CaptionUtf8 ? QString::fromUtf8(c.CaptionUtf8) : Count(c.Value));
+    }
+  }
+}
+
 void TfrmElemzesek::ShowSettings() {
   const JournalTestSettings& s = settings_.tests;
   ui_->openingJournalsEdit->setText(Q(settings_.opening.namePrefix));
   ui_->perPeriodCheck->setChecked(settings_.trialBalance.perPeriod);
-  ui_->weekendDateCombo->setCurrentIndex(static_cast<int>(s.weekendDate));
-  ui_->workdayStartEdit->setTime(QTime(0, 0).addSecs(s.workdayStart));
-  ui_->workdayEndEdit->setTime(QTime(0, 0).addSecs(s.workdayEnd));
-  ui_->lateDaysSpin->setValue(s.lateDays);
-  ui_->roundMinimumSpin->setValue(static_cast<int>(std::min<int64_t>(s.roundMinimum / kAmountScale, kRoundMinimumMax)));
-  const auto* m = std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), s.roundMultiple);
-  ui_->roundMultipleCombo->setCurrentIndex(m == std::end(kRoundMultiples) ? 0 : static_cast<int>(m - kRoundMultiples));
-  ui_->seriesByPrefixCheck->setChecked(s.numberSeriesByPrefix);
-  ui_->rarePairBelowSpin->setValue(s.rarePairBelow);
-  ui_->largestCountSpin->setValue(s.largestCount);
+  for (const TestSettingInfo& info : TestSettingInfos()) {
+    QWidget* control = settingControls_[static_cast<size_t>(info.Id)];
+    const int64_t v = info.Get(s);
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+      spin->setValue(static_cast<int>(std::clamp(v, info.Min, info.Max)));
+    } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+      time->setTime(QTime(0, 0).addSecs(static_cast<int>(std::min(v, kLastSecondOfDay))));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      const auto c = std::find_if(info.Choices.begin(), info.Choices.end(), [v](const SettingChoice& x) { return x.Value == v; });
+      combo->setCurrentIndex(c == info.Choices.end() ? 0 : static_cast<int>(c - info.Choices.begin()));
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      check->setChecked(v != 0);
+    }
+  }
 }
 
 void TfrmElemzesek::TakeSettings() {
@@ -455,16 +461,19 @@ void TfrmElemzesek::TakeSettings() {
   s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
   s.opening.codes.clear();
   s.trialBalance.perPeriod = ui_->perPeriodCheck->isChecked();
-  JournalTestSettings& t = s.tests;
-  t.weekendDate = static_cast<DateBasis>(std::clamp(ui_->weekendDateCombo->currentIndex(), 0, 2));
-  t.workdayStart = QTime(0, 0).secsTo(ui_->workdayStartEdit->time());
-  t.workdayEnd = QTime(0, 0).secsTo(ui_->workdayEndEdit->time());
-  t.lateDays = ui_->lateDaysSpin->value();
-  t.roundMinimum = Units(ui_->roundMinimumSpin->value());
-  t.roundMultiple = kRoundMultiples[std::clamp(ui_->roundMultipleCombo->currentIndex(), 0, 2)];
-  t.numberSeriesByPrefix = ui_->seriesByPrefixCheck->isChecked();
-  t.rarePairBelow = ui_->rarePairBelowSpin->value();
-  t.largestCount = ui_->largestCountSpin->value();
+  for (const TestSettingInfo& info : TestSettingInfos()) {
+    QWidget* control = settingControls_[static_cast<size_t>(info.Id)];
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+      info.Set(s.tests, spin->value());
+    } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+      info.Set(s.tests, QTime(0, 0).secsTo(time->time()));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      const int i = std::clamp(combo->currentIndex(), 0, static_cast<int>(info.Choices.size()) - 1);
+      info.Set(s.tests, info.Choices[static_cast<size_t>(i)].Value);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      info.Set(s.tests, check->isChecked() ? 1 : 0);
+    }
+  }
   settings_ = s;
 }
 

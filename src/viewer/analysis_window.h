@@ -11,6 +11,7 @@
 // alive while it is open; the main window is blocked meanwhile (the window is
 // modal to it), so nothing else reads or replaces the document's tables.
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
+#include "analysis/test_settings.h"
 #include "common/feedback.h"
 #include "qt/job_runner.h"
 #include "varnoxml/document.h"
@@ -94,6 +96,8 @@ class TfrmElemzesek : public T_frm1max1 {
   void ConnectTestsTab();
   void ConnectBenfordTab();
   void ConnectPriorTab();
+  // The settings' controls: captions, limits and choices from TestSettingInfos.
+  void SetUpSettingControls();
   void ShowSettings();
   void TakeSettings();
   void ShowReport();
@@ -112,6 +116,7 @@ class TfrmElemzesek : public T_frm1max1 {
   void SetWorking(bool working);
 
   std::unique_ptr<Ui::TfrmElemzesek> ui_;
+  std::array<QWidget*, analysis::kTestSettingCount> settingControls_{};  // by TestSetting
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
   UserRegistry* registry_;
