@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   const WorkbookKind kind = KindOfFileName(out);
   SilentUserInterface ui;
   Feedback feedback(ui);
-  ExcelSession excel;
+  SpreadsheetSession excel;
   LoadedDocument doc;
   Header(doc.Header);
   doc.Ledger = NewLedgerDataModule(SchemaFamily::V1010);

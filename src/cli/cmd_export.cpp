@@ -42,7 +42,7 @@ int RunExport(const std::string& file, const std::string& out, bool open, bool f
     return kExitFailed;
   }
 
-  ExcelSession excel;
+  SpreadsheetSession excel;
   int code = kExitFailed;
   LoadTablesResult load;
   bool exported = false;

@@ -388,7 +388,7 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
 }
 
 bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
-                       bool openAfterExport, ExcelSession& excel, Feedback& feedback) {
+                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback) {
   int sheets = 0;
   if (MemTable* table = document.Items.get()) {
     WaitCloser closer{feedback};
@@ -398,7 +398,7 @@ bool ExportLedgerItems(LoadedDocument& document, const std::string& path, Workbo
   if (sheets > 0 && openAfterExport) {
     try {
       ShowWorkbook(excel, path, feedback);
-    } catch (const AutomationError& e) {
+    } catch (const SpreadsheetError& e) {
       // An error of the spreadsheet program that the opening does not handle
       // itself: shown, but the workbook is written and the export succeeded.
       feedback.WaitClose();

@@ -35,6 +35,6 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
 // caller; a cancel (Cancelled) leaves no file behind and the old one in place.
 // Moves the cursor of the flat item table past its last row.
 bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
-                       bool openAfterExport, ExcelSession& excel, Feedback& feedback);
+                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback);
 
 }  // namespace varno

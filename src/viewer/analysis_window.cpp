@@ -169,24 +169,24 @@ void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)>
 
 // The trial balance's lines: the account rows of each class, the class's
 // subtotal after them, the grand total last.
-struct KivonatLine {
+struct TrialBalanceLine {
   enum Kind { Account, Class, Total } kind;
   int index;
 };
 
-std::vector<KivonatLine> KivonatLines(const TrialBalance& tb) {
-  std::vector<KivonatLine> lines;
+std::vector<TrialBalanceLine> TrialBalanceLines(const TrialBalance& tb) {
+  std::vector<TrialBalanceLine> lines;
   lines.reserve(tb.rows.size() + tb.classes.size() + 1);
   for (size_t c = 0; c < tb.classes.size(); ++c) {
     for (size_t r = 0; r < tb.rows.size(); ++r) {
       const std::string& account = tb.rows[r].account;
       const char first = account.empty() ? '\0' : account[0];
       const std::string key = first >= '0' && first <= '9' ? std::string(1, first) : std::string();
-      if (key == tb.classes[c].accountClass) lines.push_back({KivonatLine::Account, static_cast<int>(r)});
+      if (key == tb.classes[c].accountClass) lines.push_back({TrialBalanceLine::Account, static_cast<int>(r)});
     }
-    lines.push_back({KivonatLine::Class, static_cast<int>(c)});
+    lines.push_back({TrialBalanceLine::Class, static_cast<int>(c)});
   }
-  lines.push_back({KivonatLine::Total, 0});
+  lines.push_back({TrialBalanceLine::Total, 0});
   return lines;
 }
 
@@ -309,10 +309,10 @@ void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) 
 
 // ---------------------------------------------------------------- construction
 
-TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
+AnalysisWindow::AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
                              UserRegistry* registry)
     : T_frm1max1(parent),
-      ui_(std::make_unique<Ui::TfrmElemzesek>()),
+      ui_(std::make_unique<Ui::AnalysisWindow>()),
       document_(std::move(document)),
       feedback_(ui),
       registry_(registry),
@@ -339,16 +339,16 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
   ShowReport();
 }
 
-TfrmElemzesek::~TfrmElemzesek() { jobs_.Shutdown(); }
+AnalysisWindow::~AnalysisWindow() { jobs_.Shutdown(); }
 
-void TfrmElemzesek::SetUpControls() {
-  const Ui::TfrmElemzesek& u = *ui_;
+void AnalysisWindow::SetUpControls() {
+  const Ui::AnalysisWindow& u = *ui_;
   // The grids' models; the row height follows the font.
   const std::pair<QTableView*, QAbstractTableModel**> grids[] = {
-      {u.trialBalanceGrid, &kivonatModel_},
-      {u.testsGrid, &tesztModel_},
+      {u.trialBalanceGrid, &trialBalanceModel_},
+      {u.testsGrid, &testsModel_},
       {u.benfordGrid, &benfordModel_},
-      {u.priorGrid, &elozoEvModel_},
+      {u.priorGrid, &priorModel_},
   };
   for (const auto& [grid, model] : grids) {
     // The tabs' rows have the room of the program's standard font, a little more
@@ -370,11 +370,11 @@ void TfrmElemzesek::SetUpControls() {
   for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
 }
 
-void TfrmElemzesek::ConnectTrialBalanceTab() {
+void AnalysisWindow::ConnectTrialBalanceTab() {
   OnRowActivated(ui_->trialBalanceGrid, this, [this](int r) { Guarded([this, r] { OpenAccountLedger(r); }); });
 }
 
-void TfrmElemzesek::ConnectTestsTab() {
+void AnalysisWindow::ConnectTestsTab() {
   OnRowActivated(ui_->testsGrid, this, [this](int row) {
     Guarded([this, row] { if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]); });
   });
@@ -387,14 +387,14 @@ void TfrmElemzesek::ConnectTestsTab() {
   });
 }
 
-void TfrmElemzesek::ConnectBenfordTab() {
+void AnalysisWindow::ConnectBenfordTab() {
   OnRowActivated(ui_->benfordGrid, this, [this](int row) {
     // Rows 0..8 the first digits 1..9, then the pairs 10..99.
     Guarded([this, row] { OpenBenfordItems(row + 1); });
   });
 }
 
-void TfrmElemzesek::ConnectPriorTab() {
+void AnalysisWindow::ConnectPriorTab() {
   connect(ui_->priorBrowseButton, &QPushButton::clicked, this, [this] {
     Guarded([this] {
       FileDialogRequest request;
@@ -410,7 +410,7 @@ void TfrmElemzesek::ConnectPriorTab() {
 
 // ---------------------------------------------------------------- settings <-> controls
 
-void TfrmElemzesek::SetUpSettingControls() {
+void AnalysisWindow::SetUpSettingControls() {
   // The form lays the controls out; the settings name them and give their
   // captions, limits and choices.
   for (const TestSettingInfo& info : TestSettingInfos()) {
@@ -436,7 +436,7 @@ void TfrmElemzesek::SetUpSettingControls() {
   }
 }
 
-void TfrmElemzesek::ShowSettings() {
+void AnalysisWindow::ShowSettings() {
   const JournalTestSettings& s = settings_.tests;
   ui_->openingJournalsEdit->setText(Q(settings_.opening.namePrefix));
   ui_->perPeriodCheck->setChecked(settings_.trialBalance.perPeriod);
@@ -456,7 +456,7 @@ void TfrmElemzesek::ShowSettings() {
   }
 }
 
-void TfrmElemzesek::TakeSettings() {
+void AnalysisWindow::TakeSettings() {
   AnalysisSettings s = settings_;
   s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
   s.opening.codes.clear();
@@ -479,7 +479,7 @@ void TfrmElemzesek::TakeSettings() {
 
 // ---------------------------------------------------------------- the steps
 
-void TfrmElemzesek::showEvent(QShowEvent* event) {
+void AnalysisWindow::showEvent(QShowEvent* event) {
   T_frm1max1::showEvent(event);
   if (!event->spontaneous() && firstShow_) {
     firstShow_ = false;
@@ -488,7 +488,7 @@ void TfrmElemzesek::showEvent(QShowEvent* event) {
   }
 }
 
-void TfrmElemzesek::Guarded(const std::function<void()>& handler) {
+void AnalysisWindow::Guarded(const std::function<void()>& handler) {
   try {
     RunGuarded(feedback_, handler);
   } catch (const Cancelled&) {
@@ -496,7 +496,7 @@ void TfrmElemzesek::Guarded(const std::function<void()>& handler) {
 }
 
 template <class Work, class Then>
-void TfrmElemzesek::RunStep(Work work, Then then) {
+void AnalysisWindow::RunStep(Work work, Then then) {
   if (busy_) return;
   jobs_.eventInterval = feedback_.EventInterval();
   busy_ = true;
@@ -515,7 +515,7 @@ void TfrmElemzesek::RunStep(Work work, Then then) {
   });
 }
 
-void TfrmElemzesek::SetWorking(bool working) {
+void AnalysisWindow::SetWorking(bool working) {
   if (working) {
     focusBeforeWork_ = focusWidget();
     ui_->tabs->setEnabled(false);
@@ -531,7 +531,7 @@ void TfrmElemzesek::SetWorking(bool working) {
   focusBeforeWork_ = nullptr;
 }
 
-void TfrmElemzesek::closeEvent(QCloseEvent* event) {
+void AnalysisWindow::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // The step stops at its next check; the window closes once it has ended.
     closeAfterWork_ = true;
@@ -542,7 +542,7 @@ void TfrmElemzesek::closeEvent(QCloseEvent* event) {
   T_frm1max1::closeEvent(event);
 }
 
-void TfrmElemzesek::Recompute() {
+void AnalysisWindow::Recompute() {
   const AnalysisSettings previous = settings_;
   TakeSettings();
   const AnalysisSettings s = settings_;
@@ -568,16 +568,16 @@ void TfrmElemzesek::Recompute() {
       });
 }
 
-void TfrmElemzesek::ShowReport() {
-  auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
-  auto* tesztek = static_cast<ResultModel*>(tesztModel_);
+void AnalysisWindow::ShowReport() {
+  auto* trialBalance = static_cast<ResultModel*>(trialBalanceModel_);
+  auto* tests = static_cast<ResultModel*>(testsModel_);
   auto* benford = static_cast<ResultModel*>(benfordModel_);
   ui_->saveButton->setEnabled(report_ != nullptr && !busy_);
   ui_->testItemsButton->setEnabled(report_ != nullptr);
   ui_->priorLoadButton->setEnabled(report_ != nullptr);
   if (!report_) {
-    kivonat->Reset({}, 0, {});
-    tesztek->Reset({}, 0, {});
+    trialBalance->Reset({}, 0, {});
+    tests->Reset({}, 0, {});
     benford->Reset({}, 0, {});
     ui_->integrityLabel->clear();
     return;
@@ -589,8 +589,8 @@ void TfrmElemzesek::ShowReport() {
   ShowPrior();
 }
 
-void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& report) {
-  auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
+void AnalysisWindow::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& report) {
+  auto* trialBalance = static_cast<ResultModel*>(trialBalanceModel_);
   const TrialBalance& tb = report->trialBalance;
   std::vector<ResultModel::Column> columns{{QStringLiteral("Számlaszám")},
                                            {QStringLiteral("Megnevezés")},
@@ -606,21 +606,21 @@ void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& repo
   for (const char* h : {"Halmozott tartozik", "Halmozott követel", "Záró tartozik", "Záró követel"})
     columns.push_back({QString::fromUtf8(h), true});
   columns.push_back({QStringLiteral("Tételek"), true});
-  auto lines = std::make_shared<std::vector<KivonatLine>>(KivonatLines(tb));
+  auto lines = std::make_shared<std::vector<TrialBalanceLine>>(TrialBalanceLines(tb));
   const int periods = static_cast<int>(tb.periods.size());
-  kivonat->Reset(
+  trialBalance->Reset(
       columns, static_cast<int>(lines->size()),
       [report, lines, periods](int row, int column) -> QString {
         const TrialBalance& t = report->trialBalance;
-        const KivonatLine& l = (*lines)[static_cast<size_t>(row)];
-        const TrialBalanceRow* r = l.kind == KivonatLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
-        const TrialBalanceSum* sum = l.kind == KivonatLine::Class ? &t.classes[static_cast<size_t>(l.index)].sum
-                                     : l.kind == KivonatLine::Total ? &t.totals
+        const TrialBalanceLine& l = (*lines)[static_cast<size_t>(row)];
+        const TrialBalanceRow* r = l.kind == TrialBalanceLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
+        const TrialBalanceSum* sum = l.kind == TrialBalanceLine::Class ? &t.classes[static_cast<size_t>(l.index)].sum
+                                     : l.kind == TrialBalanceLine::Total ? &t.totals
                                                                     : nullptr;
         if (column == 0) return r ? Q(r->account) : QString();
         if (column == 1) {
           if (r) return Q(r->name);
-          if (l.kind == KivonatLine::Total) return QStringLiteral("Mindösszesen");
+          if (l.kind == TrialBalanceLine::Total) return QStringLiteral("Mindösszesen");
           const std::string& c = t.classes[static_cast<size_t>(l.index)].accountClass;
           return c.empty() ? QStringLiteral("Egyéb számlák összesen") : Q(c) + QStringLiteral(". számlaosztály összesen");
         }
@@ -643,7 +643,7 @@ void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& repo
         if (c < 4) return side(closing);
         return r ? Count(r->items) : QString();
       },
-      [lines](int row) { return (*lines)[static_cast<size_t>(row)].kind != KivonatLine::Account; });
+      [lines](int row) { return (*lines)[static_cast<size_t>(row)].kind != TrialBalanceLine::Account; });
   FitColumns(ui_->trialBalanceGrid);
   QStringList integrity;
   integrity << (tb.Balanced() ? QStringLiteral("A tartozik és a követel egyezik.")
@@ -656,10 +656,10 @@ void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& repo
   ui_->integrityLabel->setText(integrity.join(QStringLiteral("  ")));
 }
 
-void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
-  auto* tesztek = static_cast<ResultModel*>(tesztModel_);
+void AnalysisWindow::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
+  auto* tests = static_cast<ResultModel*>(testsModel_);
   const JournalTestSettings testSettings = reportSettings_.tests;
-  tesztek->Reset({{QStringLiteral("Teszt")},
+  tests->Reset({{QStringLiteral("Teszt")},
                   {QStringLiteral("Tételek száma"), true},
                   {QStringLiteral("Összeg"), true},
                   {QStringLiteral("Beállítás")}},
@@ -676,7 +676,7 @@ void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
   FitColumns(ui_->testsGrid);
 }
 
-void TfrmElemzesek::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
+void AnalysisWindow::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
   auto* benford = static_cast<ResultModel*>(benfordModel_);
   const BenfordResult& b = report->benford;
   auto open = [this](int digits) { Guarded([this, digits] { OpenBenfordItems(digits); }); };
@@ -705,7 +705,7 @@ void TfrmElemzesek::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
 }
 
 // The debit and credit turnover per month as bars.
-void TfrmElemzesek::ShowMonthly(const TrialBalance& tb) {
+void AnalysisWindow::ShowMonthly(const TrialBalance& tb) {
   QChart* chart = ui_->monthlyChart->chart();
   chart->removeAllSeries();
   for (QAbstractAxis* axis : chart->axes()) {
@@ -746,10 +746,10 @@ void TfrmElemzesek::ShowMonthly(const TrialBalance& tb) {
 
 // ---------------------------------------------------------------- account ledger
 
-void TfrmElemzesek::OpenAccountLedger(int line) {
+void AnalysisWindow::OpenAccountLedger(int line) {
   if (busy_ || !report_) return;
-  const std::vector<KivonatLine> lines = KivonatLines(report_->trialBalance);
-  if (line < 0 || line >= static_cast<int>(lines.size()) || lines[static_cast<size_t>(line)].kind != KivonatLine::Account)
+  const std::vector<TrialBalanceLine> lines = TrialBalanceLines(report_->trialBalance);
+  if (line < 0 || line >= static_cast<int>(lines.size()) || lines[static_cast<size_t>(line)].kind != TrialBalanceLine::Account)
     return;
   const int32_t kod = report_->trialBalance.rows[static_cast<size_t>(lines[static_cast<size_t>(line)].index)].kod;
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -811,7 +811,7 @@ void TfrmElemzesek::OpenAccountLedger(int line) {
 
 // ---------------------------------------------------------------- items in the record browser
 
-void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> positions) {
+void AnalysisWindow::ShowItems(const QString& caption, std::vector<int32_t> positions) {
   const std::shared_ptr<LoadedDocument> document = document_;
   const int64_t count = static_cast<int64_t>(positions.size());
   RunStep(
@@ -823,7 +823,7 @@ void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> posit
       });
 }
 
-void TfrmElemzesek::OpenTestItems(JournalTestId id) {
+void AnalysisWindow::OpenTestItems(JournalTestId id) {
   if (busy_ || !report_) return;
   if (id == JournalTestId::ByRecorder) {
     OpenRecorders();
@@ -832,7 +832,7 @@ void TfrmElemzesek::OpenTestItems(JournalTestId id) {
   ShowItems(Q(JournalTestCaption(id)), JournalTestItems(report_->tests, id).positions);
 }
 
-void TfrmElemzesek::OpenRecorders() {
+void AnalysisWindow::OpenRecorders() {
   // Every item has a recorder (or none): the list of recorders comes first, and
   // a recorder's row opens that recorder's items.
   const std::shared_ptr<AnalysisReport> report = report_;
@@ -896,7 +896,7 @@ void TfrmElemzesek::OpenRecorders() {
       });
 }
 
-void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTable& table) {
+void AnalysisWindow::ShowItemTable(const QString& caption, int64_t count, MemTable& table) {
   TXML_frmMemTableRecords browser(feedback_, this);
   browser.setWindowTitle(caption + QStringLiteral(" – ") + Count(count) + QStringLiteral(" tétel"));
   browser.SetTable(&table);
@@ -904,7 +904,7 @@ void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTabl
   browser.exec();
 }
 
-void TfrmElemzesek::OpenBenfordItems(int digits) {
+void AnalysisWindow::OpenBenfordItems(int digits) {
   if (busy_ || !report_ || digits < 1 || digits > 99) return;
   const std::shared_ptr<LoadedDocument> document = document_;
   const std::shared_ptr<LedgerView> view = view_;
@@ -924,7 +924,7 @@ void TfrmElemzesek::OpenBenfordItems(int digits) {
 
 // ---------------------------------------------------------------- report workbook
 
-void TfrmElemzesek::SaveWorkbook() {
+void AnalysisWindow::SaveWorkbook() {
   if (busy_ || !report_) return;
   FileDialogRequest request;
   // The report is an .xlsx workbook.
@@ -973,7 +973,7 @@ struct PriorDocument {
 
 }  // namespace
 
-void TfrmElemzesek::LoadPrior(const std::string& path) {
+void AnalysisWindow::LoadPrior(const std::string& path) {
   if (busy_ || !report_) return;
   if (path.empty()) {
     feedback_.ShowError(W("Meg kell adni az előző évi XML fájl nevét és elérési útját."));
@@ -1017,8 +1017,8 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
       });
 }
 
-void TfrmElemzesek::ShowPrior() {
-  auto* model = static_cast<ResultModel*>(elozoEvModel_);
+void AnalysisWindow::ShowPrior() {
+  auto* model = static_cast<ResultModel*>(priorModel_);
   // Last year's trial balance against this year's as shown (the opening journals may have changed).
   prior_.reset();
   if (priorBalance_ && report_) {

@@ -29,7 +29,7 @@
 class QAbstractTableModel;
 
 namespace Ui {
-class TfrmElemzesek;
+class AnalysisWindow;
 }
 
 namespace varno {
@@ -46,15 +46,15 @@ class TXML_frmMemTableRecords;
 void LoadAnalysisSettings(UserRegistry& registry, analysis::JournalTestSettings& settings);
 void SaveAnalysisSettings(UserRegistry& registry, const analysis::JournalTestSettings& settings);
 
-class TfrmElemzesek : public T_frm1max1 {
+class AnalysisWindow : public T_frm1max1 {
   Q_OBJECT
  public:
   // `document` holds the loaded ledger tables (its flat item table, when built,
   // is what the record browser shows). `ui` must outlive the window; so must
   // `registry` (the per-user settings file; null: the default file).
-  TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent = nullptr,
+  AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent = nullptr,
                 UserRegistry* registry = nullptr);
-  ~TfrmElemzesek() override;
+  ~AnalysisWindow() override;
 
   Feedback& UserFeedback() { return feedback_; }
   JobRunner& Jobs() { return jobs_; }
@@ -115,7 +115,7 @@ class TfrmElemzesek : public T_frm1max1 {
   void RunStep(Work work, Then then);
   void SetWorking(bool working);
 
-  std::unique_ptr<Ui::TfrmElemzesek> ui_;
+  std::unique_ptr<Ui::AnalysisWindow> ui_;
   std::array<QWidget*, analysis::kTestSettingCount> settingControls_{};  // by TestSetting
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
@@ -136,10 +136,10 @@ class TfrmElemzesek : public T_frm1max1 {
   bool busy_ = false;
   bool closeAfterWork_ = false;
   QPointer<QWidget> focusBeforeWork_;
-  QAbstractTableModel* kivonatModel_ = nullptr;
-  QAbstractTableModel* tesztModel_ = nullptr;
+  QAbstractTableModel* trialBalanceModel_ = nullptr;
+  QAbstractTableModel* testsModel_ = nullptr;
   QAbstractTableModel* benfordModel_ = nullptr;
-  QAbstractTableModel* elozoEvModel_ = nullptr;
+  QAbstractTableModel* priorModel_ = nullptr;
   // Last: it stops and waits for a running step before the rest goes.
   JobRunner jobs_;
 };

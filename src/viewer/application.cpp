@@ -19,7 +19,7 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   InstallFontSubstitutions();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoview/varnoview.svg")));
   ui_ = std::make_unique<QtUserInterface>();
-  excel_ = std::make_unique<ExcelSession>();
+  excel_ = std::make_unique<SpreadsheetSession>();
 }
 
 ViewerApplication::~ViewerApplication() {

@@ -692,7 +692,7 @@ void TXML_frmLoading::AnalysesClicked() {
   if (busy_ || !document_ || !document_->Ledger || analyses_) return;
   // Modal to this window: while it is open nothing here loads, clears or
   // replaces the document it shares.
-  auto* window = new TfrmElemzesek(document_, feedback_.Ui(), this);
+  auto* window = new AnalysisWindow(document_, feedback_.Ui(), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowModality(Qt::WindowModal);
   window->UserFeedback().SetEventInterval(feedback_.EventInterval());

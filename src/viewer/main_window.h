@@ -65,7 +65,8 @@ class TXML_frmLoading : public T_frm1 {
 
   enum Page { kFilePage = 0, kCompanyPage = 1, kDataPage = 2, kExportPage = 3 };
 
-  int Stage = 0;
+  // The progress of the work on the current file (see above).
+  int CurrentStage() const { return Stage; }
   int CurrentPage() const;
 
   // What the window reports through (messages, the wait window, the cancel).
@@ -85,7 +86,7 @@ class TXML_frmLoading : public T_frm1 {
   std::function<void(QDialog&)> onAboutShown;
 
   // The "Elemzések" window while it is open, else null.
-  QWidget* AnalysisWindow() const { return analyses_; }
+  QWidget* ShownAnalysisWindow() const { return analyses_; }
 
   // The document given to the program: put into the path field and verified
   // once the window is shown, as a press of "Ellenőrzé&s" would.
@@ -177,6 +178,7 @@ class TXML_frmLoading : public T_frm1 {
   // while a step runs, and gives them back afterwards.
   void SetWorking(bool working);
 
+  int Stage = 0;
   std::unique_ptr<Ui::TXML_frmLoading> ui_;
   std::array<CountRow, kLedgerTableCount> rows_{};
   ItemExportModule* exporter_;

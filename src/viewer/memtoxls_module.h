@@ -3,7 +3,7 @@
 #include "viewer/export_module.h"
 
 namespace varno {
-class ExcelSession;
+class SpreadsheetSession;
 }
 
 namespace varno::viewer {
@@ -11,14 +11,14 @@ namespace varno::viewer {
 class MemToXlsExportModule : public ItemExportModule {
  public:
   // `excel` is the program's spreadsheet session (not owned); it must outlive the module.
-  explicit MemToXlsExportModule(ExcelSession& excel) : excel_(excel) {}
+  explicit MemToXlsExportModule(SpreadsheetSession& excel) : excel_(excel) {}
 
   std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) override;
   bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
                          bool openAfterExport, Feedback& feedback) override;
 
  private:
-  ExcelSession& excel_;
+  SpreadsheetSession& excel_;
 };
 
 }  // namespace varno::viewer

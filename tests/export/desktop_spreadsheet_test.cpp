@@ -40,8 +40,8 @@ TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
   std::filesystem::create_directory(dir / "-a b");
   const std::string book = dir / "-a b/$(touch pwned); 'x' \"y\" `z` *.xlsx";
   WriteAll(book, "wb");
-  DesktopAutomation desktop(Opener(0));
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(Opener(0));
+  SpreadsheetSession session(&desktop);
   EXPECT_TRUE(ShowWorkbook(session, book, fb));
   EXPECT_EQ(ReadAll(dir / "args"), book + "\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
@@ -57,8 +57,8 @@ TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
 }
 
 TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
-  DesktopAutomation desktop(dir / "missing-opener");
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(dir / "missing-opener");
+  SpreadsheetSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
@@ -66,8 +66,8 @@ TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
 }
 
 TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
-  DesktopAutomation desktop(Opener(4));
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(Opener(4));
+  SpreadsheetSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_TRUE(ui.messages.empty());
@@ -77,8 +77,8 @@ TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
 // An opener that stays (it waits for the program) is not waited for beyond the
 // limit; the workbook counts as opened.
 TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
-  DesktopAutomation desktop(Opener(0, "sleep 5\n"), 200, [this] { fb.LetEventsThrough(); });
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(Opener(0, "sleep 5\n"), 200, [this] { fb.LetEventsThrough(); });
+  SpreadsheetSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ShowWorkbook(session, dir / "b.xls", fb));

@@ -390,8 +390,8 @@ class ExportDriver : public testing::Test {
   TempDir dir;
   RecordingUserInterface ui;
   Feedback fb{ui, 0ms};
-  FakeAutomation excel;
-  ExcelSession session{&excel};  // the registry: the per-user file under XDG_CONFIG_HOME
+  FakeLauncher excel;
+  SpreadsheetSession session{&excel};  // the registry: the per-user file under XDG_CONFIG_HOME
 };
 
 TEST_F(ExportDriver, ExportsAndOpensWithTheFileBlockPutBack) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::Step([&] { check = VerifyXMLHeader(path, feedback); }) || !check.Ok()) return 0;
   if (!fuzz::Step([&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return 0;
   if (!fuzz::Step([&] { load.Document->Items = JoinLedgerItems(*load.Document, feedback); })) return 0;
-  ExcelSession excel;
+  SpreadsheetSession excel;
   for (const ExportFormat& format : ExportFormats()) {
     fuzz::Step([&] {
       ExportLedgerItems(*load.Document, fuzz::OutputPath(std::string("ki") + format.Extension), format.Kind, false,

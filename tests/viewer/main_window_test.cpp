@@ -134,10 +134,10 @@ struct RecordingSpreadsheet : varno::SpreadsheetApplication {
   void SetDisplayAlerts(bool) override {}
   void Quit() override {}
 };
-struct RecordingAutomation : varno::Automation {
+struct RecordingLauncher : varno::SpreadsheetLauncher {
   QStringList opened;
   std::shared_ptr<varno::SpreadsheetApplication> GetActiveObject(const std::string&) override {
-    throw varno::AutomationError("none running");
+    throw varno::SpreadsheetError("none running");
   }
   std::shared_ptr<varno::SpreadsheetApplication> CreateObject(const std::string&) override {
     return std::make_shared<RecordingSpreadsheet>(&opened);
@@ -190,7 +190,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Varno XML megjelenítő és exportáló  v.") + U(ProgramVersion()));
     QCOMPARE(w.width(), 632);
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
     QCOMPARE(Child<QPushButton>(w, "btnNevjegy")->text(), QStringLiteral("&Névjegy"));
     QCOMPARE(Child<QPushButton>(w, "btnCancel")->text(), QStringLiteral("&Bezár"));
@@ -238,9 +238,9 @@ class MainWindowTest : public QObject {
       TXML_frmLoading w(&exporter, ui);
       w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
       w.VerifyAtStart(c.argument.toStdString());
-      QCOMPARE(w.Stage, 0);  // nothing before the window is shown
+      QCOMPARE(w.CurrentStage(), 0);  // nothing before the window is shown
       w.show();
-      QTRY_VERIFY_WITH_TIMEOUT(w.Stage == 1 || !ui.messages.empty(), 60000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.CurrentStage() == 1 || !ui.messages.empty(), 60000);
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
       QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->text(), c.shown);
       if (c.found) {
@@ -288,12 +288,12 @@ class MainWindowTest : public QObject {
     QVERIFY(drop({QUrl::fromLocalFile(a)}));
     QCOMPARE(path->text(), a);
     Press(w);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     QVERIFY(!drop({QUrl::fromLocalFile(b)}));  // page 1
     Child<QPushButton>(w, "btnVissza")->click();
     QVERIFY(drop({QUrl::fromLocalFile(b)}));
     QCOMPARE(path->text(), b);
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     // Not while the check runs.
     Gate gate;
     gate.Attach(w.Jobs(), [](const WaitState&) { return true; });
@@ -303,7 +303,7 @@ class MainWindowTest : public QObject {
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QCOMPARE(path->text(), b);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     QVERIFY(fx.ui.messages.empty());
   }
 
@@ -349,7 +349,7 @@ class MainWindowTest : public QObject {
     emit browse->customContextMenuRequested(QPoint(2, 2));
     menu->actions().at(1)->trigger();
     QCOMPARE(path->text(), docs[2]);
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     // Not on another page.
     Press(w);
     emit browse->customContextMenuRequested(QPoint(2, 2));
@@ -424,7 +424,7 @@ class MainWindowTest : public QObject {
     Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QCOMPARE(Child<QLabel>(w, "lXMLVerzio")->text(), version);
     QCOMPARE(Child<QLabel>(w, "lLetrehozva")->text(), QStringLiteral("2017.10.13 08:30:00"));
@@ -456,7 +456,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(exporter.joins, QStringList{version});
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/ceg.2017.xlsx");
@@ -549,7 +549,7 @@ class MainWindowTest : public QObject {
     Press(w);  // a new file: no question
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(exporter.exports.back(), version + "|" + dir_->path() + "/ceg.2017.xls|xls|0");
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
 
     // Closing from Stage 3 asks; No keeps the window.
     ui.Clear();
@@ -569,10 +569,10 @@ class MainWindowTest : public QObject {
     ui.Clear();
     Child<QPushButton>(w, "btnVissza")->click();
     QCOMPARE(Texts(ui), QStringList{"Biztosan kiüríti a beolvasott állományt?"});
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     ui.confirmAnswers = {true};
     Child<QPushButton>(w, "btnVissza")->click();
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
     QVERIFY(Child<QLabel>(w, "lXMLVerzio")->text().isEmpty() &&
             Child<QLabel>(w, "lLetrehozva")->text().isEmpty() &&
@@ -612,8 +612,8 @@ class MainWindowTest : public QObject {
     const QString dir = dir_->path() + folder;
     QVERIFY(QDir().mkpath(dir));
     const QString xml = DocBuilder(options).Write(dir, "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
     MemToXlsExportModule exporter(session);
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
@@ -621,7 +621,7 @@ class MainWindowTest : public QObject {
     if (xls) Child<QRadioButton>(w, "RExcel97")->setChecked(true);
     VerifyAndLoad(w, xml);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     const QString out = dir + (xls ? "/ceg.xls" : "/ceg.xlsx");
     QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), out);
 
@@ -655,7 +655,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(automation.opened.size(), 1);
-    w.Stage = 0;
+    w.UpdateButtons(true);  // cleared: closing asks nothing
     w.close();
   }
 
@@ -712,7 +712,7 @@ class MainWindowTest : public QObject {
     Child<QPushButton>(w, "btnPathBrowse1")->setFocus();
     Press(w);
     QCOMPARE(Texts(ui), messages);
-    QCOMPARE(w.Stage, stage);
+    QCOMPARE(w.CurrentStage(), stage);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
     if (kind <= 0) QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "eFilePath1"));
   }
@@ -741,13 +741,13 @@ class MainWindowTest : public QObject {
     Child<QLineEdit>(w, "eFilePath1")->setText(path);
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     Press(w);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(!w.UserFeedback().WaitShown());
     QVERIFY(!w.Jobs().WaitWindow());
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QVERIFY(exporter.joins.isEmpty());
   }
@@ -767,7 +767,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), QStringList{"A dokumentum 1 adatfájlja közül 1 nem található, ezek adatai nem töltődnek be:"
                                     "\r\n\r\n" + dir_->path() + "/adat_1.xml"});
     QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
   }
 
   void versionThatCannotBeComparedIsShownByTheGeneralHandling() {
@@ -784,7 +784,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(U(ui.messages[0].text).contains("x"));
     QVERIFY(!w.UserFeedback().WaitShown());
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
   }
 
@@ -804,7 +804,7 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY(gate.Reached());
@@ -837,7 +837,7 @@ class MainWindowTest : public QObject {
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(Child<QLabel>(w, "lTetelekFk")->text(), QStringLiteral("20 rekord"));
     QCOMPARE(exporter.joins.size(), 1);
     QCOMPARE(w.Document()->Items->RecordCount(), 20);
@@ -902,15 +902,15 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
     MemToXlsExportModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
     VerifyAndLoad(w, xml);
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
     const QString out = Child<QLineEdit>(w, "eFilePath2")->text();
     {
@@ -941,7 +941,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(Texts(ui), asked + QStringList{"Az exportálás befejeződött."});
       QVERIFY(w.isVisible());
       QCOMPARE(ReadWorkbook(out).rows.value(1), 51);
-      w.Stage = 0;
+      w.UpdateButtons(true);  // cleared: closing asks nothing
       w.close();
     }
     QVERIFY(automation.opened.isEmpty());
@@ -954,8 +954,8 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
     MemToXlsExportModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
@@ -976,7 +976,7 @@ class MainWindowTest : public QObject {
     const WorkbookFacts facts = ReadWorkbook(out);
     QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
     QCOMPARE(facts.rows.value(1), 51);
-    w.Stage = 0;
+    w.UpdateButtons(true);  // cleared: closing asks nothing
   }
 
   // "Mégse" (or Esc on the wait window) stops each long step: no message, the
@@ -1001,8 +1001,8 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
     MemToXlsExportModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
@@ -1013,7 +1013,7 @@ class MainWindowTest : public QObject {
     if (step == "xlsx" || step == "xls") {
       if (step == "xls") Child<QRadioButton>(w, "RExcel97")->setChecked(true);
       VerifyAndLoad(w, xml);
-      QCOMPARE(w.Stage, 3);
+      QCOMPARE(w.CurrentStage(), 3);
     }
     const QString out = dir_->path() + "/ceg." + step;
     if (step == "xlsx" || step == "xls") {
@@ -1023,7 +1023,7 @@ class MainWindowTest : public QObject {
       ui.confirmAnswers = {true};
     }
     const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
-    const int stage = w.Stage;
+    const int stage = w.CurrentStage();
     const int page = w.CurrentPage();
     ui.Clear();
     if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
@@ -1047,11 +1047,11 @@ class MainWindowTest : public QObject {
     const QStringList overwrite{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"};
     QCOMPARE(Texts(ui), (step == "xlsx" || step == "xls") ? overwrite : QStringList{});
     if (step == "join") {
-      QCOMPARE(w.Stage, 2);  // the load before it stays
+      QCOMPARE(w.CurrentStage(), 2);  // the load before it stays
       QCOMPARE(w.CurrentPage(), 2);
       QVERIFY(w.Document() && !w.Document()->Items);
     } else {
-      QCOMPARE(w.Stage, stage);
+      QCOMPARE(w.CurrentStage(), stage);
       QCOMPARE(w.CurrentPage(), page);
     }
     if (step == "verify") QVERIFY(!w.Header());
@@ -1071,8 +1071,8 @@ class MainWindowTest : public QObject {
     ui.Clear();
     if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
     Press(w);
-    QCOMPARE(w.Stage, step == "verify" ? 1 : 3);
-    w.Stage = 0;
+    QCOMPARE(w.CurrentStage(), step == "verify" ? 1 : 3);
+    w.UpdateButtons(true);  // cleared: closing asks nothing
   }
 
   void editingThePathResets() {
@@ -1083,12 +1083,12 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     VerifyAndLoad(w, xml);
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     Child<QPushButton>(w, "btnVissza")->click();
     Child<QPushButton>(w, "btnVissza")->click();
     Child<QPushButton>(w, "btnVissza")->click();
     QTest::keyClicks(Child<QLineEdit>(w, "eFilePath1"), "x");
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
     QVERIFY(Child<QLabel>(w, "lXMLVerzio")->text().isEmpty());
     QVERIFY(Child<QLineEdit>(w, "eFilePath2")->text().isEmpty());
@@ -1106,7 +1106,7 @@ class MainWindowTest : public QObject {
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
     QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(w.CurrentPage(), 3);
   }
 
@@ -1159,12 +1159,12 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
-    QCOMPARE(w.Stage, 2);
+    QCOMPARE(w.CurrentStage(), 2);
     CheckButtons(w, 2, {"&Vissza", true, "Egyesíté&s"});
     // Again from page 2, now it works.
     exporter.joinResult = true;
     Press(w);
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     // Forward from page 1 at Stage 3: straight to page 3, no join.
     Child<QPushButton>(w, "btnVissza")->click();
@@ -1196,7 +1196,7 @@ class MainWindowTest : public QObject {
     Child<QLineEdit>(w, "eFilePath2")->setText(dir_->path() + "/ki.xlsx");
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Hiba az exportálás közben!"});
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
   }
 
   void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
@@ -1219,7 +1219,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(!w.UserFeedback().WaitShown());
     QVERIFY(!w.Jobs().WaitWindow());
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(w.CurrentPage(), 3);
   }
 
@@ -1308,7 +1308,7 @@ class MainWindowTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
       QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
       QCOMPARE(path->text(), xml);
-      QCOMPARE(w.Stage, 1);
+      QCOMPARE(w.CurrentStage(), 1);
       QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kCompanyPage));
       Child<QPushButton>(w, "btnVissza")->click();
     }
@@ -1316,7 +1316,7 @@ class MainWindowTest : public QObject {
     Press(w);
     QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kCompanyPage));
     Child<QPushButton>(w, "btnOk")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && w.Stage == 3, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && w.CurrentStage() == 3, 60000);
     QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kExportPage));
     auto* out = Child<QLineEdit>(w, "eFilePath2");
     const struct {

@@ -103,7 +103,7 @@ void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
   };
   Child<QPushButton>(w, "btnReszletekFkTet")->click();
   w.onBrowserShown = {};
-  if (w.Stage == 3) {
+  if (w.CurrentStage() == 3) {
     step("to page 3");  // page 2 -> page 3 without joining again
     w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
       Save(&b, QStringLiteral("browser_flat_items"));
@@ -123,7 +123,7 @@ void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
     box.close();
   };
   Child<QPushButton>(w, "btnNevjegy")->click();
-  w.Stage = 0;
+  w.UpdateButtons(true);  // cleared: closing asks nothing
   w.close();
 }
 
