@@ -1,5 +1,5 @@
 #pragma once
-// The wait window: a small window without caption buttons that shows what the
+// T_frmWaitWin, the wait window: a small window without caption buttons that shows what the
 // program is doing, and in progress mode a bar with an animated gradient strip.
 // When the work behind it can be stopped, a strip at the bottom holds the
 // "Mégse" button (Esc presses it too).

@@ -1,5 +1,5 @@
 #pragma once
-// The "Elemzések" window: the audit analyses of the loaded document in tabs —
+// AnalysisWindow, the "Elemzések" window: the audit analyses of the loaded document in tabs —
 // the trial balance (a row opens the account's ledger), the journal-entry tests
 // with their thresholds (a test opens its items in the record browser), Benford's
 // law and the monthly turnover as charts, and last year's trial balance beside

@@ -7,7 +7,7 @@
 #include "export/excel_automation.h"
 #include "viewer/base_forms.h"
 #include "viewer/main_window.h"
-#include "viewer/memtoxls_module.h"
+#include "viewer/export_module.h"
 
 namespace varno::viewer {
 
@@ -30,7 +30,7 @@ ViewerApplication::~ViewerApplication() {
 }
 
 TXML_frmLoading& ViewerApplication::CreateMainWindow() {
-  exporter_ = std::make_unique<MemToXlsExportModule>(*excel_);
+  exporter_ = std::make_unique<ExportDataModule>(*excel_);
   mainWindow_ = std::make_unique<TXML_frmLoading>(exporter_.get(), *ui_);
   return *mainWindow_;
 }

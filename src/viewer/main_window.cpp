@@ -31,7 +31,7 @@
 #include "varnoxml/verify.h"
 #include "viewer/analysis_window.h"
 #include "viewer/export_module.h"
-#include "viewer/nevjegy.h"
+#include "viewer/about_box.h"
 #include "viewer/qt_text.h"
 #include "viewer/record_browser.h"
 #include "viewer/widgets.h"

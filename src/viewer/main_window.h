@@ -1,5 +1,5 @@
 #pragma once
-// The main window of varnoview: a four-page wizard that leads from choosing a
+// TXML_frmLoading, the main window of varnoview: a four-page wizard that leads from choosing a
 // Varno XML file, through verifying its header and showing the company data, to
 // loading the ledger tables, building the flat item table and exporting it.
 //

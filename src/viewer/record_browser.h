@@ -1,5 +1,5 @@
 #pragma once
-// The record browser: one in-memory table in a read-only grid, with a search for
+// TXML_frmMemTableRecords, the record browser: one in-memory table in a read-only grid, with a search for
 // a record whose chosen column matches a typed value. The layout is the Designer
 // form record_browser.ui; this class wires its behaviour.
 //

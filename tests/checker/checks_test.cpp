@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
-#include "test_document.h"
+#include "checker_fixture.h"
 
 using namespace varno;
 using namespace varno::checker;

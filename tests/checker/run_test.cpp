@@ -9,7 +9,7 @@
 #include <random>
 
 #include "common/errors.h"
-#include "test_document.h"
+#include "checker_fixture.h"
 #include "varnogen/generator.h"
 
 using namespace varno;

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "test_document.h"
+#include "checker_fixture.h"
 
 using namespace varno::checker::test;
 

@@ -7,7 +7,7 @@
 #include "common/version.h"
 #include "version_config.h"
 #include "viewer/base_forms.h"
-#include "viewer/nevjegy.h"
+#include "viewer/about_box.h"
 #include "viewer/widgets.h"
 #include "window_fixture.h"
 

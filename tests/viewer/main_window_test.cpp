@@ -43,8 +43,8 @@
 #include "job_gate.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
-#include "viewer/memtoxls_module.h"
-#include "viewer/nevjegy.h"
+#include "viewer/export_module.h"
+#include "viewer/about_box.h"
 #include "viewer/record_browser.h"
 #include "window_fixture.h"
 
@@ -614,7 +614,7 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir, "ceg.xml");
     RecordingLauncher automation;
     SpreadsheetSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    ExportDataModule exporter(session);
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
@@ -904,7 +904,7 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
     RecordingLauncher automation;
     SpreadsheetSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    ExportDataModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
@@ -956,7 +956,7 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
     RecordingLauncher automation;
     SpreadsheetSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    ExportDataModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
@@ -1003,7 +1003,7 @@ class MainWindowTest : public QObject {
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
     RecordingLauncher automation;
     SpreadsheetSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    ExportDataModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;

@@ -21,8 +21,8 @@
 
 #include "probe/application.h"
 #include "probe/event_list.h"
-#include "probe/frm_check_with_xsd.h"
-#include "probe/frm_fo.h"
+#include "probe/schema_window.h"
+#include "probe/checker_window.h"
 #include "probe/source_view.h"
 #include "qt/job_runner.h"
 #include "qt/qt_ui.h"

@@ -1,4 +1,4 @@
-#include "probe/frm_check_with_xsd.h"
+#include "probe/schema_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,7 +18,7 @@
 #include "common/fileutil.h"
 #include "common/program_path.h"
 #include "qt/qt_ui.h"
-#include "ui_frm_check_with_xsd.h"
+#include "ui_schema_window.h"
 
 namespace varno::checker {
 

@@ -1,4 +1,4 @@
-#include "probe/frm_fo.h"
+#include "probe/checker_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 
 #include "checker/findings.h"
 #include "probe/event_list.h"
-#include "probe/frm_check_with_xsd.h"
+#include "probe/schema_window.h"
 #include "probe/probe_style.h"
 #include "probe/source_view.h"
 #include "common/codepage.h"
@@ -30,7 +30,7 @@
 #include "qt/qt_ui.h"
 #include "common/textutil.h"
 #include "common/version.h"
-#include "ui_frm_fo.h"
+#include "ui_checker_window.h"
 
 namespace varno::checker {
 

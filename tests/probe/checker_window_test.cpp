@@ -26,9 +26,9 @@
 #include <memory>
 
 #include "checker/findings.h"
-#include "probe/frm_check_with_xsd.h"
+#include "probe/schema_window.h"
 #include "probe/event_list.h"
-#include "probe/frm_fo.h"
+#include "probe/checker_window.h"
 #include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
@@ -709,4 +709,4 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
 };
 
 QTEST_MAIN(FrmFoTest)
-#include "frm_fo_test.moc"
+#include "checker_window_test.moc"

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <memory>
 
-#include "probe/frm_check_with_xsd.h"
+#include "probe/schema_window.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
@@ -323,4 +323,4 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
 };
 
 QTEST_MAIN(FrmCheckWithXsdTest)
-#include "frm_check_with_xsd_test.moc"
+#include "schema_window_test.moc"

@@ -1,4 +1,4 @@
-#include "viewer/nevjegy.h"
+#include "viewer/about_box.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "common/version.h"
-#include "ui_nevjegy.h"
+#include "ui_about_box.h"
 #include "version_config.h"
 #include "viewer/qt_text.h"
 #include "viewer/widgets.h"
