@@ -16,7 +16,8 @@ constexpr SettingChoice kDateBases[] = {
     {static_cast<int64_t>(DateBasis::Recorded), "recorded", "rögzítés napja"},
     {static_cast<int64_t>(DateBasis::Both), "both", "bármelyik"},
 };
-constexpr SettingChoice kRoundMultiples[] = {{1000, nullptr, nullptr}, {10000, nullptr, nullptr}, {100000, nullptr, nullptr}};
+constexpr SettingChoice kRoundMultiples[] = {
+    {1000, nullptr, nullptr}, {10000, nullptr, nullptr}, {100000, nullptr, nullptr}};
 constexpr int64_t kDay = 24 * 3600;
 
 // clang-format off
@@ -69,8 +70,8 @@ const TestSettingInfo& InfoOf(TestSetting setting) { return kSettings[static_cas
 
 bool Allowed(const TestSettingInfo& info, int64_t value) {
   if (value < info.Min || value > info.Max) return false;
-  return info.Choices.empty() ||
-         std::any_of(info.Choices.begin(), info.Choices.end(), [value](const SettingChoice& c) { return c.Value == value; });
+  return info.Choices.empty() || std::any_of(info.Choices.begin(), info.Choices.end(),
+                                             [value](const SettingChoice& c) { return c.Value == value; });
 }
 
 int64_t DefaultOf(const TestSettingInfo& info) { return info.Get(JournalTestSettings{}); }

@@ -38,12 +38,12 @@ struct SettingChoice {
 
 struct TestSettingInfo {
   TestSetting Id;
-  const char* Key;          // the value's name in the window's settings file: "KesesNapok"
-  const char* Control;      // the window's control (object name in its form): "lateDaysSpin"
+  const char* Key;      // the value's name in the window's settings file: "KesesNapok"
+  const char* Control;  // the window's control (object name in its form): "lateDaysSpin"
   // The window's caption: the text of the label whose buddy is the control, or
   // of the control itself (a check box).
   const char* CaptionUtf8;
-  const char* CliOption;    // "--late-days"; null when an option of another setting gives it
+  const char* CliOption;  // "--late-days"; null when an option of another setting gives it
   // The values allowed, in the setting's unit (seconds since midnight, days,
   // whole currency units, a count; 0 and 1 for a switch).
   int64_t Min, Max;

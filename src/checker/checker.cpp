@@ -185,8 +185,8 @@ void Checker::NoteKey(std::string_view line) {
 }
 
 bool NeedsTagCheckWarning(const CheckSet& checks) {
-  return !checks.Has(Check::Tags) &&
-         std::any_of(std::begin(kChecks), std::end(kChecks), [&](const CheckInfo& c) { return c.NeedsTags && checks.Has(c.Id); });
+  return !checks.Has(Check::Tags) && std::any_of(std::begin(kChecks), std::end(kChecks),
+                                                 [&](const CheckInfo& c) { return c.NeedsTags && checks.Has(c.Id); });
 }
 
 void Checker::BuildTagRules() {

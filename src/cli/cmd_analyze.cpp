@@ -64,21 +64,24 @@ bool ParseClock(std::string_view text, int32_t& seconds) {
   return true;
 }
 
-// What an option of a setting takes, in the words of its error message.
-std::string ChoiceNames(const TestSettingInfo& info) {
-  std::string names;
-  for (size_t i = 0; i < info.Choices.size(); ++i) {
-    if (i > 0) names += i + 1 < info.Choices.size() ? ", " : " vagy ";
-    names += CliValueText(info, info.Choices[i].Value);
+// The choices of a setting as the command line names them: "a, b<last>c"; with
+// `markDefault` the default one says so.
+std::string ChoiceList(const TestSettingInfo& info, const char* last, bool markDefault = false) {
+  std::string list;
+  for (const SettingChoice& c : info.Choices) {
+    if (!list.empty()) list += &c == &info.Choices.back() ? last : ", ";
+    list += CliValueText(info, c.Value);
+    if (markDefault && c.Value == DefaultOf(info)) list += " (default)";
   }
-  return names;
+  return list;
 }
 
+// What an option of a setting takes, in the words of its error message.
 std::string NumberWords(const TestSettingInfo& info) {
   switch (info.Id) {
     case TestSetting::LateDays: return "napok száma";
     case TestSetting::RoundMinimum: return "összeg";
-    case TestSetting::RoundMultiple: return ChoiceNames(info);
+    case TestSetting::RoundMultiple: return ChoiceList(info, " vagy ");
     default: return "szám";
   }
 }
@@ -130,7 +133,7 @@ std::optional<int> Apply(Options& o) {
   if (!o.weekendDate.empty()) {
     const TestSettingInfo& info = InfoOf(TestSetting::WeekendDate);
     const std::optional<int64_t> v = ChoiceOfCliName(info, o.weekendDate);
-    if (!v) return UsageError(kUsage, std::string(info.CliOption) + ": hibás érték (" + ChoiceNames(info) + ")");
+    if (!v) return UsageError(kUsage, std::string(info.CliOption) + ": hibás érték (" + ChoiceList(info, " vagy ") + ")");
     info.Set(t, *v);
   }
   if (!o.workHours.empty()) {
@@ -147,7 +150,7 @@ std::optional<int> Apply(Options& o) {
   }
   // The settings given as a number, with what the number is.
   const std::pair<TestSetting, const std::string*> numbers[] = {
-      {TestSetting::LateDays, &o.lateDays},     {TestSetting::RoundMinimum, &o.roundMin},
+      {TestSetting::LateDays, &o.lateDays},           {TestSetting::RoundMinimum, &o.roundMin},
       {TestSetting::RoundMultiple, &o.roundMultiple}, {TestSetting::RarePairBelow, &o.rareBelow},
       {TestSetting::LargestCount, &o.largest},
   };
@@ -328,13 +331,12 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
   app.add_flag("--force", o->force, "Replaces an existing REPORT");
 
   const char* const tb = "Trial balance";
-  CLI::Option* prefix =
-      app.add_option("--opening-prefix", o->openingPrefix,
-                     "Opening journals: names starting with TEXT, in any letter case (default \"" +
-                         Cp1250ToUtf8(DefaultOpeningPrefix()) + "\")")
-          ->option_text("TEXT")
-          ->check(NonEmpty("a text"))
-          ->group(tb);
+  CLI::Option* prefix = app.add_option("--opening-prefix", o->openingPrefix,
+                                       "Opening journals: names starting with TEXT, in any letter case (default \"" +
+                                           Cp1250ToUtf8(DefaultOpeningPrefix()) + "\")")
+                            ->option_text("TEXT")
+                            ->check(NonEmpty("a text"))
+                            ->group(tb);
   app.add_option("--opening-journals", o->openingJournals, "Opening journals: exactly these journal codes")
       ->option_text("K,K...")
       ->check(NonEmpty("journal codes"))
@@ -344,13 +346,7 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
 
   const char* const je = "Journal-entry tests";
   const TestSettingInfo& weekend = InfoOf(TestSetting::WeekendDate);
-  std::string weekendHelp;
-  for (const SettingChoice& c : weekend.Choices) {
-    if (!weekendHelp.empty()) weekendHelp += &c == &weekend.Choices.back() ? " or " : ", ";
-    weekendHelp += c.CliName;
-    if (c.Value == DefaultOf(weekend)) weekendHelp += " (default)";
-  }
-  app.add_option(weekend.CliOption, o->weekendDate, weekendHelp)
+  app.add_option(weekend.CliOption, o->weekendDate, ChoiceList(weekend, " or ", true))
       ->option_text("WHICH")
       ->check(NonEmpty("document, recorded or both"))
       ->group(je);
@@ -372,11 +368,8 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->check(NonEmpty("an amount"))
       ->group(je);
   const TestSettingInfo& multiple = InfoOf(TestSetting::RoundMultiple);
-  std::string multiples;
-  for (const SettingChoice& c : multiple.Choices)
-    multiples += (multiples.empty() ? "" : &c == &multiple.Choices.back() ? " or " : ", ") + CliValueText(multiple, c.Value);
   app.add_option(multiple.CliOption, o->roundMultiple,
-                 "Round amounts: whole multiples of N, " + multiples + " (" + Default(TestSetting::RoundMultiple) + ")")
+                 "Round amounts: whole multiples of N, " + ChoiceList(multiple, " or ") + " (" + Default(TestSetting::RoundMultiple) + ")")
       ->option_text("N")
       ->check(NonEmpty("a positive whole number"))
       ->group(je);

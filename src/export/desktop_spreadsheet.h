@@ -39,7 +39,7 @@ class DesktopLauncher : public SpreadsheetLauncher {
   // milliseconds while Workbooks.Open waits for the opener (a window lets its
   // events through there); it must not throw.
   explicit DesktopLauncher(std::string opener = "xdg-open", int waitMilliseconds = 5000,
-                             std::function<void()> whileWaiting = {});
+                           std::function<void()> whileWaiting = {});
   ~DesktopLauncher() override;
 
   std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) override;

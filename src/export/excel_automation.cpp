@@ -61,8 +61,7 @@ bool ConnectExcel(SpreadsheetSession& session, Feedback& feedback) {
         app = launcher.GetActiveObject(kClassName);
         connected = true;
       }
-    } catch (const SpreadsheetError&) {
-    }
+    } catch (const SpreadsheetError&) {}
   }
   if (!connected) {
     try {
@@ -127,8 +126,7 @@ void CloseWorkbook(SpreadsheetSession& session, const std::string& path, Feedbac
     App(session).WorkbookActivate(ExtractFileName(path));
     App(session).ActiveWorkbookClose();
     if (App(session).WorkbooksCount() < 1) QuitExcel(session, feedback);
-  } catch (const SpreadsheetError&) {
-  }
+  } catch (const SpreadsheetError&) {}
 }
 
 void QuitExcel(SpreadsheetSession& session, Feedback& feedback) {

@@ -387,8 +387,8 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   return table;
 }
 
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
-                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback) {
+bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind, bool openAfterExport,
+                       SpreadsheetSession& excel, Feedback& feedback) {
   int sheets = 0;
   if (MemTable* table = document.Items.get()) {
     WaitCloser closer{feedback};

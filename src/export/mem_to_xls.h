@@ -34,7 +34,7 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
 // when the document has no flat item table. Errors of the writing reach the
 // caller; a cancel (Cancelled) leaves no file behind and the old one in place.
 // Moves the cursor of the flat item table past its last row.
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
-                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback);
+bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind, bool openAfterExport,
+                       SpreadsheetSession& excel, Feedback& feedback);
 
 }  // namespace varno

@@ -3,33 +3,33 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QSettings>
 #include <algorithm>
 #include <exception>
 #include <fstream>
 #include <utility>
 
 #include "checker/findings.h"
-#include "probe/event_list.h"
-#include "probe/schema_window.h"
-#include "probe/probe_style.h"
-#include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
-#include "qt/desktop_files.h"
-#include "qt/qt_ui.h"
 #include "common/textutil.h"
 #include "common/version.h"
+#include "probe/event_list.h"
+#include "probe/probe_style.h"
+#include "probe/schema_window.h"
+#include "probe/source_view.h"
+#include "qt/desktop_files.h"
+#include "qt/qt_ui.h"
 #include "ui_checker_window.h"
 
 namespace varno::checker {
@@ -46,7 +46,6 @@ constexpr int kLineBarSteps = 1000;
 constexpr const char* kFolderKey = "Mappak/Dokumentum";
 
 QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
-
 
 // The schema version the document names (the text of its first <Verzio>, inside
 // <XMLAdatok>), read from its first 64 KiB; empty when none is found there.
@@ -317,8 +316,7 @@ void TfrmFo::btnCheckClick() {
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
                   try {
                     RunGuarded(feedback_, [&] { feedback_.ShowInfo(CheckFinishedText()); });
-                  } catch (const Cancelled&) {
-                  }
+                  } catch (const Cancelled&) {}
                 }
                 SetRunning(false);
                 if (closeRequested_) close();
@@ -327,9 +325,9 @@ void TfrmFo::btnCheckClick() {
 
 void TfrmFo::SetRunning(bool running) {
   running_ = running;
-  for (QWidget* w : std::initializer_list<QWidget*>{ui_->eFilePath1, ui_->btnPathBrowse1, ui_->pCheckBox,
-                                                    ui_->selectAllButton, ui_->selectNoneButton, ui_->btnCheck,
-                                                    ui_->btnExport})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui_->eFilePath1, ui_->btnPathBrowse1, ui_->pCheckBox, ui_->selectAllButton,
+                                       ui_->selectNoneButton, ui_->btnCheck, ui_->btnExport})
     w->setEnabled(!running);
   if (running) {
     ui_->btnCheck->setFocus();

@@ -9,8 +9,8 @@
 // "Kilépés" (stops the run, then closes) and "Mégse" (shown during a run; Esc
 // presses it), which stops the run and puts back the list of the run before.
 #include <QPointer>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <array>
 #include <atomic>
 #include <functional>

@@ -11,12 +11,12 @@
 #include <cstdio>
 
 #include "checker/findings.h"
-#include "probe/probe_style.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
 #include "common/program_path.h"
+#include "probe/probe_style.h"
 #include "qt/qt_ui.h"
 #include "ui_schema_window.h"
 
@@ -59,8 +59,8 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
 
   prompt = [this](const std::string& label, const std::string& proposed, std::string& answer) {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, windowTitle(), FromCp1250(label), QLineEdit::Normal,
-                                               FromPath(proposed), &ok);
+    const QString text =
+        QInputDialog::getText(this, windowTitle(), FromCp1250(label), QLineEdit::Normal, FromPath(proposed), &ok);
     if (!ok) return false;
     answer = ToPath(text);  // the names are file names
     return true;
@@ -167,15 +167,13 @@ void TfrmCheckWithXSD::Validate() {
             else
               feedback_.ShowError(verdict->Text(success));
           });
-        } catch (const Cancelled&) {
-        }
+        } catch (const Cancelled&) {}
       });
 }
 
 void TfrmCheckWithXSD::SetValidating(bool validating) {
   validating_ = validating;
-  for (QWidget* w : std::initializer_list<QWidget*>{ui_->eXSD, ui_->spdOpenXSD, ui_->eXML,
-                                                    ui_->spdOpenXML, ui_->btnOk})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->eXSD, ui_->spdOpenXSD, ui_->eXML, ui_->spdOpenXML, ui_->btnOk})
     w->setEnabled(!validating);
 }
 

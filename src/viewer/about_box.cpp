@@ -29,8 +29,9 @@ bool StartsWithVowel(const QString& s) {
 QString AboutText(const QString& makerName) {
   // "a" or "az" before the name, as Hungarian wants it.
   QString article = StartsWithVowel(makerName) ? QStringLiteral("az") : QStringLiteral("a");
-  return QStringLiteral("Ezt a programot és a könyvvizsgálók munkáját megkönnyítő Varno XML "
-                        "szerkezetet %1 %2 készítette.")
+  return QStringLiteral(
+             "Ezt a programot és a könyvvizsgálók munkáját megkönnyítő Varno XML "
+             "szerkezetet %1 %2 készítette.")
       .arg(article, makerName);
 }
 

@@ -44,9 +44,9 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
-#include "qt/qt_ui.h"
 #include "export/export_formats.h"
 #include "export/user_registry.h"
+#include "qt/qt_ui.h"
 #include "ui_analysis_window.h"
 #include "ui_result_list.h"
 #include "varnoxml/load_step.h"
@@ -310,7 +310,7 @@ void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) 
 // ---------------------------------------------------------------- construction
 
 AnalysisWindow::AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
-                             UserRegistry* registry)
+                               UserRegistry* registry)
     : T_frm1max1(parent),
       ui_(std::make_unique<Ui::AnalysisWindow>()),
       document_(std::move(document)),
@@ -431,7 +431,8 @@ void AnalysisWindow::SetUpSettingControls() {
                          QTime(0, 0).addSecs(static_cast<int>(std::min(info.Max, kLastSecondOfDay))));
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
       combo->clear();
-      for (const SettingChoice& c : info.Choices) combo->addItem(c.CaptionUtf8 ? QString::fromUtf8(c.CaptionUtf8) : Count(c.Value));
+      for (const SettingChoice& c : info.Choices)
+        combo->addItem(c.CaptionUtf8 ? QString::fromUtf8(c.CaptionUtf8) : Count(c.Value));
     }
   }
 }
@@ -448,7 +449,8 @@ void AnalysisWindow::ShowSettings() {
     } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
       time->setTime(QTime(0, 0).addSecs(static_cast<int>(std::min(v, kLastSecondOfDay))));
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-      const auto c = std::find_if(info.Choices.begin(), info.Choices.end(), [v](const SettingChoice& x) { return x.Value == v; });
+      const auto c =
+          std::find_if(info.Choices.begin(), info.Choices.end(), [v](const SettingChoice& x) { return x.Value == v; });
       combo->setCurrentIndex(c == info.Choices.end() ? 0 : static_cast<int>(c - info.Choices.begin()));
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
       check->setChecked(v != 0);
@@ -613,10 +615,11 @@ void AnalysisWindow::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& rep
       [report, lines, periods](int row, int column) -> QString {
         const TrialBalance& t = report->trialBalance;
         const TrialBalanceLine& l = (*lines)[static_cast<size_t>(row)];
-        const TrialBalanceRow* r = l.kind == TrialBalanceLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
-        const TrialBalanceSum* sum = l.kind == TrialBalanceLine::Class ? &t.classes[static_cast<size_t>(l.index)].sum
+        const TrialBalanceRow* r =
+            l.kind == TrialBalanceLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
+        const TrialBalanceSum* sum = l.kind == TrialBalanceLine::Class   ? &t.classes[static_cast<size_t>(l.index)].sum
                                      : l.kind == TrialBalanceLine::Total ? &t.totals
-                                                                    : nullptr;
+                                                                         : nullptr;
         if (column == 0) return r ? Q(r->account) : QString();
         if (column == 1) {
           if (r) return Q(r->name);
@@ -660,19 +663,19 @@ void AnalysisWindow::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
   auto* tests = static_cast<ResultModel*>(testsModel_);
   const JournalTestSettings testSettings = reportSettings_.tests;
   tests->Reset({{QStringLiteral("Teszt")},
-                  {QStringLiteral("Tételek száma"), true},
-                  {QStringLiteral("Összeg"), true},
-                  {QStringLiteral("Beállítás")}},
-                 kJournalTestCount, [report, testSettings](int row, int column) -> QString {
-                   const JournalTestId id = kJournalTestIds[row];
-                   const ItemList& items = JournalTestItems(report->tests, id);
-                   switch (column) {
-                     case 0: return Q(JournalTestCaption(id));
-                     case 1: return Count(items.count);
-                     case 2: return Money(items.total);
-                     default: return Q(JournalTestSettingsText(id, testSettings));
-                   }
-                 });
+                {QStringLiteral("Tételek száma"), true},
+                {QStringLiteral("Összeg"), true},
+                {QStringLiteral("Beállítás")}},
+               kJournalTestCount, [report, testSettings](int row, int column) -> QString {
+                 const JournalTestId id = kJournalTestIds[row];
+                 const ItemList& items = JournalTestItems(report->tests, id);
+                 switch (column) {
+                   case 0: return Q(JournalTestCaption(id));
+                   case 1: return Count(items.count);
+                   case 2: return Money(items.total);
+                   default: return Q(JournalTestSettingsText(id, testSettings));
+                 }
+               });
   FitColumns(ui_->testsGrid);
 }
 
@@ -749,7 +752,8 @@ void AnalysisWindow::ShowMonthly(const TrialBalance& tb) {
 void AnalysisWindow::OpenAccountLedger(int line) {
   if (busy_ || !report_) return;
   const std::vector<TrialBalanceLine> lines = TrialBalanceLines(report_->trialBalance);
-  if (line < 0 || line >= static_cast<int>(lines.size()) || lines[static_cast<size_t>(line)].kind != TrialBalanceLine::Account)
+  if (line < 0 || line >= static_cast<int>(lines.size()) ||
+      lines[static_cast<size_t>(line)].kind != TrialBalanceLine::Account)
     return;
   const int32_t kod = report_->trialBalance.rows[static_cast<size_t>(lines[static_cast<size_t>(line)].index)].kod;
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -934,7 +938,8 @@ void AnalysisWindow::SaveWorkbook() {
   request.initialDir = ExtractFilePath(document_->Path);
   const std::string name = ExtractFileName(document_->Path);
   const size_t dot = name.rfind('.');
-  request.initialFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések") + extension;
+  request.initialFile =
+      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések") + extension;
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);

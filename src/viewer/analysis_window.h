@@ -53,7 +53,7 @@ class AnalysisWindow : public T_frm1max1 {
   // is what the record browser shows). `ui` must outlive the window; so must
   // `registry` (the per-user settings file; null: the default file).
   AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent = nullptr,
-                UserRegistry* registry = nullptr);
+                 UserRegistry* registry = nullptr);
   ~AnalysisWindow() override;
 
   Feedback& UserFeedback() { return feedback_; }

@@ -2,12 +2,12 @@
 
 #include <QIcon>
 
+#include "export/excel_automation.h"
 #include "qt/qt_translations.h"
 #include "qt/qt_ui.h"
-#include "export/excel_automation.h"
 #include "viewer/base_forms.h"
-#include "viewer/main_window.h"
 #include "viewer/export_module.h"
+#include "viewer/main_window.h"
 
 namespace varno::viewer {
 

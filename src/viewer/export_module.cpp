@@ -8,8 +8,8 @@ std::unique_ptr<MemTable> ExportDataModule::JoinLedgerItems(const LoadedDocument
   return varno::JoinLedgerItems(document, feedback);
 }
 
-bool ExportDataModule::ExportLedgerItems(LoadedDocument& document, const std::string& path,
-                                         WorkbookKind kind, bool openAfterExport, Feedback& feedback) {
+bool ExportDataModule::ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
+                                         bool openAfterExport, Feedback& feedback) {
   return varno::ExportLedgerItems(document, path, kind, openAfterExport, excel_, feedback);
 }
 

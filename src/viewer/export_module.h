@@ -37,8 +37,8 @@ class ExportDataModule : public ItemExportModule {
   explicit ExportDataModule(SpreadsheetSession& excel) : excel_(excel) {}
 
   std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) override;
-  bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
-                         bool openAfterExport, Feedback& feedback) override;
+  bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind, bool openAfterExport,
+                         Feedback& feedback) override;
 
  private:
   SpreadsheetSession& excel_;

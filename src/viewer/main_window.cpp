@@ -23,15 +23,15 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
-#include "qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
+#include "qt/desktop_files.h"
 #include "ui_main_window.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
+#include "viewer/about_box.h"
 #include "viewer/analysis_window.h"
 #include "viewer/export_module.h"
-#include "viewer/about_box.h"
 #include "viewer/qt_text.h"
 #include "viewer/record_browser.h"
 #include "viewer/widgets.h"
@@ -89,9 +89,8 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
   recentMenu_ = new QMenu(this);
   recentMenu_->setObjectName(QStringLiteral("recentDocumentsMenu"));
   ui_->btnPathBrowse1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ui_->btnPathBrowse1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    ShowRecentDocuments(ui_->btnPathBrowse1->mapToGlobal(at));
-  });
+  connect(ui_->btnPathBrowse1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowRecentDocuments(ui_->btnPathBrowse1->mapToGlobal(at)); });
 
   setWindowTitle(ApplicationTitle() + QStringLiteral("  v.") + Q(ProgramVersion()));
   UpdateButtons(true);
@@ -102,9 +101,12 @@ TXML_frmLoading::~TXML_frmLoading() { qApp->removeEventFilter(this); }
 
 void TXML_frmLoading::SetButtonIcons() {
   const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
-      {ui_->btnNevjegy, QStyle::SP_MessageBoxInformation}, {ui_->btnOk, QStyle::SP_ArrowForward},
-      {ui_->btnCancel, QStyle::SP_DialogCloseButton},     {ui_->btnPathBrowse1, QStyle::SP_DirOpenIcon},
-      {ui_->btnPathBrowse2, QStyle::SP_DirOpenIcon},    {ui_->btnFokonyviTetelek, QStyle::SP_FileDialogDetailedView},
+      {ui_->btnNevjegy, QStyle::SP_MessageBoxInformation},
+      {ui_->btnOk, QStyle::SP_ArrowForward},
+      {ui_->btnCancel, QStyle::SP_DialogCloseButton},
+      {ui_->btnPathBrowse1, QStyle::SP_DirOpenIcon},
+      {ui_->btnPathBrowse2, QStyle::SP_DirOpenIcon},
+      {ui_->btnFokonyviTetelek, QStyle::SP_FileDialogDetailedView},
       {ui_->analysesButton, QStyle::SP_FileDialogInfoView},
   };
   for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
@@ -147,8 +149,8 @@ void TXML_frmLoading::FindCountRows() {
     CountRow& row = rows_[static_cast<size_t>(t.Id)];
     row.button = findChild<QPushButton*>(QString::fromLatin1(t.DetailsButton));
     row.count = findChild<QLabel*>(QString::fromLatin1(t.CountLabel));
-    const auto caption = std::find_if(labels.begin(), labels.end(),
-                                      [&](QLabel* l) { return row.button && l->buddy() == row.button; });
+    const auto caption =
+        std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return row.button && l->buddy() == row.button; });
     row.caption = caption == labels.end() ? nullptr : *caption;
     if (!row.button || !row.count || !row.caption)
       throw Error(std::string("The data page has no row for ") + t.TableName);
@@ -237,8 +239,7 @@ void TXML_frmLoading::RestoreExportChoices() {
   const QString format = settings.value(kFormatKey).toString();
   for (const auto& [kind, option] : formatOptions_)
     if (format == QLatin1String(FormatOf(kind).Name)) option->setChecked(true);
-  if (settings.contains(kOpenAfterExportKey))
-    ui_->chkOpenXLS->setChecked(settings.value(kOpenAfterExportKey).toBool());
+  if (settings.contains(kOpenAfterExportKey)) ui_->chkOpenXLS->setChecked(settings.value(kOpenAfterExportKey).toBool());
 }
 
 void TXML_frmLoading::KeepExportChoices() {
@@ -587,8 +588,8 @@ void TXML_frmLoading::SetRowVisibility(std::optional<SchemaFamily> family) {
   for (const LedgerTableInfo& t : LedgerTableInfos()) {
     const CountRow& row = rows_[static_cast<size_t>(t.Id)];
     const bool visible = HasTable(t, family);
-    for (QWidget* w : {static_cast<QWidget*>(row.button), static_cast<QWidget*>(row.caption),
-                       static_cast<QWidget*>(row.count)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(row.button), static_cast<QWidget*>(row.caption), static_cast<QWidget*>(row.count)})
       w->setVisible(visible);
   }
 }

@@ -286,9 +286,8 @@ QString TXML_frmMemTableRecords::SelectionText() const {
 }
 
 void TXML_frmMemTableRecords::CopySelection() {
-  const QItemSelection selection = ui_->DBGrid1->selectionModel()
-                                       ? ui_->DBGrid1->selectionModel()->selection()
-                                       : QItemSelection();
+  const QItemSelection selection =
+      ui_->DBGrid1->selectionModel() ? ui_->DBGrid1->selectionModel()->selection() : QItemSelection();
   qint64 cells = 0;
   for (const QItemSelectionRange& r : selection) cells += qint64(r.width()) * r.height();
   if (cells > kMaxCopiedCells) {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <random>
 
-#include "common/errors.h"
 #include "checker_fixture.h"
+#include "common/errors.h"
 #include "varnogen/generator.h"
 
 using namespace varno;

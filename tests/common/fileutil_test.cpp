@@ -86,4 +86,3 @@ TEST(FileUtil, PathFromUserText) {
   };
   for (const auto& c : cases) EXPECT_EQ(PathFromUserText(c.text), c.path) << c.text;
 }
-

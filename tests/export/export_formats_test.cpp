@@ -25,11 +25,11 @@ TEST(ExportFormats, WithExportExtension) {
     K kind;
     std::string result;
   } cases[] = {
-      {"/ki/fokonyv", K::Xlsx, "/ki/fokonyv.xlsx"},         {"/ki/fokonyv", K::Xls, "/ki/fokonyv.xls"},
-      {"/ki/fokonyv.xlsx", K::Xlsx, "/ki/fokonyv.xlsx"},    {"/ki/FOKONYV.XLS", K::Xls, "/ki/FOKONYV.XLS"},
-      {"/ki/fokonyv.xls", K::Xlsx, "/ki/fokonyv.xlsx"},     {"/ki/fokonyv.XLSX", K::Xls, "/ki/fokonyv.xls"},
+      {"/ki/fokonyv", K::Xlsx, "/ki/fokonyv.xlsx"},           {"/ki/fokonyv", K::Xls, "/ki/fokonyv.xls"},
+      {"/ki/fokonyv.xlsx", K::Xlsx, "/ki/fokonyv.xlsx"},      {"/ki/FOKONYV.XLS", K::Xls, "/ki/FOKONYV.XLS"},
+      {"/ki/fokonyv.xls", K::Xlsx, "/ki/fokonyv.xlsx"},       {"/ki/fokonyv.XLSX", K::Xls, "/ki/fokonyv.xls"},
       {"/ki/fokonyv.2024", K::Xlsx, "/ki/fokonyv.2024.xlsx"}, {"/ki.d/fokonyv", K::Xls, "/ki.d/fokonyv.xls"},
-      {"/ki/.rejtett", K::Xlsx, "/ki/.rejtett.xlsx"},       {"", K::Xlsx, ""},
+      {"/ki/.rejtett", K::Xlsx, "/ki/.rejtett.xlsx"},         {"", K::Xlsx, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(WithExportExtension(c.path, c.kind), c.result) << c.path;
 }

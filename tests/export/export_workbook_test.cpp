@@ -10,13 +10,13 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "testsupport/recording_ui.h"
 #include "export/export_formats.h"
 #include "export/mem_to_xls.h"
 #include "export/user_registry.h"
 #include "export_test_support.h"
 #include "fake_excel.h"
 #include "ledger_fixture.h"
+#include "testsupport/recording_ui.h"
 #include "varnoxml/ledger_tables.h"
 
 using namespace varno;

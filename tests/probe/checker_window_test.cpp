@@ -2,8 +2,8 @@
 // platform. Message boxes and file dialogs go to a RecordingUserInterface, so
 // nothing modal blocks; the schema window is closed from the test.
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -11,31 +11,31 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <fstream>
 #include <memory>
 
 #include "checker/findings.h"
-#include "probe/schema_window.h"
-#include "probe/event_list.h"
-#include "probe/checker_window.h"
-#include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
-#include "testsupport/recording_ui.h"
 #include "common/version.h"
-#include "testsupport/test_document.h"
 #include "job_gate.h"
+#include "probe/checker_window.h"
+#include "probe/event_list.h"
+#include "probe/schema_window.h"
+#include "probe/source_view.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/test_document.h"
 #include "window_test_support.h"
 
 using namespace varno;
@@ -190,9 +190,9 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QCOMPARE(Find<QLabel>("lHiba")->text(), QString("2 hiba"));
     QVERIFY(IsRed(Find<QLabel>("lHiba")));
     const QStringList list = ListLines();
-    QVERIFY2(list.contains(QRegularExpression(
-                 "^Hiba - Hibás pénznem \\(a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY\\) "
-                 "\\(\\d+\\. sor\\):     <Penznem>huf</Penznem>$")),
+    QVERIFY2(list.contains(
+                 QRegularExpression("^Hiba - Hibás pénznem \\(a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY\\) "
+                                    "\\(\\d+\\. sor\\):     <Penznem>huf</Penznem>$")),
              qPrintable(list.join('\n')));
     QVERIFY(list.contains(
         QRegularExpression("^Hiba - Hiányos kitöltés: <BizSzam> \\(\\d+\\. sor\\):       <BizSzam></BizSzam>$")));
@@ -256,8 +256,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Find<QCheckBox>("chkEgyediXML")->setChecked(true);
     Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
     QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("1/1"));
-    QVERIFY(ListLines().contains(
-        "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"));
+    QVERIFY(
+        ListLines().contains("Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"));
   }
 
   void missingFile() {
@@ -324,13 +324,11 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QTest::newRow("all ticked") << "" << false;
     QTest::newRow("tags off") << "chkCimke" << true;
     QTest::newRow("tags and structure off") << "chkCimke,chkEgyediXML" << true;
-    QTest::newRow("tags off, one later check left")
-        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK" << true;
+    QTest::newRow("tags off, one later check left") << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK" << true;
     QTest::newRow("tags and every later check off")
         << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK" << false;
     QTest::newRow("control numbers do not count")
-        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK,chkEgyediXML"
-        << false;
+        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK,chkEgyediXML" << false;
     QTest::newRow("later checks off, tags on") << "chkNotNull,chkFormat" << false;
   }
 
@@ -359,9 +357,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QCOMPARE(ui_->fileRequests.size(), size_t(1));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("Szöveges fájl (*.txt)|*.txt"));
-    QVERIFY2(QRegularExpression("^minta\\.2012_\\d{8}_\\d{6}$")
-                 .match(U(ui_->fileRequests[0].initialFile))
-                 .hasMatch(),
+    QVERIFY2(QRegularExpression("^minta\\.2012_\\d{8}_\\d{6}$").match(U(ui_->fileRequests[0].initialFile)).hasMatch(),
              ui_->fileRequests[0].initialFile.c_str());
     QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
     QVERIFY(!QFile::exists(chosen));

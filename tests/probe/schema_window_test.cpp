@@ -15,16 +15,16 @@
 #include <fstream>
 #include <memory>
 
-#include "probe/schema_window.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/program_path.h"
-#include "testsupport/recording_ui.h"
-#include "testsupport/test_document.h"
+#include "job_gate.h"
+#include "probe/schema_window.h"
 #include "qt/job_runner.h"
 #include "qt/wait_window.h"
-#include "job_gate.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/test_document.h"
 #include "window_test_support.h"
 
 using namespace varno;
@@ -148,8 +148,8 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     Run();
     const QString shown = dir_->path() + "/????????? ??";
     QCOMPARE(QString::fromStdString(Cp1250ToUtf8(ReadFile(PagePath()))),
-             QString::fromStdString(Cp1250ToUtf8(PageText(C(shown + "/rossz.xml"), C(shown + "/séma.xsd"),
-                                                          SchemaSuccessMessage()))));
+             QString::fromStdString(
+                 Cp1250ToUtf8(PageText(C(shown + "/rossz.xml"), C(shown + "/séma.xsd"), SchemaSuccessMessage()))));
     QCOMPARE(ui_->messages.size(), size_t(1));
     const QStringList verdict = U(ui_->messages[0].text).split("\n");
     QCOMPARE(verdict.value(2), QString("sor: 2"));

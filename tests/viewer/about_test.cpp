@@ -6,8 +6,8 @@
 
 #include "common/version.h"
 #include "version_config.h"
-#include "viewer/base_forms.h"
 #include "viewer/about_box.h"
+#include "viewer/base_forms.h"
 #include "viewer/widgets.h"
 #include "window_fixture.h"
 

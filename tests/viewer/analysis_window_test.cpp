@@ -484,7 +484,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(&w->Document(), m.Document());
     w->close();
     QTRY_VERIFY(m.ShownAnalysisWindow() == nullptr);  // deleted on close
-    m.UpdateButtons(true);  // cleared: closing asks nothing
+    m.UpdateButtons(true);                            // cleared: closing asks nothing
   }
 
  private:

@@ -29,12 +29,11 @@ class FakeItemExport : public varno::viewer::ItemExportModule {
     items->LoadFrom(tet);
     return items;
   }
-  bool ExportLedgerItems(varno::LoadedDocument& document, const std::string& path, varno::WorkbookKind kind,
-                         bool open, varno::Feedback&) override {
+  bool ExportLedgerItems(varno::LoadedDocument& document, const std::string& path, varno::WorkbookKind kind, bool open,
+                         varno::Feedback&) override {
     exports << QString::fromStdString(document.SchemaVersion()) + "|" +
                    QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" +
-                   QString::fromLatin1(varno::FormatOf(kind).Name) + "|" +
-                   (open ? "1" : "0");
+                   QString::fromLatin1(varno::FormatOf(kind).Name) + "|" + (open ? "1" : "0");
     if (!exportResult) return false;
     QFile f(QString::fromStdString(varno::Cp1250ToUtf8(path)));
     f.open(QIODevice::WriteOnly);

@@ -32,19 +32,19 @@
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/memtable.h"
-#include "qt/job_runner.h"
-#include "qt/wait_window.h"
-#include "testsupport/recording_ui.h"
 #include "common/version.h"
 #include "doc_builder.h"
 #include "export/excel_automation.h"
 #include "export/mem_to_xls.h"
 #include "item_export_fixture.h"
 #include "job_gate.h"
+#include "qt/job_runner.h"
+#include "qt/wait_window.h"
+#include "testsupport/recording_ui.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
-#include "viewer/export_module.h"
 #include "viewer/about_box.h"
+#include "viewer/export_module.h"
 #include "viewer/record_browser.h"
 #include "window_fixture.h"
 
@@ -476,7 +476,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Child<QLabel>(w, "lIdoszakok")->text(), QStringLiteral("2 rekord"));
     QCOMPARE(RowShown(w, LedgerTableId::Rogzito), rogzitok);
     QCOMPARE(RowShown(w, LedgerTableId::AfaKulcs), afak);
-    QVERIFY(RowShown(w, LedgerTableId::FkNaplo) && RowShown(w, LedgerTableId::FkTet) && RowShown(w, LedgerTableId::Idoszak));
+    QVERIFY(RowShown(w, LedgerTableId::FkNaplo) && RowShown(w, LedgerTableId::FkTet) &&
+            RowShown(w, LedgerTableId::Idoszak));
     if (rogzitok) QCOMPARE(Child<QLabel>(w, "lRogzitok")->text(), QStringLiteral("2 rekord"));
     if (afak) QCOMPARE(Child<QLabel>(w, "lAfak")->text(), QStringLiteral("2 rekord"));
 
@@ -574,10 +575,8 @@ class MainWindowTest : public QObject {
     Child<QPushButton>(w, "btnVissza")->click();
     QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QVERIFY(Child<QLabel>(w, "lXMLVerzio")->text().isEmpty() &&
-            Child<QLabel>(w, "lLetrehozva")->text().isEmpty() &&
-            Child<QLabel>(w, "lProgramNev")->text().isEmpty() &&
-            Child<QLabel>(w, "lProgramVerzio")->text().isEmpty());
+    QVERIFY(Child<QLabel>(w, "lXMLVerzio")->text().isEmpty() && Child<QLabel>(w, "lLetrehozva")->text().isEmpty() &&
+            Child<QLabel>(w, "lProgramNev")->text().isEmpty() && Child<QLabel>(w, "lProgramVerzio")->text().isEmpty());
     QVERIFY(Child<QLineEdit>(w, "eFilePath2")->text().isEmpty());
     QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->text(), xml);
 
@@ -1202,8 +1201,7 @@ class MainWindowTest : public QObject {
   void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
     // An export to a folder that cannot be written throws from the export module.
     struct Throwing : FakeItemExport {
-      bool ExportLedgerItems(LoadedDocument&, const std::string&, WorkbookKind, bool,
-                             Feedback& feedback) override {
+      bool ExportLedgerItems(LoadedDocument&, const std::string&, WorkbookKind, bool, Feedback& feedback) override {
         feedback.WaitShow("x", "", 10, true);
         throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
       }

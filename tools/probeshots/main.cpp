@@ -20,9 +20,9 @@
 #include <cstdio>
 
 #include "probe/application.h"
+#include "probe/checker_window.h"
 #include "probe/event_list.h"
 #include "probe/schema_window.h"
-#include "probe/checker_window.h"
 #include "probe/source_view.h"
 #include "qt/job_runner.h"
 #include "qt/qt_ui.h"
@@ -76,7 +76,8 @@ void PictureSchemaWindow(TfrmFo& w) {
       auto* waitShot = new QTimer(&schema);
       QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
         varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
-        if (wait == nullptr || !wait->isVisible() || wait->findChild<QProgressBar*>("ProgressBar1")->value() == 0) return;
+        if (wait == nullptr || !wait->isVisible() || wait->findChild<QProgressBar*>("ProgressBar1")->value() == 0)
+          return;
         if (Save(wait, QStringLiteral("probe_schema_wait"))) waitShot->stop();
       });
       waitShot->start(20);
