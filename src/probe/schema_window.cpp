@@ -11,6 +11,8 @@
 #include <cstdio>
 
 #include "checker/findings.h"
+#include "checker/schema_choice.h"
+#include "probe/probe_style.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
@@ -84,7 +86,19 @@ void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
 
 void TfrmCheckWithXSD::FormShow() {
   PagePath = ProgramFolder() + kValidatorPageName;
-  ui_->eXSD->setText(QString::fromLatin1(kDefaultSchema));
+  std::string schema = kDefaultSchema;
+  if (const std::string document = DocumentOfField(); !document.empty()) {
+    try {
+      schema = ChooseSchema(document, feedback_).schema;
+    } catch (const Cancelled&) {
+    }
+  }
+  ui_->eXSD->setText(QString::fromLatin1(schema));
+}
+
+std::string TfrmCheckWithXSD::DocumentOfField() const {
+  const std::string url = ToUrl(ToPath(ui_->eXML->text()));
+  return url.empty() ? std::string() : ResolvePageUrl(url, ExtractFilePath(PagePath));
 }
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {

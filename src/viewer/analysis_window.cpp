@@ -70,7 +70,7 @@ constexpr int64_t kLastSecondOfDay = 24 * 3600 - 1;
 
 // ---------------------------------------------------------------- texts
 
-QString Money(Amount a) { return Q(AmountDisplay(a)); }
+QString Money(Amount a) { return Q(CurrencyDisplay(a)); }
 
 QString DayText(int32_t day) {
   if (day == kNoDay) return QString();
@@ -210,7 +210,7 @@ std::unique_ptr<MemTable> CopyItems(const MemTable& table, const std::vector<int
       switch (table.Field(f).type) {
         case FieldType::Integer: out->FieldSetInteger(f, table.GetInteger(row, f)); break;
         case FieldType::String: out->FieldSetString(f, table.GetString(row, f)); break;
-        case FieldType::Currency: out->FieldSetFloat(f, table.GetFloat(row, f)); break;
+        case FieldType::Currency: out->FieldSetCurrency(f, table.GetCurrency(row, f)); break;
         case FieldType::Date:
         case FieldType::DateTime: out->FieldSetDateTime(f, table.GetFloat(row, f)); break;
       }
@@ -553,10 +553,13 @@ void AnalysisWindow::Recompute() {
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
+  // Last year's trial balance, when one was loaded: the accounts new this year.
+  const std::optional<TrialBalance> prior = priorBalance_;
   RunStep(
-      [document, s](Feedback& feedback) {
+      [document, s, prior](Feedback& feedback) {
         auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
-        auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, feedback));
+        auto report = std::make_shared<AnalysisReport>(
+            RunAnalyses(*view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
         return Result(std::move(view), std::move(report));
       },
       [this, s](std::optional<Result> result) {
@@ -663,19 +666,21 @@ void AnalysisWindow::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
   auto* tests = static_cast<ResultModel*>(testsModel_);
   const JournalTestSettings testSettings = reportSettings_.tests;
   tests->Reset({{QStringLiteral("Teszt")},
-                {QStringLiteral("Tételek száma"), true},
-                {QStringLiteral("Összeg"), true},
-                {QStringLiteral("Beállítás")}},
-               kJournalTestCount, [report, testSettings](int row, int column) -> QString {
-                 const JournalTestId id = kJournalTestIds[row];
-                 const ItemList& items = JournalTestItems(report->tests, id);
-                 switch (column) {
-                   case 0: return Q(JournalTestCaption(id));
-                   case 1: return Count(items.count);
-                   case 2: return Money(items.total);
-                   default: return Q(JournalTestSettingsText(id, testSettings));
-                 }
-               });
+                  {QStringLiteral("Tételek száma"), true},
+                  {QStringLiteral("Összeg"), true},
+                  {QStringLiteral("Beállítás")}},
+                 kJournalTestCount, [report, testSettings](int row, int column) -> QString {
+                   const JournalTestId id = kJournalTestIds[row];
+                   const ItemList& items = JournalTestItems(report->tests, id);
+                   if (column != 0 && !items.ran)  // no figures for a test that did not run
+                     return column == 3 ? Q(JournalTestNotRunText(report->tests, id)) : QString();
+                   switch (column) {
+                     case 0: return Q(JournalTestCaption(id));
+                     case 1: return Count(items.count);
+                     case 2: return Money(items.total);
+                     default: return Q(JournalTestSettingsText(id, testSettings));
+                   }
+                 });
   FitColumns(ui_->testsGrid);
 }
 

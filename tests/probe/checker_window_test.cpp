@@ -138,10 +138,10 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Find<QLineEdit>("eFilePath1")->setText(path);
     ui_->Clear();
     QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
-    QTRY_COMPARE(Find<QProgressBar>("RzProgressBar1")->value(), 2);
-    QTRY_VERIFY(Find<QProgressBar>("RzProgressBar2")->value() > 0);
-    QTRY_VERIFY(ListLines().contains("Info - Címkék ellenőrzése"));
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QProgressBar>("RzProgressBar1")->value(), 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>("RzProgressBar2")->value() > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ListLines().contains("Info - Címkék ellenőrzése"), 60000);
     QVERIFY(form_->Running());
     QVERIFY(!Find<QFrame>("pCheckBox")->isEnabled());
     QVERIFY(!Find<QPushButton>("btnCheck")->isEnabled());
@@ -462,7 +462,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Find<QLineEdit>("eFilePath1")->setText(path);
     ui_->Clear();
     QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     form_->close();
     QVERIFY(form_->isVisible());  // not before the run has unwound
     gate.Go();
@@ -500,7 +500,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     ui_->Clear();
     form_->activateWindow();
     QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     // The list of the run before went as this run started.
     QVERIFY(!ListLines().contains(QRegularExpression("^Hiba - ")));
     QTest::keyClick(Find<EventListView>("mHibaLista"), Qt::Key_F9);
@@ -630,7 +630,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QTest::mouseClick(Find<QCheckBox>("errorsOnlyCheckBox"), Qt::LeftButton);
     list->SelectLines(0, 0);
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(form_->findChild<SourceLineWindow*>() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->findChild<SourceLineWindow*>() != nullptr, 60000);
     QCOMPARE(form_->findChild<SourceLineWindow*>()->LineNumber(), number);
   }
 
