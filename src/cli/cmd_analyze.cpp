@@ -23,7 +23,6 @@
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
 #include "analysis/settings_table.h"
-#include "analysis/test_settings.h"
 #include "cli/analysis_json.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
@@ -45,74 +44,24 @@ using namespace varno::analysis;
 
 constexpr const char* kUsage = "analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]";
 
-bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > max) return false;
-  value = v;
-  return true;
-}
-
-bool ParseClock(std::string_view text, int32_t& seconds) {
-  int h = 0, m = 0, s = 0;
-  char extra = 0;
-  const std::string t(text);
-  const int got = std::sscanf(t.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &extra);
-  if (got != 2 && got != 3) return false;
-  if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 59 || (h == 24 && (m != 0 || s != 0))) return false;
-  seconds = h * 3600 + m * 60 + s;
-  return true;
-}
-
-// The choices of a setting as the command line names them: "a, b<last>c"; with
-// `markDefault` the default one says so.
-std::string ChoiceList(const TestSettingInfo& info, const char* last, bool markDefault = false) {
-  std::string list;
-  for (const SettingChoice& c : info.Choices) {
-    if (!list.empty()) list += &c == &info.Choices.back() ? last : ", ";
-    list += CliValueText(info, c.Value);
-    if (markDefault && c.Value == DefaultOf(info)) list += " (default)";
-  }
-  return list;
-}
-
-// What an option of a setting takes, in the words of its error message.
-std::string NumberWords(const TestSettingInfo& info) {
-  switch (info.Id) {
-    case TestSetting::LateDays: return "napok száma";
-    case TestSetting::RoundMinimum: return "összeg";
-    case TestSetting::RoundMultiple: return ChoiceList(info, " vagy ");
-    default: return "szám";
-  }
-}
-
-// "(default 30)": the setting's default as the command line writes it.
-std::string Default(TestSetting setting) {
-  const TestSettingInfo& info = InfoOf(setting);
-  return "default " + CliValueText(info, DefaultOf(info));
-}
-
 struct Options {
   std::string file, out, prior, account;
   bool json = false, force = false;
   // The settings as given; Apply reads them into `settings`.
-  std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
-      largest;
-  bool perPeriod = false, seriesByPrefix = false;
-  // The settings of AnalysisSettingRows(), as given (empty when not).
+  std::string openingPrefix, openingJournals;
+  bool perPeriod = false;
+  // The settings of AnalysisSettingRows() with an option, as given (empty when
+  // not; "1" for a switch given).
   std::vector<std::string> tableSettings = std::vector<std::string>(AnalysisSettingRows().size());
+  std::vector<char> switches = std::vector<char>(AnalysisSettingRows().size());
   AnalysisSettings settings;
 };
 
 // Reads the settings given into o.settings; returns an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
-  int64_t n = 0;
   if (o.out.empty()) return UsageError(kUsage, "hiányzik: --output");
   if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
-  o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
   if (!o.openingPrefix.empty()) {
     o.settings.opening.namePrefix = Utf8ToCp1250(o.openingPrefix);
     o.settings.opening.codes.clear();
@@ -133,43 +82,11 @@ std::optional<int> Apply(Options& o) {
       from = comma + 1;
     }
   }
-  JournalTestSettings& t = o.settings.tests;
-  if (!o.weekendDate.empty()) {
-    const TestSettingInfo& info = InfoOf(TestSetting::WeekendDate);
-    const std::optional<int64_t> v = ChoiceOfCliName(info, o.weekendDate);
-    if (!v) return UsageError(kUsage, std::string(info.CliOption) + ": hibás érték (" + ChoiceList(info, " vagy ") + ")");
-    info.Set(t, *v);
-  }
-  if (!o.workHours.empty()) {
-    const std::string_view v = o.workHours;
-    const size_t dash = v.find('-');
-    int32_t from = 0, to = 0;
-    const TestSettingInfo& start = InfoOf(TestSetting::WorkdayStart);
-    const TestSettingInfo& end = InfoOf(TestSetting::WorkdayEnd);
-    if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to) ||
-        from > to || !Allowed(start, from) || !Allowed(end, to))
-      return UsageError(kUsage, std::string(start.CliOption) + ": hibás érték (ÓÓ:PP-ÓÓ:PP)");
-    start.Set(t, from);
-    end.Set(t, to);
-  }
-  // The settings given as a number, with what the number is.
-  const std::pair<TestSetting, const std::string*> numbers[] = {
-      {TestSetting::LateDays, &o.lateDays},           {TestSetting::RoundMinimum, &o.roundMin},
-      {TestSetting::RoundMultiple, &o.roundMultiple}, {TestSetting::RarePairBelow, &o.rareBelow},
-      {TestSetting::LargestCount, &o.largest},
-  };
-  for (const auto& [setting, text] : numbers) {
-    if (text->empty()) continue;
-    const TestSettingInfo& info = InfoOf(setting);
-    if (!ParseCount(*text, info.Max, n) || !Allowed(info, n))
-      return UsageError(kUsage, std::string(info.CliOption) + ": hibás érték (" + NumberWords(info) + ")");
-    info.Set(t, n);
-  }
-  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
-    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    const size_t k = static_cast<size_t>(row.id);
+    if (o.switches[k]) row.set(o.settings, 1);
     std::string error;
-    if (!o.tableSettings[k].empty() &&
-        !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
+    if (!o.tableSettings[k].empty() && !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
       return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
   }
   return std::nullopt;
@@ -352,56 +269,22 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->group(tb);
   app.add_flag("--per-period", o->perPeriod, "One turnover column pair per period")->group(tb);
 
-  const char* const je = "Journal-entry tests";
-  const TestSettingInfo& weekend = InfoOf(TestSetting::WeekendDate);
-  app.add_option(weekend.CliOption, o->weekendDate, ChoiceList(weekend, " or ", true))
-      ->option_text("WHICH")
-      ->check(NonEmpty("document, recorded or both"))
-      ->group(je);
-  app.add_option(InfoOf(TestSetting::WorkdayStart).CliOption, o->workHours,
-                 "Recording outside counts as after hours (" + Default(TestSetting::WorkdayStart) + "-" +
-                     CliValueText(InfoOf(TestSetting::WorkdayEnd), DefaultOf(InfoOf(TestSetting::WorkdayEnd))) + ")")
-      ->option_text("HH:MM-HH:MM")
-      ->check(NonEmpty("HH:MM-HH:MM"))
-      ->group(je);
-  app.add_option(InfoOf(TestSetting::LateDays).CliOption, o->lateDays,
-                 "Recorded more than N days after the document date (" + Default(TestSetting::LateDays) +
-                     "; after its period's end always counts)")
-      ->option_text("N")
-      ->check(NonEmpty("a number of days"))
-      ->group(je);
-  app.add_option(InfoOf(TestSetting::RoundMinimum).CliOption, o->roundMin,
-                 "Round amounts: at least N in absolute value (" + Default(TestSetting::RoundMinimum) + ")")
-      ->option_text("N")
-      ->check(NonEmpty("an amount"))
-      ->group(je);
-  const TestSettingInfo& multiple = InfoOf(TestSetting::RoundMultiple);
-  app.add_option(multiple.CliOption, o->roundMultiple,
-                 "Round amounts: whole multiples of N, " + ChoiceList(multiple, " or ") + " (" + Default(TestSetting::RoundMultiple) + ")")
-      ->option_text("N")
-      ->check(NonEmpty("a positive whole number"))
-      ->group(je);
-  app.add_flag(InfoOf(TestSetting::SeriesByPrefix).CliOption, o->seriesByPrefix,
-               "Document numbers: one series per journal and prefix (default: per journal)")
-      ->group(je);
-  app.add_option(InfoOf(TestSetting::RarePairBelow).CliOption, o->rareBelow,
-                 "Rare account pairs: seen fewer than N times (" + Default(TestSetting::RarePairBelow) + ")")
-      ->option_text("N")
-      ->check(NonEmpty("a number"))
-      ->group(je);
-  app.add_option(InfoOf(TestSetting::LargestCount).CliOption, o->largest,
-                 "The N largest items (" + Default(TestSetting::LargestCount) + ")")
-      ->option_text("N")
-      ->check(NonEmpty("a number"))
-      ->group(je);
-  const char* const more = "Strata and more journal-entry tests";
-  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
-    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
-    app.add_option(row.option, o->tableSettings[k],
-                   std::string(row.help) + " (default " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")")
+  // The settings of the tests and strata, in their groups; the help adds the
+  // choices and the default.
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    if (!row.option) continue;  // given by the option of another row
+    const size_t k = static_cast<size_t>(row.id);
+    if (!row.valueName) {
+      app.add_flag(row.option, o->switches[k], row.help)->group(row.group);
+      continue;
+    }
+    std::string help = std::string(row.help) + " (";
+    if (!row.choices.empty()) help += Cp1250ToUtf8(ChoiceListText(row, " or ")) + "; ";
+    help += "default " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")";
+    app.add_option(row.option, o->tableSettings[k], help)
         ->option_text(row.valueName)
         ->check(NonEmpty("a value"))
-        ->group(more);
+        ->group(row.group);
   }
   app.footer(
       "Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or SIGTERM (an "

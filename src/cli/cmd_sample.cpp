@@ -30,6 +30,7 @@
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
+#include "export/export_formats.h"
 #include "common/textutil.h"
 #include "export/mem_to_xls.h"
 #include "common/currency.h"
@@ -100,8 +101,7 @@ bool ParseBookValue(const std::string& text, std::optional<Amount>& v) {
 // Reads the options given into o.parameters and o.filters; an exit code when one
 // is wrong.
 std::optional<int> Apply(Options& o) {
-  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
-    return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
+  if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
   SamplingParameters& p = o.parameters;
   for (int i = 0; i < kSamplingSettingCount; ++i) {
     const S s = static_cast<S>(i);

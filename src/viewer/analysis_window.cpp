@@ -38,7 +38,7 @@
 
 #include "analysis/calendar.h"
 #include "analysis/report_workbook.h"
-#include "analysis/test_settings.h"
+#include "analysis/settings_table.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -293,18 +293,19 @@ QString BenfordSummary(const BenfordTest& t) {
 
 // ---------------------------------------------------------------- settings file
 
-void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
+void LoadAnalysisSettings(UserRegistry& registry, AnalysisSettings& s) {
   // A value the setting does not allow is passed over: the setting keeps its default.
-  for (const TestSettingInfo& info : TestSettingInfos())
-    if (const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, info.Key); v && Allowed(info, *v))
-      info.Set(s, *v);
+  for (const AnalysisSettingRow& row : AnalysisSettingRows())
+    if (row.fileKey)
+      if (const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, row.fileKey); v && Allowed(row, *v))
+        row.set(s, *v);
 }
 
-void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) {
+void SaveAnalysisSettings(UserRegistry& registry, const AnalysisSettings& s) {
   if (!registry.OpenKey(kSettingsKey)) return;  // not remembered; the run goes on
   // Every allowed value is a 32-bit one (the settings file's values).
-  for (const TestSettingInfo& info : TestSettingInfos())
-    registry.WriteInteger(kSettingsKey, info.Key, static_cast<uint32_t>(info.Get(s)));
+  for (const AnalysisSettingRow& row : AnalysisSettingRows())
+    if (row.fileKey) registry.WriteInteger(kSettingsKey, row.fileKey, static_cast<uint32_t>(row.get(s)));
 }
 
 // ---------------------------------------------------------------- construction
@@ -321,7 +322,7 @@ AnalysisWindow::AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInt
     ownRegistry_ = std::make_unique<UserRegistryFile>();
     registry_ = ownRegistry_.get();
   }
-  LoadAnalysisSettings(*registry_, settings_.tests);
+  LoadAnalysisSettings(*registry_, settings_);
   setWindowTitle(QStringLiteral("Elemzések – ") + FromPath(ExtractFileName(document_->Path)));
   SetDefaultSize(900, 640);
   ui_->setupUi(ClientArea());
@@ -413,11 +414,12 @@ void AnalysisWindow::ConnectPriorTab() {
 void AnalysisWindow::SetUpSettingControls() {
   // The form lays the controls out; the settings name them and give their
   // captions, limits and choices.
-  for (const TestSettingInfo& info : TestSettingInfos()) {
-    QWidget* control = ClientArea()->findChild<QWidget*>(QString::fromLatin1(info.Control));
-    if (!control) throw Error(std::string("The analysis window has no control ") + info.Control);
-    settingControls_[static_cast<size_t>(info.Id)] = control;
-    const QString caption = QString::fromUtf8(info.CaptionUtf8);
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    if (!row.control) continue;  // the window does not show it
+    QWidget* control = ClientArea()->findChild<QWidget*>(QString::fromLatin1(row.control));
+    if (!control) throw Error(std::string("The analysis window has no control ") + row.control);
+    settingControls_[static_cast<size_t>(row.id)] = control;
+    const QString caption = QString::fromUtf8(row.caption);
     if (auto* check = qobject_cast<QCheckBox*>(control)) {
       check->setText(caption);
     } else {
@@ -425,33 +427,33 @@ void AnalysisWindow::SetUpSettingControls() {
         if (label->buddy() == control) label->setText(caption);
     }
     if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-      spin->setRange(static_cast<int>(info.Min), static_cast<int>(info.Max));
+      spin->setRange(static_cast<int>(row.min), static_cast<int>(row.max));
     } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
-      time->setTimeRange(QTime(0, 0).addSecs(static_cast<int>(info.Min)),
-                         QTime(0, 0).addSecs(static_cast<int>(std::min(info.Max, kLastSecondOfDay))));
+      time->setTimeRange(QTime(0, 0).addSecs(static_cast<int>(row.min)),
+                         QTime(0, 0).addSecs(static_cast<int>(std::min(row.max, kLastSecondOfDay))));
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
       combo->clear();
-      for (const SettingChoice& c : info.Choices)
-        combo->addItem(c.CaptionUtf8 ? QString::fromUtf8(c.CaptionUtf8) : Count(c.Value));
+      for (const SettingChoice& c : row.choices)
+        combo->addItem(c.caption ? QString::fromUtf8(c.caption) : Count(c.value));
     }
   }
 }
 
 void AnalysisWindow::ShowSettings() {
-  const JournalTestSettings& s = settings_.tests;
   ui_->openingJournalsEdit->setText(Q(settings_.opening.namePrefix));
   ui_->perPeriodCheck->setChecked(settings_.trialBalance.perPeriod);
-  for (const TestSettingInfo& info : TestSettingInfos()) {
-    QWidget* control = settingControls_[static_cast<size_t>(info.Id)];
-    const int64_t v = info.Get(s);
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    QWidget* control = settingControls_[static_cast<size_t>(row.id)];
+    if (!control) continue;
+    const int64_t v = row.get(settings_);
     if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-      spin->setValue(static_cast<int>(std::clamp(v, info.Min, info.Max)));
+      spin->setValue(static_cast<int>(std::clamp(v, row.min, row.max)));
     } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
       time->setTime(QTime(0, 0).addSecs(static_cast<int>(std::min(v, kLastSecondOfDay))));
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
       const auto c =
-          std::find_if(info.Choices.begin(), info.Choices.end(), [v](const SettingChoice& x) { return x.Value == v; });
-      combo->setCurrentIndex(c == info.Choices.end() ? 0 : static_cast<int>(c - info.Choices.begin()));
+          std::find_if(row.choices.begin(), row.choices.end(), [v](const SettingChoice& x) { return x.value == v; });
+      combo->setCurrentIndex(c == row.choices.end() ? 0 : static_cast<int>(c - row.choices.begin()));
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
       check->setChecked(v != 0);
     }
@@ -463,17 +465,18 @@ void AnalysisWindow::TakeSettings() {
   s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
   s.opening.codes.clear();
   s.trialBalance.perPeriod = ui_->perPeriodCheck->isChecked();
-  for (const TestSettingInfo& info : TestSettingInfos()) {
-    QWidget* control = settingControls_[static_cast<size_t>(info.Id)];
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    QWidget* control = settingControls_[static_cast<size_t>(row.id)];
+    if (!control) continue;
     if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-      info.Set(s.tests, spin->value());
+      row.set(s, spin->value());
     } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
-      info.Set(s.tests, QTime(0, 0).secsTo(time->time()));
+      row.set(s, QTime(0, 0).secsTo(time->time()));
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-      const int i = std::clamp(combo->currentIndex(), 0, static_cast<int>(info.Choices.size()) - 1);
-      info.Set(s.tests, info.Choices[static_cast<size_t>(i)].Value);
+      const int i = std::clamp(combo->currentIndex(), 0, static_cast<int>(row.choices.size()) - 1);
+      row.set(s, row.choices[static_cast<size_t>(i)].value);
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-      info.Set(s.tests, check->isChecked() ? 1 : 0);
+      row.set(s, check->isChecked() ? 1 : 0);
     }
   }
   settings_ = s;
@@ -568,7 +571,7 @@ void AnalysisWindow::Recompute() {
         settings_ = s;
         reportSettings_ = s;
         lastLedger_.reset();
-        SaveAnalysisSettings(*registry_, s.tests);
+        SaveAnalysisSettings(*registry_, s);
         ShowReport();
       });
 }

@@ -20,7 +20,7 @@
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
-#include "analysis/test_settings.h"
+#include "analysis/settings_table.h"
 #include "common/feedback.h"
 #include "qt/job_runner.h"
 #include "varnoxml/document.h"
@@ -43,8 +43,8 @@ class TXML_frmMemTableRecords;
 // The thresholds of the journal-entry tests as the per-user settings file keeps
 // them (registry-style key and dword values). Values that are missing or out of
 // range keep what `settings` holds.
-void LoadAnalysisSettings(UserRegistry& registry, analysis::JournalTestSettings& settings);
-void SaveAnalysisSettings(UserRegistry& registry, const analysis::JournalTestSettings& settings);
+void LoadAnalysisSettings(UserRegistry& registry, analysis::AnalysisSettings& settings);
+void SaveAnalysisSettings(UserRegistry& registry, const analysis::AnalysisSettings& settings);
 
 class AnalysisWindow : public T_frm1max1 {
   Q_OBJECT
@@ -96,7 +96,7 @@ class AnalysisWindow : public T_frm1max1 {
   void ConnectTestsTab();
   void ConnectBenfordTab();
   void ConnectPriorTab();
-  // The settings' controls: captions, limits and choices from TestSettingInfos.
+  // The settings' controls: captions, limits and choices from AnalysisSettingRows.
   void SetUpSettingControls();
   void ShowSettings();
   void TakeSettings();
@@ -116,7 +116,7 @@ class AnalysisWindow : public T_frm1max1 {
   void SetWorking(bool working);
 
   std::unique_ptr<Ui::AnalysisWindow> ui_;
-  std::array<QWidget*, analysis::kTestSettingCount> settingControls_{};  // by TestSetting
+  std::array<QWidget*, analysis::kAnalysisSettingCount> settingControls_{};  // by AnalysisSettingId; null: not shown
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
   UserRegistry* registry_;
