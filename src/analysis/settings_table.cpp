@@ -140,7 +140,8 @@ bool ParseClock(std::string_view text, int64_t& seconds) {
 
 std::string ClockText(int64_t seconds) {
   char clock[16];
-  std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60));
+  std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60));
   return clock;
 }
 

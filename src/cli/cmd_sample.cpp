@@ -26,14 +26,14 @@
 #include "cli/header_json.h"
 #include "cli/json_output.h"
 #include "common/codepage.h"
+#include "common/currency.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
-#include "export/export_formats.h"
 #include "common/textutil.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
-#include "common/currency.h"
 
 namespace varno::cli {
 namespace {
