@@ -244,6 +244,27 @@ std::string AnalysisSettingText(const AnalysisSettingRow& row, const AnalysisSet
   }
 }
 
+std::optional<SettingProblem> CheckAnalysisSettings(const AnalysisSettings& settings) {
+  for (const AnalysisSettingRow& row : kRows) {
+    if (!row.get) continue;  // not a number: checked as it is read
+    const int64_t v = row.get(settings);
+    if (row.id == AnalysisSettingId::Threshold && !settings.tests.threshold) continue;  // follows the round minimum
+    if (!Allowed(row, v)) {
+      // "Késés, ha több napnál: 0 és 3660 közötti egész szám lehet."
+      std::string caption = W(row.caption);
+      caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+      if (!caption.empty() && caption.back() == ':') caption.pop_back();
+      const std::string allowed = row.choices.empty() ? Range(row) : ChoiceListText(row, " vagy ");
+      return SettingProblem{row.id, caption + ": " + allowed + W(" lehet.")};
+    }
+  }
+  const JournalTestSettings& t = settings.tests;
+  if (t.workdayEnd < t.workdayStart)
+    return SettingProblem{AnalysisSettingId::WorkdayEnd,
+                          W("A munkaidő vége nem lehet korábbi a kezdeténél (00:00 és 24:00 között).")};
+  return std::nullopt;
+}
+
 std::string AnalysisSettingDefaultText(const AnalysisSettingRow& row) {
   const std::string text = AnalysisSettingText(row, AnalysisSettings{});
   return text.empty() ? W("the round-amount minimum") : text;

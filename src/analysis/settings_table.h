@@ -86,6 +86,19 @@ std::string AnalysisSettingText(const AnalysisSettingRow& row, const AnalysisSet
 // The default in words for help texts (Windows-1250): the value, or what it follows.
 std::string AnalysisSettingDefaultText(const AnalysisSettingRow& row);
 
+// A setting the analyses cannot work with, and what is wrong with it (Windows-1250,
+// for a message box).
+struct SettingProblem {
+  AnalysisSettingId setting;
+  std::string text;
+};
+
+// The one check of the settings that the command line and the window both make
+// before a run: every number setting within its limits and one of its choices,
+// and working hours whose end is not before their start. The first problem
+// found; nothing when the settings can be used.
+std::optional<SettingProblem> CheckAnalysisSettings(const AnalysisSettings& settings);
+
 // The choices as the command line names them, "a, b<last>c" (Windows-1250).
 std::string ChoiceListText(const AnalysisSettingRow& row, const char* last);
 

@@ -354,10 +354,10 @@ ItemSheetColumns FindColumns(const SheetRow& headings) {
 
 }  // namespace
 
-void WriteWorkpaper(const std::string& path, const WorkpaperContent& content, Feedback& feedback) {
+void WriteWorkpaper(const WriteTarget& target, const WorkpaperContent& content, Feedback& feedback) {
   AnalysisWait wait(feedback, W("A mintavételi munkafüzet írása"),
                     StepsOf(static_cast<int64_t>(content.sample.items.size())));
-  std::unique_ptr<WorkbookWriter> book = CreateWorkbookWriter(WorkbookKind::Xlsx, path);
+  std::unique_ptr<WorkbookWriter> book = CreateWorkbookWriter(WorkbookKind::Xlsx, target);
   const std::string digest = WriteParameters(*book, content);
   WriteItems(*book, content, digest, feedback);
   struct EventPasses : SaveProgress {

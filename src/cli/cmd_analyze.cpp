@@ -28,6 +28,7 @@
 #include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_output.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
@@ -89,12 +90,19 @@ std::optional<int> Apply(Options& o) {
     if (!o.tableSettings[k].empty() && !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
       return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
   }
+  // The check of the window's settings too (each option above is within its limits already).
+  if (const auto problem = CheckAnalysisSettings(o.settings)) {
+    const AnalysisSettingRow& row = RowOf(problem->setting);
+    const char* option = row.option ? row.option : RowOf(AnalysisSettingId::WorkdayStart).option;
+    return UsageError(kUsage, std::string(option) + ": " + Cp1250ToUtf8(problem->text));
+  }
   return std::nullopt;
 }
 
 void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
                   const std::string& out) {
-  auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };
+  // Names come from the document: on a terminal their control characters are shown escaped.
+  auto u = [](const std::string& cp1250) { return ForStream(stdout, Cp1250ToUtf8(cp1250), false); };
   const TrialBalance& tb = r.trialBalance;
   const DebitCredit cum = tb.totals.Cumulated();
   std::printf("Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
@@ -129,7 +137,7 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
   if (ledger != nullptr)
     std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
-  std::printf("A jelentés elkészült: %s\n", out.c_str());
+  std::printf("A jelentés elkészült: %s\n", ForStream(stdout, out, false).c_str());
 }
 
 // Last year's trial balance with its document's tax number and path; its document
@@ -138,6 +146,7 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
 struct PriorBalance {
   std::optional<TrialBalance> balance;
   std::string taxNumber, file;
+  std::vector<FileIdentity> files;  // what it was read from
 };
 
 bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, PriorBalance& out) {
@@ -145,6 +154,7 @@ bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, Prio
   if (!p) return false;
   out.taxNumber = p->Header.CegAdatokRec.Adoszam;
   out.file = p->Path;
+  out.files = DocumentFiles(*p);
   return RunGuarded(feedback, [&] {
     const LedgerView view(*p->Ledger, o.settings.opening);
     out.balance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
@@ -164,7 +174,8 @@ int RunAnalyze(Options& o) {
   CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
   Feedback feedback(ui);
   const std::string& path = o.file;
-  const std::string& target = o.out;
+  // Without --force a file that appears at REPORT while the analyses run is kept too.
+  WriteTarget target(o.out, o.force, IdentitiesOf({o.file, o.prior}));
   int code = kExitFailed;
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
@@ -191,11 +202,7 @@ int RunAnalyze(Options& o) {
   };
 
   // Asked before any work, as the export asks; without --force the answer is No.
-  if (FileExists(target) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno analyze: %s már létezik; a --force felülírja\n", o.out.c_str());
-    return finish();
-  }
+  if (!OutputAllowed("analyze", target, true, feedback)) return finish();
 
   bool warnings = false;
   PriorBalance priorYear;  // first, when asked for
@@ -206,6 +213,8 @@ int RunAnalyze(Options& o) {
   if (!d) return finish();
   ReportHeader header = ReportHeaderOf(*d);
   header.priorFileName = ShownPath(priorYear.file);
+  for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
+  target.inputs.insert(target.inputs.end(), priorYear.files.begin(), priorYear.files.end());
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);

@@ -25,6 +25,7 @@
 #include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_output.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/currency.h"
 #include "common/error_handling.h"
@@ -34,6 +35,7 @@
 #include "common/textutil.h"
 #include "export/export_formats.h"
 #include "export/mem_to_xls.h"
+#include "varnoxml/load_step.h"
 
 namespace varno::cli {
 namespace {
@@ -247,7 +249,7 @@ void PrintSummary(const Population& pop, const SamplePlan& plan, const Sample& s
       if (item.key)
         std::printf("  %d  %s Ft\n", item.row + 1, Display(pop.bookValues[static_cast<size_t>(item.row)]).c_str());
   }
-  std::printf("A munkafüzet elkészült: %s\n", out.c_str());
+  std::printf("A munkafüzet elkészült: %s\n", ForStream(stdout, out, false).c_str());
 }
 
 int RunSample(Options& o) {
@@ -271,15 +273,14 @@ int RunSample(Options& o) {
     return code;
   };
 
-  // Asked before any work; without --force the answer is No.
-  if (FileExists(o.out) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno sample: %s már létezik; a --force felülírja\n", o.out.c_str());
-    return finish();
-  }
+  // Asked before any work; without --force the answer is No, and a file that
+  // appears at WORKPAPER while the sample is drawn is kept too.
+  WriteTarget target(o.out, o.force, IdentitiesOf({o.file}));
+  if (!OutputAllowed("sample", target, true, feedback)) return finish();
   bool warnings = false;
   std::optional<LoadedDocument> d = LoadCheckedDocument(o.file, feedback, warnings);
   if (!d) return finish();
+  for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
   if (!o.parameters.start && !o.parameters.seed) o.parameters.seed = DrawSeed();
 
   const bool done = RunGuarded(feedback, [&] {
@@ -293,7 +294,7 @@ int RunSample(Options& o) {
       feedback.ShowError(refusal.setting ? refusal.text + " (" + OptionOf(*refusal.setting) + ")" : refusal.text);
       return;
     }
-    WriteWorkpaper(o.out,
+    WriteWorkpaper(target,
                    WorkpaperContent{*d->Items, *population, o.filters, *plan, *sample, ReportHeaderOf(*d), NowText()},
                    feedback);
     code = warnings ? kExitWarnings : kExitOk;

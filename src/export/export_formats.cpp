@@ -10,7 +10,7 @@ namespace varno {
 
 namespace {
 
-std::unique_ptr<WorkbookWriter> NewXlsx(const std::string& path) { return NewXlsxWriter(path); }
+std::unique_ptr<WorkbookWriter> NewXlsx(const WriteTarget& target) { return NewXlsxWriter(target); }
 
 // clang-format off
 constexpr ExportFormat kFormats[] = {

@@ -23,8 +23,8 @@ struct ExportFormat {
   const char* OptionCaptionUtf8;  // "Excel 97-2003 (xls)"
   // Data rows of an item sheet; with the heading row this is the form's sheet limit.
   int RowsPerSheet;
-  // A writer of the format for the file at `path` (see CreateWorkbookWriter).
-  std::unique_ptr<WorkbookWriter> (*NewWriter)(const std::string& path);
+  // A writer of the format for the file at `target` (see CreateWorkbookWriter).
+  std::unique_ptr<WorkbookWriter> (*NewWriter)(const WriteTarget& target);
 };
 
 // The format of a kind text that names none, and the export page's first choice.

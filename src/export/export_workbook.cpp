@@ -48,8 +48,8 @@ void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
 
 }  // namespace
 
-TXlsxSeged::TXlsxSeged(WorkbookKind kind, const std::string& path)
-    : kind_(kind), book_(CreateWorkbookWriter(kind, path)) {}
+TXlsxSeged::TXlsxSeged(WorkbookKind kind, const WriteTarget& target)
+    : kind_(kind), book_(CreateWorkbookWriter(kind, target)) {}
 
 int TXlsxSeged::AddSheet(const std::string& name) {
   try {
@@ -113,10 +113,10 @@ void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColu
   }
 }
 
-int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, WorkbookKind kind,
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarget& target, WorkbookKind kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
-  TXlsxSeged seged(kind, path);
+  TXlsxSeged seged(kind, target);
   const int limit = rowsPerSheet > 0 ? rowsPerSheet : FormatOf(seged.Kind()).RowsPerSheet;
   WorkbookWriter& book = seged.Book();
 

@@ -15,8 +15,8 @@ namespace varno {
 // Holds the workbook being built.
 class TXlsxSeged {
  public:
-  // Throws FileError when nothing can be written at `path`.
-  TXlsxSeged(WorkbookKind kind, const std::string& path);
+  // Throws FileError when nothing can be written at `target`.
+  TXlsxSeged(WorkbookKind kind, const WriteTarget& target);
 
   // Appends a worksheet named `name` (Windows-1250) and returns its 0-based index;
   // -1 when the workbook refuses it (the error is swallowed: the first write to
@@ -32,16 +32,16 @@ class TXlsxSeged {
 };
 
 // Writes `table` (its visible fields; the cursor is moved and left past the last
-// row) with the header sheet of `header` to a new workbook of `kind` at `path`
+// row) with the header sheet of `header` to a new workbook of `kind` at `target`
 // (KindOfName turns the kind's text into it: "xls" the .xls form, any other text
 // .xlsx). With `showProgress` the wait window reports the writing. `rowCount` 0
 // plans the sheets for the table's row count. `rowsPerSheet` 0 fills every item
 // sheet up to the form's limit (ExportFormat::RowsPerSheet); tests
 // give a smaller number. Returns the number of item sheets (0 when there is no
 // row; the file is written then too). Errors of the writing (FileError, naming
-// the path) are not caught. A cancel (Cancelled, at a step of the wait window or
+// the path) are not caught; `target` says what may stand at the path. A cancel (Cancelled, at a step of the wait window or
 // while the file is saved) leaves no file behind and the old one in place.
-int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, WorkbookKind kind,
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarget& target, WorkbookKind kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet = 0);
 
 // The column width of a field by the width rule (characters; 0: none).

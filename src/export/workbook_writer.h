@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/safe_file.h"
+
 namespace varno {
 
 // The forms a workbook is written in; each one's extension, name and writer are
@@ -108,9 +110,9 @@ class WorkbookWriter {
 // Throws varno::Error for an infinite or NaN cell value.
 void CheckFinite(double value);
 
-// A writer of the kind for the file at `path`. Throws FileError naming the path
-// when the path is a folder or no file can be created in its folder.
-std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path);
+// A writer of the kind for the file at `target`. Throws FileError naming the path
+// when the target is refused (see ReplacingFile) or no file can be created in its folder.
+std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target);
 
 // Checks a sheet name against the rules above (`existing` are the names so far);
 // throws varno::Error.

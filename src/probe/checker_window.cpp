@@ -18,18 +18,19 @@
 #include <utility>
 
 #include "checker/findings.h"
+#include "probe/event_list.h"
+#include "probe/probe_style.h"
+#include "probe/schema_window.h"
+#include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
 #include "common/version.h"
-#include "probe/event_list.h"
-#include "probe/probe_style.h"
-#include "probe/schema_window.h"
-#include "probe/source_view.h"
 #include "qt/desktop_files.h"
 #include "qt/qt_ui.h"
+#include "qt/user_settings.h"
 #include "ui_checker_window.h"
 
 namespace varno::checker {
@@ -45,7 +46,7 @@ constexpr int kLineBarSteps = 1000;
 // The settings value of the folder of the last document.
 constexpr const char* kFolderKey = "Mappak/Dokumentum";
 
-QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
+UserSettings Settings() { return UserSettings(QStringLiteral("varnoprobe")); }
 
 // The schema version the document names (the text of its first <Verzio>, inside
 // <XMLAdatok>), read from its first 64 KiB; empty when none is found there.
@@ -198,7 +199,7 @@ void TfrmFo::SetAllChecks(bool on) {
 std::string TfrmFo::RememberedFolder() const { return varno::RememberedFolder(Settings(), QLatin1String(kFolderKey)); }
 
 void TfrmFo::RememberFolder(const std::string& document) {
-  QSettings settings = Settings();
+  UserSettings settings = Settings();
   RememberFolderOf(settings, QLatin1String(kFolderKey), document);
 }
 
@@ -278,7 +279,7 @@ void TfrmFo::btnCheckClick() {
   if (running_) return;
   const std::string path = ToPath(ui_->eFilePath1->text());
   if (!FileExists(path)) {
-    feedback_.ShowError(FileNotFoundText());
+    feedback_.ShowError(MissingFileText(path, FileNotFoundText()));
     ui_->eFilePath1->setFocus();
     return;
   }

@@ -44,6 +44,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
 #include "export/export_formats.h"
 #include "export/user_registry.h"
 #include "qt/qt_ui.h"
@@ -293,12 +294,15 @@ QString BenfordSummary(const BenfordTest& t) {
 
 // ---------------------------------------------------------------- settings file
 
-void LoadAnalysisSettings(UserRegistry& registry, AnalysisSettings& s) {
-  // A value the setting does not allow is passed over: the setting keeps its default.
+void LoadAnalysisSettings(UserRegistry& registry, AnalysisSettings& settings) {
+  // A value the setting does not allow is passed over; the values read are kept
+  // only when together they pass the check of a run.
+  AnalysisSettings s = settings;
   for (const AnalysisSettingRow& row : AnalysisSettingRows())
     if (row.fileKey)
       if (const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, row.fileKey); v && Allowed(row, *v))
         row.set(s, *v);
+  if (!CheckAnalysisSettings(s)) settings = s;
 }
 
 void SaveAnalysisSettings(UserRegistry& registry, const AnalysisSettings& s) {
@@ -553,6 +557,15 @@ void AnalysisWindow::Recompute() {
   const AnalysisSettings s = settings_;
   // The controls keep what was typed; the settings in force stay those of the shown results until the run ends.
   settings_ = previous;
+  // The same check as the command line's: settings it refuses do not run here either.
+  if (const std::optional<SettingProblem> problem = CheckAnalysisSettings(s)) {
+    feedback_.ShowError(problem->text);
+    QWidget* control = settingControls_[static_cast<size_t>(problem->setting)];
+    for (int tab = 0; tab < ui_->tabs->count(); ++tab)
+      if (ui_->tabs->widget(tab)->isAncestorOf(control)) ui_->tabs->setCurrentIndex(tab);
+    control->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
@@ -953,9 +966,11 @@ void AnalysisWindow::SaveWorkbook() {
   const std::string chosen = ExtractFileName(path);
   if (chosen.size() < extension.size() || LowerCase(chosen.substr(chosen.size() - extension.size())) != extension)
     path += extension;
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-    return;
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;
+  WriteTarget target(path, replace, DocumentFiles(*document_));
+  if (const auto prior = IdentityOf(priorFileName_); prior && prior_) target.inputs.push_back(*prior);
   ReportHeader header = ReportHeaderOf(*document_);
   if (prior_) header.priorFileName = ShownPath(priorFileName_);
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -967,9 +982,9 @@ void AnalysisWindow::SaveWorkbook() {
   const std::shared_ptr<const PriorYearComparison> prior =
       prior_ ? std::make_shared<const PriorYearComparison>(*prior_) : nullptr;
   RunStep(
-      [document, view, report, settings, header, ledger, prior, path](Feedback& feedback) {
+      [document, view, report, settings, header, ledger, prior, target](Feedback& feedback) {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
-        WriteAnalysisWorkbook(path, content, feedback);
+        WriteAnalysisWorkbook(target, content, feedback);
       },
       [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
 }
@@ -994,8 +1009,9 @@ void AnalysisWindow::LoadPrior(const std::string& path) {
     return;
   }
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     return;
   }
   const OpeningJournals opening = reportSettings_.opening;

@@ -116,7 +116,7 @@ class AnalysisWindow : public T_frm1max1 {
   void SetWorking(bool working);
 
   std::unique_ptr<Ui::AnalysisWindow> ui_;
-  std::array<QWidget*, analysis::kAnalysisSettingCount> settingControls_{};  // by AnalysisSettingId; null: not shown
+  std::array<QWidget*, analysis::kAnalysisSettingCount> settingControls_{};  // by AnalysisSettingId (where a refused value is corrected); null: not shown
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
   UserRegistry* registry_;

@@ -8,9 +8,9 @@ std::unique_ptr<MemTable> ExportDataModule::JoinLedgerItems(const LoadedDocument
   return varno::JoinLedgerItems(document, feedback);
 }
 
-bool ExportDataModule::ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
+bool ExportDataModule::ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
                                          bool openAfterExport, Feedback& feedback) {
-  return varno::ExportLedgerItems(document, path, kind, openAfterExport, excel_, feedback);
+  return varno::ExportLedgerItems(document, target, kind, openAfterExport, excel_, feedback);
 }
 
 }  // namespace varno::viewer

@@ -13,6 +13,7 @@ class Feedback;
 class MemTable;
 class SpreadsheetSession;
 struct LoadedDocument;
+struct WriteTarget;
 }  // namespace varno
 
 namespace varno::viewer {
@@ -23,9 +24,9 @@ class ItemExportModule {
   // Builds the flat item table of the document (the window puts it into the
   // document); null when it could not. Throws Cancelled when the user stops it.
   virtual std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) = 0;
-  // Writes the document's flat item table to a workbook of `kind` at `path` and,
+  // Writes the document's flat item table to a workbook of `kind` at `target` and,
   // when asked, opens it afterwards. True when at least one item sheet was written.
-  virtual bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind,
+  virtual bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
                                  bool openAfterExport, Feedback& feedback) = 0;
 };
 
@@ -37,7 +38,7 @@ class ExportDataModule : public ItemExportModule {
   explicit ExportDataModule(SpreadsheetSession& excel) : excel_(excel) {}
 
   std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) override;
-  bool ExportLedgerItems(LoadedDocument& document, const std::string& path, WorkbookKind kind, bool openAfterExport,
+  bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind, bool openAfterExport,
                          Feedback& feedback) override;
 
  private:
