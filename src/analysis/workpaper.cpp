@@ -123,6 +123,10 @@ void AddFilterRows(std::vector<ParameterRow>& rows, const PopulationFilters& f) 
   rows.push_back(TextRow(CaptionOf(S::Periods), JoinCodes(f.periods)));
   rows.push_back(OptionalAmountRow(CaptionOf(S::MinValue), f.minValue));
   rows.push_back(OptionalAmountRow(CaptionOf(S::MaxValue), f.maxValue));
+  rows.push_back(OptionalAmountRow(CaptionOf(S::Band) + W(" alja (a sávba tartozik)"),
+                                   f.band ? std::optional<Amount>(f.band->from) : std::nullopt));
+  rows.push_back(OptionalAmountRow(CaptionOf(S::Band) + W(" teteje (már nem tartozik a sávba)"),
+                                   f.band ? f.band->to : std::nullopt));
 }
 
 std::vector<ParameterRow> ParameterRows(const WorkpaperContent& c) {
