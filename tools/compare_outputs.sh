@@ -119,8 +119,10 @@ capture() {
       "analysis varnoview-analysis-shots minta_1011"; do
       read -r name tool base <<<"$shot"
       [ -x "$build/$tool" ] || continue
-      xvfb-run -a -s "-screen 0 1280x1024x24" "$build/$tool" "docs/$base.xml" "shots/$name" \
-        >"work/shots_$name.log" 2>&1 || echo "$tool failed on $base (see work/shots_$name.log)" >&2
+      # Each run with settings of its own (folders, recent documents, choices).
+      mkdir -p "work/config_$name"
+      XDG_CONFIG_HOME="$out/work/config_$name" xvfb-run -a -s "-screen 0 1280x1024x24" "$build/$tool" \
+        "docs/$base.xml" "shots/$name" >"work/shots_$name.log" 2>&1 || echo "$tool failed on $base (see work/shots_$name.log)" >&2
     done
   fi
   cd "$ROOT" || exit 2
