@@ -6,12 +6,12 @@
 // A run goes on a worker thread (WindowJobs). Its reports (bars, counter, new
 // event lines) go to the window through the job's queue and are shown at the
 // run's event passes and at the end of each check, what came meanwhile at
-// once. Meanwhile the
-// window's controls are disabled, except "Kilépés" (stops the run, then
-// closes) and "Mégse" (shown during a run; Esc presses it), which stops the run
-// and puts back the list of the run before.
+// once. Meanwhile the window's controls are disabled, except "Kilépés" (stops
+// the run, then closes) and "Mégse" (shown during a run; Esc presses it), which
+// stops the run and puts back the list of the run before.
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +20,7 @@
 #include "common/feedback.h"
 #include "qt/window_jobs.h"
 
+class QCheckBox;
 class QProgressBar;
 
 namespace Ui {
@@ -68,7 +69,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   // "Kilépés": closes the window (after stopping a run).
   void btnExitClick();
   // "Mégse" (Esc) during a run: stops it.
-  void btnMegseClick();
+  void StopClicked();
   // Any check box but the structure check: shows or hides the tag warning.
   void chkNotNullClick();
 
@@ -123,6 +124,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   void SetWaitCursor(bool on);
 
   std::unique_ptr<Ui::TfrmFo> ui_;
+  std::array<QCheckBox*, kCheckCount> checkBoxes_{};  // by Check
   Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;
