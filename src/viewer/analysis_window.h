@@ -5,28 +5,27 @@
 // law and the monthly turnover as charts, and last year's trial balance beside
 // this year's. "Munkafüzet mentése…" writes the report workbook.
 //
+// The window holds what the tabs share: the settings (analysis_settings_form),
+// the results, the document and the way its steps run; each tab is a unit of
+// its own (analysis_tab.h).
+//
 // Every analysis step runs on the window's WindowJobs with its wait window and
 // "Mégse"; the window's controls are disabled meanwhile, and a step that is
 // stopped leaves the window as it was. The window keeps the document it works on
 // alive while it is open; the main window is blocked meanwhile (the window is
 // modal to it), so nothing else reads or replaces the document's tables.
-#include <QPointer>
-#include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
+#include "analysis/journal_tests.h"
 #include "analysis/prior_year.h"
-#include "analysis/settings_table.h"
 #include "common/feedback.h"
 #include "qt/window_jobs.h"
 #include "varnoxml/document.h"
+#include "viewer/analysis_settings_form.h"
 #include "viewer/base_forms.h"
-
-class QAbstractTableModel;
 
 namespace Ui {
 class AnalysisWindow;
@@ -38,13 +37,12 @@ class UserRegistry;
 
 namespace varno::viewer {
 
+class BenfordTab;
+class MonthlyTab;
+class PriorYearTab;
+class TestsTab;
+class TrialBalanceTab;
 class TXML_frmMemTableRecords;
-
-// The thresholds of the journal-entry tests as the per-user settings file keeps
-// them (registry-style key and dword values). Values that are missing or out of
-// range keep what `settings` holds.
-void LoadAnalysisSettings(UserRegistry& registry, analysis::AnalysisSettings& settings);
-void SaveAnalysisSettings(UserRegistry& registry, const analysis::AnalysisSettings& settings);
 
 class AnalysisWindow : public T_frm1max1 {
   Q_OBJECT
@@ -63,7 +61,7 @@ class AnalysisWindow : public T_frm1max1 {
   // The results shown, once the analyses have run.
   const analysis::AnalysisReport* Report() const { return report_ ? report_.get() : nullptr; }
   const analysis::AnalysisSettings& Settings() const { return settings_; }
-  const analysis::PriorYearComparison* Prior() const { return prior_ ? &*prior_ : nullptr; }
+  const analysis::PriorYearComparison* Prior() const;
 
   // Runs the analyses with the settings the controls show (also when the window
   // is first shown).
@@ -91,50 +89,32 @@ class AnalysisWindow : public T_frm1max1 {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void SetUpControls();
-  void ConnectTrialBalanceTab();
-  void ConnectTestsTab();
-  void ConnectBenfordTab();
-  void ConnectPriorTab();
-  // The settings' controls: captions, limits and choices from AnalysisSettingRows.
-  void SetUpSettingControls();
-  void ShowSettings();
-  void TakeSettings();
-  void ShowReport();
-  void ShowTrialBalance(const std::shared_ptr<analysis::AnalysisReport>& report);
-  void ShowTests(const std::shared_ptr<analysis::AnalysisReport>& report);
-  void ShowBenford(const std::shared_ptr<analysis::AnalysisReport>& report);
-  void ShowMonthly(const analysis::TrialBalance& tb);
-  void ShowPrior();
-  void ShowItems(const QString& caption, std::vector<int32_t> positions);
-  void ShowItemTable(const QString& caption, int64_t count, MemTable& table);
-  void OpenRecorders();
+  friend class AnalysisTab;
 
+  // Shows the results in every tab.
+  void ShowReport();
   // Disables the tabs and the buttons while a step runs, and gives them back afterwards.
   void SetWorking(bool working);
 
   std::unique_ptr<Ui::AnalysisWindow> ui_;
-  std::array<QWidget*, analysis::kAnalysisSettingCount> settingControls_{};  // by AnalysisSettingId (where a refused value is corrected); null: not shown
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
   UserRegistry* registry_;
   std::unique_ptr<UserRegistry> ownRegistry_;
   analysis::AnalysisSettings settings_;
+  std::unique_ptr<AnalysisSettingsForm> settingsForm_;
   // The view the shown results were computed over (its opening journals) and the
   // results; both replaced together.
   std::shared_ptr<analysis::LedgerView> view_;
   std::shared_ptr<analysis::AnalysisReport> report_;
   analysis::AnalysisSettings reportSettings_;
-  // Last year's trial balance, its tax number and file, and the comparison shown.
-  std::optional<analysis::TrialBalance> priorBalance_;
-  std::string priorTaxNumber_, priorFileName_;
-  std::optional<analysis::PriorYearComparison> prior_;
-  std::optional<analysis::AccountLedger> lastLedger_;
   bool firstShow_ = true;
-  QAbstractTableModel* trialBalanceModel_ = nullptr;
-  QAbstractTableModel* testsModel_ = nullptr;
-  QAbstractTableModel* benfordModel_ = nullptr;
-  QAbstractTableModel* priorModel_ = nullptr;
+  // The tabs, in the order of the form's pages.
+  std::unique_ptr<TrialBalanceTab> trialBalanceTab_;
+  std::unique_ptr<TestsTab> testsTab_;
+  std::unique_ptr<BenfordTab> benfordTab_;
+  std::unique_ptr<MonthlyTab> monthlyTab_;
+  std::unique_ptr<PriorYearTab> priorYearTab_;
   // Last: it stops and waits for a running step before the rest goes.
   WindowJobs jobs_;
 };

@@ -18,6 +18,7 @@
 #include "analysis/amount.h"
 #include "analysis/analyses.h"
 #include "analysis/calendar.h"
+#include "analysis/item_copy.h"
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
 #include "analysis/settings_table.h"
@@ -415,6 +416,28 @@ TEST_F(HandLedger, BenfordCountsAndTheItemsBehindThem) {
   EXPECT_EQ(b.firstDigit.standOut.front(), 1);  // eight of fifteen against 30 %
 }
 
+// What the record browser shows of an item list: the rows at the positions, in
+// their order, with their values and their nulls; positions outside the table
+// are passed over.
+TEST_F(HandLedger, ItemsCopiedInTheOrderOfTheList) {
+  const MemTable& items = ItemTableOf(doc);
+  ASSERT_EQ(&items, d.tblFkTet);
+  const std::vector<int32_t> positions = {13, 2, 99, -1, 2};
+  const std::unique_ptr<MemTable> copy = CopyItems(items, positions, fb);
+  ASSERT_EQ(copy->RecordCount(), 3);
+  ASSERT_EQ(copy->FieldCount(), items.FieldCount());
+  const int tetid = items.FieldIndex("TETID"), partner = items.FieldIndex("PARTNER");
+  const int expected[] = {13, 2, 2};
+  for (int i = 0; i < 3; ++i) {
+    const int from = items.RowAt(expected[i]), to = copy->RowAt(i);
+    EXPECT_EQ(copy->GetInteger(to, tetid), items.GetInteger(from, tetid)) << i;
+    EXPECT_EQ(copy->IsNull(to, partner), items.IsNull(from, partner)) << i;
+  }
+  EXPECT_TRUE(copy->IsNull(copy->RowAt(0), partner));  // item 14 has no partner
+  EXPECT_EQ(copy->CurrentRow(), copy->RowAt(0));       // the browser stands on the first
+  EXPECT_FALSE(fb.WaitShown());
+}
+
 TEST(Benford, NoAmountOfTenOrMore) {
   LoadedDocument doc = EmptyDocument(SchemaFamily::V1000);
   AddRow(doc.Ledger->tblFkTet, {{"BIZID", 1}, {"TETID", 1}, {"TARTOZIK", 1}, {"KOVETEL", 2}, {"OSSZEG", 9.9999}});
@@ -503,6 +526,7 @@ TEST_F(HandLedger, CancelAtEveryCheckOfEveryStep) {
       {"analyses", [&] { RunAnalyses(doc, settings, fb); }},
       {"trial balance", [&] { ComputeTrialBalance(view, settings.trialBalance, fb); }},
       {"account ledger", [&] { BuildAccountLedger(view, 1, fb); }},
+      {"items", [&] { CopyItems(*d.tblFkTet, {1, 2, 3}, fb); }},
       {"report workbook", [&] { WriteAnalysisWorkbook(path, content, fb); }},
   };
   for (const auto& [name, step] : steps) {
