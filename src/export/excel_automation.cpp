@@ -50,6 +50,11 @@ std::string FileBlockKey(const std::string& version) {
   return "SOFTWARE\\Microsoft\\Office\\" + version + "\\Excel\\Security\\FileBlock";
 }
 
+std::string OpenFailedText(const std::string& path, const std::string& reason) {
+  return W("A munkafüzet elkészült, de nem sikerült megnyitni.\r\n\r\nÚtvonal:\r\n") + ShownPath(path) +
+         W("\r\n\r\nOk: ") + reason;
+}
+
 bool ConnectExcel(ExcelSession& session, Feedback& feedback) {
   Automation& automation = session.CurrentAutomation();
   auto& app = session.ExcelApp;
@@ -93,6 +98,11 @@ bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feed
       session.opening_ = &feedback;
       try {
         App(session).WorkbooksOpen(path, 3, false);
+      } catch (const AutomationError& e) {
+        // The workbook is written; the user is told that it did not open, and why.
+        session.opening_ = nullptr;
+        feedback.ShowError(OpenFailedText(path, e.what()));
+        throw;
       } catch (...) {
         session.opening_ = nullptr;
         throw;

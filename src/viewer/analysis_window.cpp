@@ -921,7 +921,9 @@ void TfrmElemzesek::SaveWorkbook() {
   request.initialDir = ExtractFilePath(document_->Path);
   const std::string name = ExtractFileName(document_->Path);
   const size_t dot = name.rfind('.');
-  request.initialFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések.xlsx");
+  // The name is the file system's bytes: the document's name, then our own text in that form.
+  request.initialFile =
+      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + FileNameFromText(W("_elemzések.xlsx"));
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);

@@ -307,7 +307,7 @@ void TXML_frmMemTableRecords::ExportShownTable() {
   request.title = W("A táblázat exportálása");
   QString name = windowTitle();
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  request.initialFile = (name.isEmpty() ? QStringLiteral("tabla") : name).toStdString() + ".xlsx";
+  request.initialFile = ToPath(name.isEmpty() ? QStringLiteral("tabla") : name) + ".xlsx";
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   if (ExtractFileName(path).find('.') == std::string::npos) path += ".xlsx";

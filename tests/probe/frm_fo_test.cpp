@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -32,6 +33,8 @@
 #include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
+#include "qt/qt_ui.h"
+#include "testsupport/file_names.h"
 #include "testsupport/recording_ui.h"
 #include "common/version.h"
 #include "testsupport/test_document.h"
@@ -391,6 +394,27 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     ui_->fileAnswers = {""};
     QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
     QVERIFY(QRegularExpression("^_\\d{8}_\\d{6}$").match(U(ui_->fileRequests.at(0).initialFile)).hasMatch());
+  }
+
+  // The proposed name, accepted as it stands, is the document's name and the
+  // time in UTF-8 on disk, beside the document.
+  void proposedExportNameIsUtf8OnDisk() {
+    const QString folder = Path(QStringLiteral("ellenőrzés"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/főkönyv ő.xml");
+    WriteFile(path, testdoc::CleanDocument(1).Bytes());
+    Run(path);
+    ui_->acceptProposedNames = true;
+    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
+    std::vector<std::string> names = varno::test::NamesIn(ToPath(folder));
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names.size(), size_t(2));
+    QVERIFY2(varno::test::IsUtf8(names[1]), names[1].c_str());
+    QVERIFY2(QRegularExpression(QStringLiteral("^főkönyv ő_\\d{8}_\\d{6}\\.txt$"))
+                 .match(QString::fromStdString(names[1]))
+                 .hasMatch(),
+             names[1].c_str());
   }
 
   void keys() {

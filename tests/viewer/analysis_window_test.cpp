@@ -32,6 +32,7 @@
 #include "common/memtable.h"
 #include "qt/job_runner.h"
 #include "qt/wait_window.h"
+#include "testsupport/file_names.h"
 #include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "doc_builder.h"
@@ -390,6 +391,27 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!w.Busy());
     QCOMPARE(QFileInfo(path).lastModified(), written);
     QCOMPARE(QDir(dir_->path()).entryList({"*.xlsx"}, QDir::Files | QDir::Hidden), QStringList{"jelentes.xlsx"});
+    w.close();
+  }
+
+  // The proposed name, accepted as it stands, gives a file whose name is the
+  // document's and our suffix in UTF-8 (no character lost on the way).
+  void proposedReportNameIsUtf8OnDisk() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    const QString folder = dir_->path() + QStringLiteral("/jelentések");
+    QVERIFY(QDir().mkpath(folder));
+    doc->Path = ToPath(folder + QStringLiteral("/főkönyv ő.xml"));
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    ui.acceptProposedNames = true;
+    Child<QPushButton>(w, "saveButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    const std::vector<std::string> names = varno::test::NamesIn(ToPath(folder));
+    QCOMPARE(names.size(), size_t(1));
+    QVERIFY2(varno::test::IsUtf8(names[0]), names[0].c_str());
+    QCOMPARE(QString::fromStdString(names[0]), QStringLiteral("főkönyv ő_elemzések.xlsx"));
     w.close();
   }
 

@@ -20,6 +20,8 @@
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/memtable.h"
+#include "qt/qt_ui.h"
+#include "testsupport/file_names.h"
 #include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "viewer/memtable_model.h"
@@ -416,6 +418,24 @@ class BrowserTest : public QObject {
       return;
     }
     QCOMPARE(got, expected);
+  }
+
+  // The name proposed from the window's caption, accepted as it stands, is the
+  // caption in UTF-8 on disk ("/" made "_"), in the folder the dialog opens in.
+  void proposedExportNameIsUtf8OnDisk() {
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    SampleBrowser b;
+    b.w.setWindowTitle(QStringLiteral("Számlaszámok ő/ű"));
+    QVERIFY(b.Show());
+    b.ui.acceptProposedNames = true;
+    QTest::keyClick(b.x.grid, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(QDir::setCurrent(before));
+    const std::vector<std::string> names = varno::test::NamesIn(ToPath(dir.path()));
+    QCOMPARE(names.size(), size_t(1));
+    QVERIFY2(varno::test::IsUtf8(names[0]), names[0].c_str());
+    QCOMPARE(QString::fromStdString(names[0]), QStringLiteral("Számlaszámok ő_ű.xlsx"));
   }
 
   // A file that cannot be written is reported and leaves nothing; an existing
