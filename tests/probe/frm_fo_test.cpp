@@ -404,6 +404,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     const QString path = folder + QStringLiteral("/főkönyv ő.xml");
     WriteFile(path, testdoc::CleanDocument(1).Bytes());
     Run(path);
+    ui_->Clear();
     ui_->acceptProposedNames = true;
     QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
     QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
