@@ -11,8 +11,11 @@ PKGS=(
   libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
   libxlsxwriter-dev  # the analyses' report workbook (native charts); also bench/export.sh's yardstick
   libcli11-dev nlohmann-json3-dev  # varno's command line and its --json output
+  libboost-math-dev  # audit sampling's gamma and beta quantiles (header-only)
+  libzip-dev         # the sampling workpaper read back
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
+  libreoffice-calc-nogui  # tests: workbooks opened and saved by LibreOffice (soffice --headless)
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
   strace  # the CLI interrupt test delivers its signal at a chosen read of the document
