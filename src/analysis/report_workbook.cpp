@@ -438,7 +438,7 @@ class Writer {
     s.Next();
 
     Caption(s, W("Benford-próba"));
-    s.Headers({"Vizsgálat", "Tételek", "MAD", "Megfelelés", "Khí-négyzet"});
+    s.Headers({"Vizsgálat", "Tételek", "MAD", "Megfelelés", "Khi-négyzet"});
     s.Next();
     auto benford = [&](const char* label, const BenfordTest& t) {
       s.Label(0, label);
@@ -589,6 +589,7 @@ class Writer {
     }
     chart_title_set_name(chart, "Havi tartozik és követel forgalom");
     chart_axis_set_num_format(chart->y_axis, "#,##0");
+    chart_axis_set_min(chart->y_axis, 0);  // from 0, as the window's chart
     chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
     lxw_chart_options options{};
     options.x_scale = 1.6;
@@ -609,7 +610,7 @@ class Writer {
     if (t.mad) s.Number(1, *t.mad, book_.ratio);
     s.Text(2, t.conformity ? ConformityText(*t.conformity) : W("nincs elég adat"));
     s.Next();
-    s.Label(0, "Khí-négyzet:", book_.bold);
+    s.Label(0, "Khi-négyzet:", book_.bold);
     if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
     char critical[32];
     std::snprintf(critical, sizeof critical, "%.3f", t.chiSquareCritical);
@@ -916,7 +917,7 @@ class Writer {
     s.Int(1, t.n);
     s.Label(2, "(a legalább 10 abszolút összegű tételek)");
     s.Next();
-    s.Label(0, "Khí-négyzet:", book_.bold);
+    s.Label(0, "Khi-négyzet:", book_.bold);
     if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
     char critical[32];
     std::snprintf(critical, sizeof critical, "%.3f", LastTwoDigitsTest::kChiSquareCritical);

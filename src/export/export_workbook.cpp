@@ -115,6 +115,22 @@ void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColu
   }
 }
 
+namespace {
+
+// The bar's share of the saving beside n rows: as long as it takes against the
+// rows in the two forms (measured on the generated documents: saving an .xlsx
+// packs every sheet, about a third of the time of its rows; an .xls is written
+// out whole, about a fifth), and at least enough parts to move smoothly.
+constexpr int kXlsxSaveShareDivisor = 3;
+constexpr int kXlsSaveShareDivisor = 5;
+
+int SaveSteps(int rows, bool xls) {
+  const int share = xls ? rows / kXlsSaveShareDivisor : rows / kXlsxSaveShareDivisor;
+  return std::max(share, 1000);
+}
+
+}  // namespace
+
 int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
@@ -127,14 +143,19 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
   const std::vector<ItemColumn> columns = VisibleColumns(table);
 
   const int sheets = n / limit + (n % limit > 0 ? 1 : 0);
+  // One bar over the whole export: the rows, then the saving, which goes on from
+  // where the rows left it (a share of the bar as long as it takes beside them).
+  const int saveSteps = SaveSteps(n, seged.Xls());
+  const int steps = n + saveSteps;
   int result = 0;
   for (int i = 1; i <= sheets; ++i) {
     if (showProgress) {
       if (sheets == 1) {
-        feedback.WaitShow(W("Exportálás folyamatban"), "", n, true);
+        feedback.WaitShow(W("Exportálás folyamatban"), "", steps, true);
       } else {
-        feedback.WaitShow(W("Exportálás folyamatban (") + std::to_string(sheets) + "/" + std::to_string(i) + ")", "",
-                          n, false);
+        // The sheet being written, then how many there are: "(8/16)", the eighth of sixteen.
+        feedback.WaitShow(W("Exportálás folyamatban (") + std::to_string(i) + "/" + std::to_string(sheets) + ")", "",
+                          steps, false);
       }
     }
     const int k = seged.AddSheet(W("Fk_tételek_") + std::to_string(i));
@@ -151,21 +172,21 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
     result = i;
     feedback.CheckCancel();
   }
-  // The saving has a bar of its own, which follows the bytes packed; it lets
-  // the events through and can be cancelled like the rows.
-  constexpr int kSaveSteps = 1000;
-  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", kSaveSteps, true);
+  // The saving goes on on the same bar, following the bytes packed; it lets the
+  // events through and can be cancelled like the rows.
+  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", steps, sheets == 0);
   struct Passes : SaveProgress {
     Feedback& feedback;
     bool bar;
-    Passes(Feedback& f, bool b) : feedback(f), bar(b) {}
+    int from, share;
+    Passes(Feedback& f, bool b, int start, int s) : feedback(f), bar(b), from(start), share(s) {}
     void Packed(uint64_t done, uint64_t total) override {
       if (bar && feedback.WaitShown() && total > 0)
-        feedback.WaitStepTo(static_cast<int>(std::min(done, total) * kSaveSteps / total));
+        feedback.WaitStepTo(from + static_cast<int>(std::min(done, total) * static_cast<uint64_t>(share) / total));
       else
         feedback.ProcessPendingEvents();
     }
-  } passes(feedback, showProgress);
+  } passes(feedback, showProgress, n, saveSteps);
   book.Save(&passes);
   return result;
 }

@@ -427,8 +427,9 @@ void TfrmFo::CheckDone(int done, int total) {
     std::lock_guard<std::mutex> lock(reports_.mutex);
     reports_.checksDone = done;
     reports_.checksTotal = total;
-    // The line bar shows the check's lines all read.
-    reports_.lineValue.store(lineBarValue_, std::memory_order_relaxed);
+    // The line bar shows the check's lines all read, also those the check
+    // passed over without a step.
+    reports_.lineValue.store(std::max(lineBarValue_, lineBarTotal_), std::memory_order_relaxed);
   }
   if (onWorkerCheckDone) onWorkerCheckDone(done);
 }
@@ -449,6 +450,7 @@ void TfrmFo::LinesPlanned(int lines) {
   // The bar is told only when it moves visibly: publishing every one of
   // millions of lines costs more than the check itself.
   lineBarValue_ = 0;
+  lineBarTotal_ = lines;
   lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
   lineBarNext_ = lineBarStride_;
   std::lock_guard<std::mutex> lock(reports_.mutex);

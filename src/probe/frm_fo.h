@@ -160,6 +160,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   int lineBarParts_ = 0;
   // Worker side of the line bar.
   int lineBarValue_ = 0;
+  int lineBarTotal_ = 0;
   int lineBarStride_ = 1;
   int lineBarNext_ = 1;
   // Last: stops and waits for a run before the rest goes.

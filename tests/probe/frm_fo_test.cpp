@@ -179,6 +179,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QVERIFY(!IsRed(Find<QLabel>("errorCountLabel")));
     QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("8/8"));
     QCOMPARE(Find<QProgressBar>("checkBar")->value(), Find<QProgressBar>("checkBar")->maximum());
+    // The line bar ends full with the last check's lines all read.
+    QCOMPARE(Find<QProgressBar>("lineBar")->value(), Find<QProgressBar>("lineBar")->maximum());
     ExpectIdle(true);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }

@@ -1077,6 +1077,54 @@ class MainWindowTest : public QObject {
     w.Stage = 0;
   }
 
+  // The export's wait window runs one bar from the first row to the saved file:
+  // the saving goes on from where the rows left it, never back.
+  void exportBarRunsOnceToTheEnd_data() {
+    QTest::addColumn<bool>("xls");
+    QTest::newRow("xlsx") << false;
+    QTest::newRow("xls") << true;
+  }
+  void exportBarRunsOnceToTheEnd() {
+    QFETCH(bool, xls);
+    DocOptions options;
+    options.documents = 10;
+    options.itemsPerDocument = 5;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    RecordingAutomation automation;
+    ExcelSession session(&automation);
+    MemToXlsExportModule exporter(session);
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    if (xls) Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
+    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    VerifyAndLoad(w, xml);
+    std::vector<WaitState> states;
+    std::mutex mutex;
+    w.Jobs().onWorkerWaitState = [&](const WaitState& s) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (s.progressMode && s.maximum > 1) states.push_back(s);
+    };
+    fx.ui.Clear();
+    Press(w);
+    QCOMPARE(Texts(fx.ui), QStringList{"Az exportálás befejeződött."});
+    const std::lock_guard<std::mutex> lock(mutex);
+    QVERIFY(!states.empty());
+    const std::string rows = W("Exportálás folyamatban"), saving = W("Ideiglenes munkafüzet mentése folyamatban");
+    const int maximum = states.back().maximum;
+    int last = 0;
+    bool saved = false;
+    for (const WaitState& s : states) {
+      if (s.message != rows && s.message != saving) continue;
+      QCOMPARE(s.maximum, maximum);
+      QVERIFY2(s.position >= last, qPrintable(QString("%1 after %2").arg(s.position).arg(last)));
+      last = s.position;
+      saved = saved || s.message == saving;
+    }
+    QVERIFY(saved);
+    QCOMPARE(last, maximum);
+    w.Stage = 0;
+  }
+
   void editingThePathResets() {
     const QString xml = DocBuilder(DocOptions{}).Write(dir_->path(), "a.xml");
     FakeItemExport exporter;
