@@ -252,6 +252,7 @@ TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
   };
   for (const Expect& e : cases) {
     SCOPED_TRACE(e.rows);
+    fb.WaitClose();  // each export in a wait window of its own, as the driver opens it
     ui.Clear();
     auto t = SimpleTable(e.rows);
     const std::string path = dir / (std::to_string(e.rows) + "." + kind);
