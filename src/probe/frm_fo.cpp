@@ -79,6 +79,7 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
   keep.setRetainSizeWhenHidden(true);
   ui_->tagWarningLabel->setSizePolicy(keep);
   ui_->stopButton->hide();  // shown while a run goes on
+  ui_->findEdit->hide();    // Ctrl+F shows it
   SetStandardIcon(ui_->browseButton, QStyle::SP_DirOpenIcon);
   SetStandardIcon(ui_->checkButton, QStyle::SP_DialogApplyButton);
   SetStandardIcon(ui_->stopButton, QStyle::SP_DialogCancelButton);
@@ -113,6 +114,7 @@ void TfrmFo::ConnectControls() {
   connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
   connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->eventList, &EventListView::SetErrorsOnly);
   connect(ui_->eventList, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
+  connect(ui_->findEdit, &QLineEdit::returnPressed, this, &TfrmFo::FindInList);
   // Every check but the structure check decides whether the warning shows.
   for (QCheckBox* c : {ui_->tagsCheckBox, ui_->notNullCheckBox, ui_->formatCheckBox, ui_->maxLengthCheckBox,
                        ui_->pkCheckBox, ui_->fkCheckBox, ui_->controlNumbersCheckBox})
@@ -148,6 +150,21 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
       return true;
     }
     return key == Qt::Key_F9 || key == Qt::Key_F12 || (key == Qt::Key_D && (modifiers & Qt::ControlModifier));
+  }
+  if (key == Qt::Key_F && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+    ui_->findEdit->show();
+    ui_->findEdit->setFocus(Qt::ShortcutFocusReason);
+    ui_->findEdit->selectAll();
+    return true;
+  }
+  if (key == Qt::Key_F3 && modifiers == Qt::NoModifier && !ui_->findEdit->text().isEmpty()) {
+    FindInList();
+    return true;
+  }
+  if (key == Qt::Key_Escape && target == ui_->findEdit) {
+    ui_->findEdit->hide();
+    ui_->eventList->setFocus(Qt::OtherFocusReason);
+    return true;
   }
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
     if (ui_->checkButton->isEnabled()) btnCheckClick();
@@ -230,7 +247,8 @@ void TfrmFo::OpenFindingLine(int index) {
     }
     bool shown = false;
     try {
-      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8");
+      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8",
+                                      events[static_cast<size_t>(index)]);
     } catch (...) {
       sourceWindow_->close();  // no empty view behind the error box
       throw;
@@ -314,6 +332,7 @@ void TfrmFo::btnCheckClick() {
                   listLines_.reset();
                 }
                 engineLinesMatch_ = replaced;
+                if (end == JobEnd::Cancelled) ShowStopped(path);
                 ShowErrorCount(engine_.ErrorCount());
                 SetWaitCursor(false);
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
@@ -334,6 +353,7 @@ void TfrmFo::SetRunning(bool running) {
                                                     ui_->exportButton})
     w->setEnabled(!running);
   if (running) {
+    ui_->runStatusLabel->clear();
     ui_->checkButton->setFocus();
     {
       std::lock_guard<std::mutex> lock(reports_.mutex);
@@ -355,6 +375,31 @@ void TfrmFo::SetRunning(bool running) {
     ui_->stopButton->hide();
     ui_->exportButton->setEnabled(!engine_.Events().empty());
   }
+}
+
+void TfrmFo::ShowStopped(const std::string& path) {
+  ui_->runStatusLabel->setText(QStringLiteral("A művelet megszakítva."));
+  SetBar(ui_->checkBar, 0);
+  SetBar(ui_->lineBar, 0);
+  ui_->checkPositionLabel->setText(QStringLiteral("0/0"));
+  // The list of the run before stays only beside the path of its own document:
+  // it is never shown, nor saved, under another document's name.
+  if (engine_.Events().empty() || listDocument_ == path) return;
+  if (!listDocument_.empty()) {
+    ui_->pathEdit->setText(FromPath(listDocument_));
+    return;
+  }
+  engine_.ResetEvents();
+  ui_->eventList->Rebind(&engine_.Events());
+}
+
+void TfrmFo::FindInList() {
+  const QString text = ui_->findEdit->text();
+  if (text.isEmpty() || running_) return;
+  if (ui_->eventList->FindNext(ToCp1250(text)) < 0)
+    ui_->runStatusLabel->setText(QStringLiteral("Nincs találat: ") + text);
+  else
+    ui_->runStatusLabel->clear();
 }
 
 void TfrmFo::btnMegseClick() {

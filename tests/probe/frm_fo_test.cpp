@@ -553,10 +553,59 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     ExpectIdle(true);
     QVERIFY(Find<QPushButton>("stopButton")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    // A finding of the list put back still opens its own document's line.
+    // The window says the run was stopped, its bars start over, and the list put
+    // back stands beside its own document's path, which the export proposes.
+    QCOMPARE(Find<QLabel>("runStatusLabel")->text(), QString("A művelet megszakítva."));
+    QCOMPARE(Find<QProgressBar>("checkBar")->value(), 0);
+    QCOMPARE(Find<QProgressBar>("lineBar")->value(), 0);
+    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("hibas.xml"));
+    ui_->fileAnswers = {""};
+    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QVERIFY2(U(ui_->fileRequests.at(0).initialFile).startsWith("hibas_"), ui_->fileRequests.at(0).initialFile.c_str());
+    // A finding of the list put back still opens its own document's line, the
+    // finding repeated above it.
     SourceLineWindow* source = OpenFinding("Hiba - Hibás pénznem");
     QVERIFY(source != nullptr);
     QVERIFY(HighlightedLine(source).endsWith("<Penznem>huf</Penznem>"));
+    QVERIFY(source->findChild<QLabel*>("findingLabel")->text().startsWith("Hiba - Hibás pénznem"));
+    // The next run clears the note.
+    Run(Path("hibas.xml"));
+    QVERIFY(Find<QLabel>("runStatusLabel")->text().isEmpty());
+  }
+
+  // Ctrl+F opens the search of the list; Enter and F3 go to the next line that
+  // holds the text (any letter case), round to the first; Esc closes it.
+  void searchInTheList() {
+    auto doc = testdoc::CleanDocument(3);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    Run(WriteDocument("hibas.xml", doc));
+    auto* list = Find<EventListView>("eventList");
+    auto* find = Find<QLineEdit>("findEdit");
+    QVERIFY(find->isHidden());
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible() && find->hasFocus());
+    find->setText("ELLENŐRZÉSE");
+    QTest::keyClick(find, Qt::Key_Return);
+    const QStringList lines = ListLines();
+    QList<int> hits;
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].contains("ellenőrzése", Qt::CaseInsensitive)) hits << i;
+    QVERIFY(hits.size() >= 2);
+    QCOMPARE(list->CurrentLine(), hits[0]);
+    QTest::keyClick(find, Qt::Key_F3);
+    QCOMPARE(list->CurrentLine(), hits[1]);
+    for (int i = 2; i <= hits.size(); ++i) QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(list->CurrentLine(), hits[0]);  // round to the first
+    QVERIFY(Find<QLabel>("runStatusLabel")->text().isEmpty());
+    find->setText("nincs ilyen");
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(Find<QLabel>("runStatusLabel")->text(), QString("Nincs találat: nincs ilyen"));
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(find->isHidden());
+    QVERIFY(list->hasFocus());
   }
 
   // The no-check refusal leaves the last run's list and counter alone; the
