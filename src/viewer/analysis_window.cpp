@@ -45,6 +45,7 @@
 #include "common/fileutil.h"
 #include "common/memtable.h"
 #include "qt/qt_ui.h"
+#include "export/excel_automation.h"
 #include "export/user_registry.h"
 #include "ui_analysis_window.h"
 #include "ui_result_list.h"
@@ -999,7 +1000,14 @@ void TfrmElemzesek::SaveWorkbook() {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
         WriteAnalysisWorkbook(path, content, feedback);
       },
-      [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
+      [this, path]() {
+        // Where it is, and the offer to open it (No, the default, leaves it).
+        if (feedback_.AskConfirm(W("Az elemzések munkafüzete elkészült:\r\n") + ShownPath(path) +
+                                 W("\r\n\r\nMegnyitja a munkafüzetet?"))) {
+          ExcelSession session;
+          ShowWorkbook(session, path, feedback_);
+        }
+      });
 }
 
 // ---------------------------------------------------------------- prior year

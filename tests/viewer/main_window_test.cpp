@@ -307,6 +307,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(path->text(), b);
     QCOMPARE(w.Stage, 1);
     QVERIFY(fx.ui.messages.empty());
+    // With its tables loaded, a document goes only after the question of
+    // "Kiürítés": No keeps it, Yes puts the dropped one in its place.
+    VerifyAndLoad(w, b);
+    while (w.CurrentPage() > 0) Child<QPushButton>(w, "backButton")->click();
+    const int loaded = w.Stage;
+    QVERIFY(loaded >= 2);
+    fx.ui.Clear();
+    fx.ui.confirmAnswers = {false};
+    QVERIFY(drop({QUrl::fromLocalFile(a)}));
+    QCOMPARE(Texts(fx.ui), QStringList{"Biztosan kiüríti a beolvasott állományt?"});
+    QCOMPARE(path->text(), b);
+    QCOMPARE(w.Stage, loaded);
+    fx.ui.confirmAnswers = {true};
+    QVERIFY(drop({QUrl::fromLocalFile(a)}));
+    QCOMPARE(path->text(), a);
+    QCOMPARE(w.Stage, 0);
   }
 
   // The last verified documents, newest first and each once, in a menu on the
