@@ -121,6 +121,9 @@ std::string SchemaMessage(const ValidatorError& e) {
       return where + Value(e.str1) + W(" több tizedesjegyből áll a megengedettnél (") + Name(e.str2) + ").";
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_3:
       return where + W(" nem tartalmazhat szöveget, csak elemeket.");
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_2:
+    case XML_SCHEMAV_CVC_TYPE_3_1_2:
+      return where + W(" nem tartalmazhat elemeket, csak értéket.");
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_1:
       return where + W(" üres kell legyen.");
     case XML_SCHEMAV_CVC_ELT_1:
