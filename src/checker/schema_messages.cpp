@@ -15,8 +15,14 @@ std::string Quoted(const std::string& utf8) {
   constexpr size_t kShown = 60;
   std::string shown = Utf8ToCp1250(utf8);
   if (shown.empty() && !utf8.empty()) shown = "?";
-  if (shown.size() > kShown) shown = shown.substr(0, kShown) + "...";
-  return "'" + shown + "'";
+  if (shown.size() > kShown) {
+    shown.resize(kShown);
+    shown += "...";
+  }
+  std::string quoted(1, '\'');
+  quoted += shown;
+  quoted += '\'';
+  return quoted;
 }
 
 std::string Name(const std::string& utf8) { return Utf8ToCp1250(utf8); }

@@ -118,11 +118,12 @@ void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColu
 namespace {
 
 // The bar's share of the saving beside n rows: as long as it takes against the
-// rows in the two forms (measured on the generated documents: saving an .xlsx
-// packs every sheet, about a third of the time of its rows; an .xls is written
-// out whole, about a fifth), and at least enough parts to move smoothly.
-constexpr int kXlsxSaveShareDivisor = 3;
-constexpr int kXlsSaveShareDivisor = 5;
+// rows in the two forms (bench/export.sh's export_rows_s and export_save_s, a
+// million items: an .xlsx is packed while its rows are written, and its saving
+// takes about a thirtieth of their time; an .xls is written out whole at the
+// end, about a third), and at least enough parts to move smoothly.
+constexpr int kXlsxSaveShareDivisor = 30;
+constexpr int kXlsSaveShareDivisor = 3;
 
 int SaveSteps(int rows, bool xls) {
   const int share = xls ? rows / kXlsSaveShareDivisor : rows / kXlsxSaveShareDivisor;
