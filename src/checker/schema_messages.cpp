@@ -14,7 +14,7 @@ namespace {
 std::string Quoted(const std::string& utf8) {
   constexpr size_t kShown = 60;
   std::string shown = Utf8ToCp1250(utf8);
-  if (shown.empty() && !utf8.empty()) shown = "?";
+  if (shown.empty() && !utf8.empty()) shown.push_back('?');
   if (shown.size() > kShown) {
     shown.resize(kShown);
     shown += "...";
