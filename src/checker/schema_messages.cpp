@@ -107,8 +107,11 @@ std::string SchemaMessage(const ValidatorError& e) {
       std::string type = Between(e.message, "type '", "'");
       const size_t brace = type.rfind('}');
       if (brace != std::string::npos) type.erase(0, brace + 1);
-      return where + Value(e.str1) + W(" nem érvényes") +
-             (type.empty() ? W(" érték ennél az elemnél.") : " " + Name(type) + W(" típusú érték."));
+      std::string text = where + Value(e.str1) + W(" nem érvényes");
+      if (type.empty()) return text + W(" érték ennél az elemnél.");
+      text += ' ';
+      text += Name(type);
+      return text + W(" típusú érték.");
     }
     case XML_SCHEMAV_CVC_ENUMERATION_VALID:
       return where + Value(e.str1) + W(" nem a megengedett értékek egyike") +
