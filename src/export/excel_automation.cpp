@@ -101,6 +101,7 @@ bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feed
       } catch (const AutomationError& e) {
         // The workbook is written; the user is told that it did not open, and why.
         session.opening_ = nullptr;
+        feedback.WaitClose();
         feedback.ShowError(OpenFailedText(path, e.what()));
         throw;
       } catch (...) {
