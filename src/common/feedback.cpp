@@ -30,7 +30,7 @@ bool Feedback::AskConfirm(const std::string& text, const std::string& caption) {
 
 bool Feedback::EventsDue() {
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastEvents_ < interval_) return false;
+  if (lastEvents_ && now - *lastEvents_ < interval_) return false;
   lastEvents_ = now;
   return true;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "common/dialogs.h"
@@ -99,7 +100,9 @@ class Feedback {
 
   UserInterface& ui_;
   std::chrono::milliseconds interval_;
-  std::chrono::steady_clock::time_point lastEvents_{};
+  // The last event pass; none yet makes the first one due whatever the clock says
+  // (the steady clock may start at boot, less than an interval ago).
+  std::optional<std::chrono::steady_clock::time_point> lastEvents_;
   bool shown_ = false;
   WaitState wait_;
   // The percentage the caption shows after a step; -1 when the caption shows
