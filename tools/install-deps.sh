@@ -10,7 +10,7 @@ PKGS=(
   qt6-charts-dev libqt6opengl6-dev  # the charts of varnoview's analysis window (Qt6Charts needs the OpenGL config)
   libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
   libisal-dev  # the .xlsx packer's deflate (igzip)
-  libxlsxwriter-dev  # the analyses' report workbook (native charts); also bench/export.sh's yardstick
+  libxlsxwriter-dev  # bench/export.sh's yardstick
   libcli11-dev nlohmann-json3-dev  # varno's command line and its --json output
   libgtest-dev
   python3 python3-openpyxl python3-xlrd

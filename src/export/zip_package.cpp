@@ -543,6 +543,8 @@ void ZipPackage::EndPart(int part) {
   if (p.ended) return;
   p.ended = true;
   Submit(p, true);
+  Bytes().Swap(p.pending);  // nothing more comes
+  std::vector<unsigned char>().swap(p.tail);
 }
 
 void ZipPackage::EndParts(const std::vector<int>& parts) {
