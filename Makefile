@@ -7,7 +7,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?= header load check validate export
 
-.PHONY: all deps release run test bench fuzz clean
+.PHONY: all deps release run test package bench fuzz clean
 
 all: release
 
@@ -25,6 +25,10 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNO_SANITIZE=ON -DVARNO_TESTS=ON >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package of the release build: build/release/varno_<version>_amd64.deb.
+package: release
+	cd $(RELEASE_DIR) && cpack
 
 bench: release
 	@bash bench/run.sh $(RELEASE_DIR)

@@ -17,6 +17,11 @@ PKGS=(
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
+  librsvg2-bin  # the programs' icons in the standard sizes, rendered from their SVGs
+  dpkg-dev  # `make package`: dpkg-shlibdeps finds the package's dependencies
+  # the package test: the desktop entries, the MIME type, the AppStream data, the
+  # manual pages and the bash completion as a desktop and a shell read them
+  desktop-file-utils shared-mime-info libfile-mimeinfo-perl appstream groff-base man-db bash-completion
 )
 if [ "${1:-}" = fuzz ]; then PKGS+=(clang-14 libclang-rt-14-dev); fi
 missing=()

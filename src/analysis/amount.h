@@ -1,23 +1,20 @@
 #pragma once
-// Amounts of the analyses: a whole number of ten-thousandths of the currency unit,
-// so that sums over a million items keep every one of the four decimals the
-// ledger tables hold. Shown with two decimals; written to JSON with up to four.
+// Amounts of the analyses: a whole number of ten-thousandths of the currency unit
+// in 128 bits (CurrencySum), so that every amount the ledger tables hold arrives
+// exactly and no sum over any number of items can leave the range. Shown with
+// two decimals (CurrencyDisplay); written to JSON exactly, with up to four
+// (CurrencyText).
 #include <cstdint>
-#include <string>
+
+#include "common/currency.h"
 
 namespace varno::analysis {
 
-using Amount = int64_t;
-constexpr Amount kAmountScale = 10000;  // ten-thousandths per unit
-
-// The amount of an amount cell (a double holding at most four decimals). Values
-// that are not finite or beyond the range of Amount give false. Exact for amounts
-// up to about 2 * 10^11 units; beyond that the cell itself no longer holds every
-// ten-thousandth.
-bool AmountFromValue(double value, Amount& out);
+using Amount = CurrencySum;
+constexpr Amount kAmountScale = kCurrencyScale;  // ten-thousandths per unit
 
 // sum += value; throws varno::Error ("Az összegek túl nagyok ...") when the sum
-// leaves the range of Amount.
+// leaves the range of Amount, which sums of the items of a document cannot do.
 void AddAmount(Amount& sum, Amount value);
 
 // a - b, with the same check.
@@ -25,18 +22,10 @@ Amount SubAmount(Amount a, Amount b);
 
 inline Amount AbsAmount(Amount a) { return a < 0 ? -a : a; }
 
-// The shortest decimal text with up to four decimals and "." as the point:
-// "1234.5", "-0.0001", "0". A JSON number.
-std::string AmountText(Amount a);
-
-// The amount as shown: rounded to two decimals (halves away from zero), digit
-// groups parted by blanks, "," as the decimal point: "-1 234 567,89".
-std::string AmountDisplay(Amount a);
-
-// The amount as a spreadsheet cell value.
-inline double AmountValue(Amount a) { return static_cast<double>(a) / kAmountScale; }
+// The amount as a spreadsheet cell value (rounded as CurrencyToDouble rounds).
+inline double AmountValue(Amount a) { return static_cast<double>(a) / static_cast<double>(kAmountScale); }
 
 // Whole units of an amount, for the limits the settings give in units.
-constexpr Amount Units(int64_t units) { return units * kAmountScale; }
+constexpr Amount Units(int64_t units) { return Amount(units) * kAmountScale; }
 
 }  // namespace varno::analysis

@@ -36,8 +36,7 @@ Conformity ConformityOf(double mad, const ConformityLimits& limits) {
 }
 
 int FirstTwoDigits(Amount amount) {
-  if (amount == INT64_MIN) return 92;  // |INT64_MIN| / 10^4 = 922337203685477...
-  int64_t units = AbsAmount(amount) / kAmountScale;
+  Amount units = AbsAmount(amount) / kAmountScale;
   if (units < 10) return 0;
   while (units >= 100) units /= 10;
   return static_cast<int>(units);

@@ -166,8 +166,8 @@ class RoundPass {
   explicit RoundPass(const JournalTestSettings& s) : minimum_(s.roundMinimum), multiple_(std::max<int64_t>(1, s.roundMultiple)) {}
   void Visit(const ItemContext& c) {
     const Amount a = c.amount;
-    if (a == INT64_MIN || AbsAmount(a) < minimum_ || a % kAmountScale != 0) return;
-    int64_t units = AbsAmount(a) / kAmountScale;
+    if (AbsAmount(a) < minimum_ || a % kAmountScale != 0) return;
+    Amount units = AbsAmount(a) / kAmountScale;
     if (units % multiple_ != 0) return;
     uint8_t zeros = 0;
     while (units != 0 && units % 10 == 0) {
@@ -494,7 +494,7 @@ class LargestPass {
   explicit LargestPass(const JournalTestSettings& s) : want_(static_cast<size_t>(std::max(0, s.largestCount))) {}
   void Visit(const ItemContext& c) {
     if (want_ == 0) return;
-    const Entry e{c.amount == INT64_MIN ? INT64_MAX : AbsAmount(c.amount), c.position, c.amount};
+    const Entry e{AbsAmount(c.amount), c.position, c.amount};
     if (heap_.size() < want_) {
       heap_.push(e);
     } else if (Better(e, heap_.top())) {

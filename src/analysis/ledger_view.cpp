@@ -145,11 +145,7 @@ const DocumentInfo* DocumentCursor::AtRow(int row) {
   return found_ ? &doc_ : nullptr;
 }
 
-Amount LedgerView::ItemAmount(int row) const {
-  Amount a = 0;
-  if (!items_.IsNull(row, f_.osszeg) && AmountFromValue(items_.GetFloat(row, f_.osszeg), a)) return a;
-  return 0;
-}
+Amount LedgerView::ItemAmount(int row) const { return items_.GetCurrency(row, f_.osszeg); }
 
 std::string_view LedgerView::DocumentNumber(const DocumentInfo& doc) const {
   return docs_.GetString(doc.row, docNumberField_);

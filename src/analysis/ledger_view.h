@@ -64,7 +64,7 @@ class LedgerView {
     int bizid, tetid, szoveg, tartozik, kovetel, osszeg, partner, szt, sztTetId, rogzito, rogzitve;
   };
   const ItemFields& F() const { return f_; }
-  // The amount of an item (0 for a null or unusable cell).
+  // The amount of an item, exactly as the table holds it (0 for a null cell).
   Amount ItemAmount(int row) const;
 
   // ---- Documents.

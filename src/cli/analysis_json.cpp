@@ -12,7 +12,7 @@ using namespace varno::analysis;
 namespace {
 
 // Amounts as JSON numbers with up to four decimals, exactly as kept.
-Json Money(Amount a) { return RawNumber(AmountText(a)); }
+Json Money(Amount a) { return RawNumber(CurrencyText(a)); }
 
 std::string Clock(int32_t second) {
   char buf[16];

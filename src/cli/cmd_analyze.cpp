@@ -163,7 +163,7 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
   const TrialBalance& tb = r.trialBalance;
   const DebitCredit cum = tb.totals.Cumulated();
   std::printf("Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
-              AmountDisplay(cum.debit).c_str(), AmountDisplay(cum.credit).c_str(),
+              CurrencyDisplay(cum.debit).c_str(), CurrencyDisplay(cum.credit).c_str(),
               tb.Balanced() ? "egyezik" : "NEM egyezik");
   std::printf("  egyoldalú tételek: %zu, számlatükörben nem szereplő számlára: %zu, nullára nem záródó bizonylatok: %zu\n",
               tb.oneSidedItems.size(), tb.unknownAccountItems.size(), tb.unbalancedDocuments.size());
@@ -179,12 +179,12 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(r.tests, id);
     std::printf("%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
-                AmountDisplay(list.total).c_str());
+                CurrencyDisplay(list.total).c_str());
   }
   if (prior != nullptr) std::printf("Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
   if (ledger != nullptr)
     std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
-                AmountDisplay(ledger->Balance()).c_str());
+                CurrencyDisplay(ledger->Balance()).c_str());
   std::printf("A jelentés elkészült: %s\n", out.c_str());
 }
 

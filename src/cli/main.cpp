@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/cli_description.h"
 #include "cli/command.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
@@ -152,6 +153,12 @@ int Run(int argc, char** argv) {
     runs.emplace_back(sub, c.define(*sub));
   }
   app.footer("Run `varno COMMAND --help` for a command's arguments.");
+  // The build reads the command line from here for the manual page and the
+  // shell completion.
+  if (argc == 2 && std::strcmp(argv[1], kDescribeArgument) == 0) {
+    std::fputs(Dump(DescribeCommandLine(app, commands)).c_str(), stdout);
+    return kExitOk;
+  }
   if (argc == 2 && std::strcmp(argv[1], "help") == 0) {
     std::fputs(app.help().c_str(), stdout);
     return kExitOk;

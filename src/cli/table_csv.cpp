@@ -1,10 +1,10 @@
 #include "cli/table_csv.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 
 #include "common/codepage.h"
+#include "common/currency.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
@@ -15,20 +15,6 @@ namespace varno::cli {
 namespace {
 
 void AppendCell(std::string& out, std::string_view utf8) { AppendCsvField(out, utf8, ','); }
-
-void AppendAmount(std::string& out, double v) {
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.4f", v);
-  if (n <= 0 || n >= static_cast<int>(sizeof buf)) {
-    out += "0";
-    return;
-  }
-  while (n > 0 && buf[n - 1] == '0') --n;
-  if (n > 0 && buf[n - 1] == '.') --n;
-  std::string_view s(buf, static_cast<size_t>(n));
-  if (s == "-0") s = "0";
-  out.append(s);
-}
 
 void AppendDate(std::string& out, double serial, bool withTime) {
   int y, m, d;
@@ -74,7 +60,7 @@ void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& fee
           utf8 = Cp1250ToUtf8(table.GetString(row, c));
           AppendCell(buf, utf8);
           break;
-        case FieldType::Currency: AppendAmount(buf, table.GetFloat(row, c)); break;
+        case FieldType::Currency: AppendCurrencyText(buf, table.GetCurrency(row, c)); break;
         case FieldType::Date: AppendDate(buf, table.GetFloat(row, c), false); break;
         case FieldType::DateTime: AppendDate(buf, table.GetFloat(row, c), true); break;
       }

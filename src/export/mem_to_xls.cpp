@@ -229,11 +229,6 @@ class KeyRows {
   std::unordered_map<int32_t, int32_t> sparse_;
 };
 
-bool SameKind(FieldType a, FieldType b) {
-  auto isFloat = [](FieldType t) { return t == FieldType::Currency || t == FieldType::Date || t == FieldType::DateTime; };
-  return a == b || (isFloat(a) && isFloat(b));
-}
-
 // One lookup: a table found by its key index, and the fields it fills.
 struct Transfer {
   int from;  // field of the lookup table
@@ -259,7 +254,7 @@ struct Lookup {
       const int f = t->FieldByName(from);
       const int target = flat.FieldByName(to);
       const FieldType type = t->Field(f).type;
-      if (flat.IsShown(target) && SameKind(type, flat.Field(target).type))
+      if (flat.IsShown(target) && MemTable::CanShow(flat.Field(target).type, type))
         flat.ShowFrom(target, *t, f, found, type == FieldType::Integer);
       else
         copied.push_back({f, target, type});
@@ -277,6 +272,10 @@ struct Lookup {
         case FieldType::String:
           if (table->IsNull(hit, t.from)) flat.SetNull(row, t.to);
           else flat.SetString(row, t.to, table->GetString(hit, t.from));
+          break;
+        case FieldType::Currency:
+          if (table->IsNull(hit, t.from)) flat.SetNull(row, t.to);
+          else flat.SetCurrency(row, t.to, table->GetCurrency(hit, t.from));
           break;
         default:
           if (table->IsNull(hit, t.from)) flat.SetNull(row, t.to);
@@ -301,7 +300,7 @@ void ShowItems(MemTable& flat, const MemTable& items, Feedback& feedback) {
   for (int f = 0; f < flat.FieldCount(); ++f) {
     const int sf = items.FieldIndex(flat.Field(f).name);
     if (sf < 0) continue;
-    if (SameKind(flat.Field(f).type, items.Field(sf).type)) {
+    if (MemTable::CanShow(flat.Field(f).type, items.Field(sf).type)) {
       flat.ShowFrom(f, items, sf, order);
       continue;
     }

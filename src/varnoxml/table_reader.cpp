@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/codepage.h"
+#include "common/currency.h"
 #include "common/errors.h"
 #include "common/textutil.h"
 
@@ -154,7 +155,7 @@ bool StoreValue(MemTable& table, const TRowElement& e, std::string_view value, T
         if (!TryParseAmount4(value, tenThousandths)) return false;
         // Stored as an amount with four decimals; an integer field (MERTEK)
         // rounds it again to a whole number, halves to even.
-        table.FieldSetFloat(e.Field, static_cast<double>(tenThousandths) / 10000.0);
+        table.FieldSetCurrency(e.Field, tenThousandths);
         return true;
       }
       case 's': {

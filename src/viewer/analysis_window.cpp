@@ -80,7 +80,7 @@ constexpr int32_t kRoundMinimumMax = 2000000000;
 
 // ---------------------------------------------------------------- texts
 
-QString Money(Amount a) { return Q(AmountDisplay(a)); }
+QString Money(Amount a) { return Q(CurrencyDisplay(a)); }
 
 QString DayText(int32_t day) {
   if (day == kNoDay) return QString();
@@ -220,7 +220,7 @@ std::unique_ptr<MemTable> CopyItems(const MemTable& table, const std::vector<int
       switch (table.Field(f).type) {
         case FieldType::Integer: out->FieldSetInteger(f, table.GetInteger(row, f)); break;
         case FieldType::String: out->FieldSetString(f, table.GetString(row, f)); break;
-        case FieldType::Currency: out->FieldSetFloat(f, table.GetFloat(row, f)); break;
+        case FieldType::Currency: out->FieldSetCurrency(f, table.GetCurrency(row, f)); break;
         case FieldType::Date:
         case FieldType::DateTime: out->FieldSetDateTime(f, table.GetFloat(row, f)); break;
       }

@@ -4,32 +4,12 @@
 #include <QFont>
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <string_view>
 
+#include "common/currency.h"
 #include "viewer/qt_text.h"
 
 namespace varno::viewer {
-
-QString FormatCurrencyMask(double value) {
-  if (!std::isfinite(value)) return QString();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(value));
-  std::string digits(buf);
-  const size_t dot = digits.find('.');
-  std::string whole = digits.substr(0, dot);
-  const std::string frac = digits.substr(dot + 1);
-  std::string grouped;
-  const size_t n = whole.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) grouped += ' ';
-    grouped += whole[i];
-  }
-  // "-0,00" is shown as "0,00".
-  const bool negative = value < 0 && (whole != "0" || frac != "00");
-  return QString::fromLatin1((negative ? "-" : "") + grouped + "," + frac);
-}
 
 namespace {
 
@@ -80,6 +60,12 @@ const std::array<uint8_t, 256>& Ranks() {
 // that equal keys keep the index order).
 struct NumberItem {
   double number;
+  int position;
+  bool null;
+};
+// An amount's key is its exact value.
+struct AmountItem {
+  int64_t amount;
   int position;
   bool null;
 };
@@ -135,6 +121,19 @@ int CompareForSort(std::string_view a, std::string_view b) {
 std::vector<int> MemTableModel::SortedPositions(int field, Qt::SortOrder order) const {
   const auto n = static_cast<size_t>(table_->RecordCount());
   // The keys are read once, in the index order; the sort moves small items only.
+  if (table_->Field(field).type == FieldType::Currency) {
+    std::vector<AmountItem> items(n);
+    for (size_t p = 0; p < n; ++p) {
+      AmountItem& item = items[p];
+      item.position = static_cast<int>(p);
+      const int row = table_->RowAt(item.position);
+      item.null = table_->IsNull(row, field);
+      item.amount = table_->GetCurrency(row, field);
+    }
+    return SortItems(items, order, [](const AmountItem& a, const AmountItem& b) {
+      return a.amount < b.amount ? -1 : (b.amount < a.amount ? 1 : 0);
+    });
+  }
   if (table_->Field(field).type != FieldType::String) {
     std::vector<NumberItem> items(n);
     for (size_t p = 0; p < n; ++p) {
@@ -271,7 +270,7 @@ QString MemTableModel::CellText(int gridRow, int column) const {
   if (table_->IsNull(row, f)) return QString();
   switch (table_->Field(f).type) {
     case FieldType::Integer: return QString::number(table_->GetInteger(row, f));
-    case FieldType::Currency: return FormatCurrencyMask(table_->GetFloat(row, f));
+    case FieldType::Currency: return QString::fromLatin1(CurrencyDisplay(table_->GetCurrency(row, f)));
     case FieldType::String: return Q(table_->GetString(row, f));
     case FieldType::Date:
     case FieldType::DateTime: return QString::fromStdString(table_->AsText(row, f));

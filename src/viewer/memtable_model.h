@@ -15,10 +15,6 @@
 
 namespace varno::viewer {
 
-// An amount in the grid's currency mask "### ### ### ### ##0.00": two decimals
-// after ",", digit groups parted by blanks ("-1 234 567,80").
-QString FormatCurrencyMask(double value);
-
 class MemTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:

@@ -581,22 +581,20 @@ TEST(Calendar, EasterAndTheHolidaysThatHangOnIt) {
   EXPECT_EQ(SecondOfDay(At(2024, 2, 10, 23, 59, 59)), 86399);
 }
 
-TEST(Amounts, TextsKeepFourDecimalsAndShowTwo) {
-  const std::pair<Amount, const char*> texts[] = {
-      {0, "0"}, {12345, "1.2345"}, {-1, "-0.0001"}, {10000, "1"}, {1234500, "123.45"}, {-25000, "-2.5"},
-      {INT64_MIN, "-922337203685477.5808"}};
-  for (const auto& [a, text] : texts) EXPECT_EQ(AmountText(a), text);
-  const std::pair<Amount, const char*> shown[] = {
-      {123456789, "12 345,68"}, {-5, "0,00"}, {-50, "-0,01"}, {10000000000, "1 000 000,00"}, {0, "0,00"}};
-  for (const auto& [a, text] : shown) EXPECT_EQ(AmountDisplay(a), text);
-  Amount a = 0;
-  EXPECT_TRUE(AmountFromValue(0.1, a));
-  EXPECT_EQ(a, 1000);
-  EXPECT_TRUE(AmountFromValue(123456789.1234, a));
-  EXPECT_EQ(a, 1234567891234);
-  EXPECT_FALSE(AmountFromValue(1e300, a));
-  Amount sum = INT64_MAX - 1;
+TEST(Amounts, SumsOfTheLargestAmountsStayExact) {
+  // A million items of the largest amount a table holds, either sign.
+  Amount debit = 0, credit = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    AddAmount(debit, INT64_MAX);
+    AddAmount(credit, INT64_MIN);
+  }
+  EXPECT_EQ(CurrencyText(debit), "922337203685477580700");
+  EXPECT_EQ(CurrencyText(SubAmount(debit, credit)), "1844674407370955161500");
+  // Only a sum beyond 128 bits is refused, never cut.
+  const Amount largest = static_cast<Amount>(~static_cast<unsigned __int128>(0) >> 1);
+  Amount sum = largest - 1;
   EXPECT_THROW(AddAmount(sum, 2), Error);
+  EXPECT_THROW(SubAmount(-largest, 2), Error);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 against a computation of our own straight from their XML, the report workbook read
 back, the prior-year comparison and the refusals."""
 import calendar
+import csv
 import datetime
 import json
 import math
@@ -10,13 +11,15 @@ import re
 import subprocess
 import zipfile
 from collections import Counter, defaultdict
-from decimal import ROUND_HALF_EVEN, Decimal
+from decimal import ROUND_HALF_EVEN, Decimal, getcontext
 
 import openpyxl
 
 import clitest
 
 GEN = clitest.ARGS[1]
+# Sums of a million of the largest amounts need 26 digits and four decimals.
+getcontext().prec = 60
 
 ELEMENT = re.compile(r"^\s*<(\w+)>(.*)</\1>\s*$")
 EMPTY = re.compile(r"^\s*<(\w+)\s*/>\s*$|^\s*<(\w+)></\2>\s*$")
@@ -228,41 +231,45 @@ class Analyze(clitest.ClassTempFolderTest):
         code, out, err = self.analyze(*args, "--json")
         return code, json.loads(out, parse_float=Decimal), err
 
+    def assert_agrees(self, got, want):
+        """The --json figures of a document against our own computation from its XML."""
+        tb, wtb = got["trial_balance"], want["trial_balance"]
+        self.assertEqual(len(tb["accounts"]), len(wtb["accounts"]))
+        for a, w in zip(tb["accounts"], wtb["accounts"]):
+            self.assertEqual(a, w)
+        self.assertEqual(tb["totals"], wtb["totals"])
+        self.assertEqual(tb["one_sided_items"], wtb["one_sided_items"])
+        self.assertEqual(tb["unknown_account_items"], wtb["unknown_account_items"])
+        self.assertTrue(tb["balanced"])
+
+        for key in ("first_digit", "first_two_digits"):
+            b, w = got["benford"][key], want["benford"][key]
+            self.assertEqual(b["counts"], w["counts"])
+            self.assertEqual(b["n"], w["n"])
+            self.assertAlmostEqual(float(b["mad"]), w["mad"], places=12)
+            self.assertEqual(b["conformity"], w["conformity"])
+
+        self.assertEqual(set(got["tests"]), set(want["tests"]))
+        for name, w in want["tests"].items():
+            self.assertEqual((got["tests"][name]["count"], got["tests"][name]["total"]),
+                             (w["count"], w["total"]), name)
+        self.assertEqual(got["tests"]["round_amounts"]["settings"], {"minimum": 100000, "multiple": 1000})
+
     def test_json_agrees_with_the_xml_in_every_schema_family(self):
         cases = [("1.0.0.0", ["--items", "2500", "--long-decimals"]),
                  ("1.0.1.0", ["--items", "2500", "--comma-decimals", "--shuffle", "--year", "2024"]),
                  ("1.0.1.1", ["--items", "3000", "--long-decimals", "--closing-period"]),
-                 ("2.0.0.0", ["--items", "3000", "--files", "3", "--long-decimals", "--year", "2022"])]
-        for version, options in cases:
-            with self.subTest(version=version):
-                doc = self.generate(f"g{version}.xml", "--version", version, *options)
-                report = os.path.join(self.tmp, f"r{version}.xlsx")
+                 ("2.0.0.0", ["--items", "3000", "--files", "3", "--long-decimals", "--year", "2022"]),
+                 # Every amount near the largest a table holds: the sums need far more than 64 bits.
+                 ("2.0.0.0", ["--items", "2000", "--files", "2", "--largest-amounts"])]
+        for n, (version, options) in enumerate(cases):
+            with self.subTest(version=version, options=options):
+                doc = self.generate(f"g{n}_{version}.xml", "--version", version, *options)
+                report = os.path.join(self.tmp, f"r{n}.xlsx")
                 code, got, err = self.analyze_json(doc, "-o", report)
                 self.assertEqual(code, 0, err)
                 self.assertTrue(got["ok"])
-                want = expected(Ledger(doc))
-
-                tb, wtb = got["trial_balance"], want["trial_balance"]
-                self.assertEqual(len(tb["accounts"]), len(wtb["accounts"]))
-                for a, w in zip(tb["accounts"], wtb["accounts"]):
-                    self.assertEqual(a, w)
-                self.assertEqual(tb["totals"], wtb["totals"])
-                self.assertEqual(tb["one_sided_items"], wtb["one_sided_items"])
-                self.assertEqual(tb["unknown_account_items"], wtb["unknown_account_items"])
-                self.assertTrue(tb["balanced"])
-
-                for key in ("first_digit", "first_two_digits"):
-                    b, w = got["benford"][key], want["benford"][key]
-                    self.assertEqual(b["counts"], w["counts"])
-                    self.assertEqual(b["n"], w["n"])
-                    self.assertAlmostEqual(float(b["mad"]), w["mad"], places=12)
-                    self.assertEqual(b["conformity"], w["conformity"])
-
-                self.assertEqual(set(got["tests"]), set(want["tests"]))
-                for name, w in want["tests"].items():
-                    self.assertEqual((got["tests"][name]["count"], got["tests"][name]["total"]),
-                                     (w["count"], w["total"]), name)
-                self.assertEqual(got["tests"]["round_amounts"]["settings"], {"minimum": 100000, "multiple": 1000})
+                self.assert_agrees(got, expected(Ledger(doc)))
 
         # Amounts are written exactly, with at most four decimals.
         with open(os.path.join(self.tmp, "out.json"), "w") as f:
@@ -271,6 +278,48 @@ class Analyze(clitest.ClassTempFolderTest):
             text = f.read()
         self.assertIsNone(re.search(r'"(?:debit|credit|total|opening_debit|closing_credit)": -?\d+\.\d{5,}', text))
         self.assertRegex(text, r'"total": -?\d+\.\d{1,4}[,\n]')
+
+    def test_the_largest_amounts_are_kept_to_the_last_decimal(self):
+        # A 1.0.0.0 document whose first three items hold the largest and the
+        # smallest amount the tables hold, and one with a decimal beyond a double's reach.
+        doc = self.generate("largest.xml", "--version", "1.0.0.0", "--items", "300")
+        special = ["922337203685477.5807", "-922337203685477.5808", "100000000000000.0001"]
+        with open(doc, encoding="utf-8") as f:
+            text = f.read()
+        for value in special:
+            text = re.sub(r"<Osszeg>(?!9223|-9223|100000000000000\.0001)[^<]*</Osszeg>", f"<Osszeg>{value}</Osszeg>",
+                          text, count=1)
+        with open(doc, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        ledger = Ledger(doc)
+        self.assertEqual([str(it["amount"]) for it in ledger.items[:3]], special)
+
+        # The analyses: every item in the totals, exactly.
+        code, got, err = self.analyze_json(doc, "-o", os.path.join(self.tmp, "largest.xlsx"))
+        self.assertEqual(code, 0, err)
+        self.assert_agrees(got, expected(ledger))
+        totals = got["trial_balance"]["totals"]
+        self.assertEqual(totals["opening_debit"] + totals["debit"], sum(it["amount"] for it in ledger.items))
+
+        # The load: the tables hold them exactly, as the CSV dump shows.
+        tables = os.path.join(self.tmp, "largest_tables")
+        code, out, err = clitest.run("load", doc, "--json", "--dump-tables", tables)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(json.loads(out)["load"]["ok"])
+        with open(os.path.join(tables, "tblFkTet.csv"), encoding="utf-8", newline="") as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([r["OSSZEG"] for r in rows[:3]], special)
+
+        # A workbook cell is a double: the nearest one to each value.
+        book = os.path.join(self.tmp, "largest_export.xlsx")
+        code, _, err = clitest.run("export", doc, "-o", book)
+        self.assertEqual(code, 0, err)
+        ws = openpyxl.load_workbook(book, read_only=True)["Fk_tételek_1"]
+        header = next(ws.iter_rows(max_row=1, values_only=True))
+        column = header.index("Összeg")
+        cells = [r[column] for r in ws.iter_rows(min_row=2, max_row=4, values_only=True)]
+        for cell, value in zip(cells, special):
+            self.assertLessEqual(abs(cell - float(value)), math.ulp(float(value)), value)
 
     def test_report_workbook(self):
         doc = self.generate("w.xml", "--version", "1.0.1.1", "--items", "1500", "--long-decimals")

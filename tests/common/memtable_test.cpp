@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include "common/codepage.h"
 #include "common/errors.h"
@@ -88,17 +92,74 @@ TEST(MemTable, TextsLongerThanAStorageChunk) {
 TEST(MemTable, IntegerFieldRoundsAmountsHalfToEven) {
   MemTable t("afa");
   t.AddField({"MERTEK", FieldType::Integer});
-  const std::pair<double, int> cases[] = {{27.5, 28}, {26.5, 26}, {27.4999, 27}, {-0.5, 0}, {5, 5}};
+  // As a double and as ten-thousandths, the way the reader stores an amount.
+  const std::pair<double, int> cases[] = {{27.5, 28}, {26.5, 26}, {27.4999, 27}, {-0.5, 0}, {-27.5, -28}, {5, 5}};
   for (const auto& [in, out] : cases) {
     t.Append();
     t.FieldSetFloat(0, in);
     t.Post();
     EXPECT_EQ(t.FieldAsInteger(0), out) << in;
+    t.Append();
+    t.FieldSetCurrency(0, std::llround(in * 10000));
+    t.Post();
+    EXPECT_EQ(t.FieldAsInteger(0), out) << in;
   }
   t.Append();
   EXPECT_THROW(t.FieldSetFloat(0, 1e12), ConvertError);
+  EXPECT_THROW(t.FieldSetCurrency(0, int64_t(2147483648) * 10000), ConvertError);
   t.Cancel();
-  EXPECT_EQ(t.RecordCount(), 5);
+  EXPECT_EQ(t.RecordCount(), 12);
+}
+
+// Every amount a document can hold is kept to its last decimal: read and written
+// as text, ordered, searched, copied and shown; a value beyond them is refused.
+TEST(MemTable, CurrencyValuesAreExact) {
+  MemTable t("t");
+  t.AddField({"KOD", FieldType::Integer});
+  t.AddField({"OSSZEG", FieldType::Currency});
+  t.AddIndex("idxOSSZEG", {"OSSZEG"});
+  t.SetActiveIndex("idxOSSZEG");
+  // In the order added; as doubles the two middle values would be one.
+  const char* const texts[] = {"922337203685477.5807", "100000000000000.0002", "100000000000000.0001",
+                               "-922337203685477.5808", "-0.0001"};
+  int kod = 0;
+  for (const char* text : texts) {
+    t.Append();
+    t.FieldSetInteger(0, ++kod);
+    t.FieldSetString(1, text);
+    t.Post();
+  }
+  EXPECT_EQ(t.GetCurrency(0, 1), INT64_MAX);
+  EXPECT_EQ(t.GetCurrency(3, 1), INT64_MIN);
+  std::vector<std::string> ordered;
+  for (t.First(); !t.Eof(); t.Next()) ordered.push_back(t.FieldAsText(1));
+  EXPECT_EQ(ordered, (std::vector<std::string>{"-922337203685477.5808", "-0.0001", "100000000000000.0001",
+                                               "100000000000000.0002", "922337203685477.5807"}));
+  EXPECT_TRUE(t.Locate(1, "100000000000000,0002"));
+  EXPECT_EQ(t.FieldAsInteger(0), 2);
+  EXPECT_TRUE(t.Locate(1, "1000000000000000001E-4"));
+  EXPECT_EQ(t.FieldAsInteger(0), 3);
+  EXPECT_FALSE(t.Locate(1, "1e20"));  // a number, but no table holds it
+  EXPECT_THROW(t.Locate(1, "12a"), ConvertError);
+  t.Append();
+  EXPECT_THROW(t.FieldSetString(1, "922337203685477.5808"), ConvertError);
+  EXPECT_THROW(t.FieldSetFloat(1, 1e15), ConvertError);
+  t.Cancel();
+
+  // Copied and shown fields keep every decimal.
+  MemTable copy("copy");
+  copy.AddField({"OSSZEG", FieldType::Currency});
+  copy.LoadFrom(t);
+  MemTable shown("shown");
+  shown.AddField({"OSSZEG", FieldType::Currency});
+  shown.ResetShownRows(t.RecordCount());
+  auto rows = std::make_shared<MemTable::RowMap>();
+  for (int p = 0; p < t.RecordCount(); ++p) rows->push_back(t.RowAt(p));
+  shown.ShowFrom(0, t, 1, rows);
+  for (int p = 0; p < t.RecordCount(); ++p) {
+    EXPECT_EQ(copy.GetCurrency(p, 0), t.GetCurrency(t.RowAt(p), 1));
+    EXPECT_EQ(shown.AsText(p, 0), ordered[static_cast<size_t>(p)]);
+  }
 }
 
 TEST(MemTable, ActiveIndexOrdersRowsStably) {
@@ -181,6 +242,45 @@ TEST(MemTable, LargeOrdersAreStableWithNullsFirst) {
     }
   expect("idxA_B", lessAB);
   expect("idxA", lessA);
+}
+
+// Readers on several threads at once, right after a change: each sees the one
+// order, built once under the table's lock.
+TEST(MemTable, ConstReadersShareOneOrder) {
+  MemTable t("t");
+  DefineItems(t);  // ordered by BIZID, then TETID
+  std::mt19937 rng(5);
+  std::vector<std::pair<int, int>> keys;
+  for (int i = 0; i < 20000; ++i) {
+    keys.push_back({static_cast<int>(rng() % 500), i});
+    AddItem(t, keys.back().first, i, "");
+  }
+  ASSERT_GE(t.RowAt(0), 0);  // the order is built once here ...
+  keys.push_back({250, 20000});
+  AddItem(t, 250, 20000, "");  // ... and is to be built again
+  std::sort(keys.begin(), keys.end());
+  std::vector<int> want;
+  for (const auto& k : keys) want.push_back(k.second);
+  const MemTable& shared = t;
+  std::vector<std::vector<int>> seen(4);
+  std::vector<int> found(4, -2);
+  {
+    std::vector<std::thread> readers;
+    for (size_t k = 0; k < seen.size(); ++k)
+      readers.emplace_back([&, k] {
+        found[k] = shared.FindKey("idxTETID", {20000});
+        for (int p = 0; p < shared.RecordCount(); ++p) {
+          const int row = shared.RowAt(p);
+          if (shared.PositionOf(row) != p) return;
+          seen[k].push_back(shared.GetInteger(row, 1));
+        }
+      });
+    for (auto& r : readers) r.join();
+  }
+  for (size_t k = 0; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k], want) << k;
+    EXPECT_EQ(found[k], 20000) << k;
+  }
 }
 
 TEST(MemTable, CursorEditingAndCancel) {

@@ -394,6 +394,19 @@ TEST_F(GeneratorTest, KnobsShowInTheDocument) {
          for (const auto& v : x.Values("/Adatok/FkTetelek/Tet/Osszeg"))
            EXPECT_TRUE(IsAmount(v, ',', 2)) << v;
        }},
+      {"largest amounts", [](Options& o) { o.largestAmounts = true; },
+       [](const Summary&, const Xml& x, const std::string&) {
+         // Within 10 000 units of either limit, both limits themselves among them.
+         const auto v = x.Values("/Adatok/FkTetelek/Tet/Osszeg");
+         for (const auto& a : v) {
+           EXPECT_TRUE(IsAmount(a, '.', 4)) << a;
+           EXPECT_TRUE(a.starts_with("92233720367") || a.starts_with("92233720368") ||
+                       a.starts_with("-92233720367") || a.starts_with("-92233720368")) << a;
+           EXPECT_EQ(a.find('.'), a.starts_with('-') ? 16u : 15u) << a;
+         }
+         EXPECT_NE(std::find(v.begin(), v.end(), "922337203685477.5807"), v.end());
+         EXPECT_NE(std::find(v.begin(), v.end(), "-922337203685477.5808"), v.end());
+       }},
       {"closing period", [](Options& o) { o.closingPeriod = true; },
        [](const Summary&, const Xml& x, const std::string&) {
          EXPECT_EQ(x.Count("/Adatok/Idoszakok/Idoszak"), 13u);

@@ -3,7 +3,6 @@
 // a control number differs, and the tables hold what the edge-case knobs put in.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,21 +124,17 @@ TEST(GeneratedLoad, CountsAndWarningsFollowWhatWasWritten) {
     }
     EXPECT_EQ(messages, wantWarnings);
 
-    // Key order whatever the document's order; amounts at most four decimals;
-    // TKOD never empty; texts within their sizes.
+    // Key order whatever the document's order; TKOD never empty; texts within
+    // their sizes.
     const LedgerDataModule& m = *r.Document->Ledger;
     EXPECT_EQ(m.Family(), FamilyOfVersion(v));
     MemTable& tet = *m.tblFkTet;
-    const int biz = tet.FieldByName("BIZID"), tetid = tet.FieldByName("TETID"), osszeg = tet.FieldByName("OSSZEG");
+    const int biz = tet.FieldByName("BIZID"), tetid = tet.FieldByName("TETID");
     for (int p = 1; p < tet.RecordCount(); ++p) {
       const int a = tet.RowAt(p - 1), b = tet.RowAt(p);
       const auto ka = std::make_pair(tet.GetInteger(a, biz), tet.GetInteger(a, tetid));
       const auto kb = std::make_pair(tet.GetInteger(b, biz), tet.GetInteger(b, tetid));
       ASSERT_LE(ka, kb) << "position " << p;
-    }
-    for (int row = 0; row < tet.RecordCount(); ++row) {
-      const double scaled = tet.GetFloat(row, osszeg) * 10000;
-      ASSERT_LT(std::fabs(scaled - std::round(scaled)), 1e-3) << tet.AsText(row, osszeg);
     }
     for (MemTable* t : {m.tblSzamlaszam, m.tblPartner, m.tblRogzito}) {
       if (!t || t->FieldIndex("TKOD") < 0) continue;

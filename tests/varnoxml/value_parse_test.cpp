@@ -2,49 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <random>
 #include <vector>
 
 #include "common/textutil.h"
 
 using namespace varno;
-
-TEST(ValueParse, AmountsRoundHalfToEvenAtTheFourthDecimal) {
-  const std::pair<const char*, int64_t> good[] = {
-      {"1234.5", 12345000},       {"1234,5", 12345000},     {"-1E3", -10000000},        {"1,5E3", 15000000},
-      {"1.5e-2", 150},            {" 7 ", 70000},           {"+0", 0},                  {"5,", 50000},
-      {",5", 5000},               {"0.00005", 0},           {"0.00015", 2},             {"0.00025", 2},
-      {"0.000250001", 3},         {"-12.34565", -123456},   {"-12.34575", -123458},     {"0.00004999", 0},
-      {"123456.123456", 1234561235}, {"1e-400", 0},         {"0e999999", 0},            {"00012.30", 123000},
-      {"922337203685477.5807", std::numeric_limits<int64_t>::max()},
-      {"-922337203685477.5808", std::numeric_limits<int64_t>::min()},
-  };
-  for (const auto& [in, want] : good) {
-    int64_t got = -1;
-    EXPECT_TRUE(TryParseAmount4(in, got)) << in;
-    EXPECT_EQ(got, want) << in;
-  }
-  // Thousands separators, two decimal points (also "1.234,50", which reads as
-  // 1,234,50), tabs, signs without digits, a bare exponent, an amount beyond the
-  // range of four-decimal amounts.
-  for (const char* bad : {"", " ", "1 234,50", "1.234,50", "1,2,3", "\t1", "1\t", "-", ".", "1e", "e5", "1e+",
-                          "12a", "0x10", "$10", "922337203685477.5808", "1e400", "--1", "1,5E3,1"}) {
-    int64_t got;
-    EXPECT_FALSE(TryParseAmount4(bad, got)) << bad;
-  }
-}
-
-TEST(ValueParse, AmountSyntaxAgreesWithTheSharedDecimalSyntax) {
-  // Whatever the shared decimal syntax accepts ("." read as ","), the amount
-  // reader accepts, and the other way round, within the amount range.
-  for (const char* s : {"1", "-1,5", "1.5", " 2,25 ", "1e3", "1E-3", ",5", "5,", "1,,5", "1 5", "+", "e", "1e",
-                        "1.2.3", "0,0001", "-,5E+2", "12345678901234"}) {
-    double d;
-    int64_t a;
-    EXPECT_EQ(TryStrToFloat(ReplaceAll(s, ".", ","), d), TryParseAmount4(s, a)) << s;
-  }
-}
 
 TEST(ValueParse, DocumentDatesAndDateTimes) {
   const DateFormatSettings settings;

@@ -118,23 +118,6 @@ struct SampleBrowser {
 class BrowserTest : public QObject {
   Q_OBJECT
  private slots:
-  void currencyMask_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0.0 << "0,00";
-    QTest::newRow("small") << 5.5 << "5,50";
-    QTest::newRow("thousand") << 1000.0 << "1 000,00";
-    QTest::newRow("million") << 1234567.891 << "1 234 567,89";
-    QTest::newRow("negative") << -1234.5 << "-1 234,50";
-    QTest::newRow("negative zero") << -0.001 << "0,00";
-    QTest::newRow("rounds up a group") << 999999.999 << "1 000 000,00";
-  }
-  void currencyMask() {
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    QCOMPARE(FormatCurrencyMask(value), text);
-  }
-
   void gridShowsVisibleFieldsInIndexOrder() {
     auto t = MakeTable();
     MemTableModel m(t.get());
@@ -338,6 +321,30 @@ class BrowserTest : public QObject {
     QVERIFY(!hh->isSortIndicatorShown());
     QCOMPARE(b.t->ActiveIndexName(), std::string("idxKOD"));
     QCOMPARE(b.t->RecNo(), 4);
+  }
+
+  // Amounts beyond a double's precision sort and show by their exact value.
+  void amountsSortAndShowExactly() {
+    MemTable t("tblTest");
+    t.AddField({"KOD", FieldType::Integer});
+    t.AddField({"OSSZEG", FieldType::Currency});
+    const char* const amounts[] = {"100000000000000.0002", "100000000000000.0001", "922337203685477.5807", "0.125"};
+    int kod = 0;
+    for (const char* a : amounts) {
+      t.Append();
+      t.FieldSetInteger(0, ++kod);
+      t.FieldSetString(1, a);
+      t.Post();
+    }
+    MemTableModel m(&t);
+    m.sort(1, Qt::AscendingOrder);
+    QStringList keys, shown;
+    for (int r = 0; r < m.rowCount(); ++r) {
+      keys << m.data(m.index(r, 0)).toString();
+      shown << m.data(m.index(r, 1)).toString();
+    }
+    QCOMPARE(keys, (QStringList{"4", "2", "1", "3"}));
+    QCOMPARE(shown, (QStringList{"0,13", "100 000 000 000 000,00", "100 000 000 000 000,00", "922 337 203 685 477,58"}));
   }
 
   // Ctrl+C copies the selected cells, with their titles, as tab-separated lines.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -50,6 +51,7 @@ struct Rng {
 
 enum Purpose : std::uint64_t {
   kPlan = 1, kCompany, kPartner, kRecorder, kItem, kAmount, kShuffleDocs, kShuffleItems, kDecimals, kDates,
+  kLargest,
 };
 
 Rng Keyed(std::uint64_t seed, Purpose purpose, std::uint64_t key) {
@@ -258,6 +260,18 @@ class XmlOut {
     }
     EndLeaf(name);
   }
+  // An amount held in ten-thousandths, written with four digits after the separator.
+  void TenThousandths(int level, std::string_view name, std::int64_t value, char separator) {
+    StartLeaf(level, name);
+    // The magnitude as unsigned, so that the smallest value has one too.
+    const std::uint64_t m = value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
+    if (value < 0) buf_ += '-';
+    AppendInt(buf_, static_cast<std::int64_t>(m / 10000));
+    buf_ += separator;
+    AppendPadded(buf_, static_cast<std::int64_t>(m % 10000), 4);
+    EndLeaf(name);
+  }
   // A date: day number from 1 January of `year`.
   void Date(int level, std::string_view name, std::int64_t yearStart, std::int64_t day) {
     StartLeaf(level, name);
@@ -448,6 +462,7 @@ struct Item {
   std::int32_t tetId = 0;
   int debit = 0, credit = 0;  // account indexes
   std::int64_t amount = 0;    // millionths
+  std::int64_t largest = 0;   // Options::largestAmounts: the Osszeg written, in ten-thousandths
   bool foreign = false;
   std::int64_t devAmount = 0;
   int currency = 0;
@@ -937,6 +952,16 @@ void Generator::MakeItem(const DocPlan& doc, int k, Item& it) {
     }
   }
   it.amount = HufMicro(tetId, huf);
+  if (o_.largestAmounts) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    Rng l = Keyed(o_.seed, kLargest, static_cast<std::uint64_t>(tetId));
+    const std::int64_t below = l.Below(100000000);  // up to 10 000 units
+    if (tetId % 50 == 0)
+      it.largest = tetId % 100 == 0 ? kMax : kMin;
+    else
+      it.largest = l.Percent(25) ? kMin + below : kMax - below;
+  }
 
   if (o_.specialChars && tetId % 13 == 5) it.text = "Javítás: a<b & c>d \"idézet\" 'x'";
   if (o_.overlongStrings && tetId % 97 == 0) {
@@ -958,6 +983,8 @@ void Generator::MakeReversal(const DocPlan& doc, Item& it) {
   it.text += target_.text;
   CutChars(it.text, 50);
   it.amount = -target_.amount;
+  it.largest = target_.largest == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
+                                                                           : -target_.largest;
   it.vatBase = -target_.vatBase;
   if (it.foreign) it.devAmount = -target_.devAmount;
   it.sztTetId = target_.tetId;
@@ -1196,7 +1223,10 @@ void Generator::WriteItem(XmlOut& w, const DocPlan& doc, const Item& it) {
   const Account& credit = accounts_[static_cast<std::size_t>(it.credit)];
   w.Int(4, "Tartozik", v1000_ ? debit.number : it.debit + 1);
   w.Int(4, "Kovetel", v1000_ ? credit.number : it.credit + 1);
-  w.Amount(4, "Osszeg", it.amount, hufDecimals_, sep_);
+  if (o_.largestAmounts)
+    w.TenThousandths(4, "Osszeg", it.largest, sep_);
+  else
+    w.Amount(4, "Osszeg", it.amount, hufDecimals_, sep_);
   if (it.foreign) {
     w.Amount(4, "DevOsszeg", it.devAmount, o_.longDecimals ? 6 : 2, sep_);
     w.Text(4, "DevNem", kCurrencies[it.currency]);

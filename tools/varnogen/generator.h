@@ -39,6 +39,13 @@
 //                    checker rejects &#39;).
 //   longDecimals     amounts with six decimals (more than the four that are stored).
 //   commaDecimals    amounts written with "," as the decimal separator.
+//   largestAmounts   every item's Osszeg within 10 000 units of the largest amount the
+//                    ledger tables hold, 922337203685477.5807, or of the smallest,
+//                    -922337203685477.5808 (about one item in four, and the
+//                    reversals of the others); items 100, 200, ... exactly at the largest,
+//                    items 50, 150, ... at the smallest (unless they are reversals).
+//                    Written with four decimals. A reversal of an item at the
+//                    smallest amount, whose negation no table holds, gets the largest.
 //   wrongControl     the control number of this table is one more than its row count
 //                    (1.0.x Ellenorzes; 2.0.0.0 the Tartalom of the main document).
 //   parameters       false leaves the Parameterek section out.
@@ -87,6 +94,7 @@ struct Options {
   bool specialChars = false;
   bool longDecimals = false;
   bool commaDecimals = false;
+  bool largestAmounts = false;
   std::optional<Table> wrongControl;
   bool parameters = true;
   int missingFile = 0;           // 0: every data file is written

@@ -31,6 +31,8 @@ Edge-case knobs (all off by default):
   --special-chars        texts with & < > " ' as entities (apostrophes as &apos; and &#39;)
   --long-decimals        amounts with six decimals
   --comma-decimals       amounts with "," as the decimal separator
+  --largest-amounts      item amounts within 10000 of the largest the tables hold
+                         (922337203685477.5807) or of the smallest
   --wrong-control TABLE  control number of TABLE one more than its rows
                          (Naplok, Idoszakok, Szamlaszamok, Partnerek, Rogzitok,
                           AfaKulcsok, FkBizonylatok, FkTetelek)
@@ -121,6 +123,8 @@ int main(int argc, char** argv) {
       o.longDecimals = true;
     } else if (a == "--comma-decimals") {
       o.commaDecimals = true;
+    } else if (a == "--largest-amounts") {
+      o.largestAmounts = true;
     } else if (a == "--wrong-control") {
       const std::string t = value();
       o.wrongControl = TableFromName(t);
