@@ -21,7 +21,7 @@ OUT="$ROOT/build/bench/deflate"
 mkdir -p "$OUT"
 trap 'rm -rf "$OUT"' EXIT
 "$BUILD/varno-gen" --version 1.0.1.1 --items "$ITEMS" --out "$OUT/doc.xml" >/dev/null
-"$BUILD/varno" export "$OUT/doc.xml" -o "$OUT/export.xlsx" --force >/dev/null
+"$BUILD/varno" export "$OUT/doc.xml" -o "$OUT/export.xlsx" --force >/dev/null 2>&1
 /usr/bin/python3 - "$OUT/export.xlsx" "$OUT/sheet.xml" <<'PY'
 import shutil, sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:

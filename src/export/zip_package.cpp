@@ -3,19 +3,14 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -46,26 +41,6 @@ constexpr size_t kWorkerStack = 512 * 1024;
 // and less; what does not fit is packed again with more room.
 size_t FirstRoom(size_t n) { return n / 2 + 4096; }
 size_t MoreRoom(size_t n, size_t room) { return std::max(2 * room, n + n / 16 + 4096); }
-
-// A "Key:   123 kB" line of a /proc file, in bytes; `fallback` when there is none.
-uint64_t ProcBytes(const char* file, const char* key, uint64_t fallback) {
-  std::ifstream in(file);
-  std::string line;
-  const size_t keyLength = std::strlen(key);
-  while (std::getline(in, line)) {
-    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':')
-      return std::strtoull(line.c_str() + keyLength + 1, nullptr, 10) * 1024;
-  }
-  return fallback;
-}
-
-// What a resource limit leaves of `used` bytes; `room` when it is unlimited.
-uint64_t UnderLimit(int resource, uint64_t used, uint64_t room) {
-  rlimit lim{};
-  if (::getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return room;
-  const uint64_t cap = static_cast<uint64_t>(lim.rlim_cur);
-  return std::min(room, cap > used ? cap - used : 0);
-}
 
 void Put16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
@@ -182,22 +157,6 @@ std::string EndRecords(uint64_t entries, uint64_t directorySize, uint64_t direct
 }
 
 }  // namespace zip
-
-MachineRoom MachineRoomNow() {
-  MachineRoom room;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    room.cores = static_cast<unsigned>(CPU_COUNT(&set));
-  else
-    room.cores = std::max(1u, std::thread::hardware_concurrency());
-  const uint64_t none = std::numeric_limits<uint64_t>::max();
-  uint64_t memory = ProcBytes("/proc/meminfo", "MemAvailable", none);
-  memory = UnderLimit(RLIMIT_AS, ProcBytes("/proc/self/status", "VmSize", 0), memory);
-  memory = UnderLimit(RLIMIT_DATA, ProcBytes("/proc/self/status", "VmData", 0), memory);
-  room.memory = memory;
-  return room;
-}
 
 // The file, written through a buffer at known offsets.
 class ZipPackage::Output {
@@ -424,10 +383,7 @@ uint64_t WorkerCost(size_t chunkSize) {
   return kWorkerStack + sizeof(isal_zstream) + kLevelBuffer + 2 * chunk;  // two chunks in flight each
 }
 
-unsigned PackerWorkers(const MachineRoom& room, size_t chunkSize) {
-  const uint64_t affordable = room.memory / 4 / WorkerCost(chunkSize);
-  return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(std::max(1u, room.cores), affordable)));
-}
+unsigned PackerWorkers(const MachineRoom& room, size_t chunkSize) { return WorkersFor(room, WorkerCost(chunkSize)); }
 
 ZipPackage::ZipPackage(int fd, std::string target, std::string folder, const ZipLimits& limits)
     : target_(std::move(target)), folder_(std::move(folder)), limits_(limits), shared_(std::make_unique<Shared>()) {

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/machine_room.h"
 #include "export/workbook_writer.h"
 
 namespace varno {
@@ -50,23 +51,11 @@ struct ZipLimits {
   bool (*refuseWorker)(unsigned index) = nullptr;
 };
 
-// What the machine leaves the packer.
-struct MachineRoom {
-  unsigned cores = 1;     // the process may run on
-  uint64_t memory = 0;    // bytes it may still take
-};
-
-// The cores of the process's affinity mask; the memory is the least of the
-// address-space and data limits less what the process has mapped, and of the
-// memory the system has available.
-MachineRoom MachineRoomNow();
-
 // Bytes a worker costs at most: its stack, its deflate state and its share of
 // the chunks in flight (`chunkSize` each).
 uint64_t WorkerCost(size_t chunkSize);
 
-// Workers for `room`: one per core, as many as a quarter of the memory pays for
-// (the rest of the export needs the rest), one at the least.
+// Workers for `room` (WorkersFor, at WorkerCost each).
 unsigned PackerWorkers(const MachineRoom& room, size_t chunkSize);
 
 class ZipPackage {
