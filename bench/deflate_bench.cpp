@@ -58,15 +58,20 @@ bool Zlib(int level, const unsigned char* in, size_t n, const unsigned char* dic
   return true;
 }
 
-bool Isal(int level, const unsigned char* in, size_t n, const unsigned char* dict, size_t dictLen, bool last,
-          std::vector<unsigned char>& out) {
+// ISA-L's igzip in its streaming form (SYNC_FLUSH ends a chunk on a byte
+// boundary) or its stateless form (a chunk in one call; FULL_FLUSH does that).
+bool IsalChunk(bool stateless, int level, const unsigned char* in, size_t n, const unsigned char* dict,
+               size_t dictLen, bool last, std::vector<unsigned char>& out) {
   static thread_local std::vector<unsigned char> levelBuf(ISAL_DEF_LVL3_DEFAULT);
   isal_zstream s;
-  isal_deflate_init(&s);
+  if (stateless)
+    isal_deflate_stateless_init(&s);
+  else
+    isal_deflate_init(&s);
   s.level = static_cast<uint32_t>(level);
   s.level_buf = levelBuf.data();
   s.level_buf_size = static_cast<uint32_t>(levelBuf.size());
-  s.flush = SYNC_FLUSH;
+  s.flush = stateless ? (last ? NO_FLUSH : FULL_FLUSH) : SYNC_FLUSH;
   s.end_of_stream = last ? 1 : 0;
   if (dictLen > 0 && isal_deflate_set_dict(&s, const_cast<unsigned char*>(dict), static_cast<uint32_t>(dictLen)) != COMP_OK)
     return false;
@@ -75,32 +80,9 @@ bool Isal(int level, const unsigned char* in, size_t n, const unsigned char* dic
   s.avail_in = static_cast<uint32_t>(n);
   s.next_out = out.data();
   s.avail_out = static_cast<uint32_t>(out.size());
-  if (isal_deflate(&s) != COMP_OK || s.avail_in != 0) return false;
-  if (last && s.internal_state.state != ZSTATE_END) return false;
-  out.resize(out.size() - s.avail_out);
-  return true;
-}
-
-// The stateless form: a chunk in one call; FULL_FLUSH ends it on a byte boundary
-// without ending the stream.
-bool IsalStateless(int level, const unsigned char* in, size_t n, const unsigned char* dict, size_t dictLen, bool last,
-                   std::vector<unsigned char>& out) {
-  static thread_local std::vector<unsigned char> levelBuf(ISAL_DEF_LVL3_DEFAULT);
-  isal_zstream s;
-  isal_deflate_stateless_init(&s);
-  s.level = static_cast<uint32_t>(level);
-  s.level_buf = levelBuf.data();
-  s.level_buf_size = static_cast<uint32_t>(levelBuf.size());
-  s.flush = last ? NO_FLUSH : FULL_FLUSH;
-  s.end_of_stream = last ? 1 : 0;
-  if (dictLen > 0 && isal_deflate_set_dict(&s, const_cast<unsigned char*>(dict), static_cast<uint32_t>(dictLen)) != COMP_OK)
-    return false;
-  out.resize(n + n / 8 + 1024);
-  s.next_in = const_cast<unsigned char*>(in);
-  s.avail_in = static_cast<uint32_t>(n);
-  s.next_out = out.data();
-  s.avail_out = static_cast<uint32_t>(out.size());
-  if (isal_deflate_stateless(&s) != COMP_OK || s.avail_in != 0) return false;
+  const int r = stateless ? isal_deflate_stateless(&s) : isal_deflate(&s);
+  if (r != COMP_OK || s.avail_in != 0) return false;
+  if (!stateless && last && s.internal_state.state != ZSTATE_END) return false;
   out.resize(out.size() - s.avail_out);
   return true;
 }
@@ -178,10 +160,10 @@ int main(int argc, char** argv) {
                           [level](auto&&... a) { return Zlib(level, a...); }, true});
   for (int level : {0, 1, 2, 3})
     candidates.push_back({"isal-" + std::to_string(level),
-                          [level](auto&&... a) { return Isal(level, a...); }, true});
+                          [level](auto&&... a) { return IsalChunk(false, level, a...); }, true});
   for (int level : {0, 1, 2, 3})
     candidates.push_back({"isal-stateless-" + std::to_string(level),
-                          [level](auto&&... a) { return IsalStateless(level, a...); }, true});
+                          [level](auto&&... a) { return IsalChunk(true, level, a...); }, true});
 #ifdef VARNO_WITH_LIBDEFLATE
   for (int level : {1, 2, 4, 6})
     candidates.push_back({"libdeflate-" + std::to_string(level) + " (independent chunks)",
