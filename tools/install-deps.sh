@@ -12,10 +12,14 @@ PKGS=(
   libisal-dev  # the .xlsx packer's deflate (igzip)
   libxlsxwriter-dev  # bench/export.sh's yardstick
   libcli11-dev nlohmann-json3-dev  # varno's command line and its --json output
+  libboost-math-dev  # audit sampling's gamma and beta quantiles (header-only)
+  libzip-dev         # the sampling workpaper read back
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
+  libreoffice-calc-nogui  # tests: workbooks opened and saved by LibreOffice (soffice --headless)
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
+  strace  # the CLI interrupt test delivers its signal at a chosen read of the document
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
   librsvg2-bin  # the programs' icons in the standard sizes, rendered from their SVGs
   dpkg-dev  # `make package`: dpkg-shlibdeps finds the package's dependencies

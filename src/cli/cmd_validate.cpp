@@ -1,10 +1,13 @@
 // varno validate FILE [--schema XSD]: XML Schema validation of a document, with
-// the verdict the checker window shows.
+// the verdict the checker window shows. Without --schema the schema is chosen by
+// the document's version; a 2.0.0.0 main document is followed by its data files.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "checker/schema_choice.h"
 #include "checker/schema_validation.h"
 #include "checker/validator_page.h"
 #include "cli/command.h"
@@ -18,21 +21,40 @@ namespace varno::cli {
 namespace {
 
 constexpr const char* kUsage = "validate FILE [--schema XSD]";
-constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
-int RunValidate(const std::string& file, const std::string& schema) {
-  // The schema shipped next to the programs unless another is named.
-  const std::string schemaPath = schema.empty() ? ProgramFolder() + kDefaultSchema : schema;
-
-  TerminalUserInterface ui(false, InterruptFlag());
-  Feedback feedback(ui);
-  const checker::SchemaVerdict verdict = checker::ValidateWithSchema(file, schemaPath, feedback);
-  const std::string text = Cp1250ToUtf8(verdict.Text(checker::SchemaSuccessMessage()));
+void Print(const std::string& cp1250) {
+  const std::string text = Cp1250ToUtf8(cp1250);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+}
+
+int ExitCode(const checker::SchemaVerdict& verdict) {
   if (verdict.input != checker::ValidationInput::Usable) return kExitFailed;
   return verdict.valid ? kExitOk : kExitWarnings;
+}
+
+int RunValidate(const std::string& file, const std::string& schema) {
+  TerminalUserInterface ui(false, InterruptFlag());
+  Feedback feedback(ui);
+  std::vector<checker::FileVerdict> verdicts;
+  if (!schema.empty())
+    verdicts.push_back({file, schema, checker::ValidateWithSchema(file, schema, feedback)});
+  else
+    verdicts = checker::ValidateByVersion(file, ProgramFolder(), feedback);
+
+  // One file: its verdict alone. Several: each under its path and schema.
+  int code = kExitOk;
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    const checker::FileVerdict& v = verdicts[i];
+    if (verdicts.size() > 1) {
+      if (i > 0) Print("");
+      Print(ShownPath(v.path) + " (" + ShownPath(ExtractFileName(v.schemaPath)) + "):");
+    }
+    Print(v.verdict.Text(checker::SchemaSuccessMessage()));
+    code = std::max(code, ExitCode(v.verdict));
+  }
+  std::fflush(stdout);
+  return code;
 }
 
 std::function<int()> DefineValidate(CLI::App& app) {
@@ -41,9 +63,15 @@ std::function<int()> DefineValidate(CLI::App& app) {
   };
   auto a = std::make_shared<Args>();
   app.add_option("FILE", a->file, "The XML document")->required();
-  app.add_option("--schema", a->schema, "The XML Schema (default: 1010_Sema.xsd next to the program)")
+  app.add_option("--schema", a->schema,
+                 "The XML Schema (default: the schema of the document's version next to the program)")
       ->option_text("XSD");
-  app.footer("Exit code: 0 valid, 1 not valid, 2 not validated.");
+  app.footer(
+      "Schemas next to the program, by the document's Verzio: 1000_Sema.xsd (1.0.0.0), 1010_Sema.xsd\n"
+      "(1.0.1.0, 1.0.1.1, and any file whose version is not known), 2000_Sema.xsd (2.0.0.0 main document,\n"
+      "then each data file it lists against 2000_Adat_Sema.xsd); a data file given alone gets\n"
+      "2000_Adat_Sema.xsd. With --schema only FILE is validated, against XSD.\n"
+      "Exit code: 0 valid, 1 not valid, 2 not validated (the worst of all files).");
   return [a] { return RunValidate(a->file, a->schema); };
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/dialogs.h"
 
 namespace varno {
@@ -35,8 +36,10 @@ class Feedback {
   // Minimum time between two event passes of WaitStep and ProcessPendingEvents.
   static constexpr std::chrono::milliseconds kDefaultEventInterval{40};
 
-  // `ui` must outlive the Feedback.
-  explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval);
+  // `ui` must outlive the Feedback. The first event pass is due at once; the
+  // next one when `eventInterval` has passed on `clock` since the last one.
+  explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval,
+                    SteadyClock clock = SteadyNow);
   ~Feedback();  // closes a wait window left open
   Feedback(const Feedback&) = delete;
   Feedback& operator=(const Feedback&) = delete;
@@ -100,8 +103,8 @@ class Feedback {
 
   UserInterface& ui_;
   std::chrono::milliseconds interval_;
-  // The last event pass; none yet makes the first one due whatever the clock says
-  // (the steady clock may start at boot, less than an interval ago).
+  SteadyClock clock_;
+  // When the last event pass ran; none yet before the first.
   std::optional<std::chrono::steady_clock::time_point> lastEvents_;
   bool shown_ = false;
   WaitState wait_;

@@ -32,14 +32,14 @@ namespace {
 
 // Cell formats (indexes into cellXfs of styles.xml) every book has; AddStyle adds
 // more behind them.
-enum Style : uint16_t { kGeneral = 0, kBold = 1, kDate = 2, kTime = 3, kDateTime = 4 };
+enum Style : uint16_t { kGeneral = 0, kBold = 1, kDate = 2, kTime = 3, kDateTime = 4, kAmount = 5 };
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char kRelTypes[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-// The cell formats of styles.xml: the five above, then the ones of AddStyle.
+// The cell formats of styles.xml: the six above, then the ones of AddStyle.
 class Styles {
  public:
   int Add(const CellStyle& style) {
@@ -121,7 +121,8 @@ class Styles {
   std::vector<std::string> formats_;
   std::vector<Font> fonts_{{false, 11}, {true, 11}};
   bool bottomBorder_ = false;
-  std::vector<Xf> xfs_{{0, 0, 0, false}, {0, 1, 0, false}, {14, 0, 0, false}, {20, 0, 0, false}, {22, 0, 0, false}};
+  std::vector<Xf> xfs_{{0, 0, 0, false},  {0, 1, 0, false},  {14, 0, 0, false},
+                       {20, 0, 0, false}, {22, 0, 0, false}, {kAmountFormat, 0, 0, false}};
 };
 
 const char kPackageRels[] =
@@ -308,6 +309,15 @@ class XlsxWriter final : public XlsxBook {
       case DateFormat::DateTime: style = kDateTime; break;
     }
     Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Number, style, 0, serial});
+  }
+
+  void WriteAmount(int sheet, int row, int column, double value) override {
+    CheckFinite(value);
+    Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Number, kAmount, 0, value});
+  }
+
+  void WriteAmountBlank(int sheet, int row, int column) override {
+    Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Blank, kAmount, 0, 0});
   }
 
   void WriteText(int sheet, int row, int column, std::string_view text, bool bold) override {
