@@ -50,7 +50,7 @@ std::string MonthText(int32_t monthKey) {
 // The workbook with the report's cell formats.
 class Book {
  public:
-  explicit Book(const std::string& path) : book_(CreateXlsxBook(path)) {
+  explicit Book(const WriteTarget& target) : book_(CreateXlsxBook(target)) {
     bold = Style("", true);
     title = Style("", true, 14);
     CellStyle heading;  // bold, underlined, wrapped at the top
@@ -226,8 +226,8 @@ constexpr int kItemColumns = 12;
 
 class Writer {
  public:
-  Writer(const std::string& path, const ReportContent& content, Feedback& feedback)
-      : book_(path), c_(content), view_(content.view), texts_(content.view), feedback_(feedback), steps_(feedback) {}
+  Writer(const WriteTarget& target, const ReportContent& content, Feedback& feedback)
+      : book_(target), c_(content), view_(content.view), texts_(content.view), feedback_(feedback), steps_(feedback) {}
 
   void Write() {
     Summary();
@@ -1113,9 +1113,9 @@ int64_t ItemRowsOf(const ReportContent& content) {
 
 }  // namespace
 
-void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Feedback& feedback) {
+void WriteAnalysisWorkbook(const WriteTarget& target, const ReportContent& content, Feedback& feedback) {
   AnalysisWait wait(feedback, W("Az elemzések munkafüzetének írása"), StepsOf(ItemRowsOf(content)));
-  Writer writer(path, content, feedback);
+  Writer writer(target, content, feedback);
   writer.Write();
 }
 

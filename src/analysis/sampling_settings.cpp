@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "analysis/strata.h"
 #include "common/codepage.h"
 
 namespace varno::analysis {
@@ -32,6 +33,10 @@ const SamplingSettingInfo kSettings[kSamplingSettingCount] = {
     {S::Periods, "periods", "K,K", "Időszakok", "Items of documents in these periods (codes)"},
     {S::MinValue, "min-value", "AMOUNT", "Legkisebb könyv szerinti érték", "Items of at least this book value"},
     {S::MaxValue, "max-value", "AMOUNT", "Legnagyobb könyv szerinti érték", "Items of at most this book value"},
+    {S::Band, "band", "K", "Értéksáv",
+     "Items of the K-th book value band of --bands, 1 the lowest (a band holds its lower limit, not its upper one)"},
+    {S::Bands, "bands", "L,L...", "Értéksávok felső határai",
+     "The upper limits of the book value bands of --band, ascending whole amounts, as varno analyze takes them"},
 };
 
 // The shortest text without an exponent that reads back as `v`: "0.0001".
@@ -93,6 +98,7 @@ std::string DefaultText(SamplingSetting id) {
     case S::Expected: return ShortestText(kDefaultExpected);
     case S::Likelihood: return KeyOf(kDefaultLikelihood);
     case S::Method: return KeyOf(kDefaultMethod);
+    case S::Bands: return BandLimitsText(DefaultBandLimits());
     default: return {};
   }
 }

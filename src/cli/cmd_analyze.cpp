@@ -28,6 +28,7 @@
 #include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_output.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
@@ -62,6 +63,19 @@ bool ParseClock(std::string_view text, int32_t& seconds) {
   if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 59 || (h == 24 && (m != 0 || s != 0))) return false;
   seconds = h * 3600 + m * 60 + s;
   return true;
+}
+
+// The usage problem of an option's value that cannot be read or fails the check.
+const char* OptionProblem(TestSetting setting) {
+  switch (setting) {
+    case TestSetting::WorkHours: return "--work-hours: hibás érték (ÓÓ:PP-ÓÓ:PP)";
+    case TestSetting::LateDays: return "--late-days: hibás érték (napok száma)";
+    case TestSetting::RoundMinimum: return "--round-min: hibás érték (összeg)";
+    case TestSetting::RoundMultiple: return "--round-multiple: hibás érték (pozitív egész szám)";
+    case TestSetting::RarePairBelow: return "--rare-below: hibás érték (szám)";
+    case TestSetting::LargestCount: return "--largest: hibás érték (szám)";
+  }
+  return "hibás érték";
 }
 
 struct Options {
@@ -119,31 +133,30 @@ std::optional<int> Apply(Options& o) {
     const std::string_view v = o.workHours;
     const size_t dash = v.find('-');
     int32_t from = 0, to = 0;
-    if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to) ||
-        from > to)
-      return UsageError(kUsage, "--work-hours: hibás érték (ÓÓ:PP-ÓÓ:PP)");
+    if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to))
+      return UsageError(kUsage, OptionProblem(TestSetting::WorkHours));
     o.settings.tests.workdayStart = from;
     o.settings.tests.workdayEnd = to;
   }
   if (!o.lateDays.empty()) {
-    if (!ParseCount(o.lateDays, 100000, n)) return UsageError(kUsage, "--late-days: hibás érték (napok száma)");
+    if (!ParseCount(o.lateDays, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::LateDays));
     o.settings.tests.lateDays = static_cast<int32_t>(n);
   }
   if (!o.roundMin.empty()) {
-    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, "--round-min: hibás érték (összeg)");
+    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, OptionProblem(TestSetting::RoundMinimum));
     o.settings.tests.roundMinimum = Units(n);
   }
   if (!o.roundMultiple.empty()) {
-    if (!ParseCount(o.roundMultiple, 900000000000LL, n) || n == 0)
-      return UsageError(kUsage, "--round-multiple: hibás érték (pozitív egész szám)");
+    if (!ParseCount(o.roundMultiple, 900000000000LL, n))
+      return UsageError(kUsage, OptionProblem(TestSetting::RoundMultiple));
     o.settings.tests.roundMultiple = n;
   }
   if (!o.rareBelow.empty()) {
-    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, "--rare-below: hibás érték (szám)");
+    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::RarePairBelow));
     o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
   }
   if (!o.largest.empty()) {
-    if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest: hibás érték (szám)");
+    if (!ParseCount(o.largest, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::LargestCount));
     o.settings.tests.largestCount = static_cast<int32_t>(n);
   }
   for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
@@ -153,12 +166,15 @@ std::optional<int> Apply(Options& o) {
         !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
       return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
   }
+  // The limits are those of the window's settings too.
+  if (const auto problem = CheckAnalysisSettings(o.settings)) return UsageError(kUsage, OptionProblem(problem->setting));
   return std::nullopt;
 }
 
 void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
                   const std::string& out) {
-  auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };
+  // Names come from the document: on a terminal their control characters are shown escaped.
+  auto u = [](const std::string& cp1250) { return ForStream(stdout, Cp1250ToUtf8(cp1250), false); };
   const TrialBalance& tb = r.trialBalance;
   const DebitCredit cum = tb.totals.Cumulated();
   std::printf("Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
@@ -193,7 +209,7 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
   if (ledger != nullptr)
     std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
-  std::printf("A jelentés elkészült: %s\n", out.c_str());
+  std::printf("A jelentés elkészült: %s\n", ForStream(stdout, out, false).c_str());
 }
 
 // Last year's trial balance with its document's tax number and path; its document
@@ -202,6 +218,7 @@ void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, con
 struct PriorBalance {
   std::optional<TrialBalance> balance;
   std::string taxNumber, file;
+  std::vector<FileIdentity> files;  // what it was read from
 };
 
 bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, PriorBalance& out) {
@@ -209,6 +226,7 @@ bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, Prio
   if (!p) return false;
   out.taxNumber = p->Header.CegAdatokRec.Adoszam;
   out.file = p->Path;
+  out.files = DocumentFiles(*p);
   return RunGuarded(feedback, [&] {
     const LedgerView view(*p->Ledger, o.settings.opening);
     out.balance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
@@ -228,7 +246,8 @@ int RunAnalyze(Options& o) {
   CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
   Feedback feedback(ui);
   const std::string& path = o.file;
-  const std::string& target = o.out;
+  // Without --force a file that appears at REPORT while the analyses run is kept too.
+  WriteTarget target(o.out, o.force, IdentitiesOf({o.file, o.prior}));
   int code = kExitFailed;
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
@@ -255,11 +274,7 @@ int RunAnalyze(Options& o) {
   };
 
   // Asked before any work, as the export asks; without --force the answer is No.
-  if (FileExists(target) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno analyze: %s már létezik; a --force felülírja\n", o.out.c_str());
-    return finish();
-  }
+  if (!OutputAllowed("analyze", target, true, feedback)) return finish();
 
   bool warnings = false;
   PriorBalance priorYear;  // first, when asked for
@@ -270,6 +285,8 @@ int RunAnalyze(Options& o) {
   if (!d) return finish();
   ReportHeader header = ReportHeaderOf(*d);
   header.priorFileName = ShownPath(priorYear.file);
+  for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
+  target.inputs.insert(target.inputs.end(), priorYear.files.begin(), priorYear.files.end());
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);

@@ -7,6 +7,7 @@
 #include "checker/checker.h"
 #include "checker/findings.h"
 #include "cli/command.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
@@ -19,8 +20,10 @@ namespace {
 constexpr const char* kUsage = "check FILE [-o FINDINGS] [--checks structure,tags,notnull,format,maxlength,pk,fk,control]";
 
 void PrintEvents(const checker::EventLines& events) {
+  // The lines quote the document: on a terminal its control characters are shown escaped.
+  const bool terminal = IsTerminal(stdout);
   for (const auto& line : events) {
-    const std::string text = Cp1250ToUtf8(line);
+    const std::string text = terminal ? EscapeControls(Cp1250ToUtf8(line), false) : Cp1250ToUtf8(line);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
   }
@@ -45,9 +48,11 @@ int RunCheck(const std::string& file, bool haveOutput, const std::string& output
   Feedback feedback(ui);
   const std::string& path = file;
   if (!FileExists(path)) {
-    feedback.ShowError(checker::FileNotFoundText());
+    feedback.ShowError(MissingFileText(path, checker::FileNotFoundText()));
     return kExitFailed;
   }
+  const WriteTarget findings(output, true, IdentitiesOf({path}));
+  if (haveOutput && !OutputAllowed("check", findings, false, feedback)) return kExitFailed;
 
   checker::Checker checker;
   std::string stopped;  // the cause when the run stopped
@@ -61,7 +66,7 @@ int RunCheck(const std::string& file, bool haveOutput, const std::string& output
 
   if (haveOutput) {
     try {
-      checker::WriteFindingsFile(output, checker.Events(), feedback);
+      checker::WriteFindingsFile(findings, checker.Events(), feedback);
     } catch (const Error& e) {
       feedback.ShowError(e.what());
       return kExitFailed;

@@ -12,6 +12,7 @@
 
 #include "cli/command.h"
 #include "cli/header_check.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
@@ -36,15 +37,10 @@ int RunExport(const std::string& file, const std::string& out, bool open, bool f
   TerminalUserInterface ui(force, InterruptFlag());
   Feedback feedback(ui);
   const std::string& path = file;
-  const std::string& target = out;
   const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
-  // Asked before any work, as the export page asks before it exports; without
-  // --force the answer is No.
-  if (FileExists(target) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno export: %s már létezik; a --force felülírja\n", out.c_str());
-    return kExitFailed;
-  }
+  // Without --force a file that appears at OUT while the export runs is kept too.
+  WriteTarget target(out, force, IdentitiesOf({path}));
+  if (!OutputAllowed("export", target, true, feedback)) return kExitFailed;
 
   ExcelSession excel;
   int code = kExitFailed;

@@ -25,7 +25,7 @@ constexpr const char* kUsage = "info FILE [--json]";
 // A field's line: its label and its value.
 template <class Record>
 void Line(std::span<const HeaderField<Record>> fields, const Record& record, std::string Record::*member) {
-  std::printf("  %s %s\n", LabelOf(fields, member), Cp1250ToUtf8(record.*member).c_str());
+  std::printf("  %s %s\n", LabelOf(fields, member), ForStream(stdout, Cp1250ToUtf8(record.*member), false).c_str());
 }
 
 void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
@@ -33,7 +33,7 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
   using E = TEllenorzesRecord;
   const auto& x = header.XMLAdatokRec;
   const auto& e = header.EllenorzesRec;
-  std::printf("Fájl: %s\n", fileUtf8.c_str());
+  std::printf("Fájl: %s\n", ForStream(stdout, fileUtf8, false).c_str());
   std::printf("XML adatok\n");
   for (auto m : {&X::Verzio, &X::XMLEncoding, &X::Letrehozva, &X::ProgramNev, &X::ProgramVerzio})
     Line(XMLAdatokFields(), x, m);
@@ -50,9 +50,9 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
     std::printf("Adatfájlok\n");
     for (const auto& f : header.FajlokRec.Items) {
       if (f.Path.empty())  // a name outside the document's folder is not looked up
-        std::printf("  %s (hibás adatfájlnév)\n", Cp1250ToUtf8(f.Nev).c_str());
+        std::printf("  %s (hibás adatfájlnév)\n", ForStream(stdout, Cp1250ToUtf8(f.Nev), false).c_str());
       else
-        std::printf("  %s%s\n", f.Path.c_str(), FileExists(f.Path) ? "" : " (nem található)");
+        std::printf("  %s%s\n", ForStream(stdout, f.Path, false).c_str(), FileExists(f.Path) ? "" : " (nem található)");
     }
   }
 }

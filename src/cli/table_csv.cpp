@@ -31,8 +31,8 @@ void AppendDate(std::string& out, double serial, bool withTime) {
 
 }  // namespace
 
-void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback) {
-  ReplacingFile file(path);
+void WriteTableCsv(const MemTable& table, const WriteTarget& target, Feedback& feedback) {
+  ReplacingFile file(target);
   FILE* f = file.Stream();
   std::string buf;
   buf.reserve(1 << 20);

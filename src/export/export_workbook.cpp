@@ -49,9 +49,9 @@ void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
 
 }  // namespace
 
-TXlsxSeged::TXlsxSeged(const std::string& kind, const std::string& path)
+TXlsxSeged::TXlsxSeged(const std::string& kind, const WriteTarget& target)
     : xls_(kind == "xls"),
-      book_(CreateWorkbookWriter(xls_ ? WorkbookKind::Xls : WorkbookKind::Xlsx, path)) {}
+      book_(CreateWorkbookWriter(xls_ ? WorkbookKind::Xls : WorkbookKind::Xlsx, target)) {}
 
 int TXlsxSeged::AddSheet(const std::string& name) {
   try {
@@ -115,10 +115,10 @@ void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColu
   }
 }
 
-int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarget& target, const std::string& kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
-  TXlsxSeged seged(kind, path);
+  TXlsxSeged seged(kind, target);
   const int limit = rowsPerSheet > 0 ? rowsPerSheet : seged.Xls() ? kXlsRowsPerSheet : kXlsxRowsPerSheet;
   WorkbookWriter& book = seged.Book();
 

@@ -9,6 +9,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "export/export_workbook.h"
+#include "varnoxml/load_step.h"
 
 namespace varno {
 namespace {
@@ -386,13 +387,16 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   return table;
 }
 
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, const std::string& kind,
                        bool openAfterExport, ExcelSession& excel, Feedback& feedback) {
   int sheets = 0;
+  const std::string& path = target.path;
   if (MemTable* table = document.Items.get()) {
     WaitCloser closer{feedback};
     feedback.WaitShow(W("Főkönyvi tételek exportálása a megadott munkafüzetbe"), "", table->RecordCount(), true);
-    sheets = WriteWorkbook(*table, document.Header, path, kind, true, 0, feedback);
+    WriteTarget workbook = target;
+    for (const FileIdentity& file : DocumentFiles(document)) workbook.inputs.push_back(file);
+    sheets = WriteWorkbook(*table, document.Header, workbook, kind, true, 0, feedback);
   }
   if (sheets > 0 && openAfterExport) {
     try {

@@ -56,8 +56,8 @@ void CheckRow(int row, int maxRows, int currentRow) {
   if (row < currentRow) throw Error(W("A sorokat növekvő sorrendben kell írni (") + std::to_string(row + 1) + ").");
 }
 
-std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path) {
-  return kind == WorkbookKind::Xls ? NewXlsWriter(path) : NewXlsxWriter(path);
+std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target) {
+  return kind == WorkbookKind::Xls ? NewXlsWriter(target) : NewXlsxWriter(target);
 }
 
 }  // namespace varno

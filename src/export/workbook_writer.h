@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/safe_file.h"
+
 namespace varno {
 
 enum class WorkbookKind { Xls, Xlsx };
@@ -106,9 +108,9 @@ class WorkbookWriter {
 // Throws varno::Error for an infinite or NaN cell value.
 void CheckFinite(double value);
 
-// A writer for the file at `path`. Throws FileError naming the path
-// when the path is a folder or no file can be created in its folder.
-std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path);
+// A writer for the file at `target`. Throws FileError naming the path when the
+// target is refused (see ReplacingFile) or no file can be created in its folder.
+std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target);
 
 // Checks a sheet name against the rules above (`existing` are the names so far);
 // throws varno::Error.

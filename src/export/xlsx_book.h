@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/safe_file.h"
 #include "export/workbook_writer.h"
 #include "export/zip_package.h"
 
@@ -79,7 +80,7 @@ class XlsxBook : public WorkbookWriter {
   virtual void EndSheet(int sheet) = 0;
 };
 
-// The book at `path`, as CreateWorkbookWriter(WorkbookKind::Xlsx) makes it.
-std::unique_ptr<XlsxBook> CreateXlsxBook(const std::string& path, const ZipLimits& limits = {});
+// The book at `target`, as CreateWorkbookWriter(WorkbookKind::Xlsx) makes it.
+std::unique_ptr<XlsxBook> CreateXlsxBook(const WriteTarget& target, const ZipLimits& limits = {});
 
 }  // namespace varno

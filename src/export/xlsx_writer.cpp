@@ -241,7 +241,7 @@ struct Sheet {
 
 class XlsxWriter final : public XlsxBook {
  public:
-  XlsxWriter(const std::string& path, const ZipLimits& limits) : file_(path), target_(path) {
+  XlsxWriter(const WriteTarget& target, const ZipLimits& limits) : file_(target), target_(target.path) {
     zip_ = std::make_unique<ZipPackage>(fileno(file_.Stream()), target_, file_.Folder(), limits);
     AddWholePart("_rels/.rels", std::string(kXmlHead) + kPackageRels);
     AddWholePart("docProps/core.xml", CoreProperties());
@@ -688,12 +688,12 @@ void XlsxWriter::DoSave(SaveProgress* progress) {
 
 }  // namespace
 
-std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path, const ZipLimits& limits) {
-  return std::make_unique<XlsxWriter>(path, limits);
+std::unique_ptr<WorkbookWriter> NewXlsxWriter(const WriteTarget& target, const ZipLimits& limits) {
+  return std::make_unique<XlsxWriter>(target, limits);
 }
 
-std::unique_ptr<XlsxBook> CreateXlsxBook(const std::string& path, const ZipLimits& limits) {
-  return std::make_unique<XlsxWriter>(path, limits);
+std::unique_ptr<XlsxBook> CreateXlsxBook(const WriteTarget& target, const ZipLimits& limits) {
+  return std::make_unique<XlsxWriter>(target, limits);
 }
 
 }  // namespace varno

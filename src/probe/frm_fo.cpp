@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QSettings>
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "probe/frm_check_with_xsd.h"
 #include "probe/probe_style.h"
 #include "probe/source_view.h"
+#include "qt/user_settings.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -45,7 +45,7 @@ constexpr int kLineBarSteps = 1000;
 // The settings value of the folder of the last document.
 constexpr const char* kFolderKey = "Mappak/Dokumentum";
 
-QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
+UserSettings Settings() { return UserSettings(QStringLiteral("varnoprobe")); }
 
 
 // The schema version the document names (the text of its first <Verzio>, inside
@@ -194,7 +194,7 @@ void TfrmFo::SetAllChecks(bool on) {
 std::string TfrmFo::RememberedFolder() const { return varno::RememberedFolder(Settings(), QLatin1String(kFolderKey)); }
 
 void TfrmFo::RememberFolder(const std::string& document) {
-  QSettings settings = Settings();
+  UserSettings settings = Settings();
   RememberFolderOf(settings, QLatin1String(kFolderKey), document);
 }
 
@@ -281,7 +281,7 @@ void TfrmFo::btnCheckClick() {
   if (running_) return;
   const std::string path = ToPath(ui_->pathEdit->text());
   if (!FileExists(path)) {
-    feedback_.ShowError(FileNotFoundText());
+    feedback_.ShowError(MissingFileText(path, FileNotFoundText()));
     ui_->pathEdit->setFocus();
     return;
   }

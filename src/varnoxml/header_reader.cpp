@@ -193,9 +193,11 @@ HeaderReadResult ReadXMLHeader(const std::string& fileName, Feedback& feedback) 
 void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadResult& result) {
   result = HeaderReadResult{};
   if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
-    feedback.ShowError(kind == PathKind::Missing
-                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + ShownPath(fileName)
-                           : NotRegularFileText(fileName, kind));
+    feedback.ShowError(
+        kind == PathKind::Missing
+            ? MissingFileText(fileName, W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") +
+                                            ShownPath(fileName))
+            : NotRegularFileText(fileName, kind));
     return;
   }
   THeaderContext context(result.Header, feedback);

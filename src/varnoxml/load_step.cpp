@@ -64,4 +64,12 @@ LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& heade
   return result;
 }
 
+std::vector<FileIdentity> DocumentFiles(const LoadedDocument& document) {
+  std::vector<FileIdentity> files;
+  if (const auto main = IdentityOf(document.Path)) files.push_back(*main);
+  for (const TFajlRecord& f : document.Header.FajlokRec.Items)
+    if (const auto data = IdentityOf(f.Path)) files.push_back(*data);
+  return files;
+}
+
 }  // namespace varno

@@ -43,6 +43,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
 #include "qt/qt_ui.h"
 #include "export/user_registry.h"
 #include "ui_analysis_window.h"
@@ -303,7 +304,9 @@ QString BenfordSummary(const BenfordTest& t) {
 
 // ---------------------------------------------------------------- settings file
 
-void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
+void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& settings) {
+  // Read into a copy: kept only when the whole passes the check of a run.
+  JournalTestSettings s = settings;
   for (const IntSetting& is : kIntSettings) {
     const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, is.name);
     if (v && *v >= static_cast<uint32_t>(is.min) && *v <= static_cast<uint32_t>(is.max))
@@ -318,6 +321,9 @@ void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
     s.roundMultiple = *v;
   if (const auto v = registry.ReadInteger(kSettingsKey, "SorozatElotaggal"); v && *v <= 1)
     s.numberSeriesByPrefix = *v == 1;
+  AnalysisSettings all;
+  all.tests = s;
+  if (!CheckAnalysisSettings(all)) settings = s;
 }
 
 void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) {
@@ -449,6 +455,18 @@ void TfrmElemzesek::ShowSettings() {
   ui_->largestCountSpin->setValue(s.largestCount);
 }
 
+QWidget* TfrmElemzesek::SettingControl(TestSetting setting) const {
+  switch (setting) {
+    case TestSetting::WorkHours: return ui_->workdayEndEdit;
+    case TestSetting::LateDays: return ui_->lateDaysSpin;
+    case TestSetting::RoundMinimum: return ui_->roundMinimumSpin;
+    case TestSetting::RoundMultiple: return ui_->roundMultipleCombo;
+    case TestSetting::RarePairBelow: return ui_->rarePairBelowSpin;
+    case TestSetting::LargestCount: return ui_->largestCountSpin;
+  }
+  return nullptr;
+}
+
 void TfrmElemzesek::TakeSettings() {
   AnalysisSettings s = settings_;
   s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
@@ -538,6 +556,15 @@ void TfrmElemzesek::Recompute() {
   const AnalysisSettings s = settings_;
   // The controls keep what was typed; the settings in force stay those of the shown results until the run ends.
   settings_ = previous;
+  // The same check as the command line's: settings it refuses do not run here either.
+  if (const std::optional<SettingProblem> problem = CheckAnalysisSettings(s)) {
+    feedback_.ShowError(problem->text);
+    QWidget* control = SettingControl(problem->setting);
+    for (int tab = 0; tab < ui_->tabs->count(); ++tab)
+      if (ui_->tabs->widget(tab)->isAncestorOf(control)) ui_->tabs->setCurrentIndex(tab);
+    control->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
@@ -931,9 +958,11 @@ void TfrmElemzesek::SaveWorkbook() {
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);
   if (chosen.size() < 5 || LowerCase(chosen.substr(chosen.size() - 5)) != ".xlsx") path += ".xlsx";
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-    return;
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;
+  WriteTarget target(path, replace, DocumentFiles(*document_));
+  if (const auto prior = IdentityOf(priorFileName_); prior && prior_) target.inputs.push_back(*prior);
   ReportHeader header = ReportHeaderOf(*document_);
   if (prior_) header.priorFileName = ShownPath(priorFileName_);
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -945,9 +974,9 @@ void TfrmElemzesek::SaveWorkbook() {
   const std::shared_ptr<const PriorYearComparison> prior =
       prior_ ? std::make_shared<const PriorYearComparison>(*prior_) : nullptr;
   RunStep(
-      [document, view, report, settings, header, ledger, prior, path](Feedback& feedback) {
+      [document, view, report, settings, header, ledger, prior, target](Feedback& feedback) {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
-        WriteAnalysisWorkbook(path, content, feedback);
+        WriteAnalysisWorkbook(target, content, feedback);
       },
       [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
 }
@@ -972,8 +1001,9 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
     return;
   }
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     return;
   }
   const OpeningJournals opening = reportSettings_.opening;

@@ -96,6 +96,8 @@ class TfrmElemzesek : public T_frm1max1 {
   void ConnectPriorTab();
   void ShowSettings();
   void TakeSettings();
+  // The control of a setting, where a refused value is corrected.
+  QWidget* SettingControl(analysis::TestSetting setting) const;
   void ShowReport();
   void ShowTrialBalance(const std::shared_ptr<analysis::AnalysisReport>& report);
   void ShowTests(const std::shared_ptr<analysis::AnalysisReport>& report);

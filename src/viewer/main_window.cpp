@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -22,9 +21,11 @@
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
+#include "common/safe_file.h"
 #include "qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
+#include "qt/user_settings.h"
 #include "ui_main_window.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
@@ -49,7 +50,7 @@ std::string NameWithoutExtension(const std::string& path) {
 
 // What the window keeps for the user between runs (the spreadsheet program's
 // file-block setting is kept apart, in the registry file of the export).
-QSettings ViewerSettings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoview")); }
+UserSettings ViewerSettings() { return UserSettings(QStringLiteral("varnoview")); }
 const QString kDocumentFolderKey = QStringLiteral("Mappak/Dokumentum");
 const QString kExportFolderKey = QStringLiteral("Mappak/Export");
 const QString kFormatKey = QStringLiteral("Export/Formatum");
@@ -248,21 +249,21 @@ void TXML_frmLoading::showEvent(QShowEvent* event) {
 }
 
 void TXML_frmLoading::RestoreExportChoices() {
-  const QSettings settings = ViewerSettings();
+  const UserSettings settings = ViewerSettings();
   if (settings.value(kFormatKey).toString() == QLatin1String("xls")) ui_->xlsRadio->setChecked(true);
   if (settings.contains(kOpenAfterExportKey))
     ui_->openAfterExportCheck->setChecked(settings.value(kOpenAfterExportKey).toBool());
 }
 
 void TXML_frmLoading::KeepExportChoices() {
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   settings.setValue(kFormatKey, ui_->xlsRadio->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx"));
   settings.setValue(kOpenAfterExportKey, ui_->openAfterExportCheck->isChecked());
 }
 
 void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
   if (busy_ || CurrentPage() != kTallozas) return;
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   recentMenu_->clear();
   for (const std::string& path : RecentDocuments(settings, kRecentKey, kRecentDocuments).Existing()) {
     const QString text = FromPath(path);
@@ -420,7 +421,7 @@ void TXML_frmLoading::btnNevjegyClick() {
 void TXML_frmLoading::btnPathBrowse1Click() {
   FileDialogRequest request;
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   if (const std::string path = DocumentPath(); !path.empty() && path.front() == '/')
     request.initialFile = path;
   else
@@ -438,7 +439,7 @@ void TXML_frmLoading::btnPathBrowse2Click() {
                                               : W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
   // Starts with the export path when it is absolute, else in the folder of the
   // last export (when there is one) or of the XML file.
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   request.initialDir = ExtractFilePath(DocumentPath());
   if (const std::string path = ExportPath(); !path.empty() && path.front() == '/') {
     request.initialFile = path;
@@ -519,8 +520,9 @@ void TXML_frmLoading::Page0Step() {
     UpdateButtons();
   };
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     fileMissing();
     return;
   }
@@ -550,7 +552,7 @@ void TXML_frmLoading::Page0Step() {
 void TXML_frmLoading::RememberVerified(const std::string& path) {
   // Kept with its whole path: a relative one would mean another file elsewhere.
   const std::string whole = path.front() == '/' ? path : ToPath(QFileInfo(FromPath(path)).absoluteFilePath());
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   RecentDocuments(settings, kRecentKey, kRecentDocuments).Add(whole);
   RememberFolderOf(settings, kDocumentFolderKey, whole);
 }
@@ -658,8 +660,9 @@ void TXML_frmLoading::Page3Step() {
     ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);
     return;
   }
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) {
     ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -672,13 +675,13 @@ void TXML_frmLoading::Page3Step() {
   const std::string kind = C(format_);
   const bool open = ui_->openAfterExportCheck->isChecked();
   RunStep(
-      [exporter, document, path, kind, open](Feedback& feedback) {
-        return exporter->ExportLedgerItems(*document, path, kind, open, feedback);
+      [exporter, document, path, replace, kind, open](Feedback& feedback) {
+        return exporter->ExportLedgerItems(*document, WriteTarget(path, replace), kind, open, feedback);
       },
       [this, path](std::optional<bool> written) {
         if (*written) {
           Stage = 3;
-          QSettings settings = ViewerSettings();
+          UserSettings settings = ViewerSettings();
           RememberFolderOf(settings, kExportFolderKey, path);
           feedback_.ShowInfo(W("Az exportálás befejeződött."));
           UpdateButtons();

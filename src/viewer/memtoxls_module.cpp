@@ -8,9 +8,9 @@ std::unique_ptr<MemTable> MemToXlsExportModule::JoinLedgerItems(const LoadedDocu
   return varno::JoinLedgerItems(document, feedback);
 }
 
-bool MemToXlsExportModule::ExportLedgerItems(LoadedDocument& document, const std::string& path,
+bool MemToXlsExportModule::ExportLedgerItems(LoadedDocument& document, const WriteTarget& target,
                                              const std::string& kind, bool openAfterExport, Feedback& feedback) {
-  return varno::ExportLedgerItems(document, path, kind, openAfterExport, excel_, feedback);
+  return varno::ExportLedgerItems(document, target, kind, openAfterExport, excel_, feedback);
 }
 
 }  // namespace varno::viewer

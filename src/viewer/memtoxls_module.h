@@ -14,7 +14,7 @@ class MemToXlsExportModule : public ItemExportModule {
   explicit MemToXlsExportModule(ExcelSession& excel) : excel_(excel) {}
 
   std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback) override;
-  bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
+  bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, const std::string& kind,
                          bool openAfterExport, Feedback& feedback) override;
 
  private:

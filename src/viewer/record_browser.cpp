@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
+#include "common/safe_file.h"
 #include "common/memtable.h"
 #include "ui_record_browser.h"
 #include "viewer/browser_export.h"
@@ -311,14 +312,14 @@ void TXML_frmMemTableRecords::ExportShownTable() {
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   if (ExtractFileName(path).find('.') == std::string::npos) path += ".xlsx";
-  if (KindOfPath(path) == PathKind::RegularFile &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-    return;
-  if (WriteShownTable(path))
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = KindOfPath(path) == PathKind::RegularFile;
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;
+  if (WriteShownTable(WriteTarget(path, replace)))
     feedback_.ShowInfo(W("A táblázat exportálása befejeződött:\r\n") + ShownPath(path));
 }
 
-bool TXML_frmMemTableRecords::WriteShownTable(const std::string& path) {
+bool TXML_frmMemTableRecords::WriteShownTable(const WriteTarget& target) {
   if (!model_) return false;
   // The wait window lets events through: the window's controls wait meanwhile,
   // so that nothing sorts, searches or closes under the export.
@@ -328,7 +329,7 @@ bool TXML_frmMemTableRecords::WriteShownTable(const std::string& path) {
     ~Waiting() { client->setEnabled(true); }
   } waiting(ClientArea());
   try {
-    WriteShownTableFile(*model_, C(windowTitle()), path, feedback_);
+    WriteShownTableFile(*model_, C(windowTitle()), target, feedback_);
     return true;
   } catch (const Cancelled&) {
     return false;

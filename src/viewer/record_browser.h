@@ -21,6 +21,7 @@ class RecordBrowserForm;
 namespace varno {
 class Feedback;
 class MemTable;
+struct WriteTarget;
 }
 
 namespace varno::viewer {
@@ -53,7 +54,7 @@ class TXML_frmMemTableRecords : public T_frm1max1 {
   void ExportShownTable();
   // Writes the shown table: grid columns and order; .csv (any letter case) gives
   // CSV, anything else an .xlsx workbook. Errors go to the feedback; false then.
-  bool WriteShownTable(const std::string& path);
+  bool WriteShownTable(const WriteTarget& target);
   // The position panel shows the current record's place in the grid and the total.
   void RefreshPosition();
 

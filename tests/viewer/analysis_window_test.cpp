@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTest>
 #include <chrono>
 #include <initializer_list>
@@ -303,6 +304,31 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(Child<QLineEdit>(again, "openingJournalsEdit")->text(),
              QStringLiteral("Nyitó"));  // not a threshold: back to the default
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+  }
+
+  // Settings the command line refuses do not run here either: working hours
+  // that end before they start are shown where they are set, and such hours
+  // kept in the settings file are not taken.
+  void refusesTheSettingsTheCommandLineRefuses() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    QVERIFY(registry_->WriteInteger("Software\\Varno\\varnoview\\Elemzesek", "MunkaidoKezdete", 20 * 3600));
+    QVERIFY(registry_->WriteInteger("Software\\Varno\\varnoview\\Elemzesek", "MunkaidoVege", 6 * 3600));
+    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    QCOMPARE(Child<QTimeEdit>(w, "workdayStartEdit")->time(), QTime(6, 0));
+    QCOMPARE(Child<QTimeEdit>(w, "workdayEndEdit")->time(), QTime(20, 0));
+    const analysis::AnalysisReport* before = w.Report();
+    Child<QTabWidget>(w, "tabs")->setCurrentIndex(0);
+    Child<QTimeEdit>(w, "workdayStartEdit")->setTime(QTime(21, 0));
+    Child<QPushButton>(w, "recomputeButton")->click();
+    QCOMPARE(Texts(ui), QStringList{"A munkaidő vége nem lehet korábbi a kezdeténél (00:00 és 24:00 között)."});
+    QVERIFY(!w.Busy());
+    QCOMPARE(w.Report(), before);
+    QCOMPARE(w.Settings().tests.workdayStart, 6 * 3600);
+    QVERIFY(Child<QTabWidget>(w, "tabs")->currentWidget()->isAncestorOf(Child<QTimeEdit>(w, "workdayEndEdit")));
+    w.close();
   }
 
   // "Mégse" during a step leaves the window as it was; closing during a step

@@ -544,6 +544,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(exporter.exports.size(), 2);
+    // Only the Yes lets the export replace a file; a new name keeps whatever appears there meanwhile.
+    QCOMPARE(exporter.replaces, (QList<bool>{false, true}));
     ui.Clear();
     Child<QRadioButton>(w, "xlsRadio")->click();
     QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ceg.2017.xls");
@@ -1203,7 +1205,7 @@ class MainWindowTest : public QObject {
   void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
     // An export to a folder that cannot be written throws from the export module.
     struct Throwing : FakeItemExport {
-      bool ExportLedgerItems(LoadedDocument&, const std::string&, const std::string&, bool,
+      bool ExportLedgerItems(LoadedDocument&, const varno::WriteTarget&, const std::string&, bool,
                              Feedback& feedback) override {
         feedback.WaitShow("x", "", 10, true);
         throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
