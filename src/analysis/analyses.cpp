@@ -7,28 +7,6 @@ namespace varno::analysis {
 
 std::string DefaultOpeningPrefix() { return W("Nyitó"); }
 
-std::optional<SettingProblem> CheckAnalysisSettings(const AnalysisSettings& settings) {
-  const JournalTestSettings& t = settings.tests;
-  constexpr int32_t kDay = 24 * 3600;
-  constexpr int64_t kMaxAmount = 900000000000LL;  // units; a sum of the format's amounts stays far below
-  if (t.workdayStart < 0 || t.workdayEnd > kDay || t.workdayEnd < t.workdayStart)
-    return SettingProblem{TestSetting::WorkHours,
-                          W("A munkaidő vége nem lehet korábbi a kezdeténél (00:00 és 24:00 között).")};
-  if (t.lateDays < 0 || t.lateDays > 100000)
-    return SettingProblem{TestSetting::LateDays, W("A késés napjainak száma 0 és 100000 között lehet.")};
-  if (t.roundMinimum < 0 || t.roundMinimum > Units(kMaxAmount))
-    return SettingProblem{TestSetting::RoundMinimum,
-                          W("A kerek összegek alsó határa 0 és 900000000000 között lehet.")};
-  if (t.roundMultiple < 1 || t.roundMultiple > kMaxAmount)
-    return SettingProblem{TestSetting::RoundMultiple,
-                          W("A kerek összegek osztója 1 és 900000000000 között lehet.")};
-  if (t.rarePairBelow < 0)
-    return SettingProblem{TestSetting::RarePairBelow, W("A ritka számlapárok határa nem lehet negatív.")};
-  if (t.largestCount < 0 || t.largestCount > 1000000)
-    return SettingProblem{TestSetting::LargestCount, W("A legnagyobb tételek száma 0 és 1000000 között lehet.")};
-  return std::nullopt;
-}
-
 JournalTestInputs InputsOf(const DocumentHeader& header, const TrialBalance* priorYear) {
   JournalTestInputs in;
   in.year = BusinessYearOf(header.CegAdatokRec.KezdoDatum, header.CegAdatokRec.VegsoDatum);

@@ -33,18 +33,7 @@ struct AnalysisSettings {
   StrataSettings strata;
 };
 
-// A setting of the journal-entry tests that the tests cannot work with.
-enum class TestSetting { WorkHours, LateDays, RoundMinimum, RoundMultiple, RarePairBelow, LargestCount };
-struct SettingProblem {
-  TestSetting setting;
-  std::string text;  // what is wrong, for a message box (Windows-1250)
-};
-
-// The one check of the settings that the command line and the window both make
-// before a run: working hours between 00:00 and 24:00 whose end is not before
-// their start, and the counts and amounts within their limits. The first
-// problem found; nothing when the settings can be used.
-std::optional<SettingProblem> CheckAnalysisSettings(const AnalysisSettings& settings);
+// The settings' limits and their one check: analysis/settings_table.h.
 
 struct AnalysisReport {
   SchemaFamily family = SchemaFamily::V1010;

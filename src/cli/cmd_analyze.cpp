@@ -34,6 +34,7 @@
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
+#include "export/export_formats.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
 
@@ -44,60 +45,24 @@ using namespace varno::analysis;
 
 constexpr const char* kUsage = "analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]";
 
-bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > max) return false;
-  value = v;
-  return true;
-}
-
-bool ParseClock(std::string_view text, int32_t& seconds) {
-  int h = 0, m = 0, s = 0;
-  char extra = 0;
-  const std::string t(text);
-  const int got = std::sscanf(t.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &extra);
-  if (got != 2 && got != 3) return false;
-  if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 59 || (h == 24 && (m != 0 || s != 0))) return false;
-  seconds = h * 3600 + m * 60 + s;
-  return true;
-}
-
-// The usage problem of an option's value that cannot be read or fails the check.
-const char* OptionProblem(TestSetting setting) {
-  switch (setting) {
-    case TestSetting::WorkHours: return "--work-hours: hibás érték (ÓÓ:PP-ÓÓ:PP)";
-    case TestSetting::LateDays: return "--late-days: hibás érték (napok száma)";
-    case TestSetting::RoundMinimum: return "--round-min: hibás érték (összeg)";
-    case TestSetting::RoundMultiple: return "--round-multiple: hibás érték (pozitív egész szám)";
-    case TestSetting::RarePairBelow: return "--rare-below: hibás érték (szám)";
-    case TestSetting::LargestCount: return "--largest: hibás érték (szám)";
-  }
-  return "hibás érték";
-}
-
 struct Options {
   std::string file, out, prior, account;
   bool json = false, force = false;
   // The settings as given; Apply reads them into `settings`.
-  std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
-      largest;
-  bool perPeriod = false, seriesByPrefix = false;
-  // The settings of AnalysisSettingRows(), as given (empty when not).
+  std::string openingPrefix, openingJournals;
+  bool perPeriod = false;
+  // The settings of AnalysisSettingRows() with an option, as given (empty when
+  // not; "1" for a switch given).
   std::vector<std::string> tableSettings = std::vector<std::string>(AnalysisSettingRows().size());
+  std::vector<char> switches = std::vector<char>(AnalysisSettingRows().size());
   AnalysisSettings settings;
 };
 
 // Reads the settings given into o.settings; returns an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
-  int64_t n = 0;
   if (o.out.empty()) return UsageError(kUsage, "hiányzik: --output");
-  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
-    return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
+  if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
-  o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
   if (!o.openingPrefix.empty()) {
     o.settings.opening.namePrefix = Utf8ToCp1250(o.openingPrefix);
     o.settings.opening.codes.clear();
@@ -118,56 +83,19 @@ std::optional<int> Apply(Options& o) {
       from = comma + 1;
     }
   }
-  if (!o.weekendDate.empty()) {
-    const std::string& v = o.weekendDate;
-    if (v == "document")
-      o.settings.tests.weekendDate = DateBasis::Document;
-    else if (v == "recorded")
-      o.settings.tests.weekendDate = DateBasis::Recorded;
-    else if (v == "both")
-      o.settings.tests.weekendDate = DateBasis::Both;
-    else
-      return UsageError(kUsage, "--weekend-date: hibás érték (document, recorded vagy both)");
-  }
-  if (!o.workHours.empty()) {
-    const std::string_view v = o.workHours;
-    const size_t dash = v.find('-');
-    int32_t from = 0, to = 0;
-    if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to))
-      return UsageError(kUsage, OptionProblem(TestSetting::WorkHours));
-    o.settings.tests.workdayStart = from;
-    o.settings.tests.workdayEnd = to;
-  }
-  if (!o.lateDays.empty()) {
-    if (!ParseCount(o.lateDays, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::LateDays));
-    o.settings.tests.lateDays = static_cast<int32_t>(n);
-  }
-  if (!o.roundMin.empty()) {
-    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, OptionProblem(TestSetting::RoundMinimum));
-    o.settings.tests.roundMinimum = Units(n);
-  }
-  if (!o.roundMultiple.empty()) {
-    if (!ParseCount(o.roundMultiple, 900000000000LL, n))
-      return UsageError(kUsage, OptionProblem(TestSetting::RoundMultiple));
-    o.settings.tests.roundMultiple = n;
-  }
-  if (!o.rareBelow.empty()) {
-    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::RarePairBelow));
-    o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
-  }
-  if (!o.largest.empty()) {
-    if (!ParseCount(o.largest, INT32_MAX, n)) return UsageError(kUsage, OptionProblem(TestSetting::LargestCount));
-    o.settings.tests.largestCount = static_cast<int32_t>(n);
-  }
-  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
-    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    const size_t k = static_cast<size_t>(row.id);
+    if (o.switches[k]) row.set(o.settings, 1);
     std::string error;
-    if (!o.tableSettings[k].empty() &&
-        !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
+    if (!o.tableSettings[k].empty() && !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
       return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
   }
-  // The limits are those of the window's settings too.
-  if (const auto problem = CheckAnalysisSettings(o.settings)) return UsageError(kUsage, OptionProblem(problem->setting));
+  // The check of the window's settings too (each option above is within its limits already).
+  if (const auto problem = CheckAnalysisSettings(o.settings)) {
+    const AnalysisSettingRow& row = RowOf(problem->setting);
+    const char* option = row.option ? row.option : RowOf(AnalysisSettingId::WorkdayStart).option;
+    return UsageError(kUsage, std::string(option) + ": " + Cp1250ToUtf8(problem->text));
+  }
   return std::nullopt;
 }
 
@@ -337,12 +265,12 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
   app.add_flag("--force", o->force, "Replaces an existing REPORT");
 
   const char* const tb = "Trial balance";
-  CLI::Option* prefix =
-      app.add_option("--opening-prefix", o->openingPrefix,
-                     "Opening journals: names starting with TEXT, in any letter case (default \"Nyitó\")")
-          ->option_text("TEXT")
-          ->check(NonEmpty("a text"))
-          ->group(tb);
+  CLI::Option* prefix = app.add_option("--opening-prefix", o->openingPrefix,
+                                       "Opening journals: names starting with TEXT, in any letter case (default \"" +
+                                           Cp1250ToUtf8(DefaultOpeningPrefix()) + "\")")
+                            ->option_text("TEXT")
+                            ->check(NonEmpty("a text"))
+                            ->group(tb);
   app.add_option("--opening-journals", o->openingJournals, "Opening journals: exactly these journal codes")
       ->option_text("K,K...")
       ->check(NonEmpty("journal codes"))
@@ -350,48 +278,22 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->group(tb);
   app.add_flag("--per-period", o->perPeriod, "One turnover column pair per period")->group(tb);
 
-  const char* const je = "Journal-entry tests";
-  app.add_option("--weekend-date", o->weekendDate, "document (default), recorded or both")
-      ->option_text("WHICH")
-      ->check(NonEmpty("document, recorded or both"))
-      ->group(je);
-  app.add_option("--work-hours", o->workHours, "Recording outside counts as after hours (default 06:00-20:00)")
-      ->option_text("HH:MM-HH:MM")
-      ->check(NonEmpty("HH:MM-HH:MM"))
-      ->group(je);
-  app.add_option("--late-days", o->lateDays,
-                 "Recorded more than N days after the document date (default 30; after its period's end always "
-                 "counts)")
-      ->option_text("N")
-      ->check(NonEmpty("a number of days"))
-      ->group(je);
-  app.add_option("--round-min", o->roundMin, "Round amounts: at least N in absolute value (default 100000)")
-      ->option_text("N")
-      ->check(NonEmpty("an amount"))
-      ->group(je);
-  app.add_option("--round-multiple", o->roundMultiple, "Round amounts: whole multiples of N (default 1000)")
-      ->option_text("N")
-      ->check(NonEmpty("a positive whole number"))
-      ->group(je);
-  app.add_flag("--series-by-prefix", o->seriesByPrefix,
-               "Document numbers: one series per journal and prefix (default: per journal)")
-      ->group(je);
-  app.add_option("--rare-below", o->rareBelow, "Rare account pairs: seen fewer than N times (default 3)")
-      ->option_text("N")
-      ->check(NonEmpty("a number"))
-      ->group(je);
-  app.add_option("--largest", o->largest, "The N largest items (default 25)")
-      ->option_text("N")
-      ->check(NonEmpty("a number"))
-      ->group(je);
-  const char* const more = "Strata and more journal-entry tests";
-  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
-    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
-    app.add_option(row.option, o->tableSettings[k],
-                   std::string(row.help) + " (default " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")")
+  // The settings of the tests and strata, in their groups; the help adds the
+  // choices and the default.
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    if (!row.option) continue;  // given by the option of another row
+    const size_t k = static_cast<size_t>(row.id);
+    if (!row.valueName) {
+      app.add_flag(row.option, o->switches[k], row.help)->group(row.group);
+      continue;
+    }
+    std::string help = std::string(row.help) + " (";
+    if (!row.choices.empty()) help += Cp1250ToUtf8(ChoiceListText(row, " or ")) + "; ";
+    help += "default " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")";
+    app.add_option(row.option, o->tableSettings[k], help)
         ->option_text(row.valueName)
         ->check(NonEmpty("a value"))
-        ->group(more);
+        ->group(row.group);
   }
   app.footer(
       "Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or SIGTERM (an "

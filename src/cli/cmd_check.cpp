@@ -17,7 +17,7 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "check FILE [-o FINDINGS] [--checks structure,tags,notnull,format,maxlength,pk,fk,control]";
+const std::string kUsage = "check FILE [-o FINDINGS] [--checks " + checker::CheckNameList(",") + "]";
 
 void PrintEvents(const checker::EventLines& events) {
   // The lines quote the document: on a terminal its control characters are shown escaped.
@@ -36,10 +36,8 @@ int RunCheck(const std::string& file, bool haveOutput, const std::string& output
   if (haveList) {
     std::string bad;
     if (!checker::ParseCheckList(list, checks, bad)) {
-      std::fprintf(stderr,
-                   "varno check: ismeretlen ellenőrzés: '%s' (ismertek: structure, tags, notnull, format, maxlength, "
-                   "pk, fk, control)\n",
-                   bad.c_str());
+      std::fprintf(stderr, "varno check: ismeretlen ellenőrzés: '%s' (ismertek: %s)\n", bad.c_str(),
+                   checker::CheckNameList(", ").c_str());
       return kExitFailed;
     }
   }
@@ -91,13 +89,13 @@ std::function<int()> DefineCheck(CLI::App& app) {
   a->output_ = app.add_option("-o,--output", a->output, "Writes the findings to this file instead of the terminal")
                    ->option_text("FINDINGS");
   a->list_ = app.add_option("--checks", a->list, "The checks to run, separated by commas (default: all)")
-                 ->option_text("structure,tags,notnull,format,maxlength,pk,fk,control");
+                 ->option_text(checker::CheckNameList(","));
   app.footer("Exit code: 0 no findings, 1 findings, 2 not checked.");
   return [a] { return RunCheck(a->file, a->output_->count() > 0, a->output, a->list_->count() > 0, a->list); };
 }
 
 }  // namespace
 
-VARNO_COMMAND("check", kUsage, "Checks a document line by line", DefineCheck);
+VARNO_COMMAND("check", kUsage.c_str(), "Checks a document line by line", DefineCheck);
 
 }  // namespace varno::cli

@@ -19,6 +19,7 @@
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "export/excel_automation.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
 #include "varnoxml/load_step.h"
 
@@ -27,22 +28,17 @@ namespace {
 
 constexpr const char* kUsage = "export FILE -o OUT [--open] [--force]";
 
-bool EndsWithXls(const std::string& path) {
-  if (path.size() < 4) return false;
-  return AsciiLower(path.substr(path.size() - 4)) == ".xls";
-}
-
 int RunExport(const std::string& file, const std::string& out, bool open, bool force) {
 
   TerminalUserInterface ui(force, InterruptFlag());
   Feedback feedback(ui);
   const std::string& path = file;
-  const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
+  const WorkbookKind kind = KindOfFileName(out);
   // Without --force a file that appears at OUT while the export runs is kept too.
   WriteTarget target(out, force, IdentitiesOf({path}));
   if (!OutputAllowed("export", target, true, feedback)) return kExitFailed;
 
-  ExcelSession excel;
+  SpreadsheetSession excel;
   int code = kExitFailed;
   LoadTablesResult load;
   bool exported = false;

@@ -12,10 +12,11 @@
 #include "cli/header_json.h"
 #include "cli/json_output.h"
 #include "common/codepage.h"
-#include "common/fileutil.h"
 #include "common/feedback.h"
+#include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "varnoxml/header_reader.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno::cli {
 namespace {
@@ -30,7 +31,6 @@ void Line(std::span<const HeaderField<Record>> fields, const Record& record, std
 
 void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
   using X = TXMLAdatokRecord;
-  using E = TEllenorzesRecord;
   const auto& x = header.XMLAdatokRec;
   const auto& e = header.EllenorzesRec;
   std::printf("Fájl: %s\n", ForStream(stdout, fileUtf8, false).c_str());
@@ -42,9 +42,8 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
     if (f.LabelUtf8) Line(CegadatokFields(), header.CegAdatokRec, f.Member);
   if (e.Found) {
     std::printf("Ellenőrző számok\n");
-    for (auto m : {&E::Naplok, &E::Idoszakok, &E::Szamlaszamok, &E::Partnerek, &E::Rogzitok, &E::AfaKulcsok,
-                   &E::FkBizonylatok, &E::FkTetelek})
-      Line(EllenorzesFields(), e, m);
+    for (const LedgerTableInfo* t : ControlNumbersIn1xOrder())
+      std::printf("  %s %s\n", t->ControlCaptionUtf8, Cp1250ToUtf8(e.*t->Control).c_str());
   }
   if (header.FajlokRec.Found) {
     std::printf("Adatfájlok\n");

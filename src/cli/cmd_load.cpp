@@ -115,7 +115,7 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
     std::printf("Séma verzió: %s\n", ForStream(stdout, Cp1250ToUtf8(load.SchemaVersion), false).c_str());
     for (const auto& t : load.Tables) {
       if (!t.Visible) continue;
-      std::printf("  %s %s (%s)\n", InfoOf(t.Id).CaptionUtf8, Cp1250ToUtf8(t.CountText).c_str(),
+      std::printf("  %s %s (%s)\n", PlainCaption(InfoOf(t.Id)).c_str(), Cp1250ToUtf8(t.CountText).c_str(),
                   t.TableName.c_str());
     }
   }

@@ -28,14 +28,15 @@
 #include "cli/json_output.h"
 #include "cli/output_check.h"
 #include "common/codepage.h"
+#include "common/currency.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "common/textutil.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
 #include "varnoxml/load_step.h"
-#include "common/currency.h"
 
 namespace varno::cli {
 namespace {
@@ -103,8 +104,7 @@ bool ParseBookValue(const std::string& text, std::optional<Amount>& v) {
 // Reads the options given into o.parameters and o.filters; an exit code when one
 // is wrong.
 std::optional<int> Apply(Options& o) {
-  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
-    return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
+  if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
   SamplingParameters& p = o.parameters;
   std::vector<Amount> limits = DefaultBandLimits();  // of --band
   for (int i = 0; i < kSamplingSettingCount; ++i) {

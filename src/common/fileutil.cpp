@@ -209,17 +209,4 @@ std::string PathFromUserText(std::string_view text) {
   return std::string(text);
 }
 
-std::string WithWorkbookExtension(std::string_view path, std::string_view extension) {
-  if (path.empty()) return std::string();
-  const std::string name = ExtractFileName(path);
-  const size_t dot = name.rfind('.');
-  const std::string_view current =
-      dot == std::string::npos || dot == 0 ? std::string_view() : std::string_view(name).substr(dot);
-  auto same = [](std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); };
-  if (same(current, extension)) return std::string(path);
-  if (same(current, ".xls") || same(current, ".xlsx"))
-    return std::string(path.substr(0, path.size() - current.size())) + std::string(extension);
-  return std::string(path) + std::string(extension);
-}
-
 }  // namespace varno

@@ -387,8 +387,8 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   return table;
 }
 
-bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, const std::string& kind,
-                       bool openAfterExport, ExcelSession& excel, Feedback& feedback) {
+bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
+                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback) {
   int sheets = 0;
   const std::string& path = target.path;
   if (MemTable* table = document.Items.get()) {
@@ -401,7 +401,7 @@ bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, cons
   if (sheets > 0 && openAfterExport) {
     try {
       ShowWorkbook(excel, path, feedback);
-    } catch (const AutomationError& e) {
+    } catch (const SpreadsheetError& e) {
       // An error of the spreadsheet program that the opening does not handle
       // itself: shown, but the workbook is written and the export succeeded.
       feedback.WaitClose();

@@ -9,6 +9,7 @@
 #include "common/memtable.h"
 #include "common/safe_file.h"
 #include "export/excel_automation.h"
+#include "export/workbook_writer.h"
 #include "varnoxml/document.h"
 
 namespace varno {
@@ -28,14 +29,14 @@ std::unique_ptr<MemTable> NewFlatItemTable(SchemaFamily family);
 // keep their rows.
 std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback);
 
-// Writes the document's flat item table with the header sheet to `target` (kind
-// "xls" or "xlsx") and, when asked, opens it in the spreadsheet program of
+// Writes the document's flat item table with the header sheet to a workbook of
+// `kind` at `target` and, when asked, opens it in the spreadsheet program of
 // `excel`. True when at least one item sheet was written; false, writing nothing,
 // when the document has no flat item table. The files of the document are never
 // written over. Errors of the writing reach the caller; a cancel (Cancelled)
 // leaves no file behind and the old one in place. Moves the cursor of the flat
 // item table past its last row.
-bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, const std::string& kind,
-                       bool openAfterExport, ExcelSession& excel, Feedback& feedback);
+bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
+                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback);
 
 }  // namespace varno

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "export/export_formats.h"
 #include "export/workbook_writer_impl.h"
 
 namespace varno {
@@ -57,7 +58,7 @@ void CheckRow(int row, int maxRows, int currentRow) {
 }
 
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target) {
-  return kind == WorkbookKind::Xls ? NewXlsWriter(target) : NewXlsxWriter(target);
+  return FormatOf(kind).NewWriter(target);
 }
 
 }  // namespace varno

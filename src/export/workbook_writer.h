@@ -18,6 +18,8 @@
 
 namespace varno {
 
+// The forms a workbook is written in; each one's extension, name and writer are
+// its row of ExportFormats (export_formats.h).
 enum class WorkbookKind { Xls, Xlsx };
 
 // Built-in number formats of date cells.
@@ -108,8 +110,8 @@ class WorkbookWriter {
 // Throws varno::Error for an infinite or NaN cell value.
 void CheckFinite(double value);
 
-// A writer for the file at `target`. Throws FileError naming the path when the
-// target is refused (see ReplacingFile) or no file can be created in its folder.
+// A writer of the kind for the file at `target`. Throws FileError naming the path
+// when the target is refused (see ReplacingFile) or no file can be created in its folder.
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target);
 
 // Checks a sheet name against the rules above (`existing` are the names so far);

@@ -27,12 +27,11 @@ LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& heade
 
   if (result.Ok) {
     const LedgerDataModule& module = *load.Ledger;
-    const unsigned bit = FamilyBit(module.Family());
     for (const LedgerTableInfo& info : LedgerTableInfos()) {
       LoadedTable t;
       t.Id = info.Id;
       t.TableName = info.TableName;
-      t.Visible = (info.Families & bit) != 0;
+      t.Visible = HasTable(info, module.Family());
       if (t.Visible) {
         const MemTable* table = module.Table(info.Id);
         t.Count = table ? table->RecordCount() : 0;

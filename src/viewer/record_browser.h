@@ -1,5 +1,5 @@
 #pragma once
-// The record browser: one in-memory table in a read-only grid, with a search for
+// TXML_frmMemTableRecords, the record browser: one in-memory table in a read-only grid, with a search for
 // a record whose chosen column matches a typed value. The layout is the Designer
 // form record_browser.ui; this class wires its behaviour.
 //
@@ -15,7 +15,7 @@
 class QAction;
 
 namespace Ui {
-class RecordBrowserForm;
+class TXML_frmMemTableRecords;
 }
 
 namespace varno {
@@ -76,7 +76,7 @@ class TXML_frmMemTableRecords : public T_frm1max1 {
   void HeaderClicked(int column);
   void ApplyColumnWidths();
 
-  std::unique_ptr<Ui::RecordBrowserForm> ui_;
+  std::unique_ptr<Ui::TXML_frmMemTableRecords> ui_;
   Feedback& feedback_;
   MemTable* table_ = nullptr;
   MemTableModel* model_ = nullptr;

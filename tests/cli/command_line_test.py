@@ -72,7 +72,7 @@ class CommandLine(clitest.TempFolderTest):
                  (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nusage: varno export"),
                  (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nusage: varno check"),
                  (["validate", DOC, DOC], "usage: varno validate"),
-                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (szám)\nusage: varno analyze"),
+                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (1 és 1000000 közötti egész szám)\nusage: varno analyze"),
                  (["analyze", DOC, "-o", self.path("r.xlsx"), "--opening-prefix=A", "--opening-journals=1"],
                   "usage: varno analyze")]
         for args, text in cases:

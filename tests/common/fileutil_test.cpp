@@ -92,19 +92,6 @@ TEST(FileUtil, PathFromUserText) {
   for (const auto& c : cases) EXPECT_EQ(PathFromUserText(c.text), c.path) << c.text;
 }
 
-TEST(FileUtil, WithWorkbookExtension) {
-  const struct {
-    std::string path, extension, result;
-  } cases[] = {
-      {"/ki/fokonyv", ".xlsx", "/ki/fokonyv.xlsx"},   {"/ki/fokonyv", ".xls", "/ki/fokonyv.xls"},
-      {"/ki/fokonyv.xlsx", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/FOKONYV.XLS", ".xls", "/ki/FOKONYV.XLS"},
-      {"/ki/fokonyv.xls", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/fokonyv.XLSX", ".xls", "/ki/fokonyv.xls"},
-      {"/ki/fokonyv.2024", ".xlsx", "/ki/fokonyv.2024.xlsx"}, {"/ki.d/fokonyv", ".xls", "/ki.d/fokonyv.xls"},
-      {"/ki/.rejtett", ".xlsx", "/ki/.rejtett.xlsx"},   {"", ".xlsx", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithWorkbookExtension(c.path, c.extension), c.result) << c.path;
-}
-
 // What a terminal is given of a document's values and paths: control characters
 // (C0, DEL, C1, also a lone byte 80..9F) as "\\xNN"; letters of every script, and
 // tab and line feed where lines belong, as they are.

@@ -56,9 +56,9 @@ class ExcelAutomationTest : public testing::Test {
   TempDir dir;
   RecordingUserInterface ui;
   Feedback fb{ui};
-  FakeAutomation excel;
+  FakeLauncher excel;
   // The registry: the per-user file under XDG_CONFIG_HOME.
-  ExcelSession session{&excel};
+  SpreadsheetSession session{&excel};
   std::string book;
 };
 

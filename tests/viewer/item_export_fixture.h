@@ -9,6 +9,7 @@
 #include "common/codepage.h"
 #include "common/memtable.h"
 #include "common/safe_file.h"
+#include "export/export_formats.h"
 #include "varnoxml/document.h"
 #include "viewer/export_module.h"
 
@@ -30,13 +31,13 @@ class FakeItemExport : public varno::viewer::ItemExportModule {
     items->LoadFrom(tet);
     return items;
   }
-  bool ExportLedgerItems(varno::LoadedDocument& document, const varno::WriteTarget& target, const std::string& kind,
+  bool ExportLedgerItems(varno::LoadedDocument& document, const varno::WriteTarget& target, varno::WorkbookKind kind,
                          bool open, varno::Feedback&) override {
     const std::string& path = target.path;
     replaces << target.replace;
     exports << QString::fromStdString(document.SchemaVersion()) + "|" +
-                   QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" + QString::fromStdString(kind) + "|" +
-                   (open ? "1" : "0");
+                   QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" +
+                   QString::fromLatin1(varno::FormatOf(kind).Name) + "|" + (open ? "1" : "0");
     if (!exportResult) return false;
     QFile f(QString::fromStdString(varno::Cp1250ToUtf8(path)));
     f.open(QIODevice::WriteOnly);
