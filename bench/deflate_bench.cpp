@@ -60,8 +60,8 @@ bool Zlib(int level, const unsigned char* in, size_t n, const unsigned char* dic
 
 // ISA-L's igzip in its streaming form (SYNC_FLUSH ends a chunk on a byte
 // boundary) or its stateless form (a chunk in one call; FULL_FLUSH does that).
-bool IsalChunk(bool stateless, int level, const unsigned char* in, size_t n, const unsigned char* dict,
-               size_t dictLen, bool last, std::vector<unsigned char>& out) {
+bool IsalChunk(bool stateless, int level, const unsigned char* in, size_t n, const unsigned char* dict, size_t dictLen,
+               bool last, std::vector<unsigned char>& out) {
   static thread_local std::vector<unsigned char> levelBuf(ISAL_DEF_LVL3_DEFAULT);
   isal_zstream s;
   if (stateless)
@@ -73,7 +73,8 @@ bool IsalChunk(bool stateless, int level, const unsigned char* in, size_t n, con
   s.level_buf_size = static_cast<uint32_t>(levelBuf.size());
   s.flush = stateless ? (last ? NO_FLUSH : FULL_FLUSH) : SYNC_FLUSH;
   s.end_of_stream = last ? 1 : 0;
-  if (dictLen > 0 && isal_deflate_set_dict(&s, const_cast<unsigned char*>(dict), static_cast<uint32_t>(dictLen)) != COMP_OK)
+  if (dictLen > 0 &&
+      isal_deflate_set_dict(&s, const_cast<unsigned char*>(dict), static_cast<uint32_t>(dictLen)) != COMP_OK)
     return false;
   out.resize(n + n / 8 + 1024);
   s.next_in = const_cast<unsigned char*>(in);
@@ -156,11 +157,10 @@ int main(int argc, char** argv) {
   };
   std::vector<Candidate> candidates;
   for (int level : {1, 2, 3})
-    candidates.push_back({"zlib-" + std::to_string(level),
-                          [level](auto&&... a) { return Zlib(level, a...); }, true});
+    candidates.push_back({"zlib-" + std::to_string(level), [level](auto&&... a) { return Zlib(level, a...); }, true});
   for (int level : {0, 1, 2, 3})
-    candidates.push_back({"isal-" + std::to_string(level),
-                          [level](auto&&... a) { return IsalChunk(false, level, a...); }, true});
+    candidates.push_back(
+        {"isal-" + std::to_string(level), [level](auto&&... a) { return IsalChunk(false, level, a...); }, true});
   for (int level : {0, 1, 2, 3})
     candidates.push_back({"isal-stateless-" + std::to_string(level),
                           [level](auto&&... a) { return IsalChunk(true, level, a...); }, true});
@@ -205,8 +205,9 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.0f MB/s  %11zu bytes  %6.2f %%  %s\n", c.name.c_str(),
                 static_cast<double>(input.size()) / best / 1e6, packed.size(),
                 100.0 * static_cast<double>(packed.size()) / static_cast<double>(input.size()),
-                !ok ? "FAILED" : c.oneStream ? (readable ? "one stream, inflates back" : "DOES NOT INFLATE BACK")
-                                             : "not one stream");
+                !ok           ? "FAILED"
+                : c.oneStream ? (readable ? "one stream, inflates back" : "DOES NOT INFLATE BACK")
+                              : "not one stream");
   }
   return 0;
 }

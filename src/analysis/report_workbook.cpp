@@ -255,7 +255,14 @@ class Writer {
   // ---- Item rows shared by the test sheets.
   // The widths of the item columns and of `extras` more, set when the sheet starts.
   static void ItemWidths(Sheet& s, size_t extras) {
-    s.Widths({{0, 1, 11}, {2, 2, 20}, {3, 3, 11}, {4, 4, 16}, {5, 6, 10}, {7, 7, 16}, {8, 9, 24}, {10, 10, 19},
+    s.Widths({{0, 1, 11},
+              {2, 2, 20},
+              {3, 3, 11},
+              {4, 4, 16},
+              {5, 6, 10},
+              {7, 7, 16},
+              {8, 9, 24},
+              {10, 10, 19},
               {11, 11, 36}});
     if (extras > 0) s.Width(kItemColumns, kItemColumns + static_cast<int>(extras) - 1, 18);
   }
@@ -677,9 +684,8 @@ class Writer {
       }
       case JournalTestId::AfterHours: {
         const auto& r = tests.afterHours;
-        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Number(kItemColumns, r.secondOfDay[k] / 86400.0, book_.time);
-        });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Number(kItemColumns, r.secondOfDay[k] / 86400.0, book_.time); });
         break;
       }
       case JournalTestId::LateRecorded: LateRecordedItems(s, extras); break;
@@ -719,9 +725,8 @@ class Writer {
         s.Label(2, "Ritka számlapárok:", book_.bold);
         s.Int(3, static_cast<int64_t>(r.pairs.size()));
         s.Next(2);
-        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Int(kItemColumns, r.pairs[static_cast<size_t>(r.pair[k])].items);
-        });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.pairs[static_cast<size_t>(r.pair[k])].items); });
         break;
       }
       case JournalTestId::Largest: {
@@ -746,9 +751,8 @@ class Writer {
         const auto& r = tests.newAccounts;
         s.CountRow("Új számlák:", static_cast<int64_t>(r.accounts.size()));
         s.Next();
-        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Text(kItemColumns, r.accounts[static_cast<size_t>(r.accountOf[k])]);
-        });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Text(kItemColumns, r.accounts[static_cast<size_t>(r.accountOf[k])]); });
         break;
       }
       case JournalTestId::OutsideYear: {
@@ -757,8 +761,7 @@ class Writer {
         s.Day(1, r.year.first);
         s.Day(2, r.year.last);
         s.Next(2);
-        ItemTable(s, extras, r.positions,
-                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.daysOutside[k]); });
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.daysOutside[k]); });
         break;
       }
       case JournalTestId::BelowThreshold: {
@@ -996,9 +999,8 @@ class Writer {
     s.Next();
     s.Label(0, "Ismétlődő számú bizonylatok tételei", book_.title);
     s.Next();
-    ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
-      sh.Int(kItemColumns, r.repeats[static_cast<size_t>(r.repeat[k])].number);
-    });
+    ItemTable(s, extras, r.positions,
+              [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.repeats[static_cast<size_t>(r.repeat[k])].number); });
   }
 
   void RecorderSheet(Sheet& s) {

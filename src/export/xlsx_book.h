@@ -19,7 +19,7 @@
 namespace varno {
 
 struct CellStyle {
-  std::string numberFormat;   // a format code ("#,##0.00"); empty: General
+  std::string numberFormat;  // a format code ("#,##0.00"); empty: General
   bool bold = false;
   int fontSize = 11;          // points
   bool bottomBorder = false;  // a thin line under the cell
@@ -35,9 +35,9 @@ struct ChartRange {
 
 // A line of a chart (a series' line, a marker's edge, error bars).
 struct ChartLine {
-  bool none = false;       // not drawn
-  uint32_t color = 0;      // RGB
-  double width = 0;        // points; 0: the program's default
+  bool none = false;   // not drawn
+  uint32_t color = 0;  // RGB
+  double width = 0;    // points; 0: the program's default
 };
 
 struct ChartSeries {
@@ -46,18 +46,18 @@ struct ChartSeries {
   bool styledLine = false;  // `line` draws the series (otherwise the default line)
   ChartLine line;
   enum class Marker { Default, None, Square } marker = Marker::Default;
-  int markerSize = 0;            // for Square
-  uint32_t markerColor = 0;      // fill and edge of a Square
-  bool barsToAxis = false;       // error bars from each point down to the axis (minus 100 %), no end caps
-  ChartLine bars;                // ... drawn with this line
+  int markerSize = 0;        // for Square
+  uint32_t markerColor = 0;  // fill and edge of a Square
+  bool barsToAxis = false;   // error bars from each point down to the axis (minus 100 %), no end caps
+  ChartLine bars;            // ... drawn with this line
   bool smooth = false;
 };
 
 struct Chart {
   enum class Kind { Column, Line } kind = Kind::Column;  // clustered columns; straight or smooth lines
-  std::string title;           // Windows-1250
+  std::string title;                                     // Windows-1250
   std::vector<ChartSeries> series;
-  std::string valueFormat;     // number format of the value axis
+  std::string valueFormat;        // number format of the value axis
   double xScale = 1, yScale = 1;  // of the default 480 x 288 pixels
   // The legend is at the bottom.
 };

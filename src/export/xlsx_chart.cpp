@@ -135,7 +135,8 @@ std::string ThemeXml() { return std::string(kXmlHead) + kTheme; }
 std::string SheetReference(const std::string& cp1250) {
   bool plain = !cp1250.empty() && !(cp1250[0] >= '0' && cp1250[0] <= '9');
   for (char c : cp1250)
-    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.');
+    plain =
+        plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.');
   if (plain) return cp1250;
   std::string quoted = "'";
   for (char c : cp1250) quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -205,14 +206,15 @@ std::string DrawingXml(const std::vector<ChartAnchor>& anchors) {
     };
     x += "<xdr:twoCellAnchor>" + corner("from", a.fromColumn, 0, a.fromRow, 0) +
          corner("to", a.toColumn, a.toColumnOffset, a.toRow, a.toRowOffset);
-    x += "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(k + 2) +
-         "\" name=\"Chart " + std::to_string(k + 1) +
-         "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
-         "cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
-         "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId" +
-         std::to_string(k + 1) + "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>" +
-         "</xdr:twoCellAnchor>";
+    x +=
+        "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(k + 2) +
+        "\" name=\"Chart " + std::to_string(k + 1) +
+        "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
+        "cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+        "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId" +
+        std::to_string(k + 1) + "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>" +
+        "</xdr:twoCellAnchor>";
   }
   return x + "</xdr:wsDr>";
 }

@@ -597,7 +597,8 @@ std::string XlsxWriter::WorkbookRels() const {
     x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type + "worksheet\" Target=\"worksheets/sheet" +
          std::to_string(i + 1) + ".xml\"/>";
   if (HasCharts())
-    x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type + "theme\" Target=\"theme/theme1.xml\"/>";
+    x +=
+        "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type + "theme\" Target=\"theme/theme1.xml\"/>";
   x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type + "styles\" Target=\"styles.xml\"/>";
   if (strings_.Count() > 0)
     x += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + type +
@@ -666,8 +667,7 @@ void XlsxWriter::DoSave(SaveProgress* progress) {
   const std::string workbook = WorkbookXml(), rels = WorkbookRels(), types = ContentTypes(), styles = styles_.Xml();
   const std::vector<std::pair<std::string, std::string>> chartParts = ChartParts();
   const std::string app = AppProperties(HasCharts());
-  uint64_t total =
-      zip_->UnpackedBytes() + workbook.size() + rels.size() + types.size() + styles.size() + app.size();
+  uint64_t total = zip_->UnpackedBytes() + workbook.size() + rels.size() + types.size() + styles.size() + app.size();
   for (const auto& part : chartParts) total += part.second.size();
   const std::string sstHead = SharedStringsHead();
   if (strings_.Count() > 0) {

@@ -591,9 +591,8 @@ void ZipPackage::Retire(Chunk& c) {
     if (p.where == Part::kStreaming) streaming_ = c.part;
   }
   if (p.where == Part::kStreaming) {
-    if (!p.localZip64 &&
-        (zip::NeedsZip64(p.entry.size + c.in.size, limits_.zip64Threshold) ||
-         zip::NeedsZip64(p.entry.compressed + c.out.size, limits_.zip64Threshold)))
+    if (!p.localZip64 && (zip::NeedsZip64(p.entry.size + c.in.size, limits_.zip64Threshold) ||
+                          zip::NeedsZip64(p.entry.compressed + c.out.size, limits_.zip64Threshold)))
       MakeRoomForZip64(p);
     out_->Write(c.out.begin(), c.out.size);
     Tick(c.in.size);

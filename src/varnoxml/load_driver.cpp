@@ -6,9 +6,9 @@
 #include <span>
 
 #include "common/codepage.h"
-#include "common/machine_room.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
+#include "common/machine_room.h"
 #include "common/textutil.h"
 #include "varnoxml/table_reader.h"
 

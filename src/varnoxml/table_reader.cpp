@@ -338,9 +338,9 @@ struct Piece {
   bool atLineStart = false;  // `begin` starts a line
   enum Stop { kNoRow, kNext, kSectionEnd, kFailed } stop = kFailed;
   bool done = false;
-  int64_t firstRow = -1;  // the offset of its first row's tag line
-  int64_t next = -1;      // kNext: of the next row's tag line; kSectionEnd: of the line after the last row
-  int64_t lines = 0;      // lines from its first row's tag line up to `next`
+  int64_t firstRow = -1;    // the offset of its first row's tag line
+  int64_t next = -1;        // kNext: of the next row's tag line; kSectionEnd: of the line after the last row
+  int64_t lines = 0;        // lines from its first row's tag line up to `next`
   std::string lastElement;  // LastElementText after its last row
   std::unique_ptr<MemTable> rows;
 };
@@ -355,7 +355,7 @@ std::unique_ptr<MemTable> EmptyLike(const MemTable& table) {
 struct PieceSetup {
   std::string rowTag;
   std::string path;
-  const TLoadContext& main;  // its encoding, schema version, date settings and elements
+  const TLoadContext& main;        // its encoding, schema version, date settings and elements
   std::unique_ptr<MemTable> like;  // a table of the section's fields, without rows
 };
 
@@ -421,8 +421,8 @@ void ReadPiece(Piece& p, const PieceSetup& setup, PieceReader& reader, const std
 // The section's rows in pieces; the context's Line holds the first row's tag
 // line, which starts at `start` and is line `startLine` + 1.
 bool ReadRowsInPieces(const std::string& rowTag, TLoadContext& context, int64_t start, int64_t startLine) {
-  std::vector<Piece> pieces(static_cast<size_t>((context.FileBytes - start + context.PieceBytes - 1) /
-                                                context.PieceBytes));
+  std::vector<Piece> pieces(
+      static_cast<size_t>((context.FileBytes - start + context.PieceBytes - 1) / context.PieceBytes));
   for (size_t j = 0; j < pieces.size(); ++j) {
     pieces[j].begin = start + static_cast<int64_t>(j) * context.PieceBytes;
     pieces[j].end = std::min(context.FileBytes, pieces[j].begin + context.PieceBytes);
@@ -539,7 +539,8 @@ bool ReadTableRow(TLoadContext& context) {
     case RowEnd::Read: return true;
     case RowEnd::MissingTag:
       feedback.WaitClose();
-      feedback.ShowError(W("Nem található a következő TAG: <") + r.element->TagName + ">, <" + r.element->TagName + "/>");
+      feedback.ShowError(W("Nem található a következő TAG: <") + r.element->TagName + ">, <" + r.element->TagName +
+                         "/>");
       return false;
     case RowEnd::MissingValue:
       feedback.WaitClose();

@@ -141,8 +141,9 @@ TEST(GeneralErrorHandling, OutOfMemoryAndNoThreadInHungarian) {
   EXPECT_EQ(outOfMemory, "Nincs elég memória a művelethez.");
   EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::bad_alloc())), outOfMemory);
   EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::bad_array_new_length())), outOfMemory);
-  EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)))),
-            outOfMemory);
+  EXPECT_EQ(
+      Cp1250ToUtf8(ExceptionText(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)))),
+      outOfMemory);
   EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::system_error(std::make_error_code(std::errc::not_enough_memory)))),
             outOfMemory);
   const std::system_error other(std::make_error_code(std::errc::invalid_argument), "x");

@@ -151,9 +151,9 @@ TEST(PackerWorkers, FitTheCoresAndTheMemory) {
   } cases[] = {
       {15, uint64_t{64} << 30, 15},  // the cores bound
       {2, uint64_t{64} << 30, 2},
-      {15, 4 * cost * 3, 3},         // the memory bounds
+      {15, 4 * cost * 3, 3},  // the memory bounds
       {15, 4 * cost * 4 - 1, 3},
-      {15, 4 * cost - 1, 1},         // one at the least
+      {15, 4 * cost - 1, 1},  // one at the least
       {15, 0, 1},
       {0, 0, 1},
   };
@@ -174,7 +174,8 @@ bool RefuseFrom(unsigned index) { return index >= refuseFrom; }
 
 TEST_F(SmallLimits, WorkersTheSystemRefusesAreDoneWithout) {
   std::string rows = "<rows>", letters = "<letters>";
-  for (int r = 0; r < 20000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r % 7) + "</v></c></row>";
+  for (int r = 0; r < 20000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r % 7) + "</v></c></row>";
   std::mt19937 random(7);
   for (int i = 0; i < 300000; ++i) letters.push_back(static_cast<char>('A' + random() % 52 + (random() % 2) * 6));
   rows += "</rows>";
@@ -207,7 +208,8 @@ TEST_F(SmallLimits, WorkersTheSystemRefusesAreDoneWithout) {
     EXPECT_EQ(CheckZip(path), "");
     for (const auto& [name, content] : {std::pair{"rows.xml", &rows}, std::pair{"letters.xml", &letters}}) {
       std::string back;
-      ASSERT_EQ(varno::test::Run({"/usr/bin/python3", "-c",
+      ASSERT_EQ(varno::test::Run(
+                    {"/usr/bin/python3", "-c",
                      "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
                      path, name},
                     &back),

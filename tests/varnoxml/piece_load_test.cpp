@@ -150,8 +150,8 @@ TEST(PieceLoad, DamagedDocumentsWhereverTheDamageFalls) {
     const size_t begin = lineStarts[k], end = k + 1 < lineStarts.size() ? lineStarts[k + 1] : sound.size();
     const std::string line = sound.substr(begin, end - begin);
     for (const auto& d : damages) {
-      const std::string path = dir.Write("d" + std::to_string(n++) + ".xml", sound.substr(0, begin) + d.change(line) +
-                                                                              sound.substr(end));
+      const std::string path =
+          dir.Write("d" + std::to_string(n++) + ".xml", sound.substr(0, begin) + d.change(line) + sound.substr(end));
       ExpectPiecesAgree(path, std::string(d.name) + " at line " + std::to_string(k + 1));
     }
     const std::string cut = dir.Write("c" + std::to_string(n++) + ".xml", sound.substr(0, begin + line.size() / 2));
