@@ -103,6 +103,8 @@ const DocumentLines& Checker::Lines() const { return parts_->Lines(); }
 
 void Checker::BuildTagRules() { parts_->BuildTagRules(); }
 
+void Checker::ResetEvents() { parts_->ResetEvents(); }
+
 std::string Checker::NowText() const { return nowText_ ? nowText_() : varno::NowText(false); }
 
 bool Checker::RunChecks(const std::string& path, const CheckSet& checks, Feedback& feedback) {

@@ -143,6 +143,9 @@ class Checker {
   // Builds the rule table again (the window does it each time it is shown; the
   // contents are always the same).
   void BuildTagRules();
+  // Empties the event list and the counter, and forgets the encoding and the
+  // special characters found.
+  void ResetEvents();
 
   // The parts a run is made of (document_checks.h), for the tests that drive
   // one check alone or look at the walk.

@@ -31,6 +31,10 @@ struct ErrorCatcher {
   std::string message;   // UTF-8 as reported
   std::string file;      // native
   std::string nodeName;  // element the validator was looking at, when known
+  // The error's parts, for its description in Hungarian.
+  int domain = 0;
+  int int1 = 0;
+  std::string str1, str2, str3;  // UTF-8
 
   int warningCode = 0;
   std::string warningMessage;
@@ -42,9 +46,10 @@ struct ErrorCatcher {
 // libxml2's structured error callback; `data` is the ErrorCatcher.
 void CatchError(void* data, xmlErrorPtr error);
 
-// The verdict of what `c` caught: the message, the file (`fallbackNativeFile`
-// when the error names none), the line and column, and the text of that line
-// with the byte offset of the error in the file.
+// The verdict of what `c` caught: the message (the common errors in Hungarian,
+// schema_messages.h), the file (`fallbackNativeFile` when the error names none),
+// the line and column, and the text of that line with the byte offset of the
+// error in the file.
 void FillFromCatcher(const ErrorCatcher& c, const std::string& fallbackNativeFile, SchemaVerdict& v);
 
 // A file that could not be used: not there, not readable, or not a regular file.

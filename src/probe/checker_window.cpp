@@ -100,6 +100,7 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
   keep.setRetainSizeWhenHidden(true);
   ui_->lHibaUzenet->setSizePolicy(keep);
   ui_->stopButton->hide();  // shown while a run goes on
+  ui_->findEdit->hide();    // Ctrl+F shows it
   SetStandardIcon(ui_->btnPathBrowse1, QStyle::SP_DirOpenIcon);
   SetStandardIcon(ui_->btnCheck, QStyle::SP_DialogApplyButton);
   SetStandardIcon(ui_->stopButton, QStyle::SP_DialogCancelButton);
@@ -133,6 +134,7 @@ void TfrmFo::ConnectControls() {
   connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
   connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->mHibaLista, &EventListView::SetErrorsOnly);
   connect(ui_->mHibaLista, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
+  connect(ui_->findEdit, &QLineEdit::returnPressed, this, &TfrmFo::FindInList);
   // The ticks decide whether the warning shows.
   for (QCheckBox* c : checkBoxes_) connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
 }
@@ -166,6 +168,21 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
       return true;
     }
     return key == Qt::Key_F9 || key == Qt::Key_F12 || (key == Qt::Key_D && (modifiers & Qt::ControlModifier));
+  }
+  if (key == Qt::Key_F && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+    ui_->findEdit->show();
+    ui_->findEdit->setFocus(Qt::ShortcutFocusReason);
+    ui_->findEdit->selectAll();
+    return true;
+  }
+  if (key == Qt::Key_F3 && modifiers == Qt::NoModifier && !ui_->findEdit->text().isEmpty()) {
+    FindInList();
+    return true;
+  }
+  if (key == Qt::Key_Escape && target == ui_->findEdit) {
+    ui_->findEdit->hide();
+    ui_->mHibaLista->setFocus(Qt::OtherFocusReason);
+    return true;
   }
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
     if (ui_->btnCheck->isEnabled()) btnCheckClick();
@@ -248,7 +265,8 @@ void TfrmFo::OpenFindingLine(int index) {
     }
     bool shown = false;
     try {
-      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8");
+      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8",
+                                      events[static_cast<size_t>(index)]);
     } catch (...) {
       sourceWindow_->close();  // no empty view behind the error box
       throw;
@@ -319,6 +337,7 @@ void TfrmFo::RunStarted() {
                                                     ui_->selectAllButton, ui_->selectNoneButton, ui_->btnCheck,
                                                     ui_->btnExport})
     w->setEnabled(false);
+  ui_->runStatusLabel->clear();
   listReplaced_ = false;
   // The list of the run before goes as the run starts; the engine's list is
   // the worker's until the run has ended.
@@ -343,6 +362,7 @@ void TfrmFo::RunEnded(JobEnd end) {
     listLines_.reset();
   }
   engineLinesMatch_ = replaced;
+  if (end == JobEnd::Cancelled) ShowStopped(runDocument_);
   ShowErrorCount(engine_.ErrorCount());
   SetWaitCursor(false);
   for (QWidget* w : std::initializer_list<QWidget*>{ui_->eFilePath1, ui_->btnPathBrowse1, ui_->pCheckBox,
@@ -350,6 +370,31 @@ void TfrmFo::RunEnded(JobEnd end) {
     w->setEnabled(true);
   ui_->stopButton->hide();
   ui_->btnExport->setEnabled(!engine_.Events().empty());
+}
+
+void TfrmFo::ShowStopped(const std::string& path) {
+  ui_->runStatusLabel->setText(QStringLiteral("A művelet megszakítva."));
+  SetBar(ui_->RzProgressBar1, 0);
+  SetBar(ui_->RzProgressBar2, 0);
+  ui_->lPozicio->setText(QStringLiteral("0/0"));
+  // The list of the run before stays only beside the path of its own document:
+  // it is never shown, nor saved, under another document's name.
+  if (engine_.Events().empty() || listDocument_ == path) return;
+  if (!listDocument_.empty()) {
+    ui_->eFilePath1->setText(FromPath(listDocument_));
+    return;
+  }
+  engine_.ResetEvents();
+  ui_->mHibaLista->Rebind(&engine_.Events());
+}
+
+void TfrmFo::FindInList() {
+  const QString text = ui_->findEdit->text();
+  if (text.isEmpty() || jobs_.Busy()) return;
+  if (ui_->mHibaLista->FindNext(ToCp1250(text)) < 0)
+    ui_->runStatusLabel->setText(QStringLiteral("Nincs találat: ") + text);
+  else
+    ui_->runStatusLabel->clear();
 }
 
 void TfrmFo::StopClicked() {
@@ -413,12 +458,12 @@ void TfrmFo::ChecksPlanned(int total) {
 }
 
 void TfrmFo::CheckDone(int done, int total) {
-  // The line bar shows the check's lines all read; the window shows a check's
-  // end at once.
+  // The line bar shows the check's lines all read, also those the check
+  // passed over without a step; the window shows a check's end at once.
   jobs_.Runner().Report<RunReport>([&](RunReport& r) {
     r.checksDone = done;
     r.checksTotal = total;
-    r.lineValue = lineBarValue_;
+    r.lineValue = std::max(lineBarValue_, lineBarTotal_);
   });
   jobs_.Runner().HandOverReports();
   if (onWorkerCheckDone) onWorkerCheckDone(done);
@@ -436,6 +481,7 @@ void TfrmFo::LinesPlanned(int lines) {
   // The bar is told only when it moves visibly: reporting every one of
   // millions of lines costs more than the check itself.
   lineBarValue_ = 0;
+  lineBarTotal_ = lines;
   lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
   lineBarNext_ = lineBarStride_;
   jobs_.Runner().Report<RunReport>([&](RunReport& r) {

@@ -1,5 +1,6 @@
 #include "viewer/analysis_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -14,6 +15,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/safe_file.h"
+#include "export/excel_automation.h"
 #include "export/export_formats.h"
 #include "export/user_registry.h"
 #include "ui_analysis_window.h"
@@ -63,6 +65,8 @@ AnalysisWindow::AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInt
   for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
   SetCancelButton(ui_->closeButton);
   connect(ui_->recomputeButton, &QPushButton::clicked, this, [this] { jobs_.Guarded([this] { Recompute(); }); });
+  // The trial balance's columns follow the box at once: nothing else is needed for them.
+  connect(ui_->perPeriodCheck, &QCheckBox::clicked, this, [this] { jobs_.Guarded([this] { Recompute(); }); });
   connect(ui_->saveButton, &QPushButton::clicked, this, [this] { jobs_.Guarded([this] { SaveWorkbook(); }); });
   connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
 
@@ -128,21 +132,32 @@ void AnalysisWindow::Recompute() {
   }
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
-  using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
+  struct Result {
+    std::shared_ptr<LedgerView> view;
+    std::shared_ptr<AnalysisReport> report;
+    std::optional<AccountLedger> ledger;
+  };
   // Last year's trial balance, when one was loaded: the accounts new this year.
   const std::optional<TrialBalance> prior = priorYearTab_->LastYearBalance();
+  // The account ledger opened last goes into the report: it is made again with
+  // the new settings (the opening journals may have changed).
+  const AccountLedger* lastLedger = trialBalanceTab_->LastLedger();
+  const std::optional<int32_t> ledgerKod = lastLedger ? std::optional<int32_t>(lastLedger->kod) : std::nullopt;
   jobs_.Run(
-      [document, s, prior](Feedback& feedback) {
-        auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
-        auto report = std::make_shared<AnalysisReport>(
-            RunAnalyses(*view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
-        return Result(std::move(view), std::move(report));
+      [document, s, prior, ledgerKod](Feedback& feedback) {
+        Result r;
+        r.view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
+        r.report = std::make_shared<AnalysisReport>(
+            RunAnalyses(*r.view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
+        if (ledgerKod) r.ledger = BuildAccountLedger(*r.view, *ledgerKod, feedback);
+        return r;
       },
       [this, s](std::optional<Result> result) {
-        view_ = std::move(result->first);
-        report_ = std::move(result->second);
+        view_ = std::move(result->view);
+        report_ = std::move(result->report);
         settings_ = s;
         reportSettings_ = s;
+        trialBalanceTab_->KeepLedger(std::move(result->ledger));
         SaveAnalysisSettings(*registry_, s);
         ShowReport();
       });
@@ -169,8 +184,9 @@ void AnalysisWindow::SaveWorkbook() {
   request.initialDir = ExtractFilePath(document_->Path);
   const std::string name = ExtractFileName(document_->Path);
   const size_t dot = name.rfind('.');
+  // The name is the file system's bytes: the document's name, then our own text in that form.
   request.initialFile =
-      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések") + extension;
+      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + FileNameFromText(W("_elemzések")) + extension;
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);
@@ -199,7 +215,14 @@ void AnalysisWindow::SaveWorkbook() {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
         WriteAnalysisWorkbook(target, content, feedback);
       },
-      [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
+      [this, path]() {
+        // Where it is, and the offer to open it (No, the default, leaves it).
+        if (feedback_.AskConfirm(W("Az elemzések munkafüzete elkészült:\r\n") + ShownPath(path) +
+                                 W("\r\n\r\nMegnyitja a munkafüzetet?"))) {
+          SpreadsheetSession session;
+          ShowWorkbook(session, path, feedback_);
+        }
+      });
 }
 
 }  // namespace varno::viewer

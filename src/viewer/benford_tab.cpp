@@ -4,10 +4,12 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QSplitter>
 #include <QStringList>
 #include <QTableView>
@@ -56,14 +58,25 @@ void FillBenfordChart(QChartView* view, const BenfordTest& t, const QString& tit
   bars->setBarWidth(0.8);
   chart->addSeries(bars);
   chart->addSeries(expected);
-  auto* x = new QBarCategoryAxis;
-  x->append(categories);
-  if (t.last > 9) {  // ninety labels do not fit under the bars
-    x->setLabelsVisible(false);
-    x->setTitleText(QStringLiteral("%1 … %2").arg(t.first).arg(t.last));
+  QAbstractAxis* x = nullptr;
+  if (t.last > 9) {
+    // Ninety labels do not fit under the bars: every fifth pair of digits, at its bar.
+    auto* pairs = new QCategoryAxis;
+    pairs->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    pairs->setRange(-0.5, t.last - t.first + 0.5);
+    pairs->setStartValue(-0.5);
+    for (int d = t.first; d <= t.last; ++d)
+      if (d % 5 == 0) pairs->append(QString::number(d), d - t.first);
+    pairs->setGridLineVisible(false);
+    x = pairs;
+  } else {
+    auto* digits = new QBarCategoryAxis;
+    digits->append(categories);
+    x = digits;
   }
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.1 : 1);
+  y->applyNiceNumbers();  // round steps: 0,00, 0,05, 0,10 …
   y->setLabelFormat(QStringLiteral("%.2f"));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -97,8 +110,12 @@ BenfordTab::BenfordTab(AnalysisWindow& window) : AnalysisTab(window) {
   SetUpGrid(grid, QApplication::font(grid));
   model_ = new ResultModel(&window);
   grid->setModel(model_);
-  for (QChartView* view : {form.firstDigitChart, form.firstTwoDigitsChart})
+  for (QChartView* view : {form.firstDigitChart, form.firstTwoDigitsChart}) {
     view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    // The axes' numbers as the tables beside them: decimal comma, digit groups.
+    view->chart()->setLocalizeNumbers(true);
+    view->chart()->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+  }
   form.benfordSplitter->setStretchFactor(0, 3);
   form.benfordSplitter->setStretchFactor(1, 1);
   OnRowActivated(grid, &window, [this](int row) {

@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLocale>
 #include <QStringList>
 #include <QValueAxis>
 #include <algorithm>
@@ -18,7 +19,11 @@ namespace varno::viewer {
 using namespace varno::analysis;
 
 MonthlyTab::MonthlyTab(AnalysisWindow& window) : AnalysisTab(window) {
-  Form().monthlyChart->chart()->legend()->setAlignment(Qt::AlignBottom);
+  QChart* chart = Form().monthlyChart->chart();
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  // The axes' numbers as the tables beside them: decimal comma, digit groups.
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
 }
 
 void MonthlyTab::ShowReport() {
@@ -54,6 +59,7 @@ void MonthlyTab::ShowReport() {
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.1 : 1);
   y->applyNiceNumbers();
+  y->setMin(0);  // from 0, as the report's chart
   y->setLabelFormat(QStringLiteral("%.0f"));
   y->setTitleText(unit > 1 ? QStringLiteral("millió") : QString());
   chart->addAxis(x, Qt::AlignBottom);

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 #include <string>
@@ -52,9 +54,23 @@ void SetUpGrid(QTableView* grid, const QFont& rowFont) {
 }
 
 void FitColumns(QTableView* grid) {
+  constexpr int kMaxTextColumn = 560;
   grid->resizeColumnsToContents();
-  for (int c = 0; c < grid->model()->columnCount(); ++c)
-    grid->setColumnWidth(c, std::min(grid->columnWidth(c) + 8, 320));
+  const QAbstractItemModel* model = grid->model();
+  const int last = model->rowCount() - 1;
+  const QFontMetrics metrics(grid->font());
+  for (int c = 0; c < model->columnCount(); ++c) {
+    int width = grid->columnWidth(c);
+    if (last >= 0) width = std::max(width, metrics.horizontalAdvance(model->index(last, c).data().toString()) + 12);
+    const bool number = last >= 0 && (model->index(last, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    grid->setColumnWidth(c, number ? width + 8 : std::min(width + 8, kMaxTextColumn));
+  }
+}
+
+void ConnectCloseButton(T_frm1max1& window, QPushButton* button) {
+  button->setIcon(window.style()->standardIcon(QStyle::SP_DialogCloseButton));
+  window.SetCancelButton(button);
+  QObject::connect(button, &QPushButton::clicked, &window, &QWidget::close);
 }
 
 void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)> handler) {

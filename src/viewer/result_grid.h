@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "analysis/amount.h"
+#include "viewer/base_forms.h"
 
 class QFont;
 class QObject;
+class QPushButton;
 class QTableView;
 
 namespace varno::viewer {
@@ -48,8 +50,12 @@ class ResultModel : public QAbstractTableModel {
 // What a result grid's form cannot say: rows as high as `rowFont` needs, headings
 // on the left.
 void SetUpGrid(QTableView* grid, const QFont& rowFont);
-// The columns as wide as their contents, at most 320 pixels.
+// Every column as wide as its contents: the rows in sight (the grid measures
+// only those), the last row (a list's totals, out of sight under a long list)
+// and the heading; a text column at most 560 pixels, a number never cut.
 void FitColumns(QTableView* grid);
+// A list window's "Bezár" button, which Esc presses.
+void ConnectCloseButton(T_frm1max1& window, QPushButton* button);
 // Enter or a double click on a row of the grid.
 void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)> handler);
 

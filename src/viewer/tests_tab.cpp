@@ -85,6 +85,7 @@ void TestsTab::OpenRecorders() {
   window.SetDefaultSize(820, 400);
   Ui::ResultListWindow list;
   list.setupUi(window.ClientArea());
+  ConnectCloseButton(window, list.closeButton);
   QTableView* grid = list.resultGrid;
   SetUpGrid(grid, grid->font());
   grid->setToolTip(QStringLiteral("Egy rögzítő során Enter vagy dupla kattintás: a rögzítő tételei"));

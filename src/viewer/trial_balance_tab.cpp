@@ -56,8 +56,6 @@ TrialBalanceTab::TrialBalanceTab(AnalysisWindow& window) : AnalysisTab(window) {
 }
 
 void TrialBalanceTab::ShowReport() {
-  // A ledger of the results before goes with them.
-  lastLedger_.reset();
   const std::shared_ptr<AnalysisReport>& report = Report();
   if (!report) {
     model_->Reset({}, 0, {});
@@ -152,6 +150,7 @@ void TrialBalanceTab::OpenAccountLedger(int line) {
                window.SetDefaultSize(900, 520);
                Ui::ResultListWindow list;
                list.setupUi(window.ClientArea());
+              ConnectCloseButton(window, list.closeButton);
                QTableView* grid = list.resultGrid;
                SetUpGrid(grid, grid->font());
                auto* model = new ResultModel(&window);

@@ -20,6 +20,8 @@ class TrialBalanceTab : public AnalysisTab {
   void OpenAccountLedger(int line);
   // The ledger opened last for the results shown (it goes into the workbook), else null.
   const analysis::AccountLedger* LastLedger() const { return lastLedger_ ? &*lastLedger_ : nullptr; }
+  // The ledger of the new results (the last one made again), or none.
+  void KeepLedger(std::optional<analysis::AccountLedger> ledger) { lastLedger_ = std::move(ledger); }
 
  private:
   ResultModel* model_;
