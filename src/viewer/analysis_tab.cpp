@@ -1,6 +1,9 @@
 #include "viewer/analysis_tab.h"
 
+#include <QApplication>
+#include <QTableView>
 #include <QTimer>
+#include <utility>
 
 #include "analysis/item_copy.h"
 #include "common/memtable.h"
@@ -18,6 +21,13 @@ const std::shared_ptr<analysis::LedgerView>& AnalysisTab::View() const { return 
 const std::shared_ptr<analysis::AnalysisReport>& AnalysisTab::Report() const { return window_.report_; }
 const analysis::AnalysisSettings& AnalysisTab::ReportSettings() const { return window_.reportSettings_; }
 
+ResultModel* AnalysisTab::SetUpTabGrid(QTableView* grid) const {
+  SetUpGrid(grid, QApplication::font(grid));
+  auto* model = new ResultModel(&window_);
+  grid->setModel(model);
+  return model;
+}
+
 void AnalysisTab::ShowItems(const QString& caption, std::vector<int32_t> positions) {
   const std::shared_ptr<LoadedDocument> document = Document();
   const int64_t count = static_cast<int64_t>(positions.size());
@@ -27,6 +37,22 @@ void AnalysisTab::ShowItems(const QString& caption, std::vector<int32_t> positio
       },
       [this, caption, count](std::optional<std::unique_ptr<MemTable>> table) {
         ShowItemTable(caption, count, **table);
+      });
+}
+
+void AnalysisTab::ShowFoundItems(const QString& caption,
+                                 std::function<std::vector<int32_t>(const analysis::LedgerView& view)> find) {
+  const std::shared_ptr<LoadedDocument> document = Document();
+  const std::shared_ptr<analysis::LedgerView> view = View();
+  Jobs().Run(
+      [document, view, find = std::move(find)](Feedback& feedback) {
+        feedback.CheckCancel();
+        const std::vector<int32_t> positions = find(*view);
+        return std::make_pair(static_cast<int64_t>(positions.size()),
+                              analysis::CopyItems(analysis::ItemTableOf(*document), positions, feedback));
+      },
+      [this, caption](std::optional<std::pair<int64_t, std::unique_ptr<MemTable>>> result) {
+        ShowItemTable(caption, result->first, *result->second);
       });
 }
 

@@ -10,6 +10,7 @@
 // a unit of its own, and one line in the window's constructor that makes it.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "common/feedback.h"
 #include "qt/window_jobs.h"
 #include "varnoxml/document.h"
+
+class QTableView;
 
 namespace Ui {
 class AnalysisWindow;
@@ -30,6 +33,7 @@ class MemTable;
 namespace varno::viewer {
 
 class AnalysisWindow;
+class ResultModel;
 
 class AnalysisTab {
  public:
@@ -52,9 +56,17 @@ class AnalysisTab {
   const std::shared_ptr<analysis::AnalysisReport>& Report() const;
   const analysis::AnalysisSettings& ReportSettings() const;
 
+  // A grid of the tab over a model of its own; its rows have the room of the
+  // program's standard font, a little more than the window's own.
+  ResultModel* SetUpTabGrid(QTableView* grid) const;
+
   // The items at `positions` of the item table in the record browser, titled
   // `caption` and their count; the copy is made on the worker.
   void ShowItems(const QString& caption, std::vector<int32_t> positions);
+  // The same for the items `find` lists over the view of the results shown; it
+  // runs on the worker.
+  void ShowFoundItems(const QString& caption,
+                      std::function<std::vector<int32_t>(const analysis::LedgerView& view)> find);
   // A table of `count` items in the record browser.
   void ShowItemTable(const QString& caption, int64_t count, MemTable& table);
 

@@ -1,6 +1,5 @@
 #include "viewer/benford_tab.h"
 
-#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -18,8 +17,6 @@
 #include <functional>
 
 #include "analysis/benford.h"
-#include "analysis/item_copy.h"
-#include "common/memtable.h"
 #include "ui_analysis_window.h"
 #include "viewer/analysis_window.h"
 #include "viewer/qt_text.h"
@@ -107,9 +104,7 @@ QString BenfordSummary(const BenfordTest& t) {
 BenfordTab::BenfordTab(AnalysisWindow& window) : AnalysisTab(window) {
   Ui::AnalysisWindow& form = Form();
   QTableView* grid = form.benfordGrid;
-  SetUpGrid(grid, QApplication::font(grid));
-  model_ = new ResultModel(&window);
-  grid->setModel(model_);
+  model_ = SetUpTabGrid(grid);
   for (QChartView* view : {form.firstDigitChart, form.firstTwoDigitsChart}) {
     view->chart()->legend()->setAlignment(Qt::AlignBottom);
     // The axes' numbers as the tables beside them: decimal comma, digit groups.
@@ -159,21 +154,9 @@ void BenfordTab::ShowReport() {
 
 void BenfordTab::OpenItems(int digits) {
   if (Jobs().Busy() || !Report() || digits < 1 || digits > 99) return;
-  const std::shared_ptr<LoadedDocument> document = Document();
-  const std::shared_ptr<LedgerView> view = View();
-  const QString caption =
-      (digits < 10 ? QStringLiteral("Az első számjegy: ") : QStringLiteral("Az első két számjegy: ")) +
-      QString::number(digits);
-  Jobs().Run(
-      [document, view, digits](Feedback& feedback) {
-        feedback.CheckCancel();
-        const std::vector<int32_t> positions = BenfordItems(*view, digits);
-        return std::make_pair(static_cast<int64_t>(positions.size()),
-                              CopyItems(ItemTableOf(*document), positions, feedback));
-      },
-      [this, caption](std::optional<std::pair<int64_t, std::unique_ptr<MemTable>>> result) {
-        ShowItemTable(caption, result->first, *result->second);
-      });
+  ShowFoundItems((digits < 10 ? QStringLiteral("Az első számjegy: ") : QStringLiteral("Az első két számjegy: ")) +
+                     QString::number(digits),
+                 [digits](const LedgerView& view) { return BenfordItems(view, digits); });
 }
 
 }  // namespace varno::viewer

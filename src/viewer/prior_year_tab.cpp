@@ -1,6 +1,5 @@
 #include "viewer/prior_year_tab.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,10 +32,7 @@ struct PriorDocument {
 
 PriorYearTab::PriorYearTab(AnalysisWindow& window) : AnalysisTab(window) {
   Ui::AnalysisWindow& form = Form();
-  QTableView* grid = form.priorGrid;
-  SetUpGrid(grid, QApplication::font(grid));
-  model_ = new ResultModel(&window);
-  grid->setModel(model_);
+  model_ = SetUpTabGrid(form.priorGrid);
   form.priorBrowseButton->setIcon(window.style()->standardIcon(QStyle::SP_DirOpenIcon));
   QObject::connect(form.priorBrowseButton, &QPushButton::clicked, &window, [this] {
     Jobs().Guarded([this] {

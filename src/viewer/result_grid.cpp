@@ -13,6 +13,7 @@
 #include "analysis/calendar.h"
 #include "analysis/ledger_view.h"
 #include "common/currency.h"
+#include "ui_result_list.h"
 #include "viewer/qt_text.h"
 #include "viewer/widgets.h"
 
@@ -67,10 +68,28 @@ void FitColumns(QTableView* grid) {
   }
 }
 
-void ConnectCloseButton(T_frm1max1& window, QPushButton* button) {
-  button->setIcon(window.style()->standardIcon(QStyle::SP_DialogCloseButton));
-  window.SetCancelButton(button);
-  QObject::connect(button, &QPushButton::clicked, &window, &QWidget::close);
+ResultListDialog::ResultListDialog(QWidget* parent, const QString& title, int width, int height)
+    : T_frm1max1(parent), list_(std::make_unique<Ui::ResultListWindow>()) {
+  setWindowTitle(title);
+  SetDefaultSize(width, height);
+  list_->setupUi(ClientArea());
+  QPushButton* close = list_->closeButton;
+  close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  SetCancelButton(close);
+  QObject::connect(close, &QPushButton::clicked, this, &QWidget::close);
+  SetUpGrid(list_->resultGrid, list_->resultGrid->font());
+  model_ = new ResultModel(this);
+}
+
+ResultListDialog::~ResultListDialog() = default;
+
+QTableView* ResultListDialog::Grid() const { return list_->resultGrid; }
+
+void ResultListDialog::Show(std::vector<ResultModel::Column> columns, int rows, ResultModel::Cell cell,
+                            ResultModel::Bold bold) {
+  model_->Reset(std::move(columns), rows, std::move(cell), std::move(bold));
+  list_->resultGrid->setModel(model_);
+  FitColumns(list_->resultGrid);
 }
 
 void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)> handler) {

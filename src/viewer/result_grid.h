@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "analysis/amount.h"
@@ -14,6 +15,10 @@ class QFont;
 class QObject;
 class QPushButton;
 class QTableView;
+
+namespace Ui {
+class ResultListWindow;
+}
 
 namespace varno::viewer {
 
@@ -47,6 +52,22 @@ class ResultModel : public QAbstractTableModel {
   Bold bold_;
 };
 
+// A window of one result list (result_list.ui): its grid over a ResultModel,
+// and its "Bezár", which Esc presses.
+class ResultListDialog : public T_frm1max1 {
+ public:
+  ResultListDialog(QWidget* parent, const QString& title, int width, int height);
+  ~ResultListDialog() override;
+
+  QTableView* Grid() const;
+  // Fills the grid and fits its columns.
+  void Show(std::vector<ResultModel::Column> columns, int rows, ResultModel::Cell cell, ResultModel::Bold bold = {});
+
+ private:
+  std::unique_ptr<Ui::ResultListWindow> list_;
+  ResultModel* model_;
+};
+
 // What a result grid's form cannot say: rows as high as `rowFont` needs, headings
 // on the left.
 void SetUpGrid(QTableView* grid, const QFont& rowFont);
@@ -54,8 +75,6 @@ void SetUpGrid(QTableView* grid, const QFont& rowFont);
 // only those), the last row (a list's totals, out of sight under a long list)
 // and the heading; a text column at most 560 pixels, a number never cut.
 void FitColumns(QTableView* grid);
-// A list window's "Bezár" button, which Esc presses.
-void ConnectCloseButton(T_frm1max1& window, QPushButton* button);
 // Enter or a double click on a row of the grid.
 void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)> handler);
 

@@ -1,6 +1,5 @@
 #include "viewer/trial_balance_tab.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QStringList>
 #include <QTableView>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "ui_analysis_window.h"
-#include "ui_result_list.h"
 #include "viewer/analysis_window.h"
 #include "viewer/qt_text.h"
 #include "viewer/result_grid.h"
@@ -47,11 +45,7 @@ std::vector<TrialBalanceLine> TrialBalanceLines(const TrialBalance& tb) {
 
 TrialBalanceTab::TrialBalanceTab(AnalysisWindow& window) : AnalysisTab(window) {
   QTableView* grid = Form().trialBalanceGrid;
-  // The tabs' rows have the room of the program's standard font, a little more
-  // than the window's own.
-  SetUpGrid(grid, QApplication::font(grid));
-  model_ = new ResultModel(&window);
-  grid->setModel(model_);
+  model_ = SetUpTabGrid(grid);
   OnRowActivated(grid, &window, [this](int r) { Jobs().Guarded([this, r] { OpenAccountLedger(r); }); });
 }
 
@@ -143,60 +137,54 @@ void TrialBalanceTab::OpenAccountLedger(int line) {
   Jobs().Run([document, view, kod](Feedback& feedback) { return BuildAccountLedger(*view, kod, feedback); },
              [this](std::optional<AccountLedger> result) {
                lastLedger_ = std::move(*result);
-               const AccountLedger& ledger = *lastLedger_;
-               T_frm1max1 window(&Window());
-               window.setWindowTitle(QStringLiteral("Számlakarton – ") + Q(ledger.account) +
-                                     (ledger.name.empty() ? QString() : QStringLiteral(" ") + Q(ledger.name)));
-               window.SetDefaultSize(900, 520);
-               Ui::ResultListWindow list;
-               list.setupUi(window.ClientArea());
-              ConnectCloseButton(window, list.closeButton);
-               QTableView* grid = list.resultGrid;
-               SetUpGrid(grid, grid->font());
-               auto* model = new ResultModel(&window);
-               const AccountLedger* lp = &ledger;
-               model->Reset(
-                   {{QStringLiteral("Dátum")},
-                    {QStringLiteral("Bizonylatszám")},
-                    {QStringLiteral("Szöveg")},
-                    {QStringLiteral("Ellenszámla")},
-                    {QStringLiteral("Partner")},
-                    {QStringLiteral("Tartozik"), true},
-                    {QStringLiteral("Követel"), true},
-                    {QStringLiteral("Egyenleg"), true},
-                    {QStringLiteral("Megjegyzés")}},
-                   static_cast<int>(ledger.lines.size()) + 1,
-                   [lp](int row, int column) -> QString {
-                     if (row == static_cast<int>(lp->lines.size())) {  // totals
-                       switch (column) {
-                         case 2: return QStringLiteral("Összesen");
-                         case 5: return Money(lp->totals.debit);
-                         case 6: return Money(lp->totals.credit);
-                         case 7: return Money(lp->Balance());
-                         default: return QString();
-                       }
-                     }
-                     const AccountLedgerLine& x = lp->lines[static_cast<size_t>(row)];
-                     switch (column) {
-                       case 0: return DayText(x.day);
-                       case 1: return Q(x.documentNumber);
-                       case 2: return Q(x.text);
-                       case 3: return Q(x.contraAccount);
-                       case 4: return Q(x.partner);
-                       case 5: return x.debit != 0 || x.credit == 0 ? Money(x.debit) : QString();
-                       case 6: return x.credit != 0 ? Money(x.credit) : QString();
-                       case 7: return Money(x.balance);
-                       default: return x.opening ? QStringLiteral("nyitó tétel") : QString();
-                     }
-                   },
-                   [lp](int row) { return row == static_cast<int>(lp->lines.size()); });
-               grid->setModel(model);
-               FitColumns(grid);
-               AnalysisWindow& owner = Window();
-               if (owner.onLedgerShown)
-                 QTimer::singleShot(0, &window, [&owner, &window] { owner.onLedgerShown(window); });
-               window.exec();
+               ShowLedger(*lastLedger_);
              });
+}
+
+void TrialBalanceTab::ShowLedger(const AccountLedger& ledger) {
+  ResultListDialog window(&Window(),
+                          QStringLiteral("Számlakarton – ") + Q(ledger.account) +
+                              (ledger.name.empty() ? QString() : QStringLiteral(" ") + Q(ledger.name)),
+                          900, 520);
+  const AccountLedger* lp = &ledger;
+  window.Show(
+      {{QStringLiteral("Dátum")},
+       {QStringLiteral("Bizonylatszám")},
+       {QStringLiteral("Szöveg")},
+       {QStringLiteral("Ellenszámla")},
+       {QStringLiteral("Partner")},
+       {QStringLiteral("Tartozik"), true},
+       {QStringLiteral("Követel"), true},
+       {QStringLiteral("Egyenleg"), true},
+       {QStringLiteral("Megjegyzés")}},
+      static_cast<int>(ledger.lines.size()) + 1,
+      [lp](int row, int column) -> QString {
+        if (row == static_cast<int>(lp->lines.size())) {  // totals
+          switch (column) {
+            case 2: return QStringLiteral("Összesen");
+            case 5: return Money(lp->totals.debit);
+            case 6: return Money(lp->totals.credit);
+            case 7: return Money(lp->Balance());
+            default: return QString();
+          }
+        }
+        const AccountLedgerLine& x = lp->lines[static_cast<size_t>(row)];
+        switch (column) {
+          case 0: return DayText(x.day);
+          case 1: return Q(x.documentNumber);
+          case 2: return Q(x.text);
+          case 3: return Q(x.contraAccount);
+          case 4: return Q(x.partner);
+          case 5: return x.debit != 0 || x.credit == 0 ? Money(x.debit) : QString();
+          case 6: return x.credit != 0 ? Money(x.credit) : QString();
+          case 7: return Money(x.balance);
+          default: return x.opening ? QStringLiteral("nyitó tétel") : QString();
+        }
+      },
+      [lp](int row) { return row == static_cast<int>(lp->lines.size()); });
+  AnalysisWindow& owner = Window();
+  if (owner.onLedgerShown) QTimer::singleShot(0, &window, [&owner, &window] { owner.onLedgerShown(window); });
+  window.exec();
 }
 
 }  // namespace varno::viewer

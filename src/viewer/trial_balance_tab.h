@@ -24,6 +24,9 @@ class TrialBalanceTab : public AnalysisTab {
   void KeepLedger(std::optional<analysis::AccountLedger> ledger) { lastLedger_ = std::move(ledger); }
 
  private:
+  // The ledger in a window of its own, modal.
+  void ShowLedger(const analysis::AccountLedger& ledger);
+
   ResultModel* model_;
   std::optional<analysis::AccountLedger> lastLedger_;
 };
