@@ -10,7 +10,8 @@
 # --dump-tables`, both workbooks of `varno export` read back cell by cell
 # (tests/export/workbook_dump.py), the findings file and the output of `varno
 # check`, `varno validate`, `varno analyze --json` with its report workbook read
-# back, every command's --help, a set of wrong settings, and the screenshots of
+# back, `varno sample` with its workpaper read back and `varno evaluate`, every
+# command's --help, sets of wrong settings, and the screenshots of
 # the three screenshot tools (run under Xvfb when the build has them). Texts are
 # compared with the capture's folder and the times of day masked; pictures pixel
 # by pixel; a picture that differs is named with the rows that differ (a text

@@ -438,7 +438,9 @@ void AnalysisWindow::SetUpSettingControls() {
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
       combo->clear();
       for (const SettingChoice& c : row.choices)
-        combo->addItem(c.caption ? QString::fromUtf8(c.caption) : Count(c.value));
+        combo->addItem(c.caption ? QString::fromUtf8(c.caption)
+                       : c.name  ? QString::fromLatin1(c.name)
+                                 : Count(c.value));
     }
   }
 }
