@@ -27,6 +27,10 @@ struct ExportFormat {
   const char* OptionCaptionUtf8;  // "Excel 97-2003 (xls)"
   // Data rows of an item sheet; with the heading row this is the form's sheet limit.
   int RowsPerSheet;
+  // The saving's share of the export's wait bar, beside one part a row: one part
+  // per this many rows (as long as the saving takes against the rows, measured by
+  // bench/export.sh's export_rows_s and export_save_s).
+  int RowsPerSavePart;
   // A writer of the format for the file at `target` (see CreateWorkbookWriter).
   std::unique_ptr<WorkbookWriter> (*NewWriter)(const WriteTarget& target);
 };
