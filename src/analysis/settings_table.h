@@ -78,8 +78,8 @@ struct AnalysisSettingRow {
   const char* key;        // name (English)
   const char* option;     // command-line option; null when the option of another row gives it
   const char* valueName;  // its value in the help text; null for a switch (an option without a value)
-  // The commands that take the option (a setting of the strata and the sample's
-  // bands both: two); an unused entry's command is None.
+  // The commands that take the option, with its group and help in each (the
+  // bands are an option of both); an unused entry's command is None.
   SettingOption uses[2];
   const char* caption;  // Hungarian caption (UTF-8); the window's, when the window shows it
   // The values allowed, in the setting's unit: seconds since midnight, days, whole
