@@ -23,11 +23,6 @@ constexpr int kStepRows = 4096;  // rows between two moves of the wait window's 
 
 // The browser's own CSV: the texts the grid shows.
 constexpr const char* kCsvFilter = "CSV fájl (*.csv)|*.csv";
-constexpr std::string_view kCsvExtension = ".csv";
-
-bool EndsWithNoCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && AsciiUpper(text.substr(text.size() - end.size())) == AsciiUpper(end);
-}
 
 QString ClipboardCell(QString text) {
   for (QChar& c : text)
@@ -149,13 +144,12 @@ void WriteShownTableFile(const MemTableModel& model, const std::string& sheetNam
   feedback.WaitShow(W("A táblázat exportálása"), "", model.rowCount(), true);
   try {
     const std::string& path = target.path;
-    if (EndsWithNoCase(path, kCsvExtension)) {
+    const bool csv = path.size() >= 4 && AsciiUpper(path.substr(path.size() - 4)) == ".CSV";
+    if (csv) {
       WriteCsv(model, target, feedback);
     } else {
-      const ExportFormat* format = &ShownTableFormat();
-      for (const ExportFormat& f : ExportFormats())
-        if (f.BrowserFilterUtf8 && EndsWithNoCase(path, f.Extension)) format = &f;
-      WriteWorkbook(model, sheetName, *format, target, feedback);
+      const ExportFormat& named = FormatOf(KindOfFileName(path));
+      WriteWorkbook(model, sheetName, named.BrowserFilterUtf8 ? named : ShownTableFormat(), target, feedback);
     }
   } catch (...) {
     feedback.WaitClose();
