@@ -35,6 +35,8 @@ capture() {
   # Always the same folder, so that the windows show the same paths in every
   # capture; the result is moved to the folder asked for at the end.
   out="${TMPDIR:-/tmp}/varno-capture"
+  # Captures running side by side would share that folder: one waits for the other.
+  exec 9>"$out.lock" && flock 9
   rm -rf "$out" "${target:?}"/*
   mkdir -p "$out"
   local varno="$build/varno" gen="$build/varno-gen"
