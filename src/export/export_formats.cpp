@@ -14,10 +14,10 @@ std::unique_ptr<WorkbookWriter> NewXlsx(const WriteTarget& target) { return NewX
 
 // clang-format off
 constexpr ExportFormat kFormats[] = {
-    {WorkbookKind::Xls, "xls", ".xls", "Microsoft Excel munkafüzet (*.xls)|*.xls",
+    {WorkbookKind::Xls, "xls", ".xls", "Microsoft Excel munkafüzet (*.xls)|*.xls", nullptr,
      "RExcel97", "Excel 97-2003 (xls)", kXlsMaxRows - 1, 3, NewXlsWriter},
     {WorkbookKind::Xlsx, "xlsx", ".xlsx", "Microsoft Excel munkafüzet (*.xlsx)|*.xlsx",
-     "RExcel2010", "Excel 2007-2013 (xlsx)", kXlsxMaxRows - 1, 30, NewXlsx},
+     "Excel 2007 munkafüzet (*.xlsx)|*.xlsx", "RExcel2010", "Excel 2007-2013 (xlsx)", kXlsxMaxRows - 1, 30, NewXlsx},
 };
 // clang-format on
 

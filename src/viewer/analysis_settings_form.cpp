@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/errors.h"
-#include "export/user_registry.h"
+#include "common/user_registry.h"
 #include "ui_analysis_window.h"
 #include "viewer/qt_text.h"
 #include "viewer/result_grid.h"
@@ -74,7 +74,9 @@ AnalysisSettingsForm::AnalysisSettingsForm(Ui::AnalysisWindow& form, QWidget& ar
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
       combo->clear();
       for (const SettingChoice& c : row.choices)
-        combo->addItem(c.caption ? QString::fromUtf8(c.caption) : Count(c.value));
+        combo->addItem(c.caption ? QString::fromUtf8(c.caption)
+                       : c.name  ? QString::fromLatin1(c.name)
+                                 : Count(c.value));
     }
   }
 }

@@ -15,9 +15,9 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/safe_file.h"
+#include "common/user_registry.h"
 #include "export/excel_automation.h"
 #include "export/export_formats.h"
-#include "export/user_registry.h"
 #include "ui_analysis_window.h"
 #include "varnoxml/load_step.h"
 #include "viewer/benford_tab.h"
@@ -84,7 +84,6 @@ void AnalysisWindow::OpenTestItems(JournalTestId id) { testsTab_->OpenItems(id);
 
 void AnalysisWindow::OpenBenfordItems(int digits) { benfordTab_->OpenItems(digits); }
 
-void AnalysisWindow::LoadPrior(const std::string& path) { priorYearTab_->Load(path); }
 
 // ---------------------------------------------------------------- the steps
 
