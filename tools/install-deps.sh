@@ -9,12 +9,14 @@ PKGS=(
   qt6-base-dev libgl-dev
   qt6-charts-dev libqt6opengl6-dev  # the charts of varnoview's analysis window (Qt6Charts needs the OpenGL config)
   libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
+  libsqlite3-dev  # the item export's SQLite database
   libxlsxwriter-dev  # the analyses' report workbook (native charts); also bench/export.sh's yardstick
   libcli11-dev nlohmann-json3-dev  # varno's command line and its --json output
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
+  parallel  # the CLI test of a batch run through GNU parallel
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
   librsvg2-bin  # the programs' icons in the standard sizes, rendered from their SVGs
   dpkg-dev  # `make package`: dpkg-shlibdeps finds the package's dependencies

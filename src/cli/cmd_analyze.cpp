@@ -1,11 +1,14 @@
-// varno analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [settings]: loads the
-// document as `varno load` does, runs the audit analyses (trial balance, Benford,
-// the journal-entry tests; with --prior the comparison with last year's document,
-// with --account the account ledger of one account) and writes the report
-// workbook.
+// varno analyze DOKUMENTUM... -o JELENTES.xlsx | --output-dir MAPPA | --json
+// [--prior DOKUMENTUM] [settings]: loads the document as `varno load` does, runs
+// the audit analyses (trial balance, Benford, the journal-entry tests; with
+// --prior the comparison with last year's document, with --account the account
+// ledger of one account) and writes the report workbook, prints the figures as
+// JSON, or both; for several documents one after another or side by side
+// (cli/batch.h).
 //
 // Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
-// stopped by SIGINT or SIGTERM (the report that was there is kept).
+// stopped by SIGINT or SIGTERM (the report that was there is kept); the worst of
+// several.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
 #include "cli/analysis_json.h"
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
@@ -39,7 +43,9 @@ namespace {
 
 using namespace varno::analysis;
 
-constexpr const char* kUsage = "analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]";
+constexpr const char* kUsage =
+    "analyze DOKUMENTUM... -o JELENTES.xlsx|--output-dir MAPPA|--json [--prior DOKUMENTUM] [--force] [-j N] "
+    "[--summary OSSZESITO.csv] [beállítások]";
 
 bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
   if (text.empty()) return false;
@@ -63,8 +69,9 @@ bool ParseClock(std::string_view text, int32_t& seconds) {
 }
 
 struct Options {
-  std::string file, out, prior, account;
-  bool json = false, force = false;
+  BatchArgs batch;
+  std::string prior, account;
+  bool json = false;
   // The settings as given; Apply reads them into `settings`.
   std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
       largest;
@@ -75,8 +82,8 @@ struct Options {
 // Reads the settings given into o.settings; returns an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
   int64_t n = 0;
-  if (o.out.empty()) return UsageError(kUsage, "hiányzik: --output");
-  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
+  const std::string& out = o.batch.output;
+  if (out.size() >= 4 && AsciiLower(out.substr(out.size() - 4)) == ".xls")
     return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
   o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
@@ -157,35 +164,38 @@ std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& fe
   return std::move(load.Document);
 }
 
-void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
-                  const std::string& out) {
+// The figures as the terminal shows them; `out` is the report written (none: empty).
+std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
+                        const std::string& out) {
+  std::string text;
   auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };
   const TrialBalance& tb = r.trialBalance;
   const DebitCredit cum = tb.totals.Cumulated();
-  std::printf("Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
+  AppendFormat(text, "Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
               CurrencyDisplay(cum.debit).c_str(), CurrencyDisplay(cum.credit).c_str(),
               tb.Balanced() ? "egyezik" : "NEM egyezik");
-  std::printf("  egyoldalú tételek: %zu, számlatükörben nem szereplő számlára: %zu, nullára nem záródó bizonylatok: %zu\n",
+  AppendFormat(text, "  egyoldalú tételek: %zu, számlatükörben nem szereplő számlára: %zu, nullára nem záródó bizonylatok: %zu\n",
               tb.oneSidedItems.size(), tb.unknownAccountItems.size(), tb.unbalancedDocuments.size());
   auto benford = [&](const char* label, const BenfordTest& t) {
     if (t.mad)
-      std::printf("%s: %lld tétel, MAD %.5f, %s\n", label, static_cast<long long>(t.n), *t.mad,
+      AppendFormat(text, "%s: %lld tétel, MAD %.5f, %s\n", label, static_cast<long long>(t.n), *t.mad,
                   u(ConformityText(*t.conformity)).c_str());
     else
-      std::printf("%s: nincs legalább 10 abszolút összegű tétel\n", label);
+      AppendFormat(text, "%s: nincs legalább 10 abszolút összegű tétel\n", label);
   };
   benford("Benford, első számjegy", r.benford.firstDigit);
   benford("Benford, első két számjegy", r.benford.firstTwoDigits);
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(r.tests, id);
-    std::printf("%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
+    AppendFormat(text, "%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
                 CurrencyDisplay(list.total).c_str());
   }
-  if (prior != nullptr) std::printf("Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+  if (prior != nullptr) AppendFormat(text, "Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
   if (ledger != nullptr)
-    std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
+    AppendFormat(text, "Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
-  std::printf("A jelentés elkészült: %s\n", out.c_str());
+  if (!out.empty()) AppendFormat(text, "A jelentés elkészült: %s\n", out.c_str());
+  return text;
 }
 
 // Last year's trial balance with its document's tax number and path; its document
@@ -214,14 +224,9 @@ const TrialBalanceRow* FindAccountRow(const TrialBalance& tb, const std::string&
   return nullptr;
 }
 
-int RunAnalyze(Options& o) {
-  if (const auto code = Apply(o)) return *code;
-
-  CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
-  Feedback feedback(ui);
-  const std::string& path = o.file;
-  const std::string& target = o.out;
-  int code = kExitFailed;
+DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std::string& target,
+                            CollectingTerminalUserInterface& ui, Feedback& feedback) {
+  DocumentRun run;
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
   std::optional<AccountLedger> ledger;
@@ -229,29 +234,26 @@ int RunAnalyze(Options& o) {
   // A cancel (Cancelled) leaves this function: the program reports it and ends
   // with its own exit code, without the JSON object or the summary.
   auto finish = [&]() {
+    const bool ok = run.code != kExitFailed;
     if (o.json) {
       Json json = Json::object();
-      json["ok"] = code != kExitFailed;
+      json["ok"] = ok;
       AddMessages(json, ui.messages);
-      if (code != kExitFailed && report) {
-        json["report"] = Text(o.out);
+      if (ok && report) {
+        json["report"] = target.empty() ? Json(nullptr) : Text(target);
         AddAnalysisJson(json, *report, o.settings);
         if (prior) AddPriorYearJson(json, *prior);
         if (ledger) AddAccountLedgerJson(json, *ledger);
       }
-      std::printf("%s\n", Dump(json).c_str());
-    } else if (code != kExitFailed && report) {
-      PrintSummary(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, o.out);
+      run.json = std::move(json);
+    } else if (ok && report) {
+      run.text = SummaryText(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, target);
     }
-    return code;
+    return run;
   };
 
   // Asked before any work, as the export asks; without --force the answer is No.
-  if (FileExists(target) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno analyze: %s már létezik; a --force felülírja\n", o.out.c_str());
-    return finish();
-  }
+  if (!target.empty() && !MayWrite("analyze", {target}, ui, feedback)) return finish();
 
   bool warnings = false;
   PriorBalance priorYear;  // first, when asked for
@@ -260,6 +262,7 @@ int RunAnalyze(Options& o) {
 
   const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
   if (!d) return finish();
+  run.count = d->Ledger->tblFkTet->RecordCount();
   ReportHeader header = ReportHeaderOf(*d);
   header.priorFileName = ShownPath(priorYear.file);
 
@@ -287,88 +290,101 @@ int RunAnalyze(Options& o) {
       }
       ledger = BuildAccountLedger(view, row->kod, feedback);
     }
+    if (target.empty()) return;  // only the figures were asked for
     ReportContent content{view, o.settings, *report, header, ledger ? &*ledger : nullptr, prior ? &*prior : nullptr};
     WriteAnalysisWorkbook(target, content, feedback);
+    run.output = target;
   });
-  if (done && report) code = warnings ? kExitWarnings : kExitOk;
+  if (done && report) run.code = warnings ? kExitWarnings : kExitOk;
   if (!done) report.reset();
   return finish();
 }
 
 std::function<int()> DefineAnalyze(CLI::App& app) {
   auto o = std::make_shared<Options>();
-  app.add_option("FILE", o->file, "The Varno XML document")->required();
-  app.add_option("-o,--output", o->out, "The report workbook (.xlsx)")->option_text("REPORT.xlsx")->required();
+  AddBatchArguments(app, o->batch, "JELENTES.xlsx", "Egy dokumentum jelentésmunkafüzete (.xlsx)");
   app.add_option("--prior", o->prior,
-                 "Last year's document of the same company (tax number): adds the comparison of the two trial "
-                 "balances")
-      ->option_text("FILE")
+                 "Ugyanannak a cégnek (adószám) az előző évi dokumentuma: a két főkönyvi kivonat összehasonlításával")
+      ->option_text("DOKUMENTUM")
       ->check(NonEmpty("a file name"));
   app.add_option("--account", o->account,
-                 "Adds the account ledger of this account (its number as the trial balance shows it)")
-      ->option_text("NUMBER")
+                 "Ennek a számlának a számlakartonjával (a számlaszám, ahogy a főkönyvi kivonat mutatja)")
+      ->option_text("SZAMLASZAM")
       ->check(NonEmpty("an account number"));
-  app.add_flag("--json", o->json, "Prints the results as one JSON object");
-  app.add_flag("--force", o->force, "Replaces an existing REPORT");
+  app.add_flag("--json", o->json,
+               "Az eredményeket JSON objektumként írja ki (több dokumentumnál egy tömbben); -o és --output-dir "
+               "nélkül jelentés nem készül");
 
-  const char* const tb = "Trial balance";
+  const char* const tb = "Főkönyvi kivonat";
   CLI::Option* prefix =
       app.add_option("--opening-prefix", o->openingPrefix,
-                     "Opening journals: names starting with TEXT, in any letter case (default \"Nyitó\")")
-          ->option_text("TEXT")
+                     "Nyitó naplók: amelyek neve SZOVEG-gel kezdődik, kis- és nagybetűtől függetlenül (alapértelmezés "
+                     "\"Nyitó\")")
+          ->option_text("SZOVEG")
           ->check(NonEmpty("a text"))
           ->group(tb);
-  app.add_option("--opening-journals", o->openingJournals, "Opening journals: exactly these journal codes")
-      ->option_text("K,K...")
+  app.add_option("--opening-journals", o->openingJournals, "Nyitó naplók: pontosan ezek a naplókódok")
+      ->option_text("KOD,KOD...")
       ->check(NonEmpty("journal codes"))
       ->excludes(prefix)
       ->group(tb);
-  app.add_flag("--per-period", o->perPeriod, "One turnover column pair per period")->group(tb);
+  app.add_flag("--per-period", o->perPeriod, "Időszakonként egy forgalmi oszloppár")->group(tb);
 
-  const char* const je = "Journal-entry tests";
-  app.add_option("--weekend-date", o->weekendDate, "document (default), recorded or both")
-      ->option_text("WHICH")
+  const char* const je = "Tételtesztek";
+  app.add_option("--weekend-date", o->weekendDate,
+                 "A hétvégi teszt dátuma: document (a bizonylat dátuma, alapértelmezés), recorded (a rögzítés napja) "
+                 "vagy both (bármelyik)")
+      ->option_text("MELYIK")
       ->check(NonEmpty("document, recorded or both"))
       ->group(je);
-  app.add_option("--work-hours", o->workHours, "Recording outside counts as after hours (default 06:00-20:00)")
-      ->option_text("HH:MM-HH:MM")
+  app.add_option("--work-hours", o->workHours,
+                 "Az ezen kívül rögzített tétel munkaidőn kívüli (alapértelmezés 06:00-20:00)")
+      ->option_text("ÓÓ:PP-ÓÓ:PP")
       ->check(NonEmpty("HH:MM-HH:MM"))
       ->group(je);
   app.add_option("--late-days", o->lateDays,
-                 "Recorded more than N days after the document date (default 30; after its period's end always "
-                 "counts)")
+                 "Késve rögzített: több mint N nappal a bizonylat dátuma után (alapértelmezés 30; az időszak vége "
+                 "után mindig)")
       ->option_text("N")
       ->check(NonEmpty("a number of days"))
       ->group(je);
-  app.add_option("--round-min", o->roundMin, "Round amounts: at least N in absolute value (default 100000)")
+  app.add_option("--round-min", o->roundMin, "Kerek összegek: abszolút értékben legalább N (alapértelmezés 100000)")
       ->option_text("N")
       ->check(NonEmpty("an amount"))
       ->group(je);
-  app.add_option("--round-multiple", o->roundMultiple, "Round amounts: whole multiples of N (default 1000)")
+  app.add_option("--round-multiple", o->roundMultiple, "Kerek összegek: N egész számú többszörösei (alapértelmezés 1000)")
       ->option_text("N")
       ->check(NonEmpty("a positive whole number"))
       ->group(je);
   app.add_flag("--series-by-prefix", o->seriesByPrefix,
-               "Document numbers: one series per journal and prefix (default: per journal)")
+               "Bizonylatszámok: naplónként és előtagonként egy sorozat (alapértelmezés: naplónként)")
       ->group(je);
-  app.add_option("--rare-below", o->rareBelow, "Rare account pairs: seen fewer than N times (default 3)")
+  app.add_option("--rare-below", o->rareBelow, "Ritka számlapárok: N-nél kevesebbszer előforduló (alapértelmezés 3)")
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);
-  app.add_option("--largest", o->largest, "The N largest items (default 25)")
+  app.add_option("--largest", o->largest, "Az N legnagyobb tétel (alapértelmezés 25)")
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);
   app.footer(
-      "Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or SIGTERM (an "
-      "existing REPORT is kept).");
-  return [o] { return RunAnalyze(*o); };
+      "Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem készült el, 130 "
+      "megszakítva (Ctrl+C vagy SIGTERM; a meglévő jelentés megmarad); több dokumentumnál a legrosszabb.");
+  return [o] {
+    if (const auto code = Apply(*o)) return *code;
+    const BatchCommand command{"analyze", kUsage, ".xlsx", !o->json, "Tételek", "figyelmeztetés"};
+    return RunDocuments(
+        command, o->batch,
+        [o](const std::string& path, const std::string& target, CollectingTerminalUserInterface& ui,
+            Feedback& feedback) { return AnalyzeDocument(*o, path, target, ui, feedback); },
+        CoreCount());
+  };
 }
 
 }  // namespace
 
 VARNO_COMMAND("analyze", kUsage,
-              "Runs the audit analyses of a document and writes the report workbook (.xlsx)",
+              "Lefuttatja a dokumentum könyvvizsgálati elemzéseit, és megírja a jelentésmunkafüzetet (.xlsx)",
               DefineAnalyze);
 
 }  // namespace varno::cli

@@ -1,15 +1,18 @@
-// varno export FILE -o OUT [--open] [--force]: the viewer's whole pipeline without
-// windows - header check, table load with the count check, join, and the export of
-// the flat item table to OUT (".xls" gives the Excel 97-2003 form, anything else
-// Excel 2007), optionally opened in the desktop's spreadsheet program.
+// varno export DOKUMENTUM... -o KIMENET | --output-dir MAPPA [--format ...]: the
+// viewer's whole pipeline without windows - header check, table load with the
+// count check, join, and the export of the flat item table (a workbook, the
+// ledger's SQLite database or the CSV with its description), optionally opened
+// in the desktop's program; for several documents one after another or side by
+// side (cli/batch.h).
 //
-// Exit code: 0 exported, 1 exported with count warnings, 2 failed (also when OUT
-// exists and --force is not given).
+// Exit code: 0 exported, 1 exported with count warnings, 2 failed (also when the
+// output exists and --force is not given), 130 stopped; the worst of several.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "common/codepage.h"
@@ -24,66 +27,83 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "export FILE -o OUT [--open] [--force]";
+constexpr const char* kUsage =
+    "export DOKUMENTUM... -o KIMENET|--output-dir MAPPA [--format xlsx|xls|sqlite|csv] [--open] [--force] [-j N] "
+    "[--summary OSSZESITO.csv]";
 
-bool EndsWithXls(const std::string& path) {
-  if (path.size() < 4) return false;
-  return AsciiLower(path.substr(path.size() - 4)) == ".xls";
-}
-
-int RunExport(const std::string& file, const std::string& out, bool open, bool force) {
-
-  TerminalUserInterface ui(force, InterruptFlag());
-  Feedback feedback(ui);
-  const std::string& path = file;
-  const std::string& target = out;
-  const std::string kind = EndsWithXls(out) ? "xls" : "xlsx";
+DocumentRun ExportDocument(const std::string& path, const std::string& target, const std::string& kind, bool open,
+                           CollectingTerminalUserInterface& ui, Feedback& feedback) {
+  DocumentRun run;
   // Asked before any work, as the export page asks before it exports; without
   // --force the answer is No.
-  if (FileExists(target) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno export: %s már létezik; a --force felülírja\n", out.c_str());
-    return kExitFailed;
-  }
+  if (!MayWrite("export", ExportFiles(kind, target), ui, feedback)) return run;
 
   ExcelSession excel;
-  int code = kExitFailed;
   LoadTablesResult load;
-  bool exported = false;
+  bool exported = false, written = false;
   const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
   if (check.Ok() && RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) && load.Ok &&
       RunGuarded(feedback, [&] { load.Document->Items = JoinLedgerItems(*load.Document, feedback); }) &&
-      RunGuarded(feedback,
-                 [&] { exported = ExportLedgerItems(*load.Document, target, kind, open, excel, feedback); })) {
+      RunGuarded(feedback, [&] {
+        run.count = load.Document->Items->RecordCount();
+        exported = ExportLedgerItems(*load.Document, target, kind, open, excel, feedback);
+        written = true;
+      })) {
+    if (written) run.output = target;
     if (exported) {
       feedback.ShowInfo(W("Az exportálás befejeződött."));
-      code = load.Warnings.empty() ? kExitOk : kExitWarnings;
+      run.code = load.Warnings.empty() ? kExitOk : kExitWarnings;
     } else {
       feedback.ShowError(W("Hiba az exportálás közben!"));
     }
   }
-  return code;
+  return run;
 }
 
 std::function<int()> DefineExport(CLI::App& app) {
   struct Args {
-    std::string file, out;
-    bool open = false, force = false;
+    BatchArgs batch;
+    std::string format;
+    bool open = false;
   };
   auto a = std::make_shared<Args>();
-  app.add_option("FILE", a->file, "The Varno XML document")->required();
-  app.add_option("-o,--output", a->out, "The workbook: .xls gives Excel 97-2003, anything else Excel 2007")
-      ->option_text("OUT")
-      ->required()
-      ->check(NonEmpty("a file name"));
-  app.add_flag("--open", a->open, "Opens the workbook in the desktop's spreadsheet program");
-  app.add_flag("--force", a->force, "Replaces an existing OUT");
-  app.footer("Exit code: 0 exported, 1 exported with count warnings, 2 failed.");
-  return [a] { return RunExport(a->file, a->out, a->open, a->force); };
+  AddBatchArguments(app, a->batch, "KIMENET",
+                    "A kimenet egy dokumentumhoz: .xls Excel 97-2003 munkafüzet, .sqlite SQLite adatbázis, .csv CSV "
+                    "fájl (mellette a .csv.json leírásával), minden más Excel 2007 munkafüzet");
+  std::vector<std::string> kinds;
+  for (const ItemExportFormat& f : ItemExportFormats()) kinds.push_back(f.Kind);
+  app.add_option("--format", a->format,
+                 "A kimenet formátuma a kiterjesztésétől függetlenül (a --output-dir kimeneteié alapértelmezés szerint "
+                 "xlsx)")
+      ->option_text("xlsx|xls|sqlite|csv")
+      ->check(CLI::IsMember(kinds));
+  app.add_flag("--open", a->open, "Megnyitja a kimenetet az asztali környezet hozzá rendelt programjával")
+      ->excludes("--output-dir");
+  app.footer(
+      "Kilépési kód: 0 exportálva, 1 exportálva, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem sikerült, "
+      "130 megszakítva (Ctrl+C); több dokumentumnál a legrosszabb.");
+  return [a] {
+    const std::string batchKind = a->format.empty() ? ItemExportFormats().front().Kind : a->format;
+    const BatchCommand command{"export", kUsage, ItemExportFormatOf(batchKind).Extension, true, "Tételek",
+                               "figyelmeztetés"};
+    const std::string format = a->format;
+    const bool open = a->open;
+    return RunDocuments(
+        command, a->batch,
+        [format, open](const std::string& path, const std::string& target, CollectingTerminalUserInterface& ui,
+                       Feedback& feedback) {
+          const std::string kind = format.empty() ? ExportKindOfPath(target) : format;
+          return ExportDocument(path, target, kind, open, ui, feedback);
+        },
+        CoreCount());
+  };
 }
 
 }  // namespace
 
-VARNO_COMMAND("export", kUsage, "Loads and joins a document and exports its items to a workbook", DefineExport);
+VARNO_COMMAND("export", kUsage,
+              "Betölti és egyesíti a dokumentumot, és exportálja a főkönyvi tételeit: Excel munkafüzet, SQLite "
+              "adatbázis vagy CSV",
+              DefineExport);
 
 }  // namespace varno::cli

@@ -17,7 +17,7 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "validate FILE [--schema XSD]";
+constexpr const char* kUsage = "validate DOKUMENTUM [--schema XSD]";
 constexpr const char* kDefaultSchema = "1010_Sema.xsd";
 
 int RunValidate(const std::string& file, const std::string& schema) {
@@ -40,15 +40,15 @@ std::function<int()> DefineValidate(CLI::App& app) {
     std::string file, schema;
   };
   auto a = std::make_shared<Args>();
-  app.add_option("FILE", a->file, "The XML document")->required();
-  app.add_option("--schema", a->schema, "The XML Schema (default: 1010_Sema.xsd next to the program)")
+  app.add_option("DOKUMENTUM", a->file, "Az XML dokumentum")->required();
+  app.add_option("--schema", a->schema, "Az XML séma (alapértelmezés: a program mellett álló 1010_Sema.xsd)")
       ->option_text("XSD");
-  app.footer("Exit code: 0 valid, 1 not valid, 2 not validated.");
+  app.footer("Kilépési kód: 0 megfelel, 1 nem felel meg, 2 nem ellenőrizhető.");
   return [a] { return RunValidate(a->file, a->schema); };
 }
 
 }  // namespace
 
-VARNO_COMMAND("validate", kUsage, "Validates a document against an XML Schema", DefineValidate);
+VARNO_COMMAND("validate", kUsage, "Összeveti a dokumentumot egy XML sémával", DefineValidate);
 
 }  // namespace varno::cli

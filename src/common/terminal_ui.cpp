@@ -33,12 +33,22 @@ bool TerminalUserInterface::Message(MessageKind kind, const std::string& text, c
   clean.reserve(body.size());
   for (char c : body)
     if (c != '\r') clean += c;
-  std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(caption).c_str(), clean.c_str());
-  if (kind == MessageKind::Confirm) {
-    std::fprintf(stderr, "%s\n", assumeYes_ ? "-> Igen" : "-> Nem");
-    return assumeYes_;
-  }
-  return false;
+  std::string line = prefix_ + Cp1250ToUtf8(caption) + ": " + clean + "\n";
+  if (kind == MessageKind::Confirm) line += prefix_ + (assumeYes_ ? "-> Igen\n" : "-> Nem\n");
+  // One write: the lines of runs side by side do not mix.
+  std::fputs(line.c_str(), stderr);
+  return kind == MessageKind::Confirm && assumeYes_;
+}
+
+void TerminalUserInterface::PrefixLines(const std::string& prefixUtf8) {
+  ClearLine();
+  prefix_ = prefixUtf8 + ": ";
+  tty_ = false;
+}
+
+void TerminalUserInterface::Note(const std::string& textUtf8) {
+  ClearLine();
+  std::fputs((prefix_ + textUtf8 + "\n").c_str(), stderr);
 }
 
 void TerminalUserInterface::WaitUpdate(const WaitState& state) {

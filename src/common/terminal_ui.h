@@ -24,6 +24,12 @@ class TerminalUserInterface : public UserInterface {
   void WaitDestroy() override;
   bool CancelRequested() override;
 
+  // For one of several runs that share the terminal: every line this interface
+  // writes begins with `prefixUtf8` and ": ", and no progress line is shown.
+  void PrefixLines(const std::string& prefixUtf8);
+  // A line of the command's own on stderr (UTF-8), after the prefix.
+  void Note(const std::string& textUtf8);
+
  protected:
   bool assumeYes_;
 
@@ -31,6 +37,7 @@ class TerminalUserInterface : public UserInterface {
   const std::atomic<bool>* interrupted_;
   bool tty_;
   bool lineOpen_ = false;
+  std::string prefix_;
   void ClearLine();
 };
 

@@ -307,14 +307,38 @@ void DecodeDate(double serial, int& year, int& month, int& day) {
   CivilFromDays(static_cast<int64_t>(std::floor(serial)) - kEpochOffset, year, month, day);
 }
 
-void DecodeTime(double serial, int& hour, int& minute, int& second) {
+namespace {
+
+// The time of day of a serial in milliseconds, rounded (never the next day).
+int64_t MillisecondsOfDay(double serial) {
   const double frac = serial - std::floor(serial);
-  int64_t ms = std::llround(frac * 86400000.0);
-  if (ms >= 86400000) ms = 86399999;
-  const int64_t s = ms / 1000;
+  const int64_t ms = std::llround(frac * 86400000.0);
+  return ms >= 86400000 ? 86399999 : ms;
+}
+
+}  // namespace
+
+void DecodeTime(double serial, int& hour, int& minute, int& second) {
+  const int64_t s = MillisecondsOfDay(serial) / 1000;
   hour = static_cast<int>(s / 3600);
   minute = static_cast<int>((s / 60) % 60);
   second = static_cast<int>(s % 60);
+}
+
+void AppendIsoDateTime(std::string& out, double serial, bool withTime) {
+  int y, m, d;
+  DecodeDate(serial, y, m, d);
+  char buf[48];
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  if (withTime) {
+    const int64_t ms = MillisecondsOfDay(serial);
+    const int64_t s = ms / 1000;
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02d:%02d:%02d", static_cast<int>(s / 3600),
+                       static_cast<int>((s / 60) % 60), static_cast<int>(s % 60));
+    if (ms % 1000 != 0)
+      n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03d", static_cast<int>(ms % 1000));
+  }
+  out.append(buf, static_cast<size_t>(n));
 }
 
 std::string NowText(bool compact) {

@@ -65,16 +65,16 @@ class CommandLine(clitest.TempFolderTest):
     def test_usage_mistakes_end_with_2(self):
         # The parser's mistakes in Hungarian, the names kept, then the usage line.
         cases = [(["nincs"], "varno: ismeretlen parancs: 'nincs'\n"),
-                 (["info"], "varno info: hiányzik: FILE\nusage: varno info FILE"),
-                 (["info", DOC, "--bogus"], "varno info: nem várt argumentum: --bogus\nusage: varno info"),
-                 (["info", DOC, "a", "b"], "varno info: nem várt argumentumok: a b\nusage: varno info"),
-                 (["load", DOC, "--dump-tables="], "varno load: --dump-tables: hiányzik az értéke\nusage: varno load"),
-                 (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nusage: varno export"),
-                 (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nusage: varno check"),
-                 (["validate", DOC, DOC], "usage: varno validate"),
-                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (szám)\nusage: varno analyze"),
+                 (["info"], "varno info: hiányzik: DOKUMENTUM\nhasználat: varno info DOKUMENTUM"),
+                 (["info", DOC, "--bogus"], "varno info: nem várt argumentum: --bogus\nhasználat: varno info"),
+                 (["info", DOC, "a", "b"], "varno info: nem várt argumentumok: a b\nhasználat: varno info"),
+                 (["load", DOC, "--dump-tables="], "varno load: --dump-tables: hiányzik az értéke\nhasználat: varno load"),
+                 (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nhasználat: varno export"),
+                 (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nhasználat: varno check"),
+                 (["validate", DOC, DOC], "használat: varno validate"),
+                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (szám)\nhasználat: varno analyze"),
                  (["analyze", DOC, "-o", self.path("r.xlsx"), "--opening-prefix=A", "--opening-journals=1"],
-                  "usage: varno analyze")]
+                  "használat: varno analyze")]
         for args, text in cases:
             with self.subTest(args=args):
                 code, out, err = run(*args)

@@ -150,7 +150,7 @@ class Interrupt(clitest.ClassTempFolderTest):
 
     def test_check_keeps_the_old_findings_file(self):
         folder, target = self.target_folder("esemenyek.txt")
-        proc = subprocess.Popen([VARNO, "check", self.doc, "-o", target], stdout=subprocess.PIPE,
+        proc = subprocess.Popen([VARNO, "check", self.doc, "-o", target, "--force"], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         self.assertTrue(wait_for(proc, lambda: catches(proc.pid, signal.SIGINT)))
         proc.send_signal(signal.SIGINT)
