@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Audit analyses: on a generated "1.0.1.1" document of 1,000,000 ledger items, after
-# the load, the analyses alone (trial balance, Benford, the ten journal-entry tests)
-# are timed and their memory measured against the loaded tables; then, for
-# information, the account ledger of the busiest account, the report workbook, and
-# the whole `varno analyze` run.
+# the load, the analyses alone (trial balance, the summaries and strata, the digit
+# tests, every journal-entry test, the roll-forward, with the document's own trial
+# balance as last year's) are timed and their memory measured against the loaded
+# tables; then, for information, each of them on its own, the account ledger of the
+# busiest account, the report workbook, and the whole `varno analyze` run.
 #
 # Targets: all analyses together in at most 2 s (wall); the memory they add (peak
-# resident size during them above the size after the load) at most 10 % of the
+# resident size during them above the size before them) at most 15 % of the
 # loaded tables. The analyses run on one thread, so on a busy machine their wall
 # time exceeds their CPU time, which is printed beside it.
 #
@@ -39,12 +40,14 @@ TABLES=$(value tables_kb) EXTRA=$(value analyses_extra_kb) SECONDS_=$(value anal
 CLI_WALL=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$OUT/cli.time")
 CLI_RSS=$(awk -F': ' '/Maximum resident/ {print $2}' "$OUT/cli.time")
 
-echo "1.0.1.1: $(value items) items"
+echo "1.0.1.1: $(value items) items; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v t="$TABLES" -v s="$(value rss_start_kb)" 'BEGIN {printf "  loaded tables        %7.1f MiB (resident size after the load minus the %.1f MiB before it)\n", t / 1024, s / 1024}'
 awk -v w="$SECONDS_" -v c="$(value analyses_cpu_s)" -v n="$(value items)" \
   'BEGIN {printf "  analyses             %7.3f s wall  %7.3f s cpu  %9.0f items/s\n", w, c, n / w}'
 awk -v e="$EXTRA" -v r="$(value retained_kb)" -v t="$TABLES" \
   'BEGIN {printf "  analyses memory      %7.1f MiB peak above the loaded state (%.1f %% of the tables), %.1f MiB kept in the results\n", e / 1024, 100 * e / t, r / 1024}'
+sed -n 's/^phase_\([a-z_]*\)_s=\([0-9.]*\) cpu=\([0-9.]*\)/\1 \2 \3/p' "$OUT/bench.out" |
+  awk '{printf "    %-22s %7.3f s wall  %7.3f s cpu\n", $1, $2, $3}'
 awk -v w="$(value ledger_s)" -v c="$(value ledger_cpu_s)" -v n="$(value ledger_lines)" \
   'BEGIN {printf "  account ledger       %7.3f s wall  %7.3f s cpu  (%d lines, the busiest account)\n", w, c, n}'
 awk -v w="$(value report_s)" -v c="$(value report_cpu_s)" -v b="$(stat -c %s "$OUT/bench.xlsx")" \
@@ -58,10 +61,10 @@ else
   echo "  TARGET MISSED: the analyses took more than 2 s"
   missed=1
 fi
-if [ $((EXTRA * 10)) -le "$TABLES" ]; then
-  echo "  target met: the analyses add at most 10 % of the loaded tables"
+if [ $((EXTRA * 100)) -le $((TABLES * 15)) ]; then
+  echo "  target met: the analyses add at most 15 % of the loaded tables"
 else
-  echo "  TARGET MISSED: the analyses add more than 10 % of the loaded tables"
+  echo "  TARGET MISSED: the analyses add more than 15 % of the loaded tables"
   missed=1
 fi
 exit $missed

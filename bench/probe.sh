@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # varnoprobe on a large document: `varno validate` (the schema window's
-# in-process validation) against xmllint's streaming validation, then the real
+# in-process validation) against xmllint's streaming validation, and on the same
+# items as a 2.0.0.0 document with its data files, then the real
 # checker window through a full run under Xvfb (varnoprobe-shots), once on a
 # clean document and once on one with an error in every ledger item, so the
 # event list gets about a million lines. Prints wall time and peak memory of
@@ -41,6 +42,12 @@ head -1 "$OUT/out.txt"
 if command -v xmllint >/dev/null; then
   measure "xmllint --stream --schema" xmllint --noout --stream --schema src/checker/1010_Sema.xsd "$DOC"
 fi
+# The same items as a 2.0.0.0 main document with two data files: the main
+# document against its schema, then each data file against the data-file schema.
+DOC2="$OUT/probe_2000_${N}.xml"
+[ -f "$DOC2" ] || "$GEN" --version 2.0.0.0 --items "$N" --out "$DOC2" >/dev/null
+measure "varno validate, 2.0.0.0 + data files" "$BUILD/varno" validate "$DOC2"
+grep -c "A dokumentum megfelel a sémának." "$OUT/out.txt" | sed 's/$/ files valid/'
 
 if [ ! -x "$BUILD/varnoprobe-shots" ] || ! command -v xvfb-run >/dev/null; then
   echo "window: skipped ($BUILD/varnoprobe-shots or xvfb-run is missing)"

@@ -12,11 +12,15 @@ PKGS=(
   libsqlite3-dev  # the item export's SQLite database
   libxlsxwriter-dev  # the analyses' report workbook (native charts); also bench/export.sh's yardstick
   libcli11-dev nlohmann-json3-dev  # varno's command line and its --json output
+  libboost-math-dev  # audit sampling's gamma and beta quantiles (header-only)
+  libzip-dev         # the sampling workpaper read back
   libgtest-dev
   python3 python3-openpyxl python3-xlrd
+  libreoffice-calc-nogui  # tests: workbooks opened and saved by LibreOffice (soffice --headless)
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
   parallel  # the CLI test of a batch run through GNU parallel
+  strace  # the CLI interrupt test delivers its signal at a chosen read of the document
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
   librsvg2-bin  # the programs' icons in the standard sizes, rendered from their SVGs
   dpkg-dev  # `make package`: dpkg-shlibdeps finds the package's dependencies

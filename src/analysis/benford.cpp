@@ -44,8 +44,17 @@ int FirstTwoDigits(Amount amount) {
 
 namespace {
 
-void Evaluate(BenfordTest& t, int first, int last, const ConformityLimits& limits, double critical,
-              size_t standOutCount) {
+// The expected proportions of Benford's law: of the first digit (or the first
+// two) `d`, and of the second digit `d`.
+double LeadingProbability(int d) { return std::log10(1.0 + 1.0 / static_cast<double>(d)); }
+double SecondDigitProbability(int d) {
+  double p = 0;
+  for (int first = 1; first <= 9; ++first) p += LeadingProbability(10 * first + d);
+  return p;
+}
+
+void Evaluate(BenfordTest& t, int first, int last, double (*probability)(int), const ConformityLimits& limits,
+              double critical, size_t standOutCount) {
   t.first = first;
   t.last = last;
   const size_t bins = static_cast<size_t>(last - first + 1);
@@ -55,7 +64,7 @@ void Evaluate(BenfordTest& t, int first, int last, const ConformityLimits& limit
   t.chiSquareCritical = critical;
   t.n = 0;
   for (int64_t c : t.counts) t.n += c;
-  for (size_t i = 0; i < bins; ++i) t.expected[i] = std::log10(1.0 + 1.0 / static_cast<double>(first + static_cast<int>(i)));
+  for (size_t i = 0; i < bins; ++i) t.expected[i] = probability(first + static_cast<int>(i));
   if (t.n == 0) return;
   const double n = static_cast<double>(t.n);
   double deviation = 0, chi = 0;
@@ -105,12 +114,75 @@ BenfordResult ComputeBenford(const LedgerView& view, Feedback& feedback) {
 BenfordResult BenfordCounter::Finish() const {
   BenfordResult r;
   r.firstDigit.counts.assign(9, 0);
+  r.secondDigit.counts.assign(10, 0);
   r.firstTwoDigits.counts.assign(pairCounts_.begin(), pairCounts_.end());
-  for (size_t k = 0; k < 90; ++k) r.firstDigit.counts[k / 10] += pairCounts_[k];
-  // Chi-square at the 5 % level: 8 and 89 degrees of freedom.
-  Evaluate(r.firstDigit, 1, 9, kFirstDigitLimits, 15.507, 3);
-  Evaluate(r.firstTwoDigits, 10, 99, kFirstTwoDigitsLimits, 112.022, 5);
+  for (size_t k = 0; k < 90; ++k) {
+    r.firstDigit.counts[k / 10] += pairCounts_[k];
+    r.secondDigit.counts[k % 10] += pairCounts_[k];
+  }
+  // Chi-square at the 5 % level: 8, 89 and 9 degrees of freedom.
+  Evaluate(r.firstDigit, 1, 9, LeadingProbability, kFirstDigitLimits, 15.507, 3);
+  Evaluate(r.firstTwoDigits, 10, 99, LeadingProbability, kFirstTwoDigitsLimits, 112.022, 5);
+  Evaluate(r.secondDigit, 0, 9, SecondDigitProbability, kSecondDigitLimits, 16.919, 3);
+
+  LastTwoDigitsTest& last = r.lastTwoDigits;
+  last.counts = lastTwo_;
+  for (int64_t c : last.counts) last.n += c;
+  if (last.n > 0) {
+    const double expected = static_cast<double>(last.n) / 100.0;
+    for (int64_t c : last.counts) last.chiSquare += (static_cast<double>(c) - expected) * (static_cast<double>(c) - expected) / expected;
+  }
   return r;
+}
+
+RepeatedValuesTest RepeatedValuesCounter::Finish() {
+  RepeatedValuesTest out;
+  // Sorted in place: no second array beside the amounts of every item.
+  std::vector<int64_t> amounts = std::move(amounts_);
+  std::sort(amounts.begin(), amounts.end());
+  out.n = static_cast<int64_t>(amounts.size());
+  if (amounts.empty()) return out;
+  // Runs of equal amounts: their count, and the ones that repeat.
+  double squares = 0;
+  std::vector<RepeatedValue> repeated;
+  for (size_t i = 0; i < amounts.size();) {
+    size_t j = i + 1;
+    while (j < amounts.size() && amounts[j] == amounts[i]) ++j;
+    const auto f = static_cast<double>(j - i);
+    squares += f * f;
+    ++out.distinct;
+    if (j - i >= 2) repeated.push_back(RepeatedValue{amounts[i], static_cast<int64_t>(j - i)});
+    i = j;
+  }
+  out.averageFrequency = squares / static_cast<double>(out.n);
+  const size_t keep = std::min(repeated.size(), RepeatedValuesTest::kTopCount);
+  std::partial_sort(repeated.begin(), repeated.begin() + static_cast<std::ptrdiff_t>(keep), repeated.end(),
+                    [](const RepeatedValue& a, const RepeatedValue& b) {
+                      return a.count != b.count ? a.count > b.count : a.amount < b.amount;
+                    });
+  repeated.resize(keep);
+  out.top = std::move(repeated);
+  return out;
+}
+
+RepeatedValuesTest FindRepeatedValues(const LedgerView& view, Feedback& feedback) {
+  RepeatedValuesCounter counter(view.ItemCount());
+  ForEachItem(view, feedback, [&](const ItemContext& c) { counter.Visit(c); });
+  return counter.Finish();
+}
+
+std::vector<std::vector<int32_t>> RepeatedValueItems(const LedgerView& view, const RepeatedValuesTest& test) {
+  std::vector<std::pair<Amount, size_t>> wanted;  // amount, index in test.top; by amount
+  for (size_t k = 0; k < test.top.size(); ++k) wanted.emplace_back(test.top[k].amount, k);
+  std::sort(wanted.begin(), wanted.end());
+  std::vector<std::vector<int32_t>> positions(test.top.size());
+  const int32_t n = view.ItemCount();
+  for (int32_t p = 0; p < n && !wanted.empty(); ++p) {
+    const Amount a = view.ItemAmount(view.RowAt(p));
+    const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::pair<Amount, size_t>(a, 0));
+    if (it != wanted.end() && it->first == a) positions[it->second].push_back(p);
+  }
+  return positions;
 }
 
 }  // namespace varno::analysis

@@ -43,6 +43,37 @@ int32_t MonthKey(int32_t day) {
   return y * 12 + m - 1;
 }
 
+namespace {
+
+bool ParseIsoDay(std::string_view text, int32_t& day) {
+  text = TrimBlanks(text);
+  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
+  if (text.size() > 10 && text[10] != ' ' && text[10] != 'T') return false;
+  int parts[3] = {0, 0, 0};
+  const size_t from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+  for (int k = 0; k < 3; ++k)
+    for (size_t i = from[k]; i < from[k] + len[k]; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      parts[k] = parts[k] * 10 + (text[i] - '0');
+    }
+  double serial = 0;
+  if (!TryEncodeDate(parts[0], parts[1], parts[2], serial)) return false;
+  day = DayOf(serial);
+  return true;
+}
+
+}  // namespace
+
+BusinessYear BusinessYearOf(std::string_view firstDay, std::string_view lastDay) {
+  BusinessYear y;
+  int32_t first = 0, last = 0;
+  if (ParseIsoDay(firstDay, first) && ParseIsoDay(lastDay, last) && first <= last) {
+    y.first = first;
+    y.last = last;
+  }
+  return y;
+}
+
 int Weekday(int32_t day) {
   // Day 0 (1899-12-30) was a Saturday.
   const int w = static_cast<int>((static_cast<int64_t>(day) + 5) % 7);

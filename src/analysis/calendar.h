@@ -3,6 +3,7 @@
 // tables (days since 1899-12-30), the weekday, and the Hungarian public holidays.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace varno::analysis {
 
@@ -45,6 +46,16 @@ enum class DayKind : uint8_t {
 };
 
 DayKind ClassifyDay(int32_t day);
+
+// The business year as days, both ends inside; kNoDay when not known.
+struct BusinessYear {
+  int32_t first = INT32_MIN, last = INT32_MIN;
+  bool Known() const { return first != INT32_MIN && last != INT32_MIN; }
+};
+// The business year of the company data's first and last day ("yyyy-mm-dd", a
+// time after them is ignored); unknown when either is not a date or the year
+// ends before it starts.
+BusinessYear BusinessYearOf(std::string_view firstDay, std::string_view lastDay);
 // The Hungarian name of a day kind (Windows-1250): "szombat", "Nagypéntek", ...
 std::string DayKindText(DayKind kind);
 

@@ -629,6 +629,186 @@ class RecorderPass {
   RecorderItems out;
 };
 
+// Counts the items of every account the items use, as the trial balance counts
+// them (either side, an item once), keeping the first items of each until it has
+// too many to be seldom used.
+class SeldomPass {
+ public:
+  SeldomPass(const LedgerView& view, const JournalTestSettings& s)
+      : view_(view), below_(s.seldomBelow), keep_(static_cast<size_t>(std::max(0, s.seldomBelow - 1))),
+        known_(view.Accounts().size()) {}
+  void Visit(const ItemContext& c) {
+    Counter* debit = nullptr;
+    if (!c.debitMissing) {
+      debit = &Of(c.debit);
+      Count(*debit, c.position, 0);
+    }
+    if (!c.creditMissing) {
+      Counter* credit = &Of(c.credit);
+      if (credit != debit) Count(*credit, c.position, 1);
+    }
+  }
+  SeldomAccountItems Take() {
+    // The seldom-used accounts by number, then code; the items of each with the side it is on.
+    std::vector<std::pair<SeldomAccount, const Counter*>> seldom;
+    auto consider = [&](int32_t kod, std::string number, const Counter& k) {
+      if (k.items > 0 && k.items < below_) seldom.push_back({SeldomAccount{kod, std::move(number), k.items}, &k});
+    };
+    for (size_t i = 0; i < known_.size(); ++i) consider(view_.Accounts()[i].kod, view_.Accounts()[i].number, known_[i]);
+    for (const auto& [kod, k] : unknown_) consider(kod, std::to_string(kod), k);
+    std::sort(seldom.begin(), seldom.end(), [](const auto& a, const auto& b) {
+      return a.first.account != b.first.account ? a.first.account < b.first.account : a.first.kod < b.first.kod;
+    });
+    struct Listed {
+      int32_t position;
+      uint8_t side;  // 0 debit, 1 credit: the debit side is named when both are seldom
+      int32_t account;
+      bool operator<(const Listed& o) const { return position != o.position ? position < o.position : side < o.side; }
+    };
+    std::vector<Listed> listed;
+    for (size_t a = 0; a < seldom.size(); ++a) {
+      for (const auto& [position, side] : seldom[a].second->first)
+        listed.push_back(Listed{position, side, static_cast<int32_t>(a)});
+      out.accounts.push_back(std::move(seldom[a].first));
+    }
+    std::sort(listed.begin(), listed.end());
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (i > 0 && listed[i].position == listed[i - 1].position) continue;
+      out.Add(listed[i].position, view_.ItemAmount(view_.RowAt(listed[i].position)));
+      out.accountOf.push_back(listed[i].account);
+    }
+    return std::move(out);
+  }
+
+ private:
+  struct Counter {
+    int64_t items = 0;
+    std::vector<std::pair<int32_t, uint8_t>> first;  // position, side
+  };
+  Counter& Of(int32_t kod) {
+    const int i = view_.AccountIndex(kod);
+    return i >= 0 ? known_[static_cast<size_t>(i)] : unknown_[kod];
+  }
+  void Count(Counter& k, int32_t position, uint8_t side) {
+    if (static_cast<size_t>(k.items++) < keep_) k.first.emplace_back(position, side);
+  }
+  const LedgerView& view_;
+  int64_t below_;
+  size_t keep_;
+  std::vector<Counter> known_;                   // by index in the accounts table
+  std::unordered_map<int32_t, Counter> unknown_;  // codes the table lacks
+  SeldomAccountItems out;
+};
+
+// Lists the items that post to an account whose number had no items last year.
+class NewAccountsPass {
+ public:
+  NewAccountsPass(const LedgerView& view, const JournalTestInputs& in) : view_(view) {
+    if (!in.priorYearAccounts) {
+      out.ran = false;
+      return;
+    }
+    prior_.insert(in.priorYearAccounts->begin(), in.priorYearAccounts->end());
+    slotOfKnown_.resize(view.Accounts().size(), kUnseen);
+  }
+  void Visit(const ItemContext& c) {
+    if (!out.ran) return;
+    int32_t slot = c.debitMissing ? kOld : SlotOf(c.debit);
+    if (slot == kOld && !c.creditMissing) slot = SlotOf(c.credit);
+    if (slot == kOld) return;
+    out.Add(c.position, c.amount);
+    out.accountOf.push_back(slot);
+  }
+  NewAccountItems Take() {
+    // One entry per number, by number.
+    std::vector<std::string> numbers = slotNumbers_;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (int32_t& slot : out.accountOf)
+      slot = static_cast<int32_t>(std::lower_bound(numbers.begin(), numbers.end(), slotNumbers_[static_cast<size_t>(slot)]) -
+                                  numbers.begin());
+    out.accounts = std::move(numbers);
+    return std::move(out);
+  }
+
+ private:
+  static constexpr int32_t kUnseen = -2, kOld = -1;
+  // The slot of a new account's code, kOld for an account that had items last year.
+  int32_t SlotOf(int32_t kod) {
+    const int i = view_.AccountIndex(kod);
+    int32_t& slot = i >= 0 ? slotOfKnown_[static_cast<size_t>(i)] : slotOfUnknown_.try_emplace(kod, kUnseen).first->second;
+    if (slot == kUnseen) {
+      std::string number = i >= 0 ? view_.Accounts()[static_cast<size_t>(i)].number : std::to_string(kod);
+      if (prior_.count(number) != 0) {
+        slot = kOld;
+      } else {
+        slot = static_cast<int32_t>(slotNumbers_.size());
+        slotNumbers_.push_back(std::move(number));
+      }
+    }
+    return slot;
+  }
+  const LedgerView& view_;
+  std::unordered_set<std::string> prior_;
+  std::vector<int32_t> slotOfKnown_;  // by index in the accounts table
+  std::unordered_map<int32_t, int32_t> slotOfUnknown_;
+  std::vector<std::string> slotNumbers_;
+  NewAccountItems out;
+};
+
+class OutsideYearPass {
+ public:
+  explicit OutsideYearPass(const JournalTestInputs& in) {
+    out.year = in.year;
+    out.ran = in.year.Known();
+  }
+  void Visit(const ItemContext& c) {
+    if (!out.ran || c.doc == nullptr || c.doc->day == kNoDay) return;
+    const int32_t day = c.doc->day;
+    if (day >= out.year.first && day <= out.year.last) return;
+    out.Add(c.position, c.amount);
+    out.daysOutside.push_back(day < out.year.first ? day - out.year.first : day - out.year.last);
+  }
+  OutsideYearItems out;
+};
+
+class BelowThresholdPass {
+ public:
+  explicit BelowThresholdPass(const JournalTestSettings& s) : floor_(s.ThresholdFloor()), threshold_(s.Threshold()) {}
+  void Visit(const ItemContext& c) {
+    if (c.partnerNull) return;
+    const Amount a = AbsAmount(c.amount);
+    if (a >= floor_ && a < threshold_) candidates_.push_back(Candidate{c.partner, c.position, c.amount});
+  }
+  BelowThresholdItems Take() {
+    std::stable_sort(candidates_.begin(), candidates_.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.partner < b.partner; });
+    for (size_t i = 0; i < candidates_.size();) {
+      size_t j = i + 1;
+      while (j < candidates_.size() && candidates_[j].partner == candidates_[i].partner) ++j;
+      if (j - i >= 2) {
+        ++out.groups;
+        out.partners.push_back(candidates_[i].partner);
+        for (size_t k = i; k < j; ++k) {
+          out.Add(candidates_[k].position, candidates_[k].amount);
+          out.group.push_back(out.groups);
+        }
+      }
+      i = j;
+    }
+    return std::move(out);
+  }
+
+ private:
+  struct Candidate {
+    int32_t partner, position;
+    Amount amount;
+  };
+  Amount floor_, threshold_;
+  std::vector<Candidate> candidates_;
+  BelowThresholdItems out;
+};
+
 // A test of one walk, on its own.
 template <typename Pass>
 auto OneWalk(const LedgerView& view, Feedback& feedback, Pass&& pass) {
@@ -698,6 +878,28 @@ RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found,
   return pass.Take(found);
 }
 
+SeldomAccountItems FindSeldomAccountItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  SeldomPass pass(view, s);
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
+  return pass.Take();
+}
+
+NewAccountItems FindNewAccountItems(const LedgerView& view, const JournalTestInputs& in, Feedback& feedback) {
+  NewAccountsPass pass(view, in);
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
+  return pass.Take();
+}
+
+OutsideYearItems FindOutsideYearItems(const LedgerView& view, const JournalTestInputs& in, Feedback& feedback) {
+  return OneWalk(view, feedback, OutsideYearPass(in));
+}
+
+BelowThresholdItems FindBelowThresholdItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
+  BelowThresholdPass pass(s);
+  ForEachItem(view, feedback, [&](const ItemContext& c) { pass.Visit(c); });
+  return pass.Take();
+}
+
 std::vector<int32_t> RecorderItemPositions(const LedgerView& view, const RecorderRow& wanted) {
   std::vector<int32_t> positions;
   const int32_t n = view.ItemCount();
@@ -716,9 +918,10 @@ std::vector<int32_t> RecorderItemPositions(const LedgerView& view, const Recorde
 }
 
 struct JournalTestRunner::Passes {
-  Passes(const LedgerView& view, const JournalTestSettings& s)
+  Passes(const LedgerView& view, const JournalTestSettings& s, const JournalTestInputs& in)
       : weekend(s), afterHours(s), late(view, s), round(s), duplicates(view), numberGaps(view, s),
-        reversals(view), rarePairs(view, s), largest(s), recorders(view) {}
+        reversals(view), rarePairs(view, s), largest(s), recorders(view), seldom(view, s), newAccounts(view, in),
+        outsideYear(in), belowThreshold(s) {}
   WeekendPass weekend;
   AfterHoursPass afterHours;
   LatePass late;
@@ -729,11 +932,16 @@ struct JournalTestRunner::Passes {
   RarePairsPass rarePairs;
   LargestPass largest;
   RecorderPass recorders;
+  SeldomPass seldom;
+  NewAccountsPass newAccounts;
+  OutsideYearPass outsideYear;
+  BelowThresholdPass belowThreshold;
   bool secondDuplicates = false, secondReversals = false, secondRarePairs = false;
 };
 
-JournalTestRunner::JournalTestRunner(const LedgerView& view, const JournalTestSettings& s)
-    : p_(std::make_unique<Passes>(view, s)) {}
+JournalTestRunner::JournalTestRunner(const LedgerView& view, const JournalTestSettings& s,
+                                     const JournalTestInputs& in)
+    : p_(std::make_unique<Passes>(view, s, in)) {}
 JournalTestRunner::~JournalTestRunner() = default;
 
 void JournalTestRunner::Visit(const ItemContext& c) {
@@ -748,6 +956,10 @@ void JournalTestRunner::Visit(const ItemContext& c) {
   p.rarePairs.Visit(c);
   p.largest.Visit(c);
   p.recorders.Visit(c);
+  p.seldom.Visit(c);
+  p.newAccounts.Visit(c);
+  p.outsideYear.Visit(c);
+  p.belowThreshold.Visit(c);
 }
 
 bool JournalTestRunner::Prepare() {
@@ -778,11 +990,16 @@ JournalTests JournalTestRunner::Finish() {
   r.rarePairs = std::move(p.rarePairs.out);
   r.largest = p.largest.Take();
   r.byRecorder = p.recorders.Take(r);
+  r.seldomAccounts = p.seldom.Take();
+  r.newAccounts = p.newAccounts.Take();
+  r.outsideYear = std::move(p.outsideYear.out);
+  r.belowThreshold = p.belowThreshold.Take();
   return r;
 }
 
-JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback) {
-  JournalTestRunner runner(view, s);
+JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, const JournalTestInputs& in,
+                             Feedback& feedback) {
+  JournalTestRunner runner(view, s, in);
   ForEachItem(view, feedback, [&](const ItemContext& c) { runner.Visit(c); });
   if (runner.Prepare())
     ForEachItem(view, feedback, [&](const ItemContext& c) { runner.Visit2(c); });
@@ -803,6 +1020,10 @@ const char* JournalTestKey(JournalTestId id) {
     case JournalTestId::RarePairs: return "rare_pairs";
     case JournalTestId::Largest: return "largest";
     case JournalTestId::ByRecorder: return "by_recorder";
+    case JournalTestId::SeldomAccounts: return "seldom_used_accounts";
+    case JournalTestId::NewAccounts: return "new_accounts";
+    case JournalTestId::OutsideYear: return "outside_year";
+    case JournalTestId::BelowThreshold: return "below_threshold";
   }
   return "";
 }
@@ -819,6 +1040,10 @@ std::string JournalTestCaption(JournalTestId id) {
     case JournalTestId::RarePairs: return W("Ritka tartozik-követel számlapárok");
     case JournalTestId::Largest: return W("A legnagyobb tételek");
     case JournalTestId::ByRecorder: return W("Tételek rögzítőnként");
+    case JournalTestId::SeldomAccounts: return W("Ritkán használt számlák tételei");
+    case JournalTestId::NewAccounts: return W("A tárgyévben új számlák tételei");
+    case JournalTestId::OutsideYear: return W("Az üzleti éven kívül kelt tételek");
+    case JournalTestId::BelowThreshold: return W("Küszöbérték alatti tételek partnerenként");
   }
   return {};
 }
@@ -835,6 +1060,10 @@ std::string JournalTestSheetName(JournalTestId id) {
     case JournalTestId::RarePairs: return W("Ritka számlapárok");
     case JournalTestId::Largest: return W("Legnagyobb tételek");
     case JournalTestId::ByRecorder: return W("Rögzítők");
+    case JournalTestId::SeldomAccounts: return W("Ritka számlák");
+    case JournalTestId::NewAccounts: return W("Új számlák");
+    case JournalTestId::OutsideYear: return W("Üzleti éven kívül");
+    case JournalTestId::BelowThreshold: return W("Küszöb alatt");
   }
   return {};
 }
@@ -878,8 +1107,43 @@ std::string JournalTestSettingsText(JournalTestId id, const JournalTestSettings&
       return W("a ") + std::to_string(s.largestCount) + W(" legnagyobb abszolút összegű tétel");
     case JournalTestId::ByRecorder:
       return W("minden tétel");
+    case JournalTestId::SeldomAccounts:
+      return W("kevesebb mint ") + std::to_string(s.seldomBelow) + W(" tétellel könyvelt számlák");
+    case JournalTestId::NewAccounts:
+      return W("az előző évi dokumentumban tétel nélküli számlák");
+    case JournalTestId::OutsideYear:
+      return W("a GE dátum az üzleti év kezdete előtt vagy vége után");
+    case JournalTestId::BelowThreshold:
+      return W("egy partner legalább két tétele ") + CurrencyDisplay(s.ThresholdFloor()) + W(" és ") +
+             CurrencyDisplay(s.Threshold()) + W(" között (") + ReplaceAll(PercentText(s.belowThresholdBasisPoints), ".", ",") +
+             W("% a küszöb alatt)");
   }
   return {};
+}
+
+std::string JournalTestNotRunText(const JournalTests& t, JournalTestId id) {
+  if (JournalTestItems(t, id).ran) return {};
+  switch (id) {
+    case JournalTestId::NewAccounts: return W("nem futott: az előző évi dokumentum nélkül készült");
+    case JournalTestId::OutsideYear: return W("nem futott: a dokumentum nem adja meg az üzleti évet");
+    default: return W("nem futott");
+  }
+}
+
+std::string PercentText(int32_t bp) {
+  std::string text = std::to_string(bp / 100);
+  if (bp % 100 != 0) {
+    text += '.';
+    text += static_cast<char>('0' + bp % 100 / 10);
+    if (bp % 10 != 0) text += static_cast<char>('0' + bp % 10);
+  }
+  return text;
+}
+
+Amount JournalTestSettings::ThresholdFloor() const {
+  const Amount num = Threshold() * (10000 - belowThresholdBasisPoints);
+  // Rounded up (division rounds towards zero).
+  return num / 10000 + (num % 10000 > 0 ? 1 : 0);
 }
 
 const ItemList& JournalTestItems(const JournalTests& t, JournalTestId id) {
@@ -894,6 +1158,10 @@ const ItemList& JournalTestItems(const JournalTests& t, JournalTestId id) {
     case JournalTestId::RarePairs: return t.rarePairs;
     case JournalTestId::Largest: return t.largest;
     case JournalTestId::ByRecorder: return t.byRecorder;
+    case JournalTestId::SeldomAccounts: return t.seldomAccounts;
+    case JournalTestId::NewAccounts: return t.newAccounts;
+    case JournalTestId::OutsideYear: return t.outsideYear;
+    case JournalTestId::BelowThreshold: return t.belowThreshold;
   }
   return t.largest;
 }

@@ -3,6 +3,7 @@
 // them by position, with their count and the total of their amounts.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,28 @@ struct JournalTestSettings {
   int32_t rarePairBelow = 3;
   // Largest items: this many.
   int32_t largestCount = 25;
+  // Seldom-used accounts: accounts with fewer than this many items.
+  int32_t seldomBelow = 5;
+  // Items just below a threshold: absolute amounts in [T * (1 - p), T), with T the
+  // threshold (none: the round-amount minimum) and p in hundredths of a percent.
+  std::optional<Amount> threshold;
+  int32_t belowThresholdBasisPoints = 500;
+
+  Amount Threshold() const { return threshold ? *threshold : roundMinimum; }
+  // T * (1 - p), rounded up to the ten-thousandth: the smallest amount of the band.
+  Amount ThresholdFloor() const;
+};
+
+// Hundredths of a percent as a percentage with "." as the point: "5", "2.5", "2.05".
+std::string PercentText(int32_t hundredths);
+
+// What some tests take from outside the ledger tables.
+struct JournalTestInputs {
+  // From the company data: the items dated outside it. Unknown: that test is not run.
+  BusinessYear year;
+  // The account numbers (as shown) that had items last year: the accounts new this
+  // year. None without last year's document: that test is not run.
+  std::optional<std::vector<std::string>> priorYearAccounts;
 };
 
 // The items a test lists: positions in the order shown, their count and the total
@@ -48,6 +71,7 @@ struct ItemList {
   std::vector<int32_t> positions;
   int64_t count = 0;
   Amount total = 0;
+  bool ran = true;  // false: the test lacked its input and found nothing (JournalTestNotRunText)
   void Add(int32_t position, Amount amount) {
     positions.push_back(position);
     ++count;
@@ -160,6 +184,38 @@ struct RecorderItems : ItemList {
   std::vector<RecorderRow> rows;  // by code
 };
 
+struct SeldomAccount {
+  int32_t kod = 0;
+  std::string account;  // number as shown
+  int64_t items = 0;    // as TrialBalanceRow::items
+};
+
+// The items of the accounts with fewer than JournalTestSettings::seldomBelow items.
+struct SeldomAccountItems : ItemList {
+  std::vector<SeldomAccount> accounts;  // by number
+  std::vector<int32_t> accountOf;       // per listed item: index in accounts (its debit side when both are)
+};
+
+// The items that post to an account that had none last year.
+struct NewAccountItems : ItemList {
+  std::vector<std::string> accounts;  // the new accounts, by number
+  std::vector<int32_t> accountOf;     // per listed item: index in accounts (its debit side when both are)
+};
+
+// The items whose document date lies outside the business year.
+struct OutsideYearItems : ItemList {
+  BusinessYear year;
+  std::vector<int32_t> daysOutside;  // per listed item: days before the start (negative) or after the end
+};
+
+// The items of a partner, two or more, whose absolute amounts lie just below the
+// threshold: a sum split to stay below it. Listed partner by partner.
+struct BelowThresholdItems : ItemList {
+  std::vector<int32_t> group;  // per listed item: 1-based partner group
+  std::vector<int32_t> partners;  // per group: the partner code
+  int32_t groups = 0;
+};
+
 struct JournalTests {
   WeekendHolidayItems weekendHoliday;
   AfterHoursItems afterHours;
@@ -171,6 +227,10 @@ struct JournalTests {
   RarePairItems rarePairs;
   LargestItems largest;
   RecorderItems byRecorder;
+  SeldomAccountItems seldomAccounts;
+  NewAccountItems newAccounts;
+  OutsideYearItems outsideYear;
+  BelowThresholdItems belowThreshold;
 };
 
 // Each test on its own, in one walk over the items (two for the duplicates,
@@ -190,12 +250,17 @@ RecorderItems CountByRecorder(const LedgerView& view, const JournalTests& found,
 // The positions of the items of one row of RecorderItems.
 std::vector<int32_t> RecorderItemPositions(const LedgerView& view, const RecorderRow& row);
 
-// All ten together, item by item: a first walk over the items, then a second one
+SeldomAccountItems FindSeldomAccountItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+NewAccountItems FindNewAccountItems(const LedgerView& view, const JournalTestInputs& in, Feedback& feedback);
+OutsideYearItems FindOutsideYearItems(const LedgerView& view, const JournalTestInputs& in, Feedback& feedback);
+BelowThresholdItems FindBelowThresholdItems(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+
+// All together, item by item: a first walk over the items, then a second one
 // for the tests that need what the first found (duplicates, reversed items, rare
 // pairs) when Prepare() says so.
 class JournalTestRunner {
  public:
-  JournalTestRunner(const LedgerView& view, const JournalTestSettings& s);
+  JournalTestRunner(const LedgerView& view, const JournalTestSettings& s, const JournalTestInputs& in);
   ~JournalTestRunner();
   void Visit(const ItemContext& item);
   bool Prepare();
@@ -207,11 +272,12 @@ class JournalTestRunner {
   std::unique_ptr<Passes> p_;
 };
 
-// All ten in two walks over the items (the second one's steps are taken at once
+// All in two walks over the items (the second one's steps are taken at once
 // when it is not needed).
-JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, Feedback& feedback);
+JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, const JournalTestInputs& in,
+                             Feedback& feedback);
 
-// The ten tests by name, for front ends that show them as a list.
+// The tests by name, for front ends that show them as a list.
 enum class JournalTestId {
   WeekendHoliday,
   AfterHours,
@@ -223,13 +289,18 @@ enum class JournalTestId {
   RarePairs,
   Largest,
   ByRecorder,
+  SeldomAccounts,
+  NewAccounts,
+  OutsideYear,
+  BelowThreshold,
 };
-constexpr int kJournalTestCount = 10;
+constexpr int kJournalTestCount = 14;
 constexpr JournalTestId kJournalTestIds[kJournalTestCount] = {
-    JournalTestId::WeekendHoliday, JournalTestId::AfterHours, JournalTestId::LateRecorded,
-    JournalTestId::RoundAmounts,   JournalTestId::Duplicates, JournalTestId::NumberGaps,
-    JournalTestId::Reversals,      JournalTestId::RarePairs,  JournalTestId::Largest,
-    JournalTestId::ByRecorder};
+    JournalTestId::WeekendHoliday, JournalTestId::AfterHours,     JournalTestId::LateRecorded,
+    JournalTestId::RoundAmounts,   JournalTestId::Duplicates,     JournalTestId::NumberGaps,
+    JournalTestId::Reversals,      JournalTestId::RarePairs,      JournalTestId::Largest,
+    JournalTestId::ByRecorder,     JournalTestId::SeldomAccounts, JournalTestId::NewAccounts,
+    JournalTestId::OutsideYear,    JournalTestId::BelowThreshold};
 
 // "weekend_holiday", "after_hours", ...: the name in the JSON output.
 const char* JournalTestKey(JournalTestId id);
@@ -240,6 +311,8 @@ std::string JournalTestSheetName(JournalTestId id);
 // The settings a test used, in words (Windows-1250).
 std::string JournalTestSettingsText(JournalTestId id, const JournalTestSettings& s);
 const ItemList& JournalTestItems(const JournalTests& tests, JournalTestId id);
+// Why a test did not run (Windows-1250): "nem futott: ..."; empty when it ran.
+std::string JournalTestNotRunText(const JournalTests& tests, JournalTestId id);
 
 // True when an item is marked as reversing another: SZTTETID names an item
 // (not null, not 0), or SZT holds a mark other than "N" or "0".

@@ -23,7 +23,7 @@ LedgerView::LedgerView(const LedgerDataModule& tables, const OpeningJournals& op
   f_ = {t.FieldByName("BIZID"),   t.FieldByName("TETID"),   t.FieldByName("SZOVEG"),
         t.FieldByName("TARTOZIK"), t.FieldByName("KOVETEL"), t.FieldByName("OSSZEG"),
         t.FieldByName("PARTNER"),  t.FieldByName("SZT"),     t.FieldByName("SZTTETID"),
-        t.FieldByName("ROGZITO"),  t.FieldByName("ROGZITVE")};
+        t.FieldByName("ROGZITO"),  t.FieldByName("ROGZITVE"), t.FieldByName("AFAALAP"), t.FieldByName("AFAKULCS")};
   bizidField_ = docs_.FieldByName("BIZID");
   journalField_ = docs_.FieldByName("NAPLO");
   dateField_ = docs_.FieldByName("DATUM");
@@ -132,8 +132,24 @@ const DocumentInfo* DocumentCursor::AtRow(int row) {
   }
   valid_ = true;
   bizid_ = id;
-  // Documents before this BIZID (and those without one, which sort first) are passed.
-  while (next_ < n && before(next_)) ++next_;
+  // Documents before this BIZID (and those without one, which sort first) are
+  // passed: by doubling steps, so that a jump far ahead costs a search, not a walk.
+  if (next_ < n && before(next_)) {
+    int lo = next_ + 1, step = 1;  // documents before lo sort before this BIZID
+    while (lo + step <= n && before(lo + step - 1)) {
+      lo += step;
+      step *= 2;
+    }
+    int hi = std::min(lo + step - 1, n);
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (before(mid))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    next_ = lo;
+  }
   found_ = false;
   if (next_ < n) {
     const int r = d.RowAt(next_);
@@ -146,6 +162,8 @@ const DocumentInfo* DocumentCursor::AtRow(int row) {
 }
 
 Amount LedgerView::ItemAmount(int row) const { return items_.GetCurrency(row, f_.osszeg); }
+
+Amount LedgerView::ItemVatBase(int row) const { return items_.GetCurrency(row, f_.afaalap); }
 
 std::string_view LedgerView::DocumentNumber(const DocumentInfo& doc) const {
   return docs_.GetString(doc.row, docNumberField_);
@@ -185,6 +203,25 @@ std::string LedgerView::PartnerName(int32_t kod) const {
   const MemTable& p = *tables_.tblPartner;
   const int row = p.FindKey("idxKOD", {kod});
   return row < 0 ? std::string() : std::string(p.GetString(row, p.FieldByName("NEV")));
+}
+
+bool LedgerView::FindPartner(int32_t kod, std::string& code, std::string& name) const {
+  const MemTable& p = *tables_.tblPartner;
+  const int row = p.FindKey("idxKOD", {kod});
+  if (row < 0) return false;
+  const int tkod = p.FieldIndex("TKOD");
+  code = tkod >= 0 && !p.GetString(row, tkod).empty() ? std::string(p.GetString(row, tkod)) : std::to_string(kod);
+  name = std::string(p.GetString(row, p.FieldByName("NEV")));
+  return true;
+}
+
+bool LedgerView::FindVatRate(int32_t kod, std::string& name) const {
+  if (tables_.tblAfaKulcs == nullptr) return false;
+  const MemTable& v = *tables_.tblAfaKulcs;
+  const int row = v.FindKey("idxKOD", {kod});
+  if (row < 0) return false;
+  name = std::string(v.GetString(row, v.FieldByName("NEV")));
+  return true;
 }
 
 std::string LedgerView::RecorderText(int row) const {

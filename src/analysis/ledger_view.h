@@ -61,11 +61,13 @@ class LedgerView {
   int RowAt(int32_t position) const { return items_.RowAt(position); }
   // Field numbers in tblFkTet.
   struct ItemFields {
-    int bizid, tetid, szoveg, tartozik, kovetel, osszeg, partner, szt, sztTetId, rogzito, rogzitve;
+    int bizid, tetid, szoveg, tartozik, kovetel, osszeg, partner, szt, sztTetId, rogzito, rogzitve, afaalap, afakulcs;
   };
   const ItemFields& F() const { return f_; }
   // The amount of an item, exactly as the table holds it (0 for a null cell).
   Amount ItemAmount(int row) const;
+  // The VAT base of an item (AFAALAP), likewise.
+  Amount ItemVatBase(int row) const;
 
   // ---- Documents.
   // The document of the item at a position (the first of its BIZID in key
@@ -102,6 +104,11 @@ class LedgerView {
   std::string JournalName(int32_t kod) const;
   std::string PeriodName(int32_t kod) const;
   std::string PartnerName(int32_t kod) const;
+  // A partner's code as shown (TKOD where the version has it) and name; false when
+  // the partners table lacks it.
+  bool FindPartner(int32_t kod, std::string& code, std::string& name) const;
+  // A VAT rate's name (2.0.0.0: NEV of tblAfaKulcs); false when there is no such row.
+  bool FindVatRate(int32_t kod, std::string& name) const;
   // Recorder of an item as shown: "TKOD NEV" (1.0.1.x, 2.0.0.0) or the text (1.0.0.0).
   std::string RecorderText(int row) const;
   // Periods of the periods table in KOD order: code and name.

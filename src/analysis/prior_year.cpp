@@ -66,4 +66,25 @@ bool ComparePriorYear(const TrialBalance& current, std::string_view currentTaxNu
   return true;
 }
 
+bool IsBalanceSheetAccount(std::string_view account) { return !account.empty() && account[0] >= '1' && account[0] <= '4'; }
+
+RollForward RollForwardOf(const PriorYearComparison& comparison) {
+  RollForward r;
+  for (const PriorYearRow& row : comparison.rows) {
+    if (!IsBalanceSheetAccount(row.account)) continue;
+    if (!row.inCurrent) r.onlyPrior.push_back(row.account);
+    if (!row.inPrior) r.onlyCurrent.push_back(row.account);
+    RollForwardRow line{row.account, row.name, row.priorBalance, row.currentOpening};
+    if (line.Difference() == 0) continue;
+    r.totalDifference += line.Difference();
+    r.differences.push_back(std::move(line));
+  }
+  return r;
+}
+
+std::string RollForwardText(const RollForward& r) {
+  if (r.Balanced()) return W("A nyitó egyenlegek egyeznek az előző év záró egyenlegeivel");
+  return std::to_string(r.differences.size()) + W(" számla nyitó egyenlege eltér az előző év záró egyenlegétől");
+}
+
 }  // namespace varno::analysis

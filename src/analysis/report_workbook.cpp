@@ -22,6 +22,10 @@ std::string MonthlySheetName() { return W("Havi forgalom"); }
 std::string BenfordSheetName() { return W("Benford"); }
 std::string AccountLedgerSheetName() { return W("Számlakarton"); }
 std::string PriorYearSheetName() { return W("Előző év"); }
+std::string RollForwardSheetName() { return W("Nyitó egyenlegek"); }
+std::string StrataSheetName() { return W("Értéksávok"); }
+std::string LastTwoDigitsSheetName() { return W("Utolsó két számjegy"); }
+std::string RepeatedValuesSheetName() { return W("Ismétlődő összegek"); }
 
 ReportHeader ReportHeaderOf(const LoadedDocument& document) {
   ReportHeader h;
@@ -187,6 +191,9 @@ class Sheet {
   void Money(int col, Amount a, bool bold = false) {
     Number(col, AmountValue(a), bold ? book_.boldAmount : book_.amount);
   }
+  void Share(int col, std::optional<double> share) {
+    if (share) Number(col, *share, book_.percent);
+  }
   void Day(int col, int32_t day) {
     if (day != kNoDay) Number(col, day, book_.date);
   }
@@ -289,10 +296,17 @@ class Writer {
     Summary();
     TrialBalanceSheet();
     Monthly();
+    SummarySheets();
+    StrataSheet();
     Benford();
+    LastTwoDigitsSheet();
+    RepeatedValuesSheet();
     for (JournalTestId id : kJournalTestIds) TestSheet(id);
     if (c_.accountLedger != nullptr) AccountLedgerSheet(*c_.accountLedger);
-    if (c_.prior != nullptr) PriorSheet(*c_.prior);
+    if (c_.prior != nullptr) {
+      PriorSheet(*c_.prior);
+      RollForwardSheet(RollForwardOf(*c_.prior));
+    }
     steps_.Finish();
     // Packing the workbook has no break points; a cancel asked for meanwhile
     // still keeps the file that was there.
@@ -411,9 +425,13 @@ class Writer {
     for (JournalTestId id : kJournalTestIds) {
       const auto& list = JournalTestItems(c_.report.tests, id);
       s.Text(0, JournalTestCaption(id));
-      s.Int(1, list.count);
-      s.Money(2, list.total);
-      s.Text(3, JournalTestSettingsText(id, c_.settings.tests));
+      if (list.ran) {
+        s.Int(1, list.count);
+        s.Money(2, list.total);
+        s.Text(3, JournalTestSettingsText(id, c_.settings.tests));
+      } else {
+        s.Text(3, JournalTestNotRunText(c_.report.tests, id));
+      }
       s.Text(4, JournalTestSheetName(id));
       s.Next();
     }
@@ -432,6 +450,7 @@ class Writer {
     };
     benford("Első számjegy", c_.report.benford.firstDigit);
     benford("Első két számjegy", c_.report.benford.firstTwoDigits);
+    benford("Második számjegy", c_.report.benford.secondDigit);
     s.Next();
 
     if (c_.prior != nullptr) {
@@ -439,6 +458,9 @@ class Writer {
       s.TextRow("Előző évi dokumentum:", h.priorFileName);
       s.TextRow("Előző évi adószám:", c_.prior->priorTaxNumber);
       s.CountRow("Összehasonlított számlák:", static_cast<int64_t>(c_.prior->rows.size()));
+      s.Label(0, "Nyitó egyenlegek:", book_.bold);
+      s.Text(1, RollForwardText(RollForwardOf(*c_.prior)));
+      s.Next();
     }
   }
 
@@ -679,12 +701,19 @@ class Writer {
                  "Első számjegyek: tényleges arány (oszlop) és várt arány (vonal)", 9);
     BenfordTable(s, c_.report.benford.firstTwoDigits, "Benford-próba: első két számjegy",
                  "Első két számjegy: tényleges arány (oszlop) és várt arány (vonal)", 9);
+    BenfordTable(s, c_.report.benford.secondDigit, "Benford-próba: második számjegy",
+                 "Második számjegyek: tényleges arány (oszlop) és várt arány (vonal)", 9);
   }
 
   void TestSheet(JournalTestId id) {
     Sheet s(book_, JournalTestSheetName(id));
     Caption(s, JournalTestCaption(id));
     const JournalTests& tests = c_.report.tests;
+    if (!JournalTestItems(tests, id).ran) {
+      s.Text(0, JournalTestNotRunText(tests, id), book_.bold);
+      s.Next();
+      return;
+    }
     CountLine(s, JournalTestItems(tests, id), JournalTestSettingsText(id, c_.settings.tests));
     switch (id) {
       case JournalTestId::WeekendHoliday: {
@@ -751,7 +780,228 @@ class Writer {
         break;
       }
       case JournalTestId::ByRecorder: RecorderSheet(s); break;
+      case JournalTestId::SeldomAccounts: {
+        const auto& r = tests.seldomAccounts;
+        s.CountRow("Ritkán használt számlák:", static_cast<int64_t>(r.accounts.size()));
+        s.Next();
+        ItemTable(s, {"Ritkán használt számla", "A számla tételei"}, r.positions, [&](Sheet& sh, size_t k) {
+          const SeldomAccount& a = r.accounts[static_cast<size_t>(r.accountOf[k])];
+          sh.Text(kItemColumns, a.account);
+          sh.Int(kItemColumns + 1, a.items);
+        });
+        break;
+      }
+      case JournalTestId::NewAccounts: {
+        const auto& r = tests.newAccounts;
+        s.CountRow("Új számlák:", static_cast<int64_t>(r.accounts.size()));
+        s.Next();
+        ItemTable(s, {"Új számla"}, r.positions, [&](Sheet& sh, size_t k) {
+          sh.Text(kItemColumns, r.accounts[static_cast<size_t>(r.accountOf[k])]);
+        });
+        break;
+      }
+      case JournalTestId::OutsideYear: {
+        const auto& r = tests.outsideYear;
+        s.Label(0, "Üzleti év:", book_.bold);
+        s.Day(1, r.year.first);
+        s.Day(2, r.year.last);
+        s.Next(2);
+        ItemTable(s, {"Napok az üzleti éven kívül"}, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.daysOutside[k], nullptr); });
+        break;
+      }
+      case JournalTestId::BelowThreshold: {
+        const auto& r = tests.belowThreshold;
+        s.CountRow("Partnerek:", r.groups);
+        s.Next();
+        ItemTable(s, {"Csoport"}, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k], nullptr); });
+        break;
+      }
     }
+  }
+
+  // ---- Summaries: one sheet each, every item in one row, then the total.
+  void SummaryTable(const std::string& sheetName, std::initializer_list<const char*> headers,
+                    const std::vector<SummaryRow>& rows, bool withName, bool withVatBase) {
+    Sheet s(book_, sheetName);
+    s.Label(0, "Minden tétel, a nyitó tételekkel együtt.");
+    s.Next(2);
+    s.Headers(headers);
+    s.Widths({{0, 0, 14}, {1, 1, withName ? 40.0 : 12.0}, {2, 5, 17}});
+    s.Next();
+    const Summaries& sum = c_.report.summaries;
+    // The columns after the key (and the name).
+    const int c = withName ? 2 : 1;
+    Amount vatBase = 0;
+    for (const SummaryRow& r : rows) {
+      if (r.none)
+        s.Label(0, withName ? "(nincs)" : "(nincs dátum)");
+      else
+        s.Text(0, r.key);
+      if (withName) s.Text(1, r.name);
+      s.Int(c, r.count);
+      s.Money(c + 1, r.total);
+      s.Share(c + 2, sum.ShareOf(r));
+      if (withVatBase) s.Money(c + 3, r.vatBase);
+      vatBase += r.vatBase;
+      s.Next();
+    }
+    s.Label(withName ? 1 : 0, "Összesen", book_.bold);
+    s.Int(c, sum.count, book_.boldInteger);
+    s.Money(c + 1, sum.total, true);
+    if (withVatBase) s.Money(c + 3, vatBase, true);
+    s.Next();
+  }
+
+  void SummarySheets() {
+    {
+      Sheet s(book_, W("Számlaosztályok"));
+      s.Label(0, "Minden tétel, a nyitó tételekkel együtt; a tartozik és a követel a számlaosztály számláira könyvelt összeg.");
+      s.Next(2);
+      s.Headers({"Számlaosztály", "Tételek", "Tartozik", "Követel", "Egyenleg"});
+      s.Widths({{0, 0, 14}, {1, 4, 17}});
+      s.Next();
+      for (const AccountClassSubtotal& cls : c_.report.trialBalance.classes) {
+        const DebitCredit dc = cls.sum.Cumulated();
+        if (cls.accountClass.empty())
+          s.Label(0, "(egyéb)");
+        else
+          s.Text(0, cls.accountClass);
+        s.Int(1, cls.items);
+        s.Money(2, dc.debit);
+        s.Money(3, dc.credit);
+        s.Money(4, SubAmount(dc.debit, dc.credit));
+        s.Next();
+      }
+    }
+    const Summaries& sum = c_.report.summaries;
+    SummaryTable(W("Partnerek"), {"Partnerkód", "Partner", "Tételek", "Összeg", "Arány"}, sum.partners, true, false);
+    SummaryTable(W("Hónapok"), {"Hónap", "Tételek", "Összeg", "Arány"}, sum.months, false, false);
+    SummaryTable(W("Naplók"), {"Napló azo.", "Napló", "Tételek", "Összeg", "Arány"}, sum.journals, true, false);
+    SummaryTable(W("ÁFA-kulcsok"), {"ÁFA kulcs", "Megnevezés", "Tételek", "Összeg", "Arány", "ÁFA alap"},
+                 sum.vatRates, true, true);
+  }
+
+  void StrataSheet() {
+    const Strata& st = c_.report.strata;
+    Sheet s(book_, StrataSheetName());
+    s.Label(0, "Könyv szerinti érték: a tétel összegének abszolút értéke; a sáv alja a sávba tartozik, a teteje nem.");
+    s.Next(2);
+    s.Headers({"Sáv alja", "Sáv teteje", "Tételek", "Könyv szerinti érték", "Arány"});
+    s.Widths({{0, 1, 17}, {2, 2, 10}, {3, 3, 20}, {4, 4, 10}});
+    s.Next();
+    for (const Stratum& band : st.bands) {
+      s.Money(0, band.band.from);
+      if (band.band.to)
+        s.Money(1, *band.band.to);
+      else
+        s.Label(1, "felett");
+      s.Int(2, band.count);
+      s.Money(3, band.total);
+      s.Share(4, st.ShareOf(band));
+      s.Next();
+    }
+    s.Label(1, "Összesen", book_.bold);
+    s.Int(2, st.count, book_.boldInteger);
+    s.Money(3, st.total, true);
+    s.Next();
+  }
+
+  void LastTwoDigitsSheet() {
+    const LastTwoDigitsTest& t = c_.report.benford.lastTwoDigits;
+    Sheet s(book_, LastTwoDigitsSheetName());
+    s.Widths({{0, 0, 30}, {1, 4, 14}});
+    Caption(s, W("Az egész rész utolsó két számjegye"));
+    s.Label(0, "Megszámolt tételek:", book_.bold);
+    s.Int(1, t.n);
+    s.Label(2, "(a legalább 10 abszolút összegű tételek)");
+    s.Next();
+    s.Label(0, "Khí-négyzet:", book_.bold);
+    if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
+    char critical[32];
+    std::snprintf(critical, sizeof critical, "%.3f", LastTwoDigitsTest::kChiSquareCritical);
+    s.Text(2, W("kritikus érték 5%-on, ") + std::to_string(LastTwoDigitsTest::kDegreesOfFreedom) +
+                  W(" szabadságfokkal: ") + ReplaceAll(critical, ".", ",") + W("; várt: egyenletes eloszlás"));
+    s.Next(2);
+    s.Headers({"Számjegyek", "Darab", "Tényleges arány", "Várt arány"});
+    s.Next();
+    for (int d = 0; d < 100; ++d) {
+      s.Text(0, std::string(1, static_cast<char>('0' + d / 10)) + static_cast<char>('0' + d % 10));
+      const int64_t count = t.counts[static_cast<size_t>(d)];
+      s.Int(1, count);
+      s.Number(2, t.n > 0 ? static_cast<double>(count) / static_cast<double>(t.n) : 0.0, book_.ratio);
+      s.Number(3, 0.01, book_.ratio);
+      s.Next();
+    }
+  }
+
+  void RepeatedValuesSheet() {
+    const RepeatedValuesTest& t = c_.report.benford.repeatedValues;
+    Sheet s(book_, RepeatedValuesSheetName());
+    Caption(s, W("Ismétlődő összegek"));
+    s.Label(0, "Megszámolt tételek:", book_.bold);
+    s.Int(1, t.n);
+    s.Label(2, "(a legalább 10 abszolút összegű tételek)");
+    s.Next();
+    s.CountRow("Különböző összegek:", t.distinct);
+    s.Label(0, "Átlagos gyakoriság:", book_.bold);
+    if (t.averageFrequency) s.Number(1, *t.averageFrequency, book_.decimal);
+    s.Label(2, "(a különböző összegek darabszámának négyzetösszege a tételek számával osztva)");
+    s.Next(2);
+    s.Label(0, "A leggyakoribb összegek", book_.title);
+    s.Next();
+    s.Headers({"Helyezés", "Összeg", "Darab"});
+    s.Next();
+    std::vector<int32_t> positions;
+    std::vector<int32_t> rank;
+    const std::vector<std::vector<int32_t>> items = RepeatedValueItems(view_, t);
+    for (size_t k = 0; k < t.top.size(); ++k) {
+      s.Int(0, static_cast<int64_t>(k) + 1, nullptr);
+      s.Money(1, t.top[k].amount);
+      s.Int(2, t.top[k].count);
+      s.Next();
+      positions.insert(positions.end(), items[k].begin(), items[k].end());
+      rank.insert(rank.end(), items[k].size(), static_cast<int32_t>(k) + 1);
+    }
+    s.Next();
+    s.Label(0, "A leggyakoribb összegek tételei", book_.title);
+    s.Next();
+    ItemTable(s, {"Helyezés"}, positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, rank[k], nullptr); });
+  }
+
+  void RollForwardSheet(const RollForward& rf) {
+    Sheet s(book_, RollForwardSheetName());
+    Caption(s, W("Nyitó egyenlegek az előző év záró egyenlegeihez képest"));
+    s.Label(0, "A mérlegszámlák (1-4. számlaosztály) egyenlegei: tartozik mínusz követel.");
+    s.Next();
+    s.Text(0, RollForwardText(rf), book_.bold);
+    s.Next(2);
+    s.Headers({"Számlaszám", "Megnevezés", "Előző évi záró egyenleg", "Tárgyévi nyitó egyenleg", "Eltérés"});
+    s.Widths({{0, 0, 14}, {1, 1, 40}, {2, 4, 20}});
+    s.Next();
+    for (const RollForwardRow& r : rf.differences) {
+      s.Text(0, r.account);
+      s.Text(1, r.name);
+      s.Money(2, r.priorClosing);
+      s.Money(3, r.opening);
+      s.Money(4, r.Difference());
+      s.Next();
+    }
+    s.Label(1, "Összes eltérés", book_.bold);
+    s.Money(4, rf.totalDifference, true);
+    s.Next(2);
+    auto list = [&](const char* label, const std::vector<std::string>& accounts) {
+      s.Label(0, label, book_.bold);
+      std::string text;
+      for (const std::string& a : accounts) {
+        if (!text.empty()) text += ", ";
+        text += a;
+      }
+      s.Text(1, text.empty() ? W("nincs") : text);
+      s.Next();
+    };
+    list("Csak az előző évben:", rf.onlyPrior);
+    list("Csak a tárgyévben:", rf.onlyCurrent);
   }
 
   void LateRecordedItems(Sheet& s) {
@@ -905,6 +1155,7 @@ int64_t ItemRowsOf(const ReportContent& content) {
   for (JournalTestId id : kJournalTestIds)
     if (id != JournalTestId::ByRecorder)
       rows += static_cast<int64_t>(JournalTestItems(content.report.tests, id).positions.size());
+  for (const RepeatedValue& v : content.report.benford.repeatedValues.top) rows += v.count;
   if (content.accountLedger != nullptr) rows += static_cast<int64_t>(content.accountLedger->lines.size());
   return rows;
 }

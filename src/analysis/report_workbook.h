@@ -1,6 +1,6 @@
 #pragma once
 // The report workbook of the analyses (.xlsx): a summary sheet, one sheet per
-// analysis, and native charts of the Benford test and of the monthly turnover.
+// analysis, and native charts of the Benford tests and of the monthly turnover.
 #include <string>
 
 #include "analysis/account_ledger.h"
@@ -40,6 +40,12 @@ std::string MonthlySheetName();        // "Havi forgalom"
 std::string BenfordSheetName();        // "Benford"
 std::string AccountLedgerSheetName();  // "Számlakarton"
 std::string PriorYearSheetName();      // "Előző év"
+std::string RollForwardSheetName();    // "Nyitó egyenlegek"
+std::string StrataSheetName();         // "Értéksávok"
+std::string LastTwoDigitsSheetName();  // "Utolsó két számjegy"
+std::string RepeatedValuesSheetName(); // "Ismétlődő összegek"
+// The summaries' sheets: "Számlaosztályok", "Partnerek", "Hónapok", "Naplók",
+// "ÁFA-kulcsok" (the recorders' is JournalTestSheetName(ByRecorder)).
 
 // Writes the workbook at `path`. It appears there only when it was
 // written whole: a failure throws FileError naming the path, keeps the file that

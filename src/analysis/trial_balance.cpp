@@ -56,6 +56,16 @@ int TrialBalance::RowOfAccount(int32_t kod) const {
   return -1;
 }
 
+namespace {
+
+// The subtotal of an account number: its first digit, 10 for numbers without one.
+size_t ClassIndex(const std::string& account) {
+  const char ch = account.empty() ? '\0' : account[0];
+  return ch >= '0' && ch <= '9' ? static_cast<size_t>(ch - '0') : 10;
+}
+
+}  // namespace
+
 struct TrialBalanceBuilder::State {
   const LedgerView& view;
   TrialBalanceSettings settings;
@@ -68,6 +78,7 @@ struct TrialBalanceBuilder::State {
   std::unordered_map<int32_t, int> periodColumn;
   int noneColumn = -1;
   std::map<int32_t, MonthTurnover> months;
+  std::array<int64_t, 11> classItems{};
   int32_t lastDay = kNoDay;
   MonthTurnover* month = nullptr;
   // The document being summed: the items of one BIZID are consecutive positions.
@@ -171,12 +182,15 @@ struct TrialBalanceBuilder::State {
     const int column = settings.perPeriod ? ColumnOf(doc) : -1;
     const int32_t debitKod = c.debit;
     const int32_t creditKod = c.credit;
+    size_t debitClass = SIZE_MAX;
     if (!debitMissing) {
       TrialBalanceRow& r = RowOf(debitKod, unknown);
       AddAmount(opening ? r.opening.debit : r.turnover.debit, amount);
       if (column >= 0 && !opening) PostPeriod(r, column, amount, 0);
       ++r.items;
       AddAmount(runDebit, amount);
+      debitClass = ClassIndex(r.account);
+      ++classItems[debitClass];
     }
     if (!creditMissing) {
       TrialBalanceRow& r = RowOf(creditKod, unknown);
@@ -184,6 +198,7 @@ struct TrialBalanceBuilder::State {
       if (column >= 0 && !opening) PostPeriod(r, column, 0, amount);
       if (debitMissing || creditKod != debitKod) ++r.items;
       AddAmount(runCredit, amount);
+      if (const size_t k = ClassIndex(r.account); k != debitClass) ++classItems[k];
     }
     if (unknown) tb.unknownAccountItems.push_back(c.position);
 
@@ -219,8 +234,7 @@ struct TrialBalanceBuilder::State {
     std::array<TrialBalanceSum, 11> classSums;
     std::array<bool, 11> used{};
     for (const auto& r : tb.rows) {
-      const char ch = r.account.empty() ? '\0' : r.account[0];
-      const size_t k = ch >= '0' && ch <= '9' ? static_cast<size_t>(ch - '0') : 10;
+      const size_t k = ClassIndex(r.account);
       classSums[k].Add(r);
       used[k] = true;
       tb.totals.Add(r);
@@ -230,6 +244,7 @@ struct TrialBalanceBuilder::State {
       AccountClassSubtotal sub;
       if (k < 10) sub.accountClass = std::string(1, static_cast<char>('0' + k));
       sub.sum = std::move(classSums[k]);
+      sub.items = classItems[k];
       tb.classes.push_back(std::move(sub));
     }
     if (settings.perPeriod) tb.totals.perPeriod.resize(tb.periods.size());

@@ -56,6 +56,7 @@ struct TrialBalanceSum {
 struct AccountClassSubtotal {
   std::string accountClass;  // the first digit of the account number; "" for numbers without one
   TrialBalanceSum sum;
+  int64_t items = 0;         // items that post to an account of the class (either side, an item once)
 };
 
 struct PeriodColumn {

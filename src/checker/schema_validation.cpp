@@ -751,7 +751,8 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
   if (!doc.Opened()) return NotOpened(documentPath, doc, ValidationInput::DocumentUnusable);
   ErrorCatcher docErrors;
   SchemaVerdict v;
-  // While a wait window with a bar is up, the bar follows the bytes read.
+  // While a wait window with a bar is up, the bar follows the bytes read. A
+  // cancel is seen at the next stride, whether or not an event pass was due.
   const uint64_t size = doc.size > 0 ? static_cast<uint64_t>(doc.size) : 0;
   const std::function<void(uint64_t)> progress = [&feedback, size](uint64_t read) {
     const WaitState& wait = feedback.CurrentWaitState();
@@ -759,6 +760,7 @@ SchemaVerdict ValidateWithSchema(const std::string& documentPath, const std::str
       feedback.WaitStepTo(static_cast<int>(std::min(read, size) * static_cast<uint64_t>(wait.maximum) / size));
     else
       feedback.ProcessPendingEvents();
+    feedback.CheckCancel();
   };
   const StreamResult streamed = ValidateStream(schema.get(), doc.fd, doc.size, nativeDoc, docErrors, progress);
   if (streamed == StreamResult::Unusable)

@@ -13,6 +13,7 @@ namespace {
 
 // Amounts as JSON numbers with up to four decimals, exactly as kept.
 Json Money(Amount a) { return RawNumber(CurrencyText(a)); }
+Json Share(std::optional<double> share) { return share ? Json(*share) : Json(nullptr); }
 
 std::string Clock(int32_t second) {
   char buf[16];
@@ -44,6 +45,79 @@ Json BenfordJson(const BenfordTest& t) {
   return test;
 }
 
+// A summary's rows: the key (null for the items without one), the name where
+// there is a lookup (null when it has no such row), the count, the total, then
+// what `extra(row, r)` adds.
+template <typename Extra>
+Json SummaryJson(const std::vector<SummaryRow>& rows, bool withName, Extra&& extra) {
+  Json out = Json::array();
+  for (const SummaryRow& r : rows) {
+    Json row = Json::object();
+    row["key"] = r.none ? Json(nullptr) : Cp1250Text(r.key);
+    if (withName) row["name"] = r.named ? Cp1250Text(r.name) : Json(nullptr);
+    row["count"] = r.count;
+    row["total"] = Money(r.total);
+    extra(row, r);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+Json SummariesJson(const AnalysisReport& report) {
+  const Summaries& s = report.summaries;
+  auto nothing = [](Json&, const SummaryRow&) {};
+  Json partners = SummaryJson(s.partners, true, [&](Json& row, const SummaryRow& r) {
+    row["tax_number"] = nullptr;  // the document gives none for partners
+    row["share"] = Share(s.ShareOf(r));
+  });
+  Json recorders = Json::array();
+  for (const RecorderRow& r : report.tests.byRecorder.rows) {
+    Json row = Json::object();
+    const bool byText = report.family == SchemaFamily::V1000;  // the recorder is the item's text
+    row["key"] = r.none ? Json(nullptr) : Cp1250Text(byText ? r.name : r.code);
+    row["name"] = r.none || byText || r.name.empty() ? Json(nullptr) : Cp1250Text(r.name);
+    row["count"] = r.items;
+    row["total"] = Money(r.total);
+    recorders.push_back(std::move(row));
+  }
+  Json vat = SummaryJson(s.vatRates, true, [](Json& row, const SummaryRow& r) { row["vat_base"] = Money(r.vatBase); });
+  Json classes = Json::array();
+  for (const AccountClassSubtotal& c : report.trialBalance.classes) {
+    const DebitCredit dc = c.sum.Cumulated();
+    Json row = Json::object();
+    row["class"] = c.accountClass.empty() ? Json(nullptr) : Cp1250Text(c.accountClass);
+    row["count"] = c.items;
+    row["debit"] = Money(dc.debit);
+    row["credit"] = Money(dc.credit);
+    row["net"] = Money(SubAmount(dc.debit, dc.credit));
+    classes.push_back(std::move(row));
+  }
+  Json j = Json::object();
+  j["partners"] = std::move(partners);
+  j["months"] = SummaryJson(s.months, false, nothing);
+  j["journals"] = SummaryJson(s.journals, true, nothing);
+  j["recorders"] = std::move(recorders);
+  j["vat_rates"] = std::move(vat);
+  j["classes"] = std::move(classes);
+  return j;
+}
+
+Json StrataJson(const Strata& strata) {
+  Json bands = Json::array();
+  for (const Stratum& s : strata.bands) {
+    Json band = Json::object();
+    band["from"] = Money(s.band.from);
+    band["to"] = s.band.to ? Money(*s.band.to) : Json(nullptr);
+    band["count"] = s.count;
+    band["total"] = Money(s.total);
+    band["share"] = Share(strata.ShareOf(s));
+    bands.push_back(std::move(band));
+  }
+  Json j = Json::object();
+  j["bands"] = std::move(bands);
+  return j;
+}
+
 Json SettingsJson(JournalTestId id, const JournalTestSettings& s) {
   Json j = Json::object();
   switch (id) {
@@ -67,6 +141,14 @@ Json SettingsJson(JournalTestId id, const JournalTestSettings& s) {
     case JournalTestId::RarePairs: j["fewer_than"] = s.rarePairBelow; break;
     case JournalTestId::Largest: j["n"] = s.largestCount; break;
     case JournalTestId::ByRecorder: break;
+    case JournalTestId::SeldomAccounts: j["fewer_than"] = s.seldomBelow; break;
+    case JournalTestId::NewAccounts: break;
+    case JournalTestId::OutsideYear: break;
+    case JournalTestId::BelowThreshold:
+      j["threshold"] = Money(s.Threshold());
+      j["from"] = Money(s.ThresholdFloor());
+      j["percent"] = RawNumber(PercentText(s.belowThresholdBasisPoints));
+      break;
   }
   return j;
 }
@@ -105,15 +187,46 @@ void AddAnalysisJson(Json& object, const AnalysisReport& report, const AnalysisS
   balance["balanced"] = tb.Balanced();
   object["trial_balance"] = std::move(balance);
 
+  object["summaries"] = SummariesJson(report);
+  object["strata"] = StrataJson(report.strata);
+  object["roll_forward"] = nullptr;  // AddPriorYearJson fills it in
+
+  const BenfordResult& b = report.benford;
   Json benford = Json::object();
-  benford["first_digit"] = BenfordJson(report.benford.firstDigit);
-  benford["first_two_digits"] = BenfordJson(report.benford.firstTwoDigits);
+  benford["first_digit"] = BenfordJson(b.firstDigit);
+  benford["first_two_digits"] = BenfordJson(b.firstTwoDigits);
+  benford["second_digit"] = BenfordJson(b.secondDigit);
+  Json lastCounts = Json::object();
+  for (int d = 0; d < 100; ++d)
+    lastCounts[std::string(1, static_cast<char>('0' + d / 10)) + static_cast<char>('0' + d % 10)] =
+        b.lastTwoDigits.counts[static_cast<size_t>(d)];
+  Json lastTwo = Json::object();
+  lastTwo["counts"] = std::move(lastCounts);
+  lastTwo["n"] = b.lastTwoDigits.n;
+  lastTwo["chi_square"] = b.lastTwoDigits.n > 0 ? Json(b.lastTwoDigits.chiSquare) : Json(nullptr);
+  benford["last_two_digits"] = std::move(lastTwo);
+  Json top = Json::array();
+  for (const RepeatedValue& v : b.repeatedValues.top) {
+    Json value = Json::object();
+    value["amount"] = Money(v.amount);
+    value["count"] = v.count;
+    top.push_back(std::move(value));
+  }
+  Json repeated = Json::object();
+  repeated["average_frequency"] =
+      b.repeatedValues.averageFrequency ? Json(*b.repeatedValues.averageFrequency) : Json(nullptr);
+  repeated["top"] = std::move(top);
+  benford["repeated_values"] = std::move(repeated);
   object["benford"] = std::move(benford);
 
   const JournalTests& tests = report.tests;
   Json all = Json::object();
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(tests, id);
+    if (!list.ran) {
+      all[JournalTestKey(id)] = nullptr;
+      continue;
+    }
     Json test = Json::object();
     test["count"] = list.count;
     test["total"] = Money(list.total);
@@ -140,6 +253,20 @@ void AddAnalysisJson(Json& object, const AnalysisReport& report, const AnalysisS
         test["recorders"] = std::move(recorders);
         break;
       }
+      case JournalTestId::SeldomAccounts:
+        test["accounts"] = static_cast<int64_t>(tests.seldomAccounts.accounts.size());
+        break;
+      case JournalTestId::NewAccounts: {
+        Json accounts = Json::array();
+        for (const std::string& a : tests.newAccounts.accounts) accounts.push_back(Cp1250Text(a));
+        test["accounts"] = std::move(accounts);
+        break;
+      }
+      case JournalTestId::OutsideYear:
+        test["settings"]["from"] = IsoDay(tests.outsideYear.year.first);
+        test["settings"]["to"] = IsoDay(tests.outsideYear.year.last);
+        break;
+      case JournalTestId::BelowThreshold: test["partners"] = tests.belowThreshold.groups; break;
       default: break;
     }
     all[JournalTestKey(id)] = std::move(test);
@@ -169,6 +296,29 @@ void AddPriorYearJson(Json& object, const PriorYearComparison& cmp) {
   j["accounts"] = std::move(accounts);
   j["totals"] = std::move(totals);
   object["prior_comparison"] = std::move(j);
+
+  const RollForward rf = RollForwardOf(cmp);
+  Json differences = Json::array();
+  for (const RollForwardRow& r : rf.differences) {
+    Json row = Json::object();
+    row["account"] = Cp1250Text(r.account);
+    row["prior_closing"] = Money(r.priorClosing);
+    row["opening"] = Money(r.opening);
+    row["difference"] = Money(r.Difference());
+    differences.push_back(std::move(row));
+  }
+  auto numbers = [](const std::vector<std::string>& list) {
+    Json a = Json::array();
+    for (const std::string& s : list) a.push_back(Cp1250Text(s));
+    return a;
+  };
+  Json roll = Json::object();
+  roll["differences"] = std::move(differences);
+  roll["only_prior"] = numbers(rf.onlyPrior);
+  roll["only_current"] = numbers(rf.onlyCurrent);
+  roll["total_difference"] = Money(rf.totalDifference);
+  roll["balanced"] = rf.Balanced();
+  object["roll_forward"] = std::move(roll);
 }
 
 void AddAccountLedgerJson(Json& object, const AccountLedger& ledger) {

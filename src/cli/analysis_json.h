@@ -7,9 +7,9 @@
 
 namespace varno::cli {
 
-// "trial_balance", "benford" and "tests".
+// "trial_balance", "summaries", "strata", "roll_forward" (null), "benford" and "tests".
 void AddAnalysisJson(Json& object, const analysis::AnalysisReport& report, const analysis::AnalysisSettings& settings);
-// "prior_comparison".
+// "prior_comparison", and "roll_forward" in its place.
 void AddPriorYearJson(Json& object, const analysis::PriorYearComparison& comparison);
 // "account_ledger".
 void AddAccountLedgerJson(Json& object, const analysis::AccountLedger& ledger);

@@ -1,10 +1,11 @@
 // varno analyze DOKUMENTUM... -o JELENTES.xlsx | --output-dir MAPPA | --json
 // [--prior DOKUMENTUM] [settings]: loads the document as `varno load` does, runs
-// the audit analyses (trial balance, Benford, the journal-entry tests; with
-// --prior the comparison with last year's document, with --account the account
-// ledger of one account) and writes the report workbook, prints the figures as
-// JSON, or both; for several documents one after another or side by side
-// (cli/batch.h).
+// the audit analyses (trial balance, the summaries and strata, the digit tests,
+// the journal-entry tests; with --prior the comparison with last year's
+// document, its roll-forward and the accounts new this year, with --account the
+// account ledger of one account) and writes the report workbook, prints the
+// figures as JSON, or both; for several documents one after another or side by
+// side (cli/batch.h).
 //
 // Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
 // stopped by SIGINT or SIGTERM (the report that was there is kept); the worst of
@@ -24,6 +25,7 @@
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
+#include "analysis/settings_table.h"
 #include "cli/analysis_json.h"
 #include "cli/batch.h"
 #include "cli/command.h"
@@ -76,6 +78,8 @@ struct Options {
   std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
       largest;
   bool perPeriod = false, seriesByPrefix = false;
+  // The settings of AnalysisSettingRows(), as given (empty when not).
+  std::vector<std::string> tableSettings = std::vector<std::string>(AnalysisSettingRows().size());
   AnalysisSettings settings;
 };
 
@@ -149,19 +153,14 @@ std::optional<int> Apply(Options& o) {
     if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest: hibás érték (szám)");
     o.settings.tests.largestCount = static_cast<int32_t>(n);
   }
+  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
+    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+    std::string error;
+    if (!o.tableSettings[k].empty() &&
+        !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
+      return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
+  }
   return std::nullopt;
-}
-
-// The document at `path` loaded as `varno load` loads it: header
-// check, load, count check. Nothing when that failed (the messages said why);
-// `warnings` is set when the counts differed from the control numbers.
-std::optional<LoadedDocument> LoadDocument(const std::string& path, Feedback& feedback, bool& warnings) {
-  const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
-  if (!check.Ok()) return std::nullopt;
-  LoadTablesResult load;
-  if (!RunGuarded(feedback, [&] { load = LoadTables(path, check.Header, feedback); }) || !load.Ok) return std::nullopt;
-  if (!load.Warnings.empty()) warnings = true;
-  return std::move(load.Document);
 }
 
 // The figures as the terminal shows them; `out` is the report written (none: empty).
@@ -185,12 +184,21 @@ std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prio
   };
   benford("Benford, első számjegy", r.benford.firstDigit);
   benford("Benford, első két számjegy", r.benford.firstTwoDigits);
+  benford("Benford, második számjegy", r.benford.secondDigit);
+  if (r.benford.repeatedValues.averageFrequency)
+    AppendFormat(text, "Ismétlődő összegek: átlagos gyakoriság %.3f\n", *r.benford.repeatedValues.averageFrequency);
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(r.tests, id);
-    AppendFormat(text, "%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
-                CurrencyDisplay(list.total).c_str());
+    if (!list.ran)
+      AppendFormat(text, "%s: %s\n", u(JournalTestCaption(id)).c_str(), u(JournalTestNotRunText(r.tests, id)).c_str());
+    else
+      AppendFormat(text, "%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
+                   CurrencyDisplay(list.total).c_str());
   }
-  if (prior != nullptr) AppendFormat(text, "Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+  if (prior != nullptr) {
+    AppendFormat(text, "Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+    AppendFormat(text, "%s\n", u(RollForwardText(RollForwardOf(*prior))).c_str());
+  }
   if (ledger != nullptr)
     AppendFormat(text, "Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
@@ -207,7 +215,7 @@ struct PriorBalance {
 };
 
 bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, PriorBalance& out) {
-  std::optional<LoadedDocument> p = LoadDocument(o.prior, feedback, warnings);
+  std::optional<LoadedDocument> p = LoadCheckedDocument(o.prior, feedback, warnings);
   if (!p) return false;
   out.taxNumber = p->Header.CegAdatokRec.Adoszam;
   out.file = p->Path;
@@ -260,7 +268,7 @@ DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std
   if (!o.prior.empty() && !LoadPriorBalance(o, feedback, warnings, priorYear)) return finish();
   const std::optional<TrialBalance>& priorBalance = priorYear.balance;
 
-  const std::optional<LoadedDocument> d = LoadDocument(path, feedback, warnings);
+  const std::optional<LoadedDocument> d = LoadCheckedDocument(path, feedback, warnings);
   if (!d) return finish();
   run.count = d->Ledger->tblFkTet->RecordCount();
   ReportHeader header = ReportHeaderOf(*d);
@@ -268,7 +276,7 @@ DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);
-    report = RunAnalyses(view, o.settings, feedback);
+    report = RunAnalyses(view, o.settings, InputsOf(d->Header, priorBalance ? &*priorBalance : nullptr), feedback);
     if (priorBalance) {
       PriorYearComparison cmp;
       std::string refusal;
@@ -367,6 +375,15 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->option_text("N")
       ->check(NonEmpty("a number"))
       ->group(je);
+  const char* const more = "Rétegek és további tételtesztek";
+  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
+    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+    app.add_option(row.option, o->tableSettings[k],
+                   std::string(row.help) + " (alapértelmezés " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")")
+        ->option_text(row.valueName)
+        ->check(NonEmpty("a value"))
+        ->group(more);
+  }
   app.footer(
       "Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem készült el, 130 "
       "megszakítva (Ctrl+C vagy SIGTERM; a meglévő jelentés megmarad); több dokumentumnál a legrosszabb.");

@@ -1,12 +1,14 @@
 #include "common/feedback.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/codepage.h"
 
 namespace varno {
 
-Feedback::Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval) : ui_(ui), interval_(eventInterval) {}
+Feedback::Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval, SteadyClock clock)
+    : ui_(ui), interval_(eventInterval), clock_(std::move(clock)) {}
 
 Feedback::~Feedback() { WaitClose(); }
 
@@ -29,8 +31,8 @@ bool Feedback::AskConfirm(const std::string& text, const std::string& caption) {
 }
 
 bool Feedback::EventsDue() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastEvents_ < interval_) return false;
+  const auto now = clock_();
+  if (lastEvents_ && now - *lastEvents_ < interval_) return false;
   lastEvents_ = now;
   return true;
 }

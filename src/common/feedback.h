@@ -14,8 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/dialogs.h"
 
 namespace varno {
@@ -34,8 +36,10 @@ class Feedback {
   // Minimum time between two event passes of WaitStep and ProcessPendingEvents.
   static constexpr std::chrono::milliseconds kDefaultEventInterval{40};
 
-  // `ui` must outlive the Feedback.
-  explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval);
+  // `ui` must outlive the Feedback. The first event pass is due at once; the
+  // next one when `eventInterval` has passed on `clock` since the last one.
+  explicit Feedback(UserInterface& ui, std::chrono::milliseconds eventInterval = kDefaultEventInterval,
+                    SteadyClock clock = SteadyNow);
   ~Feedback();  // closes a wait window left open
   Feedback(const Feedback&) = delete;
   Feedback& operator=(const Feedback&) = delete;
@@ -99,7 +103,9 @@ class Feedback {
 
   UserInterface& ui_;
   std::chrono::milliseconds interval_;
-  std::chrono::steady_clock::time_point lastEvents_{};
+  SteadyClock clock_;
+  // When the last event pass ran; none yet before the first.
+  std::optional<std::chrono::steady_clock::time_point> lastEvents_;
   bool shown_ = false;
   WaitState wait_;
   // The percentage the caption shows after a step; -1 when the caption shows

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,6 +22,7 @@ struct DesktopOpeners {
   // they do not stay behind as zombies.
   std::vector<pid_t> unreaped;
   std::function<void()> whileWaiting;
+  SteadyClock clock;
 };
 
 namespace {
@@ -114,8 +114,7 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
     if (pid < 0) throw AutomationError("Cannot start the opener");
     // Most openers hand the file over and end at once; some wait for the program.
     // Wait a few seconds for a failure, then let it run.
-    timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const auto start = openers_->clock();
     for (;;) {
       int status;
       const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -125,10 +124,7 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
         break;
       }
       if (r < 0) break;  // reaped elsewhere: nothing to learn
-      timespec now;
-      ::clock_gettime(CLOCK_MONOTONIC, &now);
-      const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
-      if (elapsed >= waitMilliseconds_) {
+      if (openers_->clock() - start >= std::chrono::milliseconds(waitMilliseconds_)) {
         openers_->unreaped.push_back(pid);
         break;
       }
@@ -182,9 +178,11 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
   int active_ = -1;
 };
 
-DesktopAutomation::DesktopAutomation(std::string opener, int waitMilliseconds, std::function<void()> whileWaiting)
+DesktopAutomation::DesktopAutomation(std::string opener, int waitMilliseconds, std::function<void()> whileWaiting,
+                                     SteadyClock clock)
     : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds), openers_(std::make_shared<DesktopOpeners>()) {
   openers_->whileWaiting = std::move(whileWaiting);
+  openers_->clock = std::move(clock);
 }
 
 DesktopAutomation::~DesktopAutomation() { ReapFinished(*openers_); }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "export/excel_automation.h"
 
 namespace varno {
@@ -37,9 +38,9 @@ class DesktopAutomation : public Automation {
   // `opener`: the program that opens a file with the desktop's chosen program;
   // a name is looked up on PATH. `whileWaiting`, when given, is called every few
   // milliseconds while Workbooks.Open waits for the opener (a window lets its
-  // events through there); it must not throw.
+  // events through there); it must not throw. The wait is measured on `clock`.
   explicit DesktopAutomation(std::string opener = "xdg-open", int waitMilliseconds = 5000,
-                             std::function<void()> whileWaiting = {});
+                             std::function<void()> whileWaiting = {}, SteadyClock clock = SteadyNow);
   ~DesktopAutomation() override;
 
   std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) override;

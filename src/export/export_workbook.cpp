@@ -10,12 +10,6 @@
 namespace varno {
 namespace {
 
-// One column of the item sheets.
-struct Column {
-  int field;
-  FieldType type;
-};
-
 void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
   WorkbookWriter& book = seged.Book();
   const int s = book.AddSheet(W("Adatlap"));
@@ -85,6 +79,42 @@ int ColumnWidthFor(const FieldDef& field) {
   return width > 0 ? width : 0;
 }
 
+std::vector<ItemColumn> VisibleColumns(const MemTable& table) {
+  std::vector<ItemColumn> columns;
+  for (int f = 0; f < table.FieldCount(); ++f)
+    if (table.Field(f).visible) columns.push_back({f, table.Field(f).type});
+  return columns;
+}
+
+void WriteItemHeadings(WorkbookWriter& book, int sheet, int firstColumn, const MemTable& table,
+                       const std::vector<ItemColumn>& columns) {
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const int col = firstColumn + static_cast<int>(c);
+    book.WriteText(sheet, 0, col, table.DisplayName(columns[c].field), true);
+    const int width = ColumnWidthFor(table.Field(columns[c].field));
+    if (width > 0) book.SetColumnWidth(sheet, col, width);
+  }
+}
+
+void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColumn, const MemTable& table, int row,
+                    const std::vector<ItemColumn>& columns) {
+  for (size_t c = 0; c < columns.size(); ++c) {
+    double number = 0;
+    std::string_view text;
+    if (!table.ReadCell(row, columns[c].field, number, text)) continue;
+    const int col = firstColumn + static_cast<int>(c);
+    switch (columns[c].type) {
+      case FieldType::Integer:
+      case FieldType::Currency: book.WriteNumber(sheet, sheetRow, col, number); break;
+      case FieldType::Date:
+      case FieldType::DateTime:
+        if (number > 0) book.WriteDate(sheet, sheetRow, col, number);
+        break;
+      case FieldType::String: book.WriteText(sheet, sheetRow, col, text); break;
+    }
+  }
+}
+
 int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
@@ -94,11 +124,7 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
 
   WriteHeaderSheet(seged, header);
 
-  // Visible fields in field order; each takes a column.
-  std::vector<Column> columns;
-  for (int f = 0; f < table.FieldCount(); ++f) {
-    if (table.Field(f).visible) columns.push_back({f, table.Field(f).type});
-  }
+  const std::vector<ItemColumn> columns = VisibleColumns(table);
 
   const int sheets = n / limit + (n % limit > 0 ? 1 : 0);
   int result = 0;
@@ -112,32 +138,12 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
       }
     }
     const int k = seged.AddSheet(W("Fk_tételek_") + std::to_string(i));
-    for (size_t c = 0; c < columns.size(); ++c) {
-      const FieldDef& def = table.Field(columns[c].field);
-      book.WriteText(k, 0, static_cast<int>(c), table.DisplayName(columns[c].field), true);
-      const int width = ColumnWidthFor(def);
-      if (width > 0) book.SetColumnWidth(k, static_cast<int>(c), width);
-    }
+    WriteItemHeadings(book, k, 0, table, columns);
     if (i == 1) table.First();
     const int last = i * limit;  // rows of this sheet: positions up to here
     int r = 1;
     while (!table.Eof() && table.RecNo() <= last) {
-      const int row = table.CurrentRow();
-      for (size_t c = 0; c < columns.size(); ++c) {
-        double number = 0;
-        std::string_view text;
-        if (!table.ReadCell(row, columns[c].field, number, text)) continue;
-        const int col = static_cast<int>(c);
-        switch (columns[c].type) {
-          case FieldType::Integer:
-          case FieldType::Currency: book.WriteNumber(k, r, col, number); break;
-          case FieldType::Date:
-          case FieldType::DateTime:
-            if (number > 0) book.WriteDate(k, r, col, number);
-            break;
-          case FieldType::String: book.WriteText(k, r, col, text); break;
-        }
-      }
+      WriteItemCells(book, k, r, 0, table, table.CurrentRow(), columns);
       ++r;
       table.Next();
       if (feedback.WaitShown()) feedback.WaitStep();

@@ -3,6 +3,7 @@
 // "Fk_tételek_1", "Fk_tételek_2", ... with the visible fields of a table.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/feedback.h"
 #include "common/memtable.h"
@@ -50,5 +51,20 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::stri
 
 // The column width of a field by the width rule (characters; 0: none).
 int ColumnWidthFor(const FieldDef& field);
+
+// The columns of an item sheet: the visible fields of the table, in field order.
+struct ItemColumn {
+  int field;
+  FieldType type;
+};
+std::vector<ItemColumn> VisibleColumns(const MemTable& table);
+// Row 0 of an item sheet from `firstColumn` on: the columns' headings (bold) and
+// widths.
+void WriteItemHeadings(WorkbookWriter& book, int sheet, int firstColumn, const MemTable& table,
+                       const std::vector<ItemColumn>& columns);
+// The cells of the table's (physical) `row` in `sheetRow`, from `firstColumn` on:
+// numbers, dates and texts as the item sheets hold them; null cells stay empty.
+void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColumn, const MemTable& table, int row,
+                    const std::vector<ItemColumn>& columns);
 
 }  // namespace varno

@@ -25,6 +25,9 @@ enum class DateFormat : uint16_t {
   DateTime = 22,  // "m/d/yy h:mm"
 };
 
+// The built-in number format of amount cells: "#,##0.00".
+constexpr uint16_t kAmountFormat = 4;
+
 // The format a date cell gets for its serial (days since 1899-12-30, time of day as
 // the fraction): Date when there is no time of day, Time when there is no whole day,
 // DateTime otherwise.
@@ -76,6 +79,11 @@ class WorkbookWriter {
   virtual void WriteNumber(int sheet, int row, int column, double value) = 0;
   // A date-time serial with the built-in format of DateFormatOf(serial).
   virtual void WriteDate(int sheet, int row, int column, double serial) = 0;
+  // A number shown with two decimals and digit groups (the built-in format
+  // "#,##0.00"); the cell keeps the value itself. Infinite and NaN are refused.
+  virtual void WriteAmount(int sheet, int row, int column, double value) = 0;
+  // An empty cell of that format, for a number the user types in later.
+  virtual void WriteAmountBlank(int sheet, int row, int column) = 0;
   // Text in Windows-1250, stored as Unicode; optionally in the bold font. An empty
   // text gives no cell (a blank bold cell when `bold`). At most 32,767 characters.
   virtual void WriteText(int sheet, int row, int column, std::string_view text,

@@ -92,6 +92,7 @@ constexpr uint16_t kXfBold = 16;
 constexpr uint16_t kXfDate = 17;
 constexpr uint16_t kXfDateTime = 18;
 constexpr uint16_t kXfTime = 19;
+constexpr uint16_t kXfAmount = 20;
 
 inline void PutU16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));

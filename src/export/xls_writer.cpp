@@ -145,6 +145,15 @@ class XlsWriter final : public WorkbookWriter {
     Put(sheet, row, column, Cell{0, xf, CellType::Number, 0, serial});
   }
 
+  void WriteAmount(int sheet, int row, int column, double value) override {
+    CheckFinite(value);
+    Put(sheet, row, column, Cell{0, kXfAmount, CellType::Number, 0, value});
+  }
+
+  void WriteAmountBlank(int sheet, int row, int column) override {
+    Put(sheet, row, column, Cell{0, kXfAmount, CellType::Blank, 0, 0});
+  }
+
   void WriteText(int sheet, int row, int column, std::string_view text, bool bold) override {
     if (text.size() > static_cast<size_t>(kMaxCellTextLength))
       throw Error(W("Túl hosszú szöveg egy cellában (legfeljebb 32767 karakter)."));
@@ -409,6 +418,7 @@ void PutXfsAndStyle(std::vector<uint8_t>& g) {
   PutXf(g, 0, static_cast<uint16_t>(DateFormat::Date), false, kUsedFormat);    // 17
   PutXf(g, 0, static_cast<uint16_t>(DateFormat::DateTime), false, kUsedFormat);  // 18
   PutXf(g, 0, static_cast<uint16_t>(DateFormat::Time), false, kUsedFormat);    // 19
+  PutXf(g, 0, kAmountFormat, false, kUsedFormat);                              // 20
   Rec r(g, kStyle);
   r.U16(0x8000);  // built-in style on XF 0
   r.U8(0);        // Normal

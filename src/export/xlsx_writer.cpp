@@ -28,7 +28,7 @@ namespace varno {
 namespace {
 
 // Cell formats (indexes into cellXfs of styles.xml).
-enum Style : uint8_t { kGeneral = 0, kBold = 1, kDate = 2, kTime = 3, kDateTime = 4 };
+enum Style : uint8_t { kGeneral = 0, kBold = 1, kDate = 2, kTime = 3, kDateTime = 4, kAmount = 5 };
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -44,12 +44,13 @@ const char kStyles[] =
     "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
     "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-    "<cellXfs count=\"5\">"
+    "<cellXfs count=\"6\">"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
     "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
     "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"20\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"22\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"4\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "</cellXfs>"
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "<dxfs count=\"0\"/><tableStyles count=\"0\"/>"
@@ -209,6 +210,15 @@ class XlsxWriter final : public WorkbookWriter {
       case DateFormat::DateTime: style = kDateTime; break;
     }
     Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Number, style, 0, serial});
+  }
+
+  void WriteAmount(int sheet, int row, int column, double value) override {
+    CheckFinite(value);
+    Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Number, kAmount, 0, value});
+  }
+
+  void WriteAmountBlank(int sheet, int row, int column) override {
+    Position(sheet, row, column).cells.push_back(Cell{static_cast<uint32_t>(column), Kind::Blank, kAmount, 0, 0});
   }
 
   void WriteText(int sheet, int row, int column, std::string_view text, bool bold) override {

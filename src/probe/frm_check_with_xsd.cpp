@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "checker/findings.h"
+#include "checker/schema_choice.h"
 #include "probe/probe_style.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
@@ -84,7 +85,19 @@ void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
 
 void TfrmCheckWithXSD::FormShow() {
   PagePath = ProgramFolder() + kValidatorPageName;
-  ui_->schemaPathEdit->setText(QString::fromLatin1(kDefaultSchema));
+  std::string schema = kDefaultSchema;
+  if (const std::string document = DocumentOfField(); !document.empty()) {
+    try {
+      schema = ChooseSchema(document, feedback_).schema;
+    } catch (const Cancelled&) {
+    }
+  }
+  ui_->schemaPathEdit->setText(QString::fromLatin1(schema));
+}
+
+std::string TfrmCheckWithXSD::DocumentOfField() const {
+  const std::string url = ToUrl(ToPath(ui_->documentPathEdit->text()));
+  return url.empty() ? std::string() : ResolvePageUrl(url, ExtractFilePath(PagePath));
 }
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {

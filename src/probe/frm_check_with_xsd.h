@@ -25,8 +25,6 @@ class KeyPreview;
 class TfrmCheckWithXSD : public QDialog {
   Q_OBJECT
  public:
-  static constexpr const char* kDefaultSchema = "1010_Sema.xsd";
-
   // `ui` (the program's dialogs, not owned) must outlive the window.
   explicit TfrmCheckWithXSD(UserInterface& ui, QWidget* parent = nullptr);
   ~TfrmCheckWithXSD() override;
@@ -44,7 +42,9 @@ class TfrmCheckWithXSD : public QDialog {
   void SetDocumentPath(const QString& path);
 
  public slots:
-  // Page path and the default schema as the window is shown.
+  // Page path and the schema as the window is shown: the schema of the version of
+  // the document the document field names ("1010_Sema.xsd" when it names none
+  // that can be read, or one of a version not known).
   void FormShow();
   // Removes the page as the window closes.
   void FormClose();
@@ -70,6 +70,9 @@ class TfrmCheckWithXSD : public QDialog {
 
  private:
   bool OpenDialog(QLineEdit* edit, const std::string& filter);
+  // The document the document field names, as the page takes it; empty when
+  // the field is empty.
+  std::string DocumentOfField() const;
   void Validate();  // what "Futtatás" does: the page, then the verdict
   void SetValidating(bool validating);
   std::unique_ptr<Ui::TfrmCheckWithXSD> ui_;

@@ -1,5 +1,6 @@
 #include "qt/job_runner.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -290,10 +291,14 @@ void JobRunner::JobFinished() {
 
 void JobRunner::CloseWaitWindow() {
   if (!waitWindow_) return;
-  const bool wasActive = waitWindow_->isActiveWindow();
+  // The keyboard goes back to the window the work belongs to: when the wait
+  // window had it, and also when the window system has not yet handed it to the
+  // wait window (the owner still has it then, and the hand-over still to come
+  // names a window that is gone).
+  const QWidget* active = QApplication::activeWindow();
+  const bool giveBack = active == waitWindow_.data() || (owner_ && active == owner_->window());
   delete waitWindow_.data();
-  // The keyboard goes back to the window the work belongs to.
-  if (wasActive && owner_ && owner_->isVisible()) owner_->activateWindow();
+  if (giveBack && owner_ && owner_->isVisible()) owner_->activateWindow();
 }
 
 void JobRunner::Shutdown() {

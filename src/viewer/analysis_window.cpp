@@ -541,10 +541,13 @@ void TfrmElemzesek::Recompute() {
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
+  // Last year's trial balance, when one was loaded: the accounts new this year.
+  const std::optional<TrialBalance> prior = priorBalance_;
   RunStep(
-      [document, s](Feedback& feedback) {
+      [document, s, prior](Feedback& feedback) {
         auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
-        auto report = std::make_shared<AnalysisReport>(RunAnalyses(*view, s, feedback));
+        auto report = std::make_shared<AnalysisReport>(
+            RunAnalyses(*view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
         return Result(std::move(view), std::move(report));
       },
       [this, s](std::optional<Result> result) {
@@ -656,6 +659,8 @@ void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
                  kJournalTestCount, [report, testSettings](int row, int column) -> QString {
                    const JournalTestId id = kJournalTestIds[row];
                    const ItemList& items = JournalTestItems(report->tests, id);
+                   if (column != 0 && !items.ran)  // no figures for a test that did not run
+                     return column == 3 ? Q(JournalTestNotRunText(report->tests, id)) : QString();
                    switch (column) {
                      case 0: return Q(JournalTestCaption(id));
                      case 1: return Count(items.count);

@@ -2,7 +2,11 @@
 // below, and the calendar and amount helpers they rest on.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <optional>
+#include <tuple>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -16,6 +20,7 @@
 #include "analysis/calendar.h"
 #include "analysis/prior_year.h"
 #include "analysis/report_workbook.h"
+#include "analysis/settings_table.h"
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
@@ -93,7 +98,8 @@ LoadedDocument EmptyDocument(SchemaFamily family) {
 //
 // Partner 5 on items 3 to 10; journals 1 "Nyitó napló", 2 "Bank", 3 "Vevő számlák".
 // Periods: document 1 in 1 (January), 10, 20, 22, 30 in 3 (March), 11 and 21 in
-// 4 (April), 12 and 13 in 5 (May).
+// 4 (April), 12 and 13 in 5 (May). VAT rate "27%" with a base of 100000 on
+// positions 2, 3 and 4, "AM" on 5. The business year is 2024.
 class HandLedger : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,18 +133,19 @@ class HandLedger : public ::testing::Test {
 
     const int k311 = 1, k384 = 2, k911 = 3, k491 = 4, k467 = 5;
     auto item = [&](int bizid, int tetid, Val debit, Val credit, double amount, Val partner, double recorded,
-                    Val recorder = 1) {
+                    Val recorder = 1, Val vatRate = Null{}) {
+      const Val vatBase = std::holds_alternative<Null>(vatRate) ? Val(Null{}) : Val(100000.0);
       AddRow(d.tblFkTet, {{"BIZID", bizid}, {"TETID", tetid}, {"SZOVEG", "tétel"}, {"TARTOZIK", debit},
                           {"KOVETEL", credit}, {"OSSZEG", amount}, {"PARTNER", partner}, {"ROGZITO", recorder},
-                          {"ROGZITVE", recorded}});
+                          {"ROGZITVE", recorded}, {"AFAKULCS", vatRate}, {"AFAALAP", vatBase}});
     };
     item(40, 15, k384, k311, 42, Null{}, At(2024, 3, 3, 10, 0, 0), Null{});
     item(1, 2, k311, k491, 200000.50, Null{}, At(2024, 1, 2, 9, 0, 0));
     item(1, 1, k384, k491, 500000, Null{}, At(2024, 1, 2, 9, 0, 0));
-    item(10, 3, k311, k911, 100000, 5, At(2024, 3, 29, 21, 30, 0));
-    item(10, 4, k311, k467, 27000, 5, At(2024, 3, 29, 21, 30, 7));
-    item(11, 5, k311, k911, 100000, 5, At(2024, 4, 2, 10, 0, 0));
-    item(12, 6, k311, k911, 100000, 5, At(2024, 7, 15, 10, 0, 0));
+    item(10, 3, k311, k911, 100000, 5, At(2024, 3, 29, 21, 30, 0), 1, "27%");
+    item(10, 4, k311, k467, 27000, 5, At(2024, 3, 29, 21, 30, 7), 1, "27%");
+    item(11, 5, k311, k911, 100000, 5, At(2024, 4, 2, 10, 0, 0), 1, "27%");
+    item(12, 6, k311, k911, 100000, 5, At(2024, 7, 15, 10, 0, 0), 1, "AM");
     item(13, 7, k311, k911, 123.4567, 5, At(2024, 5, 21, 5, 59, 59));
     AddRow(d.tblFkTet, {{"BIZID", 13}, {"TETID", 8}, {"SZOVEG", "Sztornó"}, {"TARTOZIK", k311}, {"KOVETEL", k911},
                         {"OSSZEG", -123.4567}, {"PARTNER", 5}, {"SZT", "S"}, {"SZTTETID", 7}, {"ROGZITO", 1},
@@ -153,10 +160,16 @@ class HandLedger : public ::testing::Test {
 
   AnalysisReport Run(const AnalysisSettings& s = {}) { return RunAnalyses(doc, s, fb); }
 
-  LoadedDocument doc = EmptyDocument(SchemaFamily::V1010);
+  LoadedDocument doc = YearOf(EmptyDocument(SchemaFamily::V1010), "2024-01-01", "2024-12-31");
   LedgerDataModule& d = *doc.Ledger;
   RecordingUserInterface ui;
   Feedback fb{ui};
+
+  static LoadedDocument YearOf(LoadedDocument document, const char* first, const char* last) {
+    document.Header.CegAdatokRec.KezdoDatum = first;
+    document.Header.CegAdatokRec.VegsoDatum = last;
+    return document;
+  }
 };
 
 
@@ -478,7 +491,7 @@ TEST_F(HandLedger, CancelAtEveryCheckOfEveryStep) {
   fb.SetEventInterval(std::chrono::milliseconds(0));
   const AnalysisSettings settings;
   const LedgerView view(d, settings.opening);
-  const AnalysisReport report = RunAnalyses(view, settings, fb);
+  const AnalysisReport report = RunAnalyses(view, settings, InputsOf(doc.Header, nullptr), fb);
   const AccountLedger ledger = BuildAccountLedger(view, 1, fb);
   test::TempDir dir;
   const std::string path = dir / "jelentes.xlsx";
@@ -547,6 +560,423 @@ TEST_F(HandLedger, PriorYearNeedsTheSameTaxpayer) {
   EXPECT_FALSE(r381.inCurrent);
   EXPECT_EQ(r381.Change(), A("150000.25"));
   EXPECT_EQ(cmp.totals.priorBalance, 0);
+}
+
+struct ExpectedSummary {
+  const char* key;  // nullptr: the items without a key
+  const char* name;
+  int64_t count;
+  const char* total;
+};
+
+void ExpectSummary(const std::vector<SummaryRow>& rows, std::initializer_list<ExpectedSummary> expected) {
+  ASSERT_EQ(rows.size(), expected.size());
+  size_t i = 0;
+  for (const ExpectedSummary& e : expected) {
+    const SummaryRow& r = rows[i++];
+    SCOPED_TRACE(e.key ? e.key : "(none)");
+    EXPECT_EQ(r.none, e.key == nullptr);
+    if (e.key != nullptr) {
+      EXPECT_EQ(r.key, e.key);
+    }
+    EXPECT_EQ(r.named, e.name != nullptr);
+    if (e.name != nullptr) {
+      EXPECT_EQ(r.name, W(e.name));
+    }
+    EXPECT_EQ(r.count, e.count);
+    EXPECT_EQ(r.total, A(e.total));
+  }
+}
+
+TEST_F(HandLedger, SummariesPutEveryItemInOneRow) {
+  const AnalysisReport r = Run();
+  const Summaries& s = r.summaries;
+  EXPECT_EQ(s.count, 15);
+  EXPECT_EQ(s.total, A("1237558.24"));
+  ExpectSummary(s.partners, {{"P5", "Kovács Bt.", 8, "527000"}, {nullptr, nullptr, 7, "710558.24"}});
+  EXPECT_DOUBLE_EQ(*s.ShareOf(s.partners[0]), 527000 / 1237558.24);
+  // Months of the document date; the item without a document has none.
+  ExpectSummary(s.months, {{"2024-01", nullptr, 2, "700000.5"},
+                           {"2024-03", nullptr, 8, "337515.74"},
+                           {"2024-04", nullptr, 1, "100000"},
+                           {"2024-05", nullptr, 3, "100000"},
+                           {nullptr, nullptr, 1, "42"}});
+  ExpectSummary(s.journals, {{"1", "Nyitó napló", 2, "700000.5"},
+                             {"2", "Bank", 6, "210515.74"},
+                             {"3", "Vevő számlák", 6, "327000"},
+                             {nullptr, nullptr, 1, "42"}});
+  // 1.0.1.x: the rate as the item writes it, with no table to name it.
+  ExpectSummary(s.vatRates, {{"27%", nullptr, 3, "227000"}, {"AM", nullptr, 1, "100000"}, {nullptr, nullptr, 11, "910558.24"}});
+  EXPECT_EQ(s.vatRates[0].vatBase, A("300000"));
+  EXPECT_EQ(s.vatRates[1].vatBase, A("100000"));
+  EXPECT_EQ(s.vatRates[2].vatBase, 0);
+
+  // By account class: the items that post to it (an item once), and the debits
+  // and credits on its accounts, the opening items with them.
+  struct Class {
+    const char* accountClass;
+    int64_t items;
+    const char *debit, *credit;
+  };
+  const Class classes[] = {{"3", 14, "1237358.24", "210041.99"}, {"4", 3, "0", "727000.5"}, {"9", 7, "0", "300215.75"}};
+  ASSERT_EQ(r.trialBalance.classes.size(), std::size(classes));
+  for (size_t i = 0; i < std::size(classes); ++i) {
+    SCOPED_TRACE(classes[i].accountClass);
+    const AccountClassSubtotal& c = r.trialBalance.classes[i];
+    EXPECT_EQ(c.accountClass, classes[i].accountClass);
+    EXPECT_EQ(c.items, classes[i].items);
+    EXPECT_EQ(c.sum.Cumulated().debit, A(classes[i].debit));
+    EXPECT_EQ(c.sum.Cumulated().credit, A(classes[i].credit));
+  }
+}
+
+TEST_F(HandLedger, StrataByBookValueBand) {
+  struct Band {
+    const char* from;
+    const char* to;  // nullptr: no upper limit
+    int64_t count;
+    const char* total;
+  };
+  struct Case {
+    const char* name;
+    const char* limits;
+    std::vector<Band> bands;
+  };
+  // Book values: 500000, 200000.5, 100000 five times, 27000, 123.4567 twice (one
+  // of them negative), 15.75, 9999.99, 300, 200 and 42. A band holds its lower
+  // limit: the items of 100000 are in the second band.
+  const Case cases[] = {
+      {"default",
+       nullptr,
+       {{"0", "100000", 8, "37804.6534"},
+        {"100000", "1000000", 7, "1200000.5"},
+        {"1000000", "10000000", 0, "0"},
+        {"10000000", "100000000", 0, "0"},
+        {"100000000", nullptr, 0, "0"}}},
+      {"given",
+       "100,100000",
+       {{"0", "100", 2, "57.75"}, {"100", "100000", 6, "37746.9034"}, {"100000", nullptr, 7, "1200000.5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisSettings s;
+    std::string error;
+    if (c.limits != nullptr) {
+      ASSERT_TRUE(ParseBandLimits(c.limits, s.strata.limits, error)) << error;
+    }
+    const Strata st = Run(s).strata;
+    ASSERT_EQ(st.bands.size(), c.bands.size());
+    for (size_t i = 0; i < c.bands.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(st.bands[i].band.from, A(c.bands[i].from));
+      EXPECT_EQ(st.bands[i].band.to.has_value(), c.bands[i].to != nullptr);
+      if (c.bands[i].to != nullptr) {
+        EXPECT_EQ(*st.bands[i].band.to, A(c.bands[i].to));
+      }
+      EXPECT_EQ(st.bands[i].count, c.bands[i].count);
+      EXPECT_EQ(st.bands[i].total, A(c.bands[i].total));
+    }
+    EXPECT_EQ(st.count, 15);
+    EXPECT_EQ(st.total, A("1237805.1534"));
+  }
+  // The bands as a filter: the lower limit inside, the upper one outside.
+  const std::vector<BookValueBand> bands = BandsOf(DefaultBandLimits());
+  EXPECT_TRUE(bands[1].Contains(A("100000")));
+  EXPECT_FALSE(bands[0].Contains(A("100000")));
+  EXPECT_TRUE(bands[0].Contains(A("99999.9999")));
+}
+
+TEST(Strata, BandLimitsAsTheUserWritesThem) {
+  const std::pair<const char*, bool> cases[] = {
+      {"100000,1000000", true}, {"5", true},        {"", false},     {"100000,", false}, {"0,10", false},
+      {"10,10", false},         {"20,10", false},   {"1.5", false},  {"-5", false},      {"900000000001", false}};
+  for (const auto& [text, ok] : cases) {
+    SCOPED_TRACE(text);
+    std::vector<Amount> limits = {1};
+    std::string error;
+    EXPECT_EQ(ParseBandLimits(text, limits, error), ok);
+    if (ok)
+      EXPECT_EQ(BandLimitsText(limits), text);
+    else
+      EXPECT_FALSE(error.empty());
+    if (!ok) {  // unchanged
+      EXPECT_EQ(limits, std::vector<Amount>{1});
+    }
+  }
+}
+
+// Last year in the older form (account numbers are the codes): it closes 311 and
+// 491 as this year opens them, 384 with 50000 more, and 381 at zero, which this
+// year does not have; 911 is a result account. This year's 467 and 99 are new.
+struct HandPriorYear {
+  explicit HandPriorYear(Feedback& fb) {
+    LedgerDataModule& prior = *last.Ledger;
+    AddRow(prior.tblFkNaplo, {{"KOD", 1}, {"NEV", "Vegyes"}});
+    const std::pair<int, const char*> accounts[] = {{311, "Vevők"}, {381, "Pénztár"}, {384, "Bank"},
+                                                    {491, "Nyitómérleg számla"}, {911, "Árbevétel"}};
+    for (const auto& [kod, name] : accounts) AddRow(prior.tblSzamlaszam, {{"KOD", kod}, {"NEV", name}});
+    AddRow(prior.tblFkBiz, {{"BIZID", 1}, {"NAPLO", 1}, {"BIZSZAM", "V-1"}, {"DATUM", Day(2023, 6, 1)}});
+    const std::tuple<int, int, double> items[] = {
+        {311, 491, 200000.5}, {384, 491, 500000}, {384, 911, 50000}, {381, 384, 20000}, {384, 381, 20000}};
+    int tetid = 0;
+    for (const auto& [debit, credit, amount] : items)
+      AddRow(prior.tblFkTet, {{"BIZID", 1}, {"TETID", ++tetid}, {"TARTOZIK", debit}, {"KOVETEL", credit}, {"OSSZEG", amount}});
+    balance = ComputeTrialBalance(LedgerView(prior, AnalysisSettings{}.opening), {}, fb);
+  }
+  LoadedDocument last = EmptyDocument(SchemaFamily::V1000);
+  TrialBalance balance;
+};
+
+TEST_F(HandLedger, RollForwardFromLastYear) {
+  const HandPriorYear last(fb);
+  const AnalysisReport now = Run();
+  PriorYearComparison cmp;
+  std::string refusal;
+  ASSERT_TRUE(ComparePriorYear(now.trialBalance, "12345678-2-41", last.balance, "12345678-2-41", cmp, refusal));
+  const RollForward rf = RollForwardOf(cmp);
+  ASSERT_EQ(rf.differences.size(), 1u);
+  EXPECT_EQ(rf.differences[0].account, "384");
+  EXPECT_EQ(rf.differences[0].name, W("Bank"));
+  EXPECT_EQ(rf.differences[0].priorClosing, A("550000"));
+  EXPECT_EQ(rf.differences[0].opening, A("500000"));
+  EXPECT_EQ(rf.differences[0].Difference(), A("-50000"));
+  EXPECT_EQ(rf.onlyPrior, (std::vector<std::string>{"381"}));
+  EXPECT_EQ(rf.onlyCurrent, (std::vector<std::string>{"467"}));  // 911 and 99 are not balance-sheet accounts
+  EXPECT_EQ(rf.totalDifference, A("-50000"));
+  EXPECT_FALSE(rf.Balanced());
+  EXPECT_EQ(RollForwardText(rf), W("1 számla nyitó egyenlege eltér az előző év záró egyenlegétől"));
+
+  // Every account opened with last year's closing balance: balanced.
+  PriorYearComparison same = cmp;
+  for (PriorYearRow& row : same.rows) row.priorBalance = row.currentOpening;
+  EXPECT_TRUE(RollForwardOf(same).Balanced());
+  EXPECT_EQ(RollForwardText(RollForwardOf(same)), W("A nyitó egyenlegek egyeznek az előző év záró egyenlegeivel"));
+}
+
+TEST_F(HandLedger, MoreJournalEntryTests) {
+  const HandPriorYear last(fb);
+  const LedgerView view(d, AnalysisSettings{}.opening);
+  AnalysisSettings s;
+  // Documents 1 (January 1) and 13 (May 21) fall outside this narrower year.
+  const LoadedDocument narrow = YearOf(EmptyDocument(SchemaFamily::V1010), "2024-01-02", "2024-05-20");
+  const AnalysisReport r = RunAnalyses(view, s, InputsOf(narrow.Header, &last.balance), fb);
+  const JournalTests& t = r.tests;
+  struct Expected {
+    JournalTestId id;
+    std::vector<int32_t> positions;
+    const char* total;
+  };
+  const Expected expected[] = {
+      // Fewer than 5 items: 467 (1), 491 (2) and 99 (1).
+      {JournalTestId::SeldomAccounts, {0, 1, 3, 10}, "727016.25"},
+      // 467 and 99 had no items last year.
+      {JournalTestId::NewAccounts, {3, 10}, "27015.75"},
+      {JournalTestId::OutsideYear, {0, 1, 6, 7}, "700000.5"},
+      // Nothing of partner 5 lies in [95000, 100000).
+      {JournalTestId::BelowThreshold, {}, "0"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(JournalTestKey(e.id));
+    const ItemList& list = JournalTestItems(t, e.id);
+    EXPECT_TRUE(list.ran);
+    EXPECT_EQ(list.positions, e.positions);
+    EXPECT_EQ(list.count, static_cast<int64_t>(e.positions.size()));
+    EXPECT_EQ(list.total, A(e.total));
+  }
+  ASSERT_EQ(t.seldomAccounts.accounts.size(), 3u);
+  EXPECT_EQ(t.seldomAccounts.accounts[1].account, "491");
+  EXPECT_EQ(t.seldomAccounts.accounts[1].items, 2);
+  EXPECT_EQ(t.seldomAccounts.accountOf, (std::vector<int32_t>{1, 1, 0, 2}));
+  EXPECT_EQ(t.newAccounts.accounts, (std::vector<std::string>{"467", "99"}));
+  EXPECT_EQ(t.newAccounts.accountOf, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(t.outsideYear.daysOutside, (std::vector<int32_t>{-1, -1, 1, 1}));
+
+  // Without last year's document, or with a business year that is not one, the
+  // test is not run and says so.
+  const LoadedDocument unknown = YearOf(EmptyDocument(SchemaFamily::V1010), "2024.01.01", "2024-12-31");
+  const JournalTests none = RunAnalyses(view, s, InputsOf(unknown.Header, nullptr), fb).tests;
+  EXPECT_FALSE(none.newAccounts.ran);
+  EXPECT_FALSE(none.outsideYear.ran);
+  EXPECT_EQ(JournalTestNotRunText(none, JournalTestId::NewAccounts), W("nem futott: az előző évi dokumentum nélkül készült"));
+  EXPECT_TRUE(JournalTestNotRunText(none, JournalTestId::SeldomAccounts).empty());
+  EXPECT_FALSE(InputsOf(YearOf(EmptyDocument(SchemaFamily::V1010), "2024-12-31", "2024-01-01").Header, nullptr).year.Known());
+  // The whole year 2024 holds every dated item.
+  EXPECT_TRUE(Run().tests.outsideYear.positions.empty());
+}
+
+TEST_F(HandLedger, SeldomUsedAndBelowThresholdSettings) {
+  struct SeldomCase {
+    int32_t below;
+    std::vector<int32_t> positions;
+  };
+  // 384 has 7 items and 911 6: below 8 every item posts to a seldom-used account.
+  const SeldomCase seldom[] = {{1, {}}, {2, {3, 10}}, {8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}};
+  for (const SeldomCase& c : seldom) {
+    SCOPED_TRACE(c.below);
+    AnalysisSettings s;
+    s.tests.seldomBelow = c.below;
+    EXPECT_EQ(Run(s).tests.seldomAccounts.positions, c.positions);
+  }
+
+  struct ThresholdCase {
+    const char* name;
+    std::optional<int64_t> threshold;  // none: the round-amount minimum, set to `roundMinimum`
+    int64_t roundMinimum;
+    int32_t basisPoints;
+    std::vector<int32_t> positions;
+  };
+  // Partner 5 has five items of 100000 and one of 27000; the items without a
+  // partner are never listed.
+  const ThresholdCase cases[] = {
+      {"the limit itself is not below it", 100000, 100000, 500, {}},
+      {"five of one partner", 101000, 100000, 500, {2, 4, 5, 8, 9}},
+      {"the round-amount minimum", std::nullopt, 101000, 500, {2, 4, 5, 8, 9}},
+      {"the band's floor is inside", 105263, 100000, 500, {2, 4, 5, 8, 9}},
+      {"just above the floor", 105264, 100000, 500, {}},
+      {"one item is no split", 27001, 100000, 100, {}},
+  };
+  for (const ThresholdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisSettings s;
+    if (c.threshold) s.tests.threshold = Units(*c.threshold);
+    s.tests.roundMinimum = Units(c.roundMinimum);
+    s.tests.belowThresholdBasisPoints = c.basisPoints;
+    const BelowThresholdItems b = Run(s).tests.belowThreshold;
+    EXPECT_EQ(b.positions, c.positions);
+    EXPECT_EQ(b.groups, c.positions.empty() ? 0 : 1);
+    if (!c.positions.empty()) {
+      EXPECT_EQ(b.partners, std::vector<int32_t>{5});
+    }
+  }
+  JournalTestSettings s;
+  s.threshold = Units(105263);
+  EXPECT_EQ(s.ThresholdFloor(), A("99999.85"));
+}
+
+TEST_F(HandLedger, SecondDigitLastTwoDigitsAndRepeatedValues) {
+  const BenfordResult b = Run().benford;
+  // Integer parts: 500000, 200000, 100000 x5, 27000, 123 x2, 15, 9999, 300, 200, 42.
+  EXPECT_EQ(b.secondDigit.counts, (std::vector<int64_t>{9, 0, 3, 0, 0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(b.secondDigit.n, 15);
+  double expected0 = 0;
+  for (int first = 1; first <= 9; ++first) expected0 += std::log10(1.0 + 1.0 / (10.0 * first));
+  EXPECT_DOUBLE_EQ(b.secondDigit.ExpectedOf(0), expected0);  // 0.11968
+  EXPECT_NEAR(b.secondDigit.ExpectedOf(9), 0.08500, 0.00001);
+
+  std::array<int64_t, 100> last{};
+  last[0] = 10;
+  last[23] = 2;
+  last[15] = 1;
+  last[99] = 1;
+  last[42] = 1;
+  EXPECT_EQ(b.lastTwoDigits.counts, last);
+  EXPECT_EQ(b.lastTwoDigits.n, 15);
+  // Each of the hundred expected 0.15 times: sum c^2 / 0.15 - 2 * 15 + 15.
+  EXPECT_NEAR(b.lastTwoDigits.chiSquare, 107 / 0.15 - 15, 1e-9);
+
+  // 100000 five times, ten other amounts once (123.4567 and -123.4567 differ).
+  const RepeatedValuesTest& r = b.repeatedValues;
+  EXPECT_EQ(r.n, 15);
+  EXPECT_EQ(r.distinct, 11);
+  EXPECT_DOUBLE_EQ(*r.averageFrequency, 35.0 / 15.0);
+  ASSERT_EQ(r.top.size(), 1u);
+  EXPECT_EQ(r.top[0].amount, A("100000"));
+  EXPECT_EQ(r.top[0].count, 5);
+  const LedgerView view(d, AnalysisSettings{}.opening);
+  EXPECT_EQ(RepeatedValueItems(view, r), (std::vector<std::vector<int32_t>>{{2, 4, 5, 8, 9}}));
+}
+
+// The twenty most frequent of many repeated amounts, most items first, then the
+// smaller amount; negative amounts sort before positive ones.
+TEST(RepeatedValues, TheTopTwentyInOrder) {
+  LoadedDocument doc = EmptyDocument(SchemaFamily::V1010);
+  int tetid = 0;
+  auto add = [&](double amount, int times) {
+    for (int k = 0; k < times; ++k)
+      AddRow(doc.Ledger->tblFkTet, {{"BIZID", 1}, {"TETID", ++tetid}, {"TARTOZIK", 1}, {"KOVETEL", 2}, {"OSSZEG", amount}});
+  };
+  for (int v = 1; v <= 30; ++v) add(1000.0 * v, 2 + v % 3);  // counts 3, 4, 2, 3, 4, 2, ...
+  add(-5000, 4);
+  add(5, 9);  // below 10: not counted
+  RecordingUserInterface ui;
+  Feedback fb(ui);
+  const RepeatedValuesTest r = RunAnalyses(doc, {}, fb).benford.repeatedValues;
+  EXPECT_EQ(r.n, tetid - 9);
+  ASSERT_EQ(r.top.size(), 20u);
+  EXPECT_EQ(r.top[0].amount, A("-5000"));
+  EXPECT_EQ(r.top[0].count, 4);
+  EXPECT_EQ(r.top[1].amount, A("2000"));
+  // The ten amounts of four items, then the ten smallest of three.
+  EXPECT_EQ(r.top[10].amount, A("29000"));
+  EXPECT_EQ(r.top[11].amount, A("1000"));
+  EXPECT_EQ(r.top[11].count, 3);
+  EXPECT_EQ(r.top[19].amount, A("25000"));
+  const std::vector<std::vector<int32_t>> items = RepeatedValueItems(LedgerView(*doc.Ledger, AnalysisSettings{}.opening), r);
+  for (size_t k = 0; k < r.top.size(); ++k) EXPECT_EQ(static_cast<int64_t>(items[k].size()), r.top[k].count);
+}
+
+TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
+  struct Case {
+    AnalysisSettingId id;
+    const char* text;
+    bool ok;
+    const char* written;  // as read back
+  };
+  const Case cases[] = {
+      {AnalysisSettingId::SeldomBelow, "3", true, "3"},         {AnalysisSettingId::SeldomBelow, "0", false, ""},
+      {AnalysisSettingId::SeldomBelow, "x", false, ""},         {AnalysisSettingId::Threshold, "50000", true, "50000"},
+      {AnalysisSettingId::Threshold, "0", false, ""},           {AnalysisSettingId::BelowThresholdPercent, "2,5", true, "2.5"},
+      {AnalysisSettingId::BelowThresholdPercent, "2.05", true, "2.05"},
+      {AnalysisSettingId::BelowThresholdPercent, "100", false, ""},
+      {AnalysisSettingId::BelowThresholdPercent, "0", false, ""},
+      {AnalysisSettingId::BelowThresholdPercent, "1.234", false, ""},
+      {AnalysisSettingId::Bands, "1000,5000", true, "1000,5000"}, {AnalysisSettingId::Bands, "5000,1000", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(AnalysisSettingRows()[static_cast<size_t>(c.id)].key) + " " + c.text);
+    const AnalysisSettingRow& row = AnalysisSettingRows()[static_cast<size_t>(c.id)];
+    ASSERT_EQ(row.id, c.id);
+    AnalysisSettings s;
+    std::string error;
+    EXPECT_EQ(ApplyAnalysisSetting(row, c.text, s, error), c.ok);
+    if (c.ok)
+      EXPECT_EQ(AnalysisSettingText(row, s), c.written);
+    else
+      EXPECT_FALSE(error.empty());
+  }
+  // The defaults; the threshold follows the round-amount minimum.
+  const AnalysisSettings d;
+  EXPECT_EQ(d.tests.seldomBelow, 5);
+  EXPECT_EQ(d.tests.Threshold(), d.tests.roundMinimum);
+  EXPECT_EQ(d.tests.ThresholdFloor(), Units(95000));
+  EXPECT_EQ(AnalysisSettingText(AnalysisSettingRows()[static_cast<size_t>(AnalysisSettingId::Bands)], d),
+            "100000,1000000,10000000,100000000");
+}
+
+// The documents of items visited in any order, jumping far ahead and back, are
+// the ones a lookup by key finds; items without a document get none.
+TEST(DocumentCursor, FindsTheDocumentsOfItemsInAnyOrder) {
+  LoadedDocument doc = EmptyDocument(SchemaFamily::V1010);
+  for (int b = 1; b <= 3000; ++b) {
+    if (b % 7 != 0) AddRow(doc.Ledger->tblFkBiz, {{"BIZID", 2 * b}, {"NAPLO", 1}, {"BIZSZAM", "B"}, {"DATUM", Day(2024, 1, 1)}});
+    AddRow(doc.Ledger->tblFkTet, {{"BIZID", 2 * b}, {"TETID", b}, {"TARTOZIK", 1}, {"KOVETEL", 2}, {"OSSZEG", 1.0}});
+  }
+  const LedgerView view(*doc.Ledger, AnalysisSettings{}.opening);
+  std::vector<int32_t> order;
+  for (int32_t p = 0; p < 3000; p += 997) order.push_back(p);            // far ahead
+  for (int32_t p = 2999; p >= 0; p -= 613) order.push_back(p);           // back
+  for (int32_t p = 0; p < 3000; ++p) order.push_back((p * 1237) % 3000);  // everywhere
+  DocumentCursor cursor(view);
+  for (int32_t p : order) {
+    SCOPED_TRACE(p);
+    DocumentInfo want;
+    const bool found = view.DocumentOf(p, want);
+    const DocumentInfo* got = cursor.At(p);
+    ASSERT_EQ(got != nullptr, found);
+    if (found) {
+      EXPECT_EQ(got->bizid, want.bizid);
+    }
+  }
 }
 
 TEST(Calendar, EasterAndTheHolidaysThatHangOnIt) {

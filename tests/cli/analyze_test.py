@@ -1,6 +1,6 @@
 """varno analyze: the --json figures of generated documents of every schema family
 against a computation of our own straight from their XML, the report workbook read
-back, the prior-year comparison and the refusals."""
+back, the prior-year comparison with the roll-forward, and the refusals."""
 import calendar
 import csv
 import datetime
@@ -86,7 +86,9 @@ class Ledger:
 
     def __init__(self, main):
         self.version = rows_of(main, "XMLAdatok")[0]["Verzio"]
-        self.tax = rows_of(main, "Cegadatok")[0]["Adoszam"]
+        company = rows_of(main, "Cegadatok")[0]
+        self.tax = company["Adoszam"]
+        self.year = (day(company["KezdoDatum"]), day(company["VegsoDatum"]))
         files = [main]
         if self.version == "2.0.0.0":
             files = [os.path.join(os.path.dirname(main), f["Nev"]) for f in rows_of(main, "Fajl")]
@@ -98,6 +100,11 @@ class Ledger:
         for r in read("Szamlaszam"):
             number = r["Kod"] if v1000 or not r.get("TKod") else r["TKod"][:10]
             self.accounts[int(r["Kod"])] = (number, r["Nev"][: 40 if v1000 else 50])
+        self.partners = {int(r["Kod"]): (r["Kod"] if v1000 or not r.get("TKod") else r["TKod"][:10], r["Nev"][:255])
+                         for r in read("Partner")}
+        self.recorders = {int(r["Kod"]): (r["TKod"][:10] if r.get("TKod") else r["Kod"], r["Nev"][:50])
+                          for r in read("Rogzito")}
+        self.vat_rates = {int(r["Kod"]): r["Nev"][:10] for r in read("AfaKulcs")}
         self.docs = {int(r["BizID"]): r for r in read("Biz")}
         self.items = sorted(read("Tet"), key=lambda r: (int(r["BizID"]), int(r["TetID"])))
         for it in self.items:
@@ -117,7 +124,7 @@ def expected(ledger):
     out = {}
     # Trial balance.
     rows = {k: {"account": n, "name": nm, "in": True, "od": Decimal(0), "oc": Decimal(0), "d": Decimal(0),
-                "c": Decimal(0)} for k, (n, nm) in L.accounts.items()}
+                "c": Decimal(0), "items": []} for k, (n, nm) in L.accounts.items()}
     opening_journals = {k for k, n in L.journals.items() if n.upper().startswith("NYITÓ")}
     one_sided = unknown = 0
     for it in L.items:
@@ -131,10 +138,12 @@ def expected(ledger):
                 continue
             if kod not in rows:
                 rows[kod] = {"account": str(kod), "name": "", "in": False, "od": Decimal(0), "oc": Decimal(0),
-                             "d": Decimal(0), "c": Decimal(0)}
+                             "d": Decimal(0), "c": Decimal(0), "items": []}
             if not rows[kod]["in"]:
                 unknown_here = True
             rows[kod][("o" + side) if opening else side] += it["amount"]
+            if side == "d" or kod != debit:
+                rows[kod]["items"].append(it)
         unknown += unknown_here
     accounts = []
     for kod, r in sorted(rows.items(), key=lambda kv: (kv[1]["account"], not kv[1]["in"], kv[0])):
@@ -145,6 +154,7 @@ def expected(ledger):
     totals = {k: sum((a[k] for a in accounts), Decimal(0)) for k in accounts[0] if k not in ("account", "name")}
     out["trial_balance"] = {"accounts": accounts, "totals": totals, "one_sided_items": one_sided,
                             "unknown_account_items": unknown}
+    out["account_items"] = rows  # by code: the items that post to each account
 
     # Benford on the integer part of every absolute amount of at least 10.
     whole = [int(abs(it["amount"])) for it in L.items if abs(it["amount"]) >= 10]
@@ -213,9 +223,137 @@ def expected(ledger):
     ranked = sorted(enumerate(L.items), key=lambda pi: (-abs(pi[1]["amount"]), pi[0]))
     listed["largest"] = [it for _, it in ranked[:25]]
     listed["by_recorder"] = L.items
+
+    # Seldom-used accounts: fewer than 5 items; items outside the business year;
+    # two or more items of a partner with |amount| in [95000, 100000).
+    seldom = {id(it): it for r in rows.values() if 0 < len(r["items"]) < 5 for it in r["items"]}
+    listed["seldom_used_accounts"] = list(seldom.values())
+    first, last = L.year
+    listed["outside_year"] = [it for it in L.items if it["date"] and not first <= it["date"] <= last]
+    near = defaultdict(list)
+    for it in L.items:
+        if it["Partner"] is not None and Decimal(95000) <= abs(it["amount"]) < Decimal(100000):
+            near[int(it["Partner"])].append(it)
+    listed["below_threshold"] = [it for g in near.values() if len(g) >= 2 for it in g]
     out["tests"] = {k: {"count": len(v), "total": sum((it["amount"] for it in v), Decimal(0))}
                     for k, v in listed.items()}
+    out["tests"]["new_accounts"] = None
+    out["summaries"] = summaries(L, rows, listed["by_recorder"])
+    out["strata"] = strata(L)
+    out["more_digits"] = more_digits(whole, L)
     return out
+
+
+def summary(rows, name_of=None):
+    """Rows of (sort key, key, count, total) summed by key; the row of None last."""
+    sums = defaultdict(lambda: [0, Decimal(0)])
+    for key, it in rows:
+        sums[key][0] += 1
+        sums[key][1] += it["amount"]
+    out = []
+    for key in sorted(sums, key=lambda k: (k is None, k if k is not None else 0)):
+        row = {"key": None if key is None else (name_of(key)[0] if name_of else str(key))}
+        if name_of:
+            row["name"] = None if key is None else name_of(key)[1]
+        row["count"], row["total"] = sums[key]
+        out.append(row)
+    return out
+
+
+def summaries(L, rows, items):
+    total = sum((it["amount"] for it in items), Decimal(0))
+    partner = lambda k: L.partners.get(k, (str(k), None))
+    partners = summary([(None if it["Partner"] is None else int(it["Partner"]), it) for it in items], partner)
+    for p in partners:
+        p["tax_number"] = None
+        p["share"] = p["total"] / total
+    months = summary([(None if it["date"] is None else it["date"].strftime("%Y-%m"), it) for it in items])
+    journal = lambda k: (str(k), L.journals.get(k))
+    journals = summary([(None if it["doc"] is None or it["doc"]["Naplo"] is None else int(it["doc"]["Naplo"]), it)
+                        for it in items], journal)
+    if L.version == "2.0.0.0":
+        vat_key = lambda it: None if it["AfaKulcs"] is None else int(it["AfaKulcs"])
+        vat_name = lambda k: (str(k), L.vat_rates.get(k))
+    else:
+        vat_key = lambda it: it["AfaKulcs"][:10] if it["AfaKulcs"] else None
+        vat_name = lambda k: (k, None)
+    vat = summary([(vat_key(it), it) for it in items], vat_name)
+    bases = defaultdict(Decimal)
+    for it in items:
+        if it["AfaAlap"]:
+            bases[vat_key(it)] += amount(it["AfaAlap"])
+    for v, key in zip(vat, sorted(bases.keys() | {vat_key(it) for it in items},
+                                  key=lambda k: (k is None, k if k is not None else 0))):
+        v["vat_base"] = bases[key]
+    # Recorders: by code (1.0.0.0: the item's text, without a name).
+    by = defaultdict(list)
+    for it in items:
+        by[it["Rogzito"]].append(it)
+    recorders = []
+    for text, group in by.items():
+        if L.version == "1.0.0.0":
+            key, name = text[:20], None
+        else:
+            key, name = L.recorders.get(int(text), (text, None))
+        recorders.append({"key": key, "name": name, "count": len(group),
+                          "total": sum((it["amount"] for it in group), Decimal(0))})
+    recorders.sort(key=lambda r: (r["key"], r["name"] or ""))
+    # Classes: the first digit of the account numbers of the trial balance.
+    classes = defaultdict(lambda: {"items": set(), "debit": Decimal(0), "credit": Decimal(0)})
+    for r in rows.values():
+        c = r["account"][0] if r["account"][:1].isdigit() else None
+        classes[c]["debit"] += r["od"] + r["d"]
+        classes[c]["credit"] += r["oc"] + r["c"]
+        classes[c]["items"] |= {id(it) for it in r["items"]}
+    class_rows = [{"class": c, "count": len(v["items"]), "debit": v["debit"], "credit": v["credit"],
+                   "net": v["debit"] - v["credit"]}
+                  for c, v in sorted(classes.items(), key=lambda kv: (kv[0] is None, kv[0] or ""))]
+    return {"partners": partners, "months": months, "journals": journals, "recorders": recorders,
+            "vat_rates": vat, "classes": class_rows}
+
+
+def strata(L):
+    limits = [Decimal(100000), Decimal(1000000), Decimal(10000000), Decimal(100000000)]
+    bands = [{"from": low, "to": high, "count": 0, "total": Decimal(0)}
+             for low, high in zip([Decimal(0)] + limits, limits + [None])]
+    for it in L.items:
+        value = abs(it["amount"])
+        band = next(b for b in bands if b["to"] is None or value < b["to"])
+        band["count"] += 1
+        band["total"] += value
+    whole = sum((b["total"] for b in bands), Decimal(0))
+    for b in bands:
+        b["share"] = b["total"] / whole
+    return {"bands": bands}
+
+
+def more_digits(whole, L):
+    """The second digit, the last two digits and the repeated values of the amounts of at least 10."""
+    n = len(whole)
+    counts = Counter(int(str(w)[1]) for w in whole)
+    expected2 = {d: sum(math.log10(1 + 1 / (10 * f + d)) for f in range(1, 10)) for d in range(10)}
+    mad = sum(abs(counts[d] / n - expected2[d]) for d in range(10)) / 10
+    conformity = ("close" if mad <= 0.008 else "acceptable" if mad <= 0.010 else "marginal" if mad <= 0.012
+                  else "nonconformity")
+    last = Counter(w % 100 for w in whole)
+    chi = sum((last[d] - n / 100) ** 2 / (n / 100) for d in range(100))
+    values = Counter(it["amount"] for it in L.items if abs(it["amount"]) >= 10)
+    top = sorted(((c, a) for a, c in values.items() if c >= 2), key=lambda ca: (-ca[0], ca[1]))[:20]
+    return {"second_digit": {"counts": {str(d): counts[d] for d in range(10)}, "n": n, "mad": mad,
+                             "conformity": conformity},
+            "last_two_digits": {"counts": {f"{d:02d}": last[d] for d in range(100)}, "n": n, "chi_square": chi},
+            "repeated_values": {"average_frequency": sum(c * c for c in values.values()) / n,
+                                "top": [{"amount": a, "count": c} for c, a in top]}}
+
+
+def narrow_year(path, first, last):
+    """Moves the business year of a document's company data to [first, last]."""
+    with open(path, "rb") as f:
+        data = f.read()
+    data = re.sub(rb"<KezdoDatum>[^<]*</KezdoDatum>", b"<KezdoDatum>" + first.encode() + b"</KezdoDatum>", data)
+    data = re.sub(rb"<VegsoDatum>[^<]*</VegsoDatum>", b"<VegsoDatum>" + last.encode() + b"</VegsoDatum>", data)
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 class Analyze(clitest.ClassTempFolderTest):
@@ -251,9 +389,45 @@ class Analyze(clitest.ClassTempFolderTest):
 
         self.assertEqual(set(got["tests"]), set(want["tests"]))
         for name, w in want["tests"].items():
+            if w is None:
+                self.assertIsNone(got["tests"][name], name)
+                continue
             self.assertEqual((got["tests"][name]["count"], got["tests"][name]["total"]),
                              (w["count"], w["total"]), name)
         self.assertEqual(got["tests"]["round_amounts"]["settings"], {"minimum": 100000, "multiple": 1000})
+        self.assertEqual(got["tests"]["below_threshold"]["settings"],
+                         {"threshold": 100000, "from": 95000, "percent": 5})
+
+        # Summaries and strata, every amount exact.
+        items = want["tests"]["by_recorder"]["count"]
+        for key, rows in want["summaries"].items():
+            self.assertEqual(len(got["summaries"][key]), len(rows), key)
+            for g, w in zip(got["summaries"][key], rows):
+                if "share" in w:
+                    self.assertAlmostEqual(float(g.pop("share")), float(w["share"]), places=12)
+                    w = {k: v for k, v in w.items() if k != "share"}
+                self.assertEqual(g, w, key)
+            if key != "classes":  # the others hold every item once
+                self.assertEqual(sum(r["count"] for r in got["summaries"][key]), items, key)
+        for g, w in zip(got["strata"]["bands"], want["strata"]["bands"]):
+            self.assertAlmostEqual(float(g.pop("share")), float(w.pop("share")), places=12)
+            self.assertEqual(g, w)
+        self.assertIsNone(got["roll_forward"])
+
+        more = want["more_digits"]
+        second = got["benford"]["second_digit"]
+        self.assertEqual(second["counts"], more["second_digit"]["counts"])
+        self.assertEqual(second["n"], more["second_digit"]["n"])
+        self.assertAlmostEqual(float(second["mad"]), more["second_digit"]["mad"], places=12)
+        self.assertEqual(second["conformity"], more["second_digit"]["conformity"])
+        last = got["benford"]["last_two_digits"]
+        self.assertEqual(last["counts"], more["last_two_digits"]["counts"])
+        self.assertEqual(last["n"], more["last_two_digits"]["n"])
+        self.assertAlmostEqual(float(last["chi_square"]), more["last_two_digits"]["chi_square"], places=6)
+        repeated = got["benford"]["repeated_values"]
+        self.assertAlmostEqual(float(repeated["average_frequency"]),
+                               more["repeated_values"]["average_frequency"], places=12)
+        self.assertEqual(repeated["top"], more["repeated_values"]["top"])
 
     def test_json_agrees_with_the_xml_in_every_schema_family(self):
         cases = [("1.0.0.0", ["--items", "2500", "--long-decimals"]),
@@ -265,11 +439,17 @@ class Analyze(clitest.ClassTempFolderTest):
         for n, (version, options) in enumerate(cases):
             with self.subTest(version=version, options=options):
                 doc = self.generate(f"g{n}_{version}.xml", "--version", version, *options)
+                # A business year a month shorter at either end: some items fall outside it.
+                year = int(options[options.index("--year") + 1]) if "--year" in options else 2023
+                narrow_year(doc, f"{year}-02-01", f"{year}-11-30")
                 report = os.path.join(self.tmp, f"r{n}.xlsx")
                 code, got, err = self.analyze_json(doc, "-o", report)
                 self.assertEqual(code, 0, err)
                 self.assertTrue(got["ok"])
                 self.assert_agrees(got, expected(Ledger(doc)))
+                self.assertGreater(got["tests"]["outside_year"]["count"], 0)
+                self.assertEqual(got["tests"]["outside_year"]["settings"],
+                                 {"from": f"{year}-02-01", "to": f"{year}-11-30"})
 
         # Amounts are written exactly, with at most four decimals.
         with open(os.path.join(self.tmp, "out.json"), "w") as f:
@@ -328,9 +508,11 @@ class Analyze(clitest.ClassTempFolderTest):
         self.assertEqual(code, 0, err)
         wb = openpyxl.load_workbook(report)
         self.assertEqual(wb.sheetnames, [
-            "Összesítő", "Főkönyvi kivonat", "Havi forgalom", "Benford", "Hétvége, ünnepnap", "Munkaidőn kívül",
-            "Késve rögzített", "Kerek összegek", "Duplikált tételek", "Bizonylatszámok", "Sztornók",
-            "Ritka számlapárok", "Legnagyobb tételek", "Rögzítők", "Számlakarton"])
+            "Összesítő", "Főkönyvi kivonat", "Havi forgalom", "Számlaosztályok", "Partnerek", "Hónapok", "Naplók",
+            "ÁFA-kulcsok", "Értéksávok", "Benford", "Utolsó két számjegy", "Ismétlődő összegek",
+            "Hétvége, ünnepnap", "Munkaidőn kívül", "Késve rögzített", "Kerek összegek", "Duplikált tételek",
+            "Bizonylatszámok", "Sztornók", "Ritka számlapárok", "Legnagyobb tételek", "Rögzítők", "Ritka számlák",
+            "Új számlák", "Üzleti éven kívül", "Küszöb alatt", "Számlakarton"])
 
         summary = {r[0]: r[1:] for r in wb["Összesítő"].iter_rows(values_only=True) if r[0]}
         self.assertEqual(summary["Tételek száma:"][0], 1500)
@@ -377,9 +559,50 @@ class Analyze(clitest.ClassTempFolderTest):
 
         ws = wb["Benford"]
         rows = list(ws.iter_rows(values_only=True))
-        head = next(i for i, r in enumerate(rows) if r[0] == "Számjegy")
-        self.assertEqual([r[1] for r in rows[head + 1:head + 10]],
+        heads = [i for i, r in enumerate(rows) if r[0] == "Számjegy"]
+        self.assertEqual([r[1] for r in rows[heads[0] + 1:heads[0] + 10]],
                          [got["benford"]["first_digit"]["counts"][str(d)] for d in range(1, 10)])
+        self.assertEqual([(r[0], r[1]) for r in rows[heads[2] + 1:heads[2] + 11]],
+                         [(d, got["benford"]["second_digit"]["counts"][str(d)]) for d in range(10)])
+
+        # The summaries, the strata and the digit sheets against the JSON.
+        def table(sheet, first):
+            rows = list(wb[sheet].iter_rows(values_only=True))
+            head = next(i for i, r in enumerate(rows) if r[0] == first)
+            return rows[head + 1:]
+        partners = table("Partnerek", "Partnerkód")
+        for r, g in zip(partners, got["summaries"]["partners"]):
+            self.assertEqual((r[0], r[1], r[2]), (g["key"] or "(nincs)", g["name"], g["count"]))
+            self.assertAlmostEqual(r[3], float(g["total"]), places=4)
+            self.assertAlmostEqual(r[4], float(g["share"]), places=12)
+        self.assertEqual(partners[len(got["summaries"]["partners"])][1:3], ("Összesen", 1500))
+        months = table("Hónapok", "Hónap")
+        self.assertEqual([(r[0], r[1]) for r in months[:12]],
+                         [(g["key"], g["count"]) for g in got["summaries"]["months"]])
+        vat = table("ÁFA-kulcsok", "ÁFA kulcs")
+        for r, g in zip(vat, got["summaries"]["vat_rates"]):
+            self.assertEqual((r[0], r[2]), (g["key"] or "(nincs)", g["count"]))
+            self.assertAlmostEqual(r[5], float(g["vat_base"]), places=4)
+        classes = table("Számlaosztályok", "Számlaosztály")
+        self.assertEqual([(r[0], r[1], r[2], r[3]) for r in classes],
+                         [(g["class"], g["count"], float(g["debit"]), float(g["credit"]))
+                          for g in got["summaries"]["classes"]])
+        bands = table("Értéksávok", "Sáv alja")
+        self.assertEqual([(r[0], r[1], r[2]) for r in bands[:5]],
+                         [(b["from"], b["to"] if b["to"] is not None else "felett", b["count"])
+                          for b in got["strata"]["bands"]])
+        self.assertEqual(bands[5][1:3], ("Összesen", 1500))
+        last = table("Utolsó két számjegy", "Számjegyek")
+        self.assertEqual({r[0]: r[1] for r in last}, got["benford"]["last_two_digits"]["counts"])
+        repeated = list(wb["Ismétlődő összegek"].iter_rows(values_only=True))
+        items = next(i for i, r in enumerate(repeated) if r[0] == "Bizonylat azo.")
+        listed = Counter(r[7] for r in repeated[items + 1:] if r[0] is not None)
+        self.assertEqual({Decimal(str(a)): c for a, c in listed.items()},
+                         {t["amount"]: t["count"] for t in got["benford"]["repeated_values"]["top"]})
+        # A new test's sheet: exactly its items.
+        rows = table("Küszöb alatt", "Bizonylat azo.")
+        self.assertEqual(len([r for r in rows if r[0] is not None]), got["tests"]["below_threshold"]["count"])
+        self.assertIn("nem futott", wb["Új számlák"]["A2"].value)
 
         ledger = got["account_ledger"]
         ws = wb["Számlakarton"]
@@ -394,13 +617,13 @@ class Analyze(clitest.ClassTempFolderTest):
         # two Benford charts (bars as error bars under the expected curve).
         with zipfile.ZipFile(report) as z:
             charts = sorted(n for n in z.namelist() if re.fullmatch(r"xl/charts/chart\d+\.xml", n))
-            self.assertEqual(len(charts), 3)
+            self.assertEqual(len(charts), 4)
             parts = [z.read(n).decode() for n in charts]
         monthly = next(p for p in parts if "<c:barChart>" in p)
         self.assertIn("'Havi forgalom'!$B$2:$B$13", monthly)
         self.assertIn("'Havi forgalom'!$C$2:$C$13", monthly)
         benford = [p for p in parts if "<c:lineChart>" in p]
-        self.assertEqual(len(benford), 2)
+        self.assertEqual(len(benford), 3)
         for p in benford:
             self.assertIn("<c:errBars>", p)
             self.assertIn("Benford!$D$", p)
@@ -420,7 +643,36 @@ class Analyze(clitest.ClassTempFolderTest):
         for r in rows:
             self.assertEqual(r["prior_balance"], closing.get(r["account"], 0))
             self.assertEqual(r["change"], current.get(r["account"], 0) - closing.get(r["account"], 0))
-        self.assertIn("Előző év", openpyxl.load_workbook(report).sheetnames)
+        wb = openpyxl.load_workbook(report)
+        self.assertIn("Előző év", wb.sheetnames)
+
+        # The roll-forward: this year's opening balances of the balance-sheet
+        # accounts against last year's closing balances.
+        mine = expected(Ledger(now))
+        opening = {a["account"]: a["opening_debit"] - a["opening_credit"] for a in mine["trial_balance"]["accounts"]}
+        sheet = lambda numbers: sorted(n for n in numbers if n[:1] in "1234" and n)
+        differences = [{"account": n, "prior_closing": closing.get(n, 0), "opening": opening.get(n, 0),
+                        "difference": opening.get(n, 0) - closing.get(n, 0)}
+                       for n in sheet(set(closing) | set(opening)) if opening.get(n, 0) != closing.get(n, 0)]
+        rf = got["roll_forward"]
+        self.assertEqual(rf["differences"], differences)
+        self.assertGreater(len(differences), 0)
+        self.assertEqual(rf["only_prior"], sheet(set(closing) - set(opening)))
+        self.assertEqual(rf["only_current"], sheet(set(opening) - set(closing)))
+        self.assertEqual(rf["total_difference"], sum((d["difference"] for d in differences), Decimal(0)))
+        self.assertFalse(rf["balanced"])
+        rows = list(wb["Nyitó egyenlegek"].iter_rows(values_only=True))
+        self.assertEqual(rows[2][0], f"{len(differences)} számla nyitó egyenlege eltér az előző év záró egyenlegétől")
+
+        # Accounts new this year: the items that post to a number without items last year.
+        used = {r["account"] for r in expected(Ledger(last))["account_items"].values() if r["items"]}
+        new_items = [it for r in mine["account_items"].values() if r["account"] not in used for it in r["items"]]
+        new_items = list({id(it): it for it in new_items}.values())
+        self.assertEqual((got["tests"]["new_accounts"]["count"], got["tests"]["new_accounts"]["total"]),
+                         (len(new_items), sum((it["amount"] for it in new_items), Decimal(0))))
+        self.assertEqual(got["tests"]["new_accounts"]["accounts"],
+                         sorted({r["account"] for r in mine["account_items"].values()
+                                 if r["account"] not in used and r["items"]}))
 
         # Another company: refused in Hungarian, and no report is written.
         refused = os.path.join(self.tmp, "refused.xlsx")
@@ -453,8 +705,9 @@ class Analyze(clitest.ClassTempFolderTest):
             self.assertEqual(f.read(), "old")
         self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [])
 
-        for bad in (["-o"], ["-o", "r.xls"], ["--largest", "x", "-o", "r.xlsx"], ["--work-hours", "20:00-06:00",
-                                                                                   "-o", "r.xlsx"]):
+        for bad in (["-o"], ["-o", "r.xls"], ["--largest", "x", "-o", "r.xlsx"],
+                    ["--work-hours", "20:00-06:00", "-o", "r.xlsx"], ["--bands", "5,1", "-o", "r.xlsx"],
+                    ["--threshold-percent", "100", "-o", "r.xlsx"]):
             code, _, err = self.analyze(doc, *bad)
             self.assertEqual(code, 2, bad)
             self.assertIn("használat: varno analyze", err)

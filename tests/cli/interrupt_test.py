@@ -5,9 +5,10 @@ same.
 
 The signal is sent at a point of the work that the test can see, never after a
 guessed time: the export and the analyses when their progress line (stderr on a
-terminal) shows the phase to stop in, the validation when it has read into the document but not half of
-it (the file position of the document), the check as soon as the program has
-its handlers.
+terminal) shows the phase to stop in, the validation on its 500th read of the
+document (of about 2900: strace delivers the signal as the program enters that
+read, so it lands there however fast or loaded the machine is), the check as
+soon as the program has its handlers.
 
     interrupt_test.py VARNO VARNO_GEN
 """
@@ -23,6 +24,7 @@ import clitest
 from clitest import VARNO
 
 GEN = clitest.ARGS[1]
+STRACE = "/usr/bin/strace"
 STOPPED = "A művelet megszakítva."
 OLD = b"the file that was here before\n"
 
@@ -37,26 +39,6 @@ def catches(pid, sig):
     except OSError:
         pass
     return False
-
-
-def position(pid, path):
-    """The file position of the process's open descriptor of `path`; None when it has none."""
-    fd_dir = f"/proc/{pid}/fd"
-    try:
-        fds = os.listdir(fd_dir)
-    except OSError:
-        return None
-    for fd in fds:
-        try:
-            if os.readlink(os.path.join(fd_dir, fd)) != path:
-                continue
-            with open(f"/proc/{pid}/fdinfo/{fd}") as f:
-                for line in f:
-                    if line.startswith("pos:"):
-                        return int(line.split()[1])
-        except OSError:
-            continue
-    return None
 
 
 def wait_for(proc, condition):
@@ -136,17 +118,16 @@ class Interrupt(clitest.ClassTempFolderTest):
                 self.assert_stopped(code, err, folder, target)
 
     def test_validate_stops_inside_the_document(self):
-        size = os.path.getsize(self.doc)
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        # The sanitizers' leak check cannot run under a tracer; the other tests keep it.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        for sig in ("SIGINT", "SIGTERM"):
             with self.subTest(sig=sig):
-                proc = subprocess.Popen([VARNO, "validate", self.doc], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                inside = wait_for(proc, lambda: 0 < (position(proc.pid, self.doc) or 0) < size // 2)
-                self.assertTrue(inside, "the validation never read into the document")
-                proc.send_signal(sig)
-                out, err = proc.communicate(timeout=600)
-                self.assertEqual(proc.returncode, 130, err.decode())
-                self.assertIn(STOPPED, err.decode())
-                self.assertEqual(out, b"", "no verdict")
+                proc = subprocess.run([STRACE, "-qq", "-o", "/dev/null", "-P", self.doc, "-e", "trace=read",
+                                       "-e", f"inject=read:signal={sig}:when=500", VARNO, "validate", self.doc],
+                                      capture_output=True, timeout=600, env=env)
+                self.assertEqual(proc.returncode, 130, proc.stderr.decode())
+                self.assertIn(STOPPED, proc.stderr.decode())
+                self.assertEqual(proc.stdout, b"", "no verdict")
 
     def test_check_keeps_the_old_findings_file(self):
         folder, target = self.target_folder("esemenyek.txt")

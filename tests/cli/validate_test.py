@@ -1,9 +1,14 @@
-"""varno validate: the verdict text and exit codes (0 valid, 1 invalid, 2 unusable input)."""
+"""varno validate: the verdict text and exit codes (0 valid, 1 invalid, 2 unusable input),
+the schema chosen by the document's version, a 2.0.0.0 main document followed by its data files."""
 import os
 import shutil
 
 import clitest
 from clitest import VARNO
+
+SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples")
+SCHEMAS = ["1000_Sema.xsd", "1010_Sema.xsd", "2000_Sema.xsd", "2000_Adat_Sema.xsd", "Varno_Tipusok.xsd"]
+OK = "A dokumentum megfelel a sémának."
 
 SCHEMA = """<?xml version="1.0" encoding="UTF-8"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
@@ -74,6 +79,74 @@ class Validate(clitest.TempFolderTest):
             f.write(SCHEMA)
         code, out, err = self.run_varno(doc, program=program)
         self.assertEqual((code, out), (0, "A dokumentum megfelel a sémának.\n"), err)
+
+
+    def copy_samples(self, *names):
+        for name in names:
+            shutil.copy(os.path.join(SAMPLES, name), self.tmp)
+        return [os.path.join(self.tmp, n) for n in names]
+
+    def test_schema_of_the_documents_version(self):
+        for name in ("minta_1000.xml", "minta_1010.xml", "minta_1011_win1250.xml", "minta_2000_adat1.xml"):
+            code, out, err = self.run_varno(os.path.join(SAMPLES, name))
+            self.assertEqual((code, out), (0, OK + "\n"), name + err)
+        # Against the schema of another version it is not valid: --schema still decides.
+        bindir = os.path.dirname(os.path.abspath(VARNO))
+        code, out, _ = self.run_varno(os.path.join(SAMPLES, "minta_1000.xml"), "--schema",
+                                      os.path.join(bindir, "1010_Sema.xsd"))
+        self.assertEqual(code, 1)
+        self.assertIn("sor: 4\n", out)
+
+    def test_main_document_then_each_data_file(self):
+        main, data1, data2 = self.copy_samples("minta_2000.xml", "minta_2000_adat1.xml", "minta_2000_adat2.xml")
+        code, out, err = self.run_varno(main)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out, "".join(["%s (%s):\n%s\n" % (p, s, OK) + ("\n" if p != data2 else "")
+                                       for p, s in ((main, "2000_Sema.xsd"), (data1, "2000_Adat_Sema.xsd"),
+                                                    (data2, "2000_Adat_Sema.xsd"))]))
+
+        # A data file with an error: its own verdict names its line; exit code 1.
+        with open(data1, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        at = next(i for i, l in enumerate(lines) if b"<Datum>" in l)
+        lines[at] = b"      <Datum>2023-02-30</Datum>"
+        with open(data1, "wb") as f:
+            f.write(b"\r\n".join(lines))
+        code, out, _ = self.run_varno(main)
+        self.assertEqual(code, 1)
+        blocks = out.rstrip("\n").split("\n\n")
+        self.assertEqual(len(blocks), 3)
+        self.assertTrue(blocks[0].endswith(OK))
+        self.assertIn("sor: %d\n" % (at + 1), blocks[1])
+        self.assertIn("URL: " + data1, blocks[1])
+        self.assertTrue(blocks[2].endswith(OK))
+
+        # A data file that is not there: not validated, the worst exit code.
+        os.remove(data2)
+        code, out, _ = self.run_varno(main)
+        self.assertEqual(code, 2)
+        self.assertIn("URL: " + data2, out.split("\n\n")[2])
+
+        # --schema validates the named file only.
+        code, out, _ = self.run_varno(main, "--schema", os.path.join(os.path.dirname(os.path.abspath(VARNO)),
+                                                                     "2000_Sema.xsd"))
+        self.assertEqual((code, out), (0, OK + "\n"))
+
+    def test_schemas_next_to_the_program(self):
+        bindir = os.path.join(self.tmp, "bin")
+        os.mkdir(bindir)
+        program = os.path.join(bindir, "varno")
+        shutil.copy(VARNO, program)
+        for name in SCHEMAS:
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(VARNO)), name), bindir)
+        main = self.copy_samples("minta_2000.xml", "minta_2000_adat1.xml", "minta_2000_adat2.xml")[0]
+        code, _, err = self.run_varno(main, program=program)
+        self.assertEqual(code, 0, err)
+        # The data-file schema gone: the data files are not validated, the main document is.
+        os.remove(os.path.join(bindir, "2000_Adat_Sema.xsd"))
+        code, out, _ = self.run_varno(main, program=program)
+        self.assertEqual(code, 2)
+        self.assertTrue(out.split("\n\n")[0].endswith(OK))
 
 
 if __name__ == "__main__":

@@ -37,6 +37,13 @@ ALLOWED = [
     # validator's text callbacks get the validator's context, not the run's.
     (r"::checker::\(anonymous namespace\)::tStream$", "the running validation of this thread"),
     (r"::checker::\(anonymous namespace\)::tLayer$", "the validator callbacks of that run"),
+    # Boost.Math (the sampling quantiles): const objects that fill its constant
+    # tables before main, and the names of its functions for its error texts
+    # (pointers to literals, never set again); <iostream> in its headers brings
+    # the standard streams' initialisation object.
+    (r"^boost::math::.*_initializer<.*>::initializer$", "Boost.Math's table initialisers"),
+    (r"^boost::math::.*::function$", "Boost.Math's function names"),
+    (r"^std::__ioinit$", "the standard streams' initialisation"),
 ]
 
 WRITABLE = re.compile(r"^(\.bss|\.data|\.tbss|\.tdata|\*COM\*)")

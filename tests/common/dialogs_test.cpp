@@ -151,15 +151,32 @@ TEST(Cancel, AskedAtTheEventPassesOfTheSteps) {
 }
 
 TEST(Cancel, ThrottledWithTheEvents) {
+  // The clock stands still unless the test moves it: the first pass is due at
+  // once, whatever the clock reads, and the next one only a whole interval later.
   RecordingUserInterface ui;
-  Feedback fb(ui, std::chrono::hours(1));
+  auto now = std::chrono::steady_clock::time_point{};
+  Feedback fb(ui, 40ms, [&] { return now; });
   fb.WaitShow("x", "", 1000, true);
-  for (int i = 0; i < 1000; ++i) fb.WaitStep();
-  for (int i = 0; i < 1000; ++i) fb.ProcessPendingEvents();
-  // Only the first pass was due; the bar and caption still followed every step.
+  for (int i = 0; i < 500; ++i) fb.WaitStep();
+  for (int i = 0; i < 500; ++i) fb.ProcessPendingEvents();
   EXPECT_EQ(ui.eventPasses, 1);
   EXPECT_EQ(ui.cancelChecks, 1);
+  now += 39ms;
+  fb.WaitStep();
+  fb.LetEventsThrough();
+  EXPECT_EQ(ui.eventPasses, 1);
+  now += 1ms;
+  for (int i = 0; i < 499; ++i) fb.WaitStep();
+  EXPECT_EQ(ui.eventPasses, 2);
+  EXPECT_EQ(ui.cancelChecks, 2);
+  // The bar and caption still followed every step.
   EXPECT_EQ(fb.CurrentWaitState().caption, "Feldolgozva: 100%");
+  // A clock far from its epoch (a machine up for a year) changes nothing.
+  RecordingUserInterface ui2;
+  Feedback late(ui2, 40ms, [] { return std::chrono::steady_clock::time_point{} + std::chrono::hours(24 * 365); });
+  late.ProcessPendingEvents();
+  late.ProcessPendingEvents();
+  EXPECT_EQ(ui2.eventPasses, 1);
 }
 
 TEST(Cancel, RequestedOnTheFeedbackItselfUntilCleared) {

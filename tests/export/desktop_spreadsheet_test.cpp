@@ -29,9 +29,15 @@ class DesktopTest : public testing::Test {
     ::chmod(script.c_str(), 0755);
     return script;
   }
+  // The clock of the opener's wait: it stands still unless a test moves it, so a
+  // wait ends when the opener ends, however slow the machine.
+  SteadyClock Clock() {
+    return [this] { return now; };
+  }
   TempDir dir;
   RecordingUserInterface ui;
   Feedback fb{ui};
+  std::chrono::steady_clock::time_point now{};
 };
 
 // The path reaches the opener as one argument, character for character: no shell
@@ -40,7 +46,7 @@ TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
   std::filesystem::create_directory(dir / "-a b");
   const std::string book = dir / "-a b/$(touch pwned); 'x' \"y\" `z` *.xlsx";
   WriteAll(book, "wb");
-  DesktopAutomation desktop(Opener(0));
+  DesktopAutomation desktop(Opener(0), 5000, {}, Clock());
   ExcelSession session(&desktop);
   EXPECT_TRUE(ShowWorkbook(session, book, fb));
   EXPECT_EQ(ReadAll(dir / "args"), book + "\n");
@@ -66,7 +72,7 @@ TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
 }
 
 TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
-  DesktopAutomation desktop(Opener(4));
+  DesktopAutomation desktop(Opener(4), 5000, {}, Clock());
   ExcelSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
@@ -75,14 +81,27 @@ TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
 }
 
 // An opener that stays (it waits for the program) is not waited for beyond the
-// limit; the workbook counts as opened.
+// limit; the workbook counts as opened. This opener stays until the test lets it
+// go (or its folder is gone), then fails: waiting for it would turn the result
+// into a failure.
 TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
-  DesktopAutomation desktop(Opener(0, "sleep 5\n"), 200, [this] { fb.LetEventsThrough(); });
+  const std::string go = dir / "go";
+  int waits = 0;
+  DesktopAutomation desktop(
+      Opener(4, "i=0; while [ ! -e '" + go + "' ] && [ -d '" + dir.path() + "' ] && [ $i -lt 6000 ]; do sleep 0.01; " +
+                    "i=$((i+1)); done\n"),
+      200,
+      [&] {
+        fb.LetEventsThrough();
+        ++waits;
+        now += std::chrono::milliseconds(50);
+      },
+      Clock());
   ExcelSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ShowWorkbook(session, dir / "b.xls", fb));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  WriteAll(go, "");
+  EXPECT_EQ(waits, 4) << "waited exactly the limit of 200 ms";
   EXPECT_GT(ui.eventPasses, 0) << "the windows repaint while waiting";
 }
 

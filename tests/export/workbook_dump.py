@@ -73,7 +73,8 @@ def dump_xlsx(path):
                 fmt = BUILTIN_FORMATS_REVERSE.get(cell.number_format, -1)
                 bold = 1 if cell.font is not None and cell.font.b else 0
                 if value is None:
-                    if cell.has_style and bold:
+                    # Blanks that carry a font or a number format, as xlrd lists them.
+                    if cell.has_style and (bold or cell.number_format != "General"):
                         out("cell", si, cell.row - 1, cell.column - 1, "b", "", fmt, bold)
                     continue
                 if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):

@@ -74,6 +74,8 @@ TEST_P(WriterTest, CellsFormatsWidthsAndSheetNamesReadBack) {
     w->WriteText(1, 3, 2, "first");
     w->WriteText(1, 3, 2, "second");  // a second write to a cell replaces the first
     w->WriteNumber(1, 3, 0, 9);      // columns of a row in any order
+    w->WriteAmount(1, 4, 0, 1234.5678);  // shown with two decimals, kept with four
+    w->WriteAmountBlank(1, 4, 1);        // to be typed in
     w->Save();
   }
   const WorkbookDump d = DumpWorkbook(path);
@@ -109,6 +111,8 @@ TEST_P(WriterTest, CellsFormatsWidthsAndSheetNamesReadBack) {
       {1, 3, 0, 'n', "", 9, 0, false},
       {1, 3, 2, 's', "second", 0, 0, false},
       {1, 3, 5, 'n', "", 1, 0, false},
+      {1, 4, 0, 'n', "", 1234.5678, 4, false},
+      {1, 4, 1, 'b', "", 0, 4, false},
       {2, 0, 0, 's', "ő", 0, 0, false},
   };
   for (const Expect& e : expected) {

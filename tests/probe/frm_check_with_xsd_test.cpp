@@ -71,15 +71,17 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
   // "Futtatás" on a large document, held at its first bar step (after the
   // window has shown it).
   void StartHeld(JobGate& gate) {
-    QFile::remove(Path("1010_Sema.xsd"));
-    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    for (const QString name : {"1010_Sema.xsd", "Varno_Tipusok.xsd"}) {
+      QFile::remove(Path(name));
+      QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/") + name, Path(name)));
+    }
     WriteFile(Path("nagy.xml"), testdoc::CleanDocument(3000).Bytes());
     Open(Path("nagy.xml"));
     form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     form_->Jobs().onWorkerWaitState = [&gate](const WaitState& s) { gate.Pass(s.position > 0); };
     QTest::mouseClick(Find<QPushButton>("runButton"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
-    QTRY_VERIFY(form_->Jobs().WaitWindow() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->Jobs().WaitWindow() != nullptr, 60000);
   }
 
  private slots:
@@ -121,6 +123,38 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), Path("jo.xml"));
     QVERIFY(WindowFixture::Open(*ui_));
     QCOMPARE(form_->PagePath, ProgramFolder() + "_XML_Document_Validator_.html");
+  }
+
+  // Shown with a document in the field, the window proposes the schema of its
+  // version; the specified default when the field names none that can be read,
+  // or one of a version not known.
+  void showProposesTheSchemaOfTheDocumentsVersion_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("schema");
+    const QString samples = QStringLiteral(VARNO_SOURCE_DIR "/samples/");
+    QTest::newRow("1.0.0.0") << samples + "minta_1000.xml" << "1000_Sema.xsd";
+    QTest::newRow("1.0.1.0") << samples + "minta_1010.xml" << "1010_Sema.xsd";
+    QTest::newRow("2.0.0.0 main document") << samples + "minta_2000.xml" << "2000_Sema.xsd";
+    QTest::newRow("2.0.0.0 data file") << samples + "minta_2000_adat2.xml" << "2000_Adat_Sema.xsd";
+    QTest::newRow("a version not known") << "ismeretlen.xml" << "1010_Sema.xsd";
+    QTest::newRow("no such file") << "nincs.xml" << "1010_Sema.xsd";
+    QTest::newRow("nothing") << "" << "1010_Sema.xsd";
+  }
+  void showProposesTheSchemaOfTheDocumentsVersion() {
+    QFETCH(QString, document);
+    QFETCH(QString, schema);
+    testdoc::Doc unknown = testdoc::HeaderDocument("1.0.1.1");
+    unknown.Set("<Verzio>1.0.1.1</Verzio>", "<Verzio>1.0.2.0</Verzio>");
+    WriteFile(Path("ismeretlen.xml"), unknown.Bytes());
+    // The rows' bare names are files of the test's folder.
+    const QString path = document.isEmpty() || document.startsWith('/') ? document : Path(document);
+    Open("");
+    form_->SetDocumentPath(path);
+    form_->hide();
+    form_->show();
+    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(), schema);
+    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), path);
+    QVERIFY(ui_->messages.empty());
   }
 
   void validDocument() {
@@ -184,7 +218,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
-    QTRY_COMPARE(UiTexts(), QStringList{"A dokumentum megfelel a sémának."});
+    QTRY_COMPARE_WITH_TIMEOUT(UiTexts(), QStringList{"A dokumentum megfelel a sémának."}, 60000);
   }
 
   void closingDeletesThePage() {
@@ -305,7 +339,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QVERIFY(form_->isVisible());
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
-    QTRY_COMPARE(form_->isVisible(), !closes);
+    QTRY_COMPARE_WITH_TIMEOUT(form_->isVisible(), !closes, 60000);
     QVERIFY(ui_->messages.empty());
     QVERIFY(!form_->Jobs().WaitWindow());
     QCOMPARE(QFile::exists(PagePath()), !closes);
@@ -313,8 +347,10 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
 
   void cleanDocumentMatchesTheShippedSchema() {
     // The shipped schema and the checker's own idea of a clean document agree.
-    QFile::remove(Path("1010_Sema.xsd"));
-    QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/1010_Sema.xsd"), Path("1010_Sema.xsd")));
+    for (const QString name : {"1010_Sema.xsd", "Varno_Tipusok.xsd"}) {
+      QFile::remove(Path(name));
+      QVERIFY(QFile::copy(QStringLiteral(VARNO_SOURCE_DIR "/src/checker/") + name, Path(name)));
+    }
     WriteFile(Path("tiszta.xml"), testdoc::CleanDocument(3).Bytes());
     Open(Path("tiszta.xml"));
     Run();

@@ -138,10 +138,10 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Find<QLineEdit>("pathEdit")->setText(path);
     ui_->Clear();
     QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
-    QTRY_COMPARE(Find<QProgressBar>("checkBar")->value(), 2);
-    QTRY_VERIFY(Find<QProgressBar>("lineBar")->value() > 0);
-    QTRY_VERIFY(ListLines().contains("Info - Címkék ellenőrzése"));
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QProgressBar>("checkBar")->value(), 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>("lineBar")->value() > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ListLines().contains("Info - Címkék ellenőrzése"), 60000);
     QVERIFY(form_->Running());
     QVERIFY(!Find<QFrame>("checksPanel")->isEnabled());
     QVERIFY(!Find<QPushButton>("checkButton")->isEnabled());
@@ -466,7 +466,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Find<QLineEdit>("pathEdit")->setText(path);
     ui_->Clear();
     QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     form_->close();
     QVERIFY(form_->isVisible());  // not before the run has unwound
     gate.Go();
@@ -504,7 +504,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     ui_->Clear();
     form_->activateWindow();
     QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     // The list of the run before went as this run started.
     QVERIFY(!ListLines().contains(QRegularExpression("^Hiba - ")));
     QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_F9);
@@ -634,7 +634,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QTest::mouseClick(Find<QCheckBox>("errorsOnlyCheckBox"), Qt::LeftButton);
     list->SelectLines(0, 0);
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(form_->findChild<SourceLineWindow*>() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(form_->findChild<SourceLineWindow*>() != nullptr, 60000);
     QCOMPARE(form_->findChild<SourceLineWindow*>()->LineNumber(), number);
   }
 

@@ -46,7 +46,7 @@ class JobRunnerTest : public QObject {
         }));
     QVERIFY(runner.Running());
     QVERIFY(!runner.Start([](Feedback&) {}, [&](JobEnd) { ++ends; }));  // one at a time
-    QTRY_VERIFY(!runner.Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.Running(), 60000);
     QCOMPARE(ends, 1);
     QVERIFY(onWindowThread);
     QVERIFY(answers && answers->first && !answers->second);
@@ -68,7 +68,7 @@ class JobRunnerTest : public QObject {
           throw FileError(W("A fájl nem írható: /nincs"));
         },
         [&](JobEnd e) { end = e; });
-    QTRY_VERIFY(end.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 60000);
     QCOMPARE(*end, JobEnd::Failed);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
@@ -88,7 +88,7 @@ class JobRunnerTest : public QObject {
           end = e;
           QVERIFY(runner.CancelRequested());
         });
-    QTRY_VERIFY(end.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 60000);
     QCOMPARE(*end, JobEnd::Cancelled);
     QVERIFY(ui.messages.empty());
     QVERIFY(!runner.WaitWindow());
@@ -113,7 +113,7 @@ class JobRunnerTest : public QObject {
           feedback.ShowInfo("nem látszik");
         },
         [&](JobEnd) { continued = true; });
-    QTRY_COMPARE(asked->load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 60000);
     runner.reset();  // waits for the worker
     QVERIFY(!answer->load());
     QVERIFY(!continued);

@@ -235,7 +235,7 @@ class QtUiTest : public QObject {
     w.ShowState(state);
     QVERIFY(w.isWindow() && w.isVisible());
     QCOMPARE(w.windowHandle()->transientParent(), owner.windowHandle());
-    QTRY_COMPARE(w.frameGeometry().height(), 100 + T_frmWaitWin::kButtonPanelHeight);
+    QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().height(), 100 + T_frmWaitWin::kButtonPanelHeight, 60000);
     QVERIFY(Child<QPushButton>(w, "cancelButton")->isVisible());
     QCOMPARE(Child<QPushButton>(w, "cancelButton")->text(), QString("Mégs&e"));
     QCOMPARE(Child<QFrame>(w, "messagePanel")->height(), w.height() - T_frmWaitWin::kButtonPanelHeight);

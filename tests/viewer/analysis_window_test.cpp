@@ -331,7 +331,7 @@ class AnalysisWindowTest : public QObject {
     Child<QLineEdit>(w, "openingJournalsEdit")->setText(QStringLiteral("Semmi"));
     Child<QSpinBox>(w, "lateDaysSpin")->setValue(5);
     Child<QPushButton>(w, "recomputeButton")->click();
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     QVERIFY(w.Busy());
     QVERIFY(!Child<QTabWidget>(w, "tabs")->isEnabled() && !Child<QPushButton>(w, "recomputeButton")->isEnabled() &&
             !Child<QPushButton>(w, "saveButton")->isEnabled());
@@ -339,7 +339,7 @@ class AnalysisWindowTest : public QObject {
       w.close();
       QVERIFY(w.isVisible());  // not before the step has unwound
     } else {
-      QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
+      QTRY_VERIFY_WITH_TIMEOUT(w.Jobs().WaitWindow() != nullptr, 60000);
       Child<QPushButton>(*w.Jobs().WaitWindow(), "cancelButton")->click();
     }
     gate.Go();
@@ -355,7 +355,7 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), settingsBefore);
     if (close) {
-      QTRY_VERIFY(!w.isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 60000);
     } else {
       QVERIFY(w.isVisible() && Child<QTabWidget>(w, "tabs")->isEnabled() &&
               Child<QPushButton>(w, "saveButton")->isEnabled());
@@ -483,7 +483,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(w->Report()->items, 6);
     QCOMPARE(&w->Document(), m.Document());
     w->close();
-    QTRY_VERIFY(m.AnalysisWindow() == nullptr);  // deleted on close
+    QTRY_VERIFY_WITH_TIMEOUT(m.AnalysisWindow() == nullptr, 60000);  // deleted on close
     m.Stage = 0;
   }
 

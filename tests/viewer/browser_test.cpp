@@ -492,7 +492,7 @@ class BrowserTest : public QObject {
     b.t->Next();
     b.t->Next();
     b.t->Next();  // past the end: no current record
-    if (b.t->RecNo() != 0) QSKIP("the table keeps a cursor past its end");
+    QCOMPARE(b.t->RecNo(), 0);
     QVERIFY(b.Show());
     QCOMPARE(PanelText(b.w), QStringLiteral("1 / 5"));
     QCOMPARE(b.x.grid->currentIndex().row(), 0);

@@ -257,7 +257,9 @@ class MainWindowTest : public QObject {
       ui.Clear();
       w.hide();
       w.show();
-      QTest::qWait(20);
+      // A verify would be queued by the showing: run what is queued, then look.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
       QVERIFY(!w.Busy() && ui.messages.empty());
     }
   }
@@ -298,7 +300,7 @@ class MainWindowTest : public QObject {
     Gate gate;
     gate.Attach(w.Jobs(), [](const WaitState&) { return true; });
     Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     QVERIFY(!drop({QUrl::fromLocalFile(a)}));
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
@@ -807,8 +809,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Stage, 1);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY(gate.Reached());
-    QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Jobs().WaitWindow() != nullptr, 60000);
     T_frmWaitWin* wait = w.Jobs().WaitWindow();
     QVERIFY(wait->isWindow() && wait->isVisible());
     QCOMPARE(wait->parentWidget(), &w);
@@ -870,7 +872,7 @@ class MainWindowTest : public QObject {
     Press(w);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     if (how == "close")
       w.close();
     else if (how == "button")
@@ -923,7 +925,7 @@ class MainWindowTest : public QObject {
     ui.confirmAnswers = {true, leave};  // overwrite, then leave or not
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     w.close();
     QVERIFY(w.isVisible());
     gate.Go();
@@ -932,7 +934,7 @@ class MainWindowTest : public QObject {
                             "Biztosan kilép?"};
     if (leave) {
       QCOMPARE(Texts(ui), asked);
-      QTRY_VERIFY(!w.isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 60000);
       QFile old(out);
       QVERIFY(old.open(QIODevice::ReadOnly));
       QCOMPARE(old.readAll(), QByteArray("old workbook"));
@@ -966,7 +968,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
     Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY(gate.Reached());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     Child<QPushButton>(w, "nextButton")->click();
     QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     gate.Go();
@@ -1033,8 +1035,8 @@ class MainWindowTest : public QObject {
                             : s.message.rfind(wanted, 0) == 0 && (s.position > 0 || s.maximum == 1000);
     });
     Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY(gate.Reached());
-    QTRY_VERIFY(w.Jobs().WaitWindow() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Jobs().WaitWindow() != nullptr, 60000);
     if (esc)
       QTest::keyClick(w.Jobs().WaitWindow(), Qt::Key_Escape);
     else

@@ -603,7 +603,8 @@ void Generator::BuildAccounts() {
     Account a;
     a.tkod = std::move(code);
     a.name = std::move(name);
-    CutChars(a.name, 50);
+    // The size the programs store an account name in: 40 characters in 1.0.0.0, 50 after.
+    CutChars(a.name, v1000_ ? 40 : 50);
     a.number = static_cast<std::int32_t>(std::stol(a.tkod));
     a.role = b.role;
     if (!b.foreignName.empty()) {
