@@ -326,19 +326,39 @@ void DecodeTime(double serial, int& hour, int& minute, int& second) {
 }
 
 void AppendIsoDateTime(std::string& out, double serial, bool withTime) {
+  // Written digit by digit: the exports write millions of them.
+  auto digits = [&out](int64_t value, int width) {
+    char buf[20];
+    int n = 0;
+    const bool negative = value < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+      buf[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0 || n < width);
+    if (negative) out += '-';
+    while (n > 0) out += buf[--n];
+  };
   int y, m, d;
   DecodeDate(serial, y, m, d);
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  if (withTime) {
-    const int64_t ms = MillisecondsOfDay(serial);
-    const int64_t s = ms / 1000;
-    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02d:%02d:%02d", static_cast<int>(s / 3600),
-                       static_cast<int>((s / 60) % 60), static_cast<int>(s % 60));
-    if (ms % 1000 != 0)
-      n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03d", static_cast<int>(ms % 1000));
+  digits(y, 4);
+  out += '-';
+  digits(m, 2);
+  out += '-';
+  digits(d, 2);
+  if (!withTime) return;
+  const int64_t ms = MillisecondsOfDay(serial);
+  const int64_t s = ms / 1000;
+  out += ' ';
+  digits(s / 3600, 2);
+  out += ':';
+  digits((s / 60) % 60, 2);
+  out += ':';
+  digits(s % 60, 2);
+  if (ms % 1000 != 0) {
+    out += '.';
+    digits(ms % 1000, 3);
   }
-  out.append(buf, static_cast<size_t>(n));
 }
 
 std::string NowText(bool compact) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,9 +56,10 @@ class Database {
     // stops when the user asks: the statement then ends with SQLITE_INTERRUPT.
     sqlite3_progress_handler(db_, 100000, &Database::Progress, this);
     // The file is new and private until it is put in place, which also syncs it:
-    // no journal, no syncs of its own, nobody else to lock out.
-    Exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE; "
-         "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536");
+    // no journal, no syncs of its own, nobody else to lock out. Pages of 16 KiB
+    // make the indexes of a million rows about a third faster to build.
+    Exec("PRAGMA page_size = 16384; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
+         "PRAGMA locking_mode = EXCLUSIVE; PRAGMA cache_size = -65536");
   }
   ~Database() { sqlite3_close_v2(db_); }
   Database(const Database&) = delete;
@@ -260,13 +262,17 @@ std::string ItemViewSql(const LedgerDataModule& ledger) {
   std::vector<std::string> value(static_cast<size_t>(flat->FieldCount()));  // empty: NULL
   for (int f = 0; f < flat->FieldCount(); ++f) {
     const int sf = items.FieldIndex(flat->Field(f).name);
-    if (sf >= 0) value[static_cast<size_t>(f)] = ViewValue("t." + Quoted(items.Field(sf).name), items.Field(sf), flat->Field(f), false);
+    if (sf >= 0)
+      value[static_cast<size_t>(f)] =
+          ViewValue("t." + Quoted(items.Field(sf).name), items.Field(sf), flat->Field(f), false);
   }
   std::string joins;
   int n = 0;
   for (const JoinLookup& j : JoinLookups(ledger.Family())) {
     const MemTable& table = *ledger.Table(j.Table);
-    const std::string alias = "l" + std::to_string(n++);
+    // Appended, not "l" + ...: GCC 12 warns falsely (-Wrestrict) about the latter.
+    std::string alias(1, 'l');
+    alias += std::to_string(n++);
     const std::string& keyValue = value[static_cast<size_t>(flat->FieldByName(j.FlatKey))];
     const std::string key = keyValue.empty() ? "0" : "coalesce(" + keyValue + ", 0)";
     joins += "\n  LEFT JOIN " + Quoted(table.Name()) + " " + alias + " ON " + alias + ".rowid = (SELECT min(rowid) FROM " +
@@ -351,6 +357,12 @@ void WriteLedgerDatabase(const LoadedDocument& document, const std::string& path
       InsertRows(db, *t, feedback);
     }
     feedback.WaitShow(W("Az adatbázis indexeinek létrehozása"), "", 0, true);
+    // An index is sorted in parts of a few MB on helper threads and merged (a
+    // small cache lets the sorter split the work; it spills into temporary files
+    // of its own, which the system removes however the export ends): about twice
+    // as fast as one sort in memory.
+    const unsigned cores = std::thread::hardware_concurrency();
+    db.Exec("PRAGMA cache_size = -4096; PRAGMA threads = " + std::to_string(std::min(8u, cores > 1 ? cores - 1 : 0u)));
     CreateIndexes(db, ledger);
     db.Exec(ItemViewSql(ledger));
     db.Exec("CREATE TABLE fejlec (szakasz TEXT, mezo TEXT, ertek TEXT)");
