@@ -146,7 +146,7 @@ std::string WithWorkbookExtension(std::string_view path, std::string_view extens
       dot == std::string::npos || dot == 0 ? std::string_view() : std::string_view(name).substr(dot);
   auto same = [](std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); };
   if (same(current, extension)) return std::string(path);
-  if (same(current, ".xls") || same(current, ".xlsx"))
+  if (same(current, ".xls") || same(current, ".xlsx") || same(current, ".sqlite"))
     return std::string(path.substr(0, path.size() - current.size())) + std::string(extension);
   return std::string(path) + std::string(extension);
 }

@@ -68,9 +68,9 @@ bool IsPlainFileName(std::string_view name);
 // %XX escapes decoded. Anything else comes back trimmed and unquoted, as it is.
 std::string PathFromUserText(std::string_view text);
 
-// An export file name with the extension of its workbook format (`extension`
-// with its dot, ".xlsx" or ".xls"): a name that has it already (in any case) is
-// kept, a workbook extension of the other format is replaced, and any other
+// An export file name with the extension of its format (`extension` with its
+// dot, ".xlsx", ".xls" or ".sqlite"): a name that has it already (in any case)
+// is kept, the extension of another of these formats is replaced, and any other
 // name gets it appended. An empty path stays empty.
 std::string WithWorkbookExtension(std::string_view path, std::string_view extension);
 

@@ -22,6 +22,7 @@
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/fileutil.h"
+#include "export/mem_to_xls.h"
 #include "qt/desktop_files.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -121,8 +122,10 @@ void TXML_frmLoading::ConnectControls() {
   onClick(ui_->analysesButton, &TXML_frmLoading::btnElemzesekClick);
   onClick(ui_->xlsRadio, &TXML_frmLoading::RExcel97Click);
   onClick(ui_->xlsxRadio, &TXML_frmLoading::RExcel2010Click);
+  onClick(ui_->sqliteRadio, &TXML_frmLoading::SqliteClick);
   onClick(ui_->ledgerCheck, &TXML_frmLoading::chkFokonyvClick);
   connect(ui_->xlsRadio, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
+  connect(ui_->sqliteRadio, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
   connect(ui_->openAfterExportCheck, &QCheckBox::toggled, this, [this] { KeepExportChoices(); });
   // Any edit of the document's path starts over.
   connect(ui_->documentPathEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { UpdateButtons(true); }); });
@@ -249,14 +252,16 @@ void TXML_frmLoading::showEvent(QShowEvent* event) {
 
 void TXML_frmLoading::RestoreExportChoices() {
   const QSettings settings = ViewerSettings();
-  if (settings.value(kFormatKey).toString() == QLatin1String("xls")) ui_->xlsRadio->setChecked(true);
+  const QString format = settings.value(kFormatKey).toString();
+  if (format == QLatin1String("xls")) ui_->xlsRadio->setChecked(true);
+  if (format == QLatin1String("sqlite")) ui_->sqliteRadio->setChecked(true);
   if (settings.contains(kOpenAfterExportKey))
     ui_->openAfterExportCheck->setChecked(settings.value(kOpenAfterExportKey).toBool());
 }
 
 void TXML_frmLoading::KeepExportChoices() {
   QSettings settings = ViewerSettings();
-  settings.setValue(kFormatKey, ui_->xlsRadio->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+  settings.setValue(kFormatKey, ChosenFormat());
   settings.setValue(kOpenAfterExportKey, ui_->openAfterExportCheck->isChecked());
 }
 
@@ -434,8 +439,7 @@ void TXML_frmLoading::btnPathBrowse1Click() {
 void TXML_frmLoading::btnPathBrowse2Click() {
   FileDialogRequest request;
   // The filter shows the files of the chosen format.
-  request.filter = ui_->xlsRadio->isChecked() ? W("Microsoft Excel munkafüzet (*.xls)|*.xls")
-                                              : W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
+  request.filter = W(ItemExportFormatOf(C(ChosenFormat())).FilterUtf8);
   // Starts with the export path when it is absolute, else in the folder of the
   // last export (when there is one) or of the XML file.
   QSettings settings = ViewerSettings();
@@ -456,7 +460,13 @@ std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPa
 
 std::string TXML_frmLoading::ExportPath() const { return PathFromUserText(ToPath(ui_->exportPathEdit->text())); }
 
-std::string TXML_frmLoading::FormatExtension() const { return ui_->xlsRadio->isChecked() ? ".xls" : ".xlsx"; }
+std::string TXML_frmLoading::FormatExtension() const { return ItemExportFormatOf(C(ChosenFormat())).Extension; }
+
+QString TXML_frmLoading::ChosenFormat() const {
+  if (ui_->xlsRadio->isChecked()) return QStringLiteral("xls");
+  if (ui_->sqliteRadio->isChecked()) return QStringLiteral("sqlite");
+  return QStringLiteral("xlsx");
+}
 
 void TXML_frmLoading::ReplaceExportExtension(const std::string& extension) {
   const std::string path = ToPath(ui_->exportPathEdit->text());
@@ -475,6 +485,10 @@ void TXML_frmLoading::RExcel97Click() {
 
 void TXML_frmLoading::RExcel2010Click() {
   if (ui_->xlsxRadio->isChecked()) ReplaceExportExtension(".xlsx");
+}
+
+void TXML_frmLoading::SqliteClick() {
+  if (ui_->sqliteRadio->isChecked()) ReplaceExportExtension(".sqlite");
 }
 
 void TXML_frmLoading::chkFokonyvClick() { ui_->ledgerCheck->setChecked(true); }
@@ -498,7 +512,7 @@ void TXML_frmLoading::btnOkClick() {
   // The work of a page is not started again while it runs (its steps let the
   // window's events through).
   if (busy_) return;
-  format_ = ui_->xlsRadio->isChecked() ? QStringLiteral("xls") : QStringLiteral("xlsx");
+  format_ = ChosenFormat();
   switch (CurrentPage()) {
     case kTallozas: Page0Step(); break;
     case kAltalanos: Page1Step(); break;

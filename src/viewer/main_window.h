@@ -137,6 +137,8 @@ class TXML_frmLoading : public T_frm1 {
   void btnPathBrowse2Click();
   void RExcel97Click();
   void RExcel2010Click();
+  // The third format of the page, the ledger's SQLite database.
+  void SqliteClick();
   void chkFokonyvClick();
   void btnElemzesekClick();
 
@@ -156,6 +158,8 @@ class TXML_frmLoading : public T_frm1 {
   std::string ExportPath() const;
   // The chosen format's extension with its dot (".xlsx" or ".xls").
   std::string FormatExtension() const;
+  // The chosen format's kind: "xls", "xlsx" or "sqlite".
+  QString ChosenFormat() const;
   void ShowTable(const QString& caption, MemTable* table);
   void OpenLedgerTable(const QString& caption, const char* dataSourceName);
 

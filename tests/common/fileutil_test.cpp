@@ -96,6 +96,8 @@ TEST(FileUtil, WithWorkbookExtension) {
       {"/ki/fokonyv.xls", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/fokonyv.XLSX", ".xls", "/ki/fokonyv.xls"},
       {"/ki/fokonyv.2024", ".xlsx", "/ki/fokonyv.2024.xlsx"}, {"/ki.d/fokonyv", ".xls", "/ki.d/fokonyv.xls"},
       {"/ki/.rejtett", ".xlsx", "/ki/.rejtett.xlsx"},   {"", ".xlsx", ""},
+      {"/ki/fokonyv.xlsx", ".sqlite", "/ki/fokonyv.sqlite"}, {"/ki/fokonyv.SQLITE", ".xls", "/ki/fokonyv.xls"},
+      {"/ki/fokonyv.db", ".sqlite", "/ki/fokonyv.db.sqlite"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithWorkbookExtension(c.path, c.extension), c.result) << c.path;
 }
