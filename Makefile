@@ -1,7 +1,7 @@
 # Front door: `make run` and `make test` install what they need, build and go.
+# The builds themselves (folders and options) are the presets of CMakePresets.json.
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
-TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
 # make fuzz: seconds each target runs, and which targets (one after another).
 FUZZ_SECONDS ?= 180
@@ -15,16 +15,16 @@ deps:
 	@bash tools/install-deps.sh
 
 release: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVARNO_TESTS=OFF >/dev/null
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
 
 run: release
 	@bash tools/run.sh $(RELEASE_DIR)
 
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNO_SANITIZE=ON -DVARNO_TESTS=ON >/dev/null
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cmake --preset test >/dev/null
+	cmake --build --preset test -j $(JOBS)
+	ctest --preset test -j $(JOBS)
 
 # The Debian package of the release build: build/release/varno_<version>_amd64.deb.
 package: release
@@ -35,9 +35,8 @@ bench: release
 
 fuzz:
 	@bash tools/install-deps.sh fuzz
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNO_FUZZ=ON -DVARNO_TESTS=OFF \
-	  -DVARNO_GUI=OFF >/dev/null
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
 	bash tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:

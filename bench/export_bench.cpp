@@ -26,6 +26,7 @@
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
 #include "varnoxml/document.h"
 #include "varnoxml/ledger_tables.h"
@@ -200,10 +201,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: varno-export-bench --items N --out FILE.xlsx|FILE.xls\n");
     return 2;
   }
-  const std::string kind = out.size() > 4 && out.compare(out.size() - 4, 4, ".xls") == 0 ? "xls" : "xlsx";
+  const WorkbookKind kind = KindOfFileName(out);
   SilentUserInterface ui;
   Feedback feedback(ui);
-  ExcelSession excel;
+  SpreadsheetSession excel;
   LoadedDocument doc;
   Header(doc.Header);
   doc.Ledger = NewLedgerDataModule(SchemaFamily::V1010);

@@ -33,6 +33,8 @@ struct AnalysisSettings {
   StrataSettings strata;
 };
 
+// The settings' limits and their one check: analysis/settings_table.h.
+
 struct AnalysisReport {
   SchemaFamily family = SchemaFamily::V1010;
   int32_t items = 0;

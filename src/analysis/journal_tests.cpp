@@ -997,17 +997,6 @@ JournalTests JournalTestRunner::Finish() {
   return r;
 }
 
-JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, const JournalTestInputs& in,
-                             Feedback& feedback) {
-  JournalTestRunner runner(view, s, in);
-  ForEachItem(view, feedback, [&](const ItemContext& c) { runner.Visit(c); });
-  if (runner.Prepare())
-    ForEachItem(view, feedback, [&](const ItemContext& c) { runner.Visit2(c); });
-  else
-    SkipSteps(feedback, view.ItemCount());
-  return runner.Finish();
-}
-
 const char* JournalTestKey(JournalTestId id) {
   switch (id) {
     case JournalTestId::WeekendHoliday: return "weekend_holiday";

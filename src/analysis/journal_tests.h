@@ -272,11 +272,6 @@ class JournalTestRunner {
   std::unique_ptr<Passes> p_;
 };
 
-// All in two walks over the items (the second one's steps are taken at once
-// when it is not needed).
-JournalTests RunJournalTests(const LedgerView& view, const JournalTestSettings& s, const JournalTestInputs& in,
-                             Feedback& feedback);
-
 // The tests by name, for front ends that show them as a list.
 enum class JournalTestId {
   WeekendHoliday,

@@ -193,12 +193,6 @@ std::string LedgerView::JournalName(int32_t kod) const {
   return it == journals_.end() ? std::string() : it->second;
 }
 
-std::string LedgerView::PeriodName(int32_t kod) const {
-  for (const auto& [code, name] : periods_)
-    if (code == kod) return name;
-  return {};
-}
-
 std::string LedgerView::PartnerName(int32_t kod) const {
   const MemTable& p = *tables_.tblPartner;
   const int row = p.FindKey("idxKOD", {kod});

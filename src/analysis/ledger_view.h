@@ -102,7 +102,6 @@ class LedgerView {
 
   // ---- Other lookups (Windows-1250 texts; empty when there is no such row).
   std::string JournalName(int32_t kod) const;
-  std::string PeriodName(int32_t kod) const;
   std::string PartnerName(int32_t kod) const;
   // A partner's code as shown (TKOD where the version has it) and name; false when
   // the partners table lacks it.

@@ -67,14 +67,16 @@ std::string LxwErrorText(lxw_error e) {
 
 class Book {
  public:
-  explicit Book(const std::string& path) : file_(path), tmpdir_(file_.Folder()), target_(path) {
+  explicit Book(const WriteTarget& target) : file_(target), tmpdir_(file_.Folder()), target_(target.path) {
+    // The library writes the file by its name, which leads into the write's
+    // private folder: no one else can put anything in its way there.
     file_.WrittenByName();
     lxw_workbook_options options{};
-    // Item lists can be long: rows go to temporary files beside the target.
+    // Item lists can be long: rows go to temporary files in the private folder.
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir_.data();
     wb_ = workbook_new_opt(file_.TempPath().c_str(), &options);
-    if (wb_ == nullptr) ThrowWriteError(path, W("a munkafüzet nem hozható létre"));
+    if (wb_ == nullptr) ThrowWriteError(target_, W("a munkafüzet nem hozható létre"));
     bold = Format();
     format_set_bold(bold);
     title = Format();
@@ -289,8 +291,8 @@ constexpr int kItemColumns = 12;
 
 class Writer {
  public:
-  Writer(const std::string& path, const ReportContent& content, Feedback& feedback)
-      : book_(path), c_(content), view_(content.view), texts_(content.view), feedback_(feedback), steps_(feedback) {}
+  Writer(const WriteTarget& target, const ReportContent& content, Feedback& feedback)
+      : book_(target), c_(content), view_(content.view), texts_(content.view), feedback_(feedback), steps_(feedback) {}
 
   void Write() {
     Summary();
@@ -1162,9 +1164,9 @@ int64_t ItemRowsOf(const ReportContent& content) {
 
 }  // namespace
 
-void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Feedback& feedback) {
+void WriteAnalysisWorkbook(const WriteTarget& target, const ReportContent& content, Feedback& feedback) {
   AnalysisWait wait(feedback, W("Az elemzések munkafüzetének írása"), StepsOf(ItemRowsOf(content)));
-  Writer writer(path, content, feedback);
+  Writer writer(target, content, feedback);
   writer.Write();
 }
 

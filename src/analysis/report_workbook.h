@@ -6,6 +6,7 @@
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
+#include "common/safe_file.h"
 #include "varnoxml/document.h"
 
 namespace varno::analysis {
@@ -47,10 +48,10 @@ std::string RepeatedValuesSheetName(); // "Ismétlődő összegek"
 // The summaries' sheets: "Számlaosztályok", "Partnerek", "Hónapok", "Naplók",
 // "ÁFA-kulcsok" (the recorders' is JournalTestSheetName(ByRecorder)).
 
-// Writes the workbook at `path`. It appears there only when it was
+// Writes the workbook at `target`. It appears there only when it was
 // written whole: a failure throws FileError naming the path, keeps the file that
 // was there and leaves nothing behind; so does a cancel (Cancelled). A step of
 // its own, with the wait window "Az elemzések munkafüzetének írása".
-void WriteAnalysisWorkbook(const std::string& path, const ReportContent& content, Feedback& feedback);
+void WriteAnalysisWorkbook(const WriteTarget& target, const ReportContent& content, Feedback& feedback);
 
 }  // namespace varno::analysis

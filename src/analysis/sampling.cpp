@@ -135,6 +135,10 @@ UnitSum Draw(std::mt19937_64& generator, UnitSum range) {
   return u * high + ((u * low) >> 53);
 }
 
+// Whether a book value lies in the band (Amount holds every BookValue, the
+// smallest amount's 2^63 ten-thousandths too).
+bool InBand(const BookValueBand& band, BookValue b) { return band.Contains(static_cast<Amount>(b)); }
+
 std::string UnitsText(const Population& p, SelectionMethod m) {
   return SelectsMonetaryUnits(m) ? CurrencyDisplay(static_cast<CurrencySum>(p.bookValue)) + " Ft"
                                  : CountText(p.Items()) + W(" tétel");
@@ -172,6 +176,7 @@ Population BuildPopulation(const LedgerView& view, const PopulationFilters& filt
     }
     const BookValue b = MagnitudeOf(amount);
     if (b < minValue || (hasMax && b > maxValue)) continue;
+    if (filters.band && !InBand(*filters.band, b)) continue;
     p.positions.push_back(position);
     p.bookValues.push_back(b);
     p.bookValue += b;

@@ -20,6 +20,7 @@
 #include "analysis/amount.h"
 #include "analysis/ledger_view.h"
 #include "analysis/sampling_settings.h"
+#include "analysis/strata.h"
 #include "common/feedback.h"
 
 namespace varno::analysis {
@@ -37,6 +38,7 @@ struct PopulationFilters {
   std::vector<int32_t> journals;  // NAPLO of the item's document
   std::vector<int32_t> periods;   // IDOSZAK of the item's document
   std::optional<Amount> minValue, maxValue;  // book value, both ends inside
+  std::optional<BookValueBand> band;         // book value, its lower limit inside, its upper one not
 
   bool NeedsDocuments() const { return !journals.empty() || !periods.empty(); }
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "analysis/strata.h"
 #include "common/codepage.h"
 
 namespace varno::analysis {
@@ -20,18 +21,26 @@ const SamplingSettingInfo kSettings[kSamplingSettingCount] = {
     {S::Likelihood, "likelihood", "L", "Valószínűségi modell", "poisson, binomial vagy hypergeometric"},
     {S::SampleSize, "n", "N", "Mintaelemszám", "A mintaelemszám maga a tervezett helyett"},
     {S::Method, "method", "M", "Kiválasztási módszer",
-     "mus (pénzegységek rögzített intervallummal), records (tételek rögzített intervallummal), cell vagy random (pénzegységek)"},
+     "mus (pénzegységek rögzített intervallummal), records (tételek rögzített intervallummal), cell vagy random "
+     "(pénzegységek)"},
     {S::Start, "start", "X", "Kezdőpont", "A rögzített intervallum kezdőpontja, [0, intervallum) között"},
     {S::Seed, "seed", "S", "Véletlenszám-mag",
-     "A véletlen kezdőpont vagy pontok magja (0 és 18446744073709551615 között; ha sem ez, sem a --start "
-     "nincs megadva, sorsolt és kiírt)"},
+     "A véletlen kezdőpont vagy pontok magja (0 és 18446744073709551615 között; ha sem ez, sem a --start nincs "
+     "megadva, sorsolt és kiírt)"},
     {S::Accounts, "accounts", "A,B*", "Számlák",
      "A tételek, amelyeknek tartozik vagy követel számlája e számok között van (ahogy a főkönyvi kivonat mutatja; "
      "a záró * előtagot jelöl)"},
     {S::Journals, "journals", "K,K", "Naplók", "Az e naplókba (kódok) tartozó bizonylatok tételei"},
     {S::Periods, "periods", "K,K", "Időszakok", "Az e időszakokba (kódok) tartozó bizonylatok tételei"},
-    {S::MinValue, "min-value", "OSSZEG", "Legkisebb könyv szerinti érték", "Legalább ekkora könyv szerinti értékű tételek"},
-    {S::MaxValue, "max-value", "OSSZEG", "Legnagyobb könyv szerinti érték", "Legfeljebb ekkora könyv szerinti értékű tételek"},
+    {S::MinValue, "min-value", "OSSZEG", "Legkisebb könyv szerinti érték",
+     "Legalább ekkora könyv szerinti értékű tételek"},
+    {S::MaxValue, "max-value", "OSSZEG", "Legnagyobb könyv szerinti érték",
+     "Legfeljebb ekkora könyv szerinti értékű tételek"},
+    {S::Band, "band", "K", "Értéksáv",
+     "A --bands K-adik értéksávjának tételei, 1 a legalacsonyabb (egy sáv az alsó határát tartalmazza, a felsőt "
+     "nem)"},
+    {S::Bands, "bands", "L,L...", "Értéksávok felső határai",
+     "A --band értéksávjainak felső határai, növekvő egész összegek, ahogy a varno analyze is kéri"},
 };
 
 // The shortest text without an exponent that reads back as `v`: "0.0001".
@@ -93,6 +102,7 @@ std::string DefaultText(SamplingSetting id) {
     case S::Expected: return ShortestText(kDefaultExpected);
     case S::Likelihood: return KeyOf(kDefaultLikelihood);
     case S::Method: return KeyOf(kDefaultMethod);
+    case S::Bands: return BandLimitsText(DefaultBandLimits());
     default: return {};
   }
 }

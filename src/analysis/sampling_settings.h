@@ -44,8 +44,10 @@ enum class SamplingSetting : uint8_t {
   Periods,
   MinValue,
   MaxValue,
+  Band,   // which book value band (strata.h), 1 the lowest
+  Bands,  // the bands' upper limits
 };
-constexpr int kSamplingSettingCount = 14;
+constexpr int kSamplingSettingCount = 16;
 
 struct SamplingSettingInfo {
   SamplingSetting id;

@@ -50,12 +50,6 @@ bool TrialBalance::Balanced() const {
   return c.debit == c.credit;
 }
 
-int TrialBalance::RowOfAccount(int32_t kod) const {
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].kod == kod) return static_cast<int>(i);
-  return -1;
-}
-
 namespace {
 
 // The subtotal of an account number: its first digit, 10 for numbers without one.

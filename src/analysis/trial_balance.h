@@ -93,9 +93,6 @@ struct TrialBalance {
   std::vector<int32_t> unknownAccountItems; // a side names an account the table lacks
   std::vector<UnbalancedDocument> unbalancedDocuments;  // debit and credit do not net to zero
   bool Balanced() const;  // cumulated debit equals cumulated credit
-
-  // The row of an account code; -1 when none.
-  int RowOfAccount(int32_t kod) const;
 };
 
 // Builds the trial balance item by item (items in position order).

@@ -123,6 +123,10 @@ void AddFilterRows(std::vector<ParameterRow>& rows, const PopulationFilters& f) 
   rows.push_back(TextRow(CaptionOf(S::Periods), JoinCodes(f.periods)));
   rows.push_back(OptionalAmountRow(CaptionOf(S::MinValue), f.minValue));
   rows.push_back(OptionalAmountRow(CaptionOf(S::MaxValue), f.maxValue));
+  rows.push_back(OptionalAmountRow(CaptionOf(S::Band) + W(" alja (a sávba tartozik)"),
+                                   f.band ? std::optional<Amount>(f.band->from) : std::nullopt));
+  rows.push_back(OptionalAmountRow(CaptionOf(S::Band) + W(" teteje (már nem tartozik a sávba)"),
+                                   f.band ? f.band->to : std::nullopt));
 }
 
 std::vector<ParameterRow> ParameterRows(const WorkpaperContent& c) {
@@ -354,10 +358,10 @@ ItemSheetColumns FindColumns(const SheetRow& headings) {
 
 }  // namespace
 
-void WriteWorkpaper(const std::string& path, const WorkpaperContent& content, Feedback& feedback) {
+void WriteWorkpaper(const WriteTarget& target, const WorkpaperContent& content, Feedback& feedback) {
   AnalysisWait wait(feedback, W("A mintavételi munkafüzet írása"),
                     StepsOf(static_cast<int64_t>(content.sample.items.size())));
-  std::unique_ptr<WorkbookWriter> book = CreateWorkbookWriter(WorkbookKind::Xlsx, path);
+  std::unique_ptr<WorkbookWriter> book = CreateWorkbookWriter(WorkbookKind::Xlsx, target);
   const std::string digest = WriteParameters(*book, content);
   WriteItems(*book, content, digest, feedback);
   struct EventPasses : SaveProgress {

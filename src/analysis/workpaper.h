@@ -39,7 +39,7 @@ struct WorkpaperContent {
 // whole (FileError naming the path otherwise; the old file is kept; so on a
 // cancel, Cancelled). A step of its own, with the wait window "A mintavételi
 // munkafüzet írása".
-void WriteWorkpaper(const std::string& path, const WorkpaperContent& content, Feedback& feedback);
+void WriteWorkpaper(const WriteTarget& target, const WorkpaperContent& content, Feedback& feedback);
 
 // One row of "Minta" as the auditor left it.
 struct WorkpaperItem {

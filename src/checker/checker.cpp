@@ -18,8 +18,19 @@ const char* const kRootLine =
 
 namespace {
 
-constexpr const char* kCheckNames[kCheckCount] = {"structure", "tags", "notnull", "format",
-                                                  "maxlength", "pk",   "fk",      "control"};
+// clang-format off
+constexpr CheckInfo kChecks[] = {
+    {Check::Structure, "structure", "chkEgyediXML",       "Egyedi XML struktúra (soronként tagolt, stb.)", false},
+    {Check::Tags,      "tags",      "chkCimke",           "Címkék (TAG-ek) megléte, betű érzékenység",     false},
+    {Check::NotNull,   "notnull",   "chkNotNull",         "Kitöltöttség (kötelezően megadott értékek)",    true},
+    {Check::Format,    "format",    "chkFormat",          "Formátumok (Integer, Date, DateTime)",          true},
+    {Check::MaxLength, "maxlength", "chkMaxLength",       "Szöveges mezők hosszúsága",                     true},
+    {Check::PK,        "pk",        "chkPK",              "PK mezők egyedisége",                           true},
+    {Check::FK,        "fk",        "chkFK",              "FK mezők kitöltöttsége, PK-FK kapcsolatok",     true},
+    {Check::Control,   "control",   "chkEllenorzoSzamok", "Ellenőrző számok megfelelősége",                false},
+};
+// clang-format on
+static_assert(std::size(kChecks) == kCheckCount);
 
 }  // namespace
 
@@ -35,7 +46,13 @@ int CheckSet::Count() const {
   return n;
 }
 
-const char* CheckName(Check check) { return kCheckNames[static_cast<int>(check)]; }
+std::span<const CheckInfo> CheckInfos() { return kChecks; }
+
+std::string CheckNameList(std::string_view separator) {
+  std::string list;
+  for (const CheckInfo& c : kChecks) list += (list.empty() ? "" : std::string(separator)) + c.CliName;
+  return list;
+}
 
 bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad) {
   checks = CheckSet{};
@@ -43,9 +60,9 @@ bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad) {
     const size_t comma = list.find(',');
     const std::string_view name = list.substr(0, comma);
     bool known = false;
-    for (int i = 0; i < kCheckCount; ++i) {
-      if (name == kCheckNames[i]) {
-        checks.Set(static_cast<Check>(i), true);
+    for (const CheckInfo& c : kChecks) {
+      if (name == c.CliName) {
+        checks.Set(c.Id, true);
         known = true;
       }
     }
@@ -168,8 +185,8 @@ void Checker::NoteKey(std::string_view line) {
 }
 
 bool NeedsTagCheckWarning(const CheckSet& checks) {
-  return !checks.Has(Check::Tags) && (checks.Has(Check::NotNull) || checks.Has(Check::Format) ||
-                                      checks.Has(Check::MaxLength) || checks.Has(Check::PK) || checks.Has(Check::FK));
+  return !checks.Has(Check::Tags) && std::any_of(std::begin(kChecks), std::end(kChecks),
+                                                 [&](const CheckInfo& c) { return c.NeedsTags && checks.Has(c.Id); });
 }
 
 void Checker::BuildTagRules() {

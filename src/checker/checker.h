@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,22 @@ class CheckSet {
   std::array<bool, kCheckCount> ticked_{};
 };
 
-// Command-line names of the checks: "structure", "tags", "notnull", "format",
-// "maxlength", "pk", "fk", "control".
-const char* CheckName(Check check);
+// Everything known about one check, in one place: the run, `varno check` and the
+// checker window read it here. Texts are UTF-8.
+struct CheckInfo {
+  Check Id;
+  const char* CliName;      // its name in `varno check --checks`: "structure"
+  const char* CheckBox;     // the window's check box (object name in its form): "chkEgyediXML"
+  const char* CaptionUtf8;  // the check box's caption
+  // Ticked without the tag check, it shows the warning that its findings may be
+  // wrong (NeedsTagCheckWarning).
+  bool NeedsTags;
+};
+
+// The eight checks in the order of Check.
+std::span<const CheckInfo> CheckInfos();
+// The command-line names joined by `separator`: "structure,tags,...,control".
+std::string CheckNameList(std::string_view separator);
 // "structure,format" -> those two ticked. False (and `bad` = the offending name)
 // for an unknown or empty name.
 bool ParseCheckList(std::string_view list, CheckSet& checks, std::string& bad);
@@ -86,8 +100,8 @@ enum class RunOutcome {
 std::string ErrorCountText(int count);
 
 // Whether the red warning about checks that depend on the tag check is shown:
-// the tag check is not ticked and one of the mandatory value, format, length,
-// primary and foreign key checks is.
+// the tag check is not ticked and one of the checks that need it (the mandatory
+// value, format, length, primary and foreign key checks) is.
 bool NeedsTagCheckWarning(const CheckSet& checks);
 
 // A value as the length check counts it: surrounding blanks and control

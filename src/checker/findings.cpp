@@ -17,13 +17,13 @@ constexpr unsigned kLinesPerEventPass = 4096;
 
 }  // namespace
 
-void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedback& feedback) {
-  ReplacingFile file(path);
+void WriteFindingsFile(const WriteTarget& target, const EventLines& lines, Feedback& feedback) {
+  ReplacingFile file(target);
   FILE* f = file.Stream();
   unsigned written = 0;
   for (const auto& line : lines) {
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fwrite("\r\n", 1, 2, f) != 2)
-      ThrowWriteError(path, errno);  // the temporary file is removed, the old file kept
+      ThrowWriteError(target.path, errno);  // the temporary file is removed, the old file kept
     if (++written % kLinesPerEventPass == 0) feedback.ProcessPendingEvents();  // a cancel removes it too
   }
   file.Commit();
@@ -75,7 +75,9 @@ bool ExportEvents(const std::string& documentPath, const EventLines& events, std
   if (!feedback.Ui().SaveFileDialog(request, chosen) || chosen.empty()) return false;
   const std::string path = WithTxtExtension(chosen);
   try {
-    WriteFindingsFile(path, events, feedback);
+    std::vector<FileIdentity> document;
+    if (const auto checked = IdentityOf(documentPath)) document.push_back(*checked);
+    WriteFindingsFile(WriteTarget(path, true, document), events, feedback);
   } catch (const Error&) {
     feedback.ShowInfo(ExportCreateFailedText());
     return false;

@@ -6,17 +6,18 @@
 
 #include "checker/event_lines.h"
 #include "common/feedback.h"
+#include "common/safe_file.h"
 
 namespace varno::checker {
 
-// Writes the event lines to `path` (file system bytes, as every path in the
+// Writes the event lines to `target` (file system bytes, as every path in the
 // program): Windows-1250 as held, every line (the last included) ended by CR LF,
-// nothing else. Written to a temporary file beside the target and renamed over
-// it, so a failed write leaves no half-written file. Throws FileError naming
+// nothing else. Written through ReplacingFile, so a failed write leaves no
+// half-written file. Throws FileError naming
 // the file and the cause. Lets events through the feedback while it writes;
 // a cancel throws Cancelled, with the temporary file removed and the file that
 // was there kept.
-void WriteFindingsFile(const std::string& path, const EventLines& lines, Feedback& feedback);
+void WriteFindingsFile(const WriteTarget& target, const EventLines& lines, Feedback& feedback);
 
 // The export button: proposes ProposedExportName(documentPath, stamp) in the
 // save dialog (of the feedback's UserInterface), adds ".txt" when needed, writes

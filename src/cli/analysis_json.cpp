@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/calendar.h"
+#include "analysis/settings_table.h"
 
 namespace varno::cli {
 
@@ -118,13 +119,12 @@ Json StrataJson(const Strata& strata) {
   return j;
 }
 
-Json SettingsJson(JournalTestId id, const JournalTestSettings& s) {
+Json SettingsJson(JournalTestId id, const AnalysisSettings& settings) {
+  const JournalTestSettings& s = settings.tests;
   Json j = Json::object();
   switch (id) {
     case JournalTestId::WeekendHoliday:
-      j["date"] = s.weekendDate == DateBasis::Document   ? "document"
-                  : s.weekendDate == DateBasis::Recorded ? "recorded"
-                                                         : "both";
+      j["date"] = AnalysisSettingText(RowOf(AnalysisSettingId::WeekendDate), settings);
       break;
     case JournalTestId::AfterHours:
       j["from"] = Clock(s.workdayStart);
@@ -230,7 +230,7 @@ void AddAnalysisJson(Json& object, const AnalysisReport& report, const AnalysisS
     Json test = Json::object();
     test["count"] = list.count;
     test["total"] = Money(list.total);
-    test["settings"] = SettingsJson(id, settings.tests);
+    test["settings"] = SettingsJson(id, settings);
     switch (id) {
       case JournalTestId::Duplicates: test["groups"] = tests.duplicates.groups; break;
       case JournalTestId::NumberGaps:

@@ -78,18 +78,6 @@ void AddBatchArguments(CLI::App& app, BatchArgs& args, const char* outputValue, 
   app.add_flag("--force", args.force, "Felülírja a már létező kimeneteket");
 }
 
-bool MayWrite(const char* command, const std::vector<std::string>& paths, CollectingTerminalUserInterface& ui,
-              Feedback& feedback) {
-  for (const std::string& path : paths) {
-    if (!FileExists(path)) continue;
-    if (feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-      return true;
-    ui.Note(std::string("varno ") + command + ": " + path + " már létezik; a --force felülírja");
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // A document's result and how long its run took.

@@ -81,11 +81,6 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
 // The number of cores: the default of -j.
 unsigned CoreCount();
 
-// Asks before a run writes over `paths` that exist (the answer is --force);
-// false, after "varno COMMAND: PATH már létezik; a --force felülírja", when not.
-bool MayWrite(const char* command, const std::vector<std::string>& paths, CollectingTerminalUserInterface& ui,
-              Feedback& feedback);
-
 // printf into a string.
 void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

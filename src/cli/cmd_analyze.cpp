@@ -32,11 +32,13 @@
 #include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_output.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
+#include "export/export_formats.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
 
@@ -49,48 +51,26 @@ constexpr const char* kUsage =
     "analyze DOKUMENTUM... -o JELENTES.xlsx|--output-dir MAPPA|--json [--prior DOKUMENTUM] [--force] [-j N] "
     "[--summary OSSZESITO.csv] [beállítások]";
 
-bool ParseCount(const std::string& text, int64_t max, int64_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > max) return false;
-  value = v;
-  return true;
-}
-
-bool ParseClock(std::string_view text, int32_t& seconds) {
-  int h = 0, m = 0, s = 0;
-  char extra = 0;
-  const std::string t(text);
-  const int got = std::sscanf(t.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &extra);
-  if (got != 2 && got != 3) return false;
-  if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 59 || (h == 24 && (m != 0 || s != 0))) return false;
-  seconds = h * 3600 + m * 60 + s;
-  return true;
-}
-
 struct Options {
   BatchArgs batch;
   std::string prior, account;
   bool json = false;
   // The settings as given; Apply reads them into `settings`.
-  std::string openingPrefix, openingJournals, weekendDate, workHours, lateDays, roundMin, roundMultiple, rareBelow,
-      largest;
-  bool perPeriod = false, seriesByPrefix = false;
-  // The settings of AnalysisSettingRows(), as given (empty when not).
+  std::string openingPrefix, openingJournals;
+  bool perPeriod = false;
+  // The settings of AnalysisSettingRows() with an option, as given (empty when
+  // not; "1" for a switch given).
   std::vector<std::string> tableSettings = std::vector<std::string>(AnalysisSettingRows().size());
+  std::vector<char> switches = std::vector<char>(AnalysisSettingRows().size());
   AnalysisSettings settings;
 };
 
 // Reads the settings given into o.settings; returns an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
-  int64_t n = 0;
   const std::string& out = o.batch.output;
-  if (out.size() >= 4 && AsciiLower(out.substr(out.size() - 4)) == ".xls")
+  if (!out.empty() && KindOfFileName(out) != WorkbookKind::Xlsx)
     return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
-  o.settings.tests.numberSeriesByPrefix = o.seriesByPrefix;
   if (!o.openingPrefix.empty()) {
     o.settings.opening.namePrefix = Utf8ToCp1250(o.openingPrefix);
     o.settings.opening.codes.clear();
@@ -111,54 +91,18 @@ std::optional<int> Apply(Options& o) {
       from = comma + 1;
     }
   }
-  if (!o.weekendDate.empty()) {
-    const std::string& v = o.weekendDate;
-    if (v == "document")
-      o.settings.tests.weekendDate = DateBasis::Document;
-    else if (v == "recorded")
-      o.settings.tests.weekendDate = DateBasis::Recorded;
-    else if (v == "both")
-      o.settings.tests.weekendDate = DateBasis::Both;
-    else
-      return UsageError(kUsage, "--weekend-date: hibás érték (document, recorded vagy both)");
-  }
-  if (!o.workHours.empty()) {
-    const std::string_view v = o.workHours;
-    const size_t dash = v.find('-');
-    int32_t from = 0, to = 0;
-    if (dash == std::string::npos || !ParseClock(v.substr(0, dash), from) || !ParseClock(v.substr(dash + 1), to) ||
-        from > to)
-      return UsageError(kUsage, "--work-hours: hibás érték (ÓÓ:PP-ÓÓ:PP)");
-    o.settings.tests.workdayStart = from;
-    o.settings.tests.workdayEnd = to;
-  }
-  if (!o.lateDays.empty()) {
-    if (!ParseCount(o.lateDays, 100000, n)) return UsageError(kUsage, "--late-days: hibás érték (napok száma)");
-    o.settings.tests.lateDays = static_cast<int32_t>(n);
-  }
-  if (!o.roundMin.empty()) {
-    if (!ParseCount(o.roundMin, 900000000000LL, n)) return UsageError(kUsage, "--round-min: hibás érték (összeg)");
-    o.settings.tests.roundMinimum = Units(n);
-  }
-  if (!o.roundMultiple.empty()) {
-    if (!ParseCount(o.roundMultiple, 900000000000LL, n) || n == 0)
-      return UsageError(kUsage, "--round-multiple: hibás érték (pozitív egész szám)");
-    o.settings.tests.roundMultiple = n;
-  }
-  if (!o.rareBelow.empty()) {
-    if (!ParseCount(o.rareBelow, INT32_MAX, n)) return UsageError(kUsage, "--rare-below: hibás érték (szám)");
-    o.settings.tests.rarePairBelow = static_cast<int32_t>(n);
-  }
-  if (!o.largest.empty()) {
-    if (!ParseCount(o.largest, 1000000, n)) return UsageError(kUsage, "--largest: hibás érték (szám)");
-    o.settings.tests.largestCount = static_cast<int32_t>(n);
-  }
-  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
-    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    const size_t k = static_cast<size_t>(row.id);
+    if (o.switches[k]) row.set(o.settings, 1);
     std::string error;
-    if (!o.tableSettings[k].empty() &&
-        !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
+    if (!o.tableSettings[k].empty() && !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
       return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
+  }
+  // The check of the window's settings too (each option above is within its limits already).
+  if (const auto problem = CheckAnalysisSettings(o.settings)) {
+    const AnalysisSettingRow& row = RowOf(problem->setting);
+    const char* option = row.option ? row.option : RowOf(AnalysisSettingId::WorkdayStart).option;
+    return UsageError(kUsage, std::string(option) + ": " + Cp1250ToUtf8(problem->text));
   }
   return std::nullopt;
 }
@@ -167,7 +111,8 @@ std::optional<int> Apply(Options& o) {
 std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
                         const std::string& out) {
   std::string text;
-  auto u = [](const std::string& cp1250) { return Cp1250ToUtf8(cp1250); };
+  // Names come from the document: on a terminal their control characters are shown escaped.
+  auto u = [](const std::string& cp1250) { return ForStream(stdout, Cp1250ToUtf8(cp1250), false); };
   const TrialBalance& tb = r.trialBalance;
   const DebitCredit cum = tb.totals.Cumulated();
   AppendFormat(text, "Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
@@ -193,7 +138,7 @@ std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prio
       AppendFormat(text, "%s: %s\n", u(JournalTestCaption(id)).c_str(), u(JournalTestNotRunText(r.tests, id)).c_str());
     else
       AppendFormat(text, "%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
-                   CurrencyDisplay(list.total).c_str());
+                  CurrencyDisplay(list.total).c_str());
   }
   if (prior != nullptr) {
     AppendFormat(text, "Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
@@ -202,7 +147,7 @@ std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prio
   if (ledger != nullptr)
     AppendFormat(text, "Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
-  if (!out.empty()) AppendFormat(text, "A jelentés elkészült: %s\n", out.c_str());
+  if (!out.empty()) AppendFormat(text, "A jelentés elkészült: %s\n", ForStream(stdout, out, false).c_str());
   return text;
 }
 
@@ -212,6 +157,7 @@ std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prio
 struct PriorBalance {
   std::optional<TrialBalance> balance;
   std::string taxNumber, file;
+  std::vector<FileIdentity> files;  // what it was read from
 };
 
 bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, PriorBalance& out) {
@@ -219,6 +165,7 @@ bool LoadPriorBalance(const Options& o, Feedback& feedback, bool& warnings, Prio
   if (!p) return false;
   out.taxNumber = p->Header.CegAdatokRec.Adoszam;
   out.file = p->Path;
+  out.files = DocumentFiles(*p);
   return RunGuarded(feedback, [&] {
     const LedgerView view(*p->Ledger, o.settings.opening);
     out.balance = ComputeTrialBalance(view, o.settings.trialBalance, feedback);
@@ -232,9 +179,11 @@ const TrialBalanceRow* FindAccountRow(const TrialBalance& tb, const std::string&
   return nullptr;
 }
 
-DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std::string& target,
+DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std::string& out,
                             CollectingTerminalUserInterface& ui, Feedback& feedback) {
   DocumentRun run;
+  // Without --force a file that appears at the report while the analyses run is kept too.
+  WriteTarget target(out, o.batch.force, IdentitiesOf({path, o.prior}));
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
   std::optional<AccountLedger> ledger;
@@ -248,20 +197,20 @@ DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std
       json["ok"] = ok;
       AddMessages(json, ui.messages);
       if (ok && report) {
-        json["report"] = target.empty() ? Json(nullptr) : Text(target);
+        json["report"] = out.empty() ? Json(nullptr) : Text(out);
         AddAnalysisJson(json, *report, o.settings);
         if (prior) AddPriorYearJson(json, *prior);
         if (ledger) AddAccountLedgerJson(json, *ledger);
       }
       run.json = std::move(json);
     } else if (ok && report) {
-      run.text = SummaryText(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, target);
+      run.text = SummaryText(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, out);
     }
     return run;
   };
 
   // Asked before any work, as the export asks; without --force the answer is No.
-  if (!target.empty() && !MayWrite("analyze", {target}, ui, feedback)) return finish();
+  if (!out.empty() && !OutputAllowed("analyze", target, true, ui, feedback)) return finish();
 
   bool warnings = false;
   PriorBalance priorYear;  // first, when asked for
@@ -273,6 +222,8 @@ DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std
   run.count = d->Ledger->tblFkTet->RecordCount();
   ReportHeader header = ReportHeaderOf(*d);
   header.priorFileName = ShownPath(priorYear.file);
+  for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
+  target.inputs.insert(target.inputs.end(), priorYear.files.begin(), priorYear.files.end());
 
   const bool done = RunGuarded(feedback, [&] {
     const LedgerView view(*d->Ledger, o.settings.opening);
@@ -298,10 +249,10 @@ DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std
       }
       ledger = BuildAccountLedger(view, row->kod, feedback);
     }
-    if (target.empty()) return;  // only the figures were asked for
+    if (out.empty()) return;  // only the figures were asked for
     ReportContent content{view, o.settings, *report, header, ledger ? &*ledger : nullptr, prior ? &*prior : nullptr};
     WriteAnalysisWorkbook(target, content, feedback);
-    run.output = target;
+    run.output = out;
   });
   if (done && report) run.code = warnings ? kExitWarnings : kExitOk;
   if (!done) report.reset();
@@ -324,13 +275,13 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
                "nélkül jelentés nem készül");
 
   const char* const tb = "Főkönyvi kivonat";
-  CLI::Option* prefix =
-      app.add_option("--opening-prefix", o->openingPrefix,
-                     "Nyitó naplók: amelyek neve SZOVEG-gel kezdődik, kis- és nagybetűtől függetlenül (alapértelmezés "
-                     "\"Nyitó\")")
-          ->option_text("SZOVEG")
-          ->check(NonEmpty("a text"))
-          ->group(tb);
+  CLI::Option* prefix = app.add_option("--opening-prefix", o->openingPrefix,
+                                       "Nyitó naplók: amelyek neve SZOVEG-gel kezdődik, kis- és nagybetűtől "
+                                       "függetlenül (alapértelmezés \"" +
+                                           Cp1250ToUtf8(DefaultOpeningPrefix()) + "\")")
+                            ->option_text("SZOVEG")
+                            ->check(NonEmpty("a text"))
+                            ->group(tb);
   app.add_option("--opening-journals", o->openingJournals, "Nyitó naplók: pontosan ezek a naplókódok")
       ->option_text("KOD,KOD...")
       ->check(NonEmpty("journal codes"))
@@ -338,51 +289,22 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->group(tb);
   app.add_flag("--per-period", o->perPeriod, "Időszakonként egy forgalmi oszloppár")->group(tb);
 
-  const char* const je = "Tételtesztek";
-  app.add_option("--weekend-date", o->weekendDate,
-                 "A hétvégi teszt dátuma: document (a bizonylat dátuma, alapértelmezés), recorded (a rögzítés napja) "
-                 "vagy both (bármelyik)")
-      ->option_text("MELYIK")
-      ->check(NonEmpty("document, recorded or both"))
-      ->group(je);
-  app.add_option("--work-hours", o->workHours,
-                 "Az ezen kívül rögzített tétel munkaidőn kívüli (alapértelmezés 06:00-20:00)")
-      ->option_text("ÓÓ:PP-ÓÓ:PP")
-      ->check(NonEmpty("HH:MM-HH:MM"))
-      ->group(je);
-  app.add_option("--late-days", o->lateDays,
-                 "Késve rögzített: több mint N nappal a bizonylat dátuma után (alapértelmezés 30; az időszak vége "
-                 "után mindig)")
-      ->option_text("N")
-      ->check(NonEmpty("a number of days"))
-      ->group(je);
-  app.add_option("--round-min", o->roundMin, "Kerek összegek: abszolút értékben legalább N (alapértelmezés 100000)")
-      ->option_text("N")
-      ->check(NonEmpty("an amount"))
-      ->group(je);
-  app.add_option("--round-multiple", o->roundMultiple, "Kerek összegek: N egész számú többszörösei (alapértelmezés 1000)")
-      ->option_text("N")
-      ->check(NonEmpty("a positive whole number"))
-      ->group(je);
-  app.add_flag("--series-by-prefix", o->seriesByPrefix,
-               "Bizonylatszámok: naplónként és előtagonként egy sorozat (alapértelmezés: naplónként)")
-      ->group(je);
-  app.add_option("--rare-below", o->rareBelow, "Ritka számlapárok: N-nél kevesebbszer előforduló (alapértelmezés 3)")
-      ->option_text("N")
-      ->check(NonEmpty("a number"))
-      ->group(je);
-  app.add_option("--largest", o->largest, "Az N legnagyobb tétel (alapértelmezés 25)")
-      ->option_text("N")
-      ->check(NonEmpty("a number"))
-      ->group(je);
-  const char* const more = "Rétegek és további tételtesztek";
-  for (size_t k = 0; k < AnalysisSettingRows().size(); ++k) {
-    const AnalysisSettingRow& row = AnalysisSettingRows()[k];
-    app.add_option(row.option, o->tableSettings[k],
-                   std::string(row.help) + " (alapértelmezés " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")")
+  // The settings of the tests and strata, in their groups; the help adds the
+  // choices and the default.
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    if (!row.option) continue;  // given by the option of another row
+    const size_t k = static_cast<size_t>(row.id);
+    if (!row.valueName) {
+      app.add_flag(row.option, o->switches[k], row.help)->group(row.group);
+      continue;
+    }
+    std::string help = std::string(row.help) + " (";
+    if (!row.choices.empty()) help += Cp1250ToUtf8(ChoiceListText(row, " vagy ")) + "; ";
+    help += "alapértelmezés " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")";
+    app.add_option(row.option, o->tableSettings[k], help)
         ->option_text(row.valueName)
         ->check(NonEmpty("a value"))
-        ->group(more);
+        ->group(row.group);
   }
   app.footer(
       "Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem készült el, 130 "
@@ -392,8 +314,8 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
     const BatchCommand command{"analyze", kUsage, ".xlsx", !o->json, "Tételek", "figyelmeztetés"};
     return RunDocuments(
         command, o->batch,
-        [o](const std::string& path, const std::string& target, CollectingTerminalUserInterface& ui,
-            Feedback& feedback) { return AnalyzeDocument(*o, path, target, ui, feedback); },
+        [o](const std::string& path, const std::string& out, CollectingTerminalUserInterface& ui,
+            Feedback& feedback) { return AnalyzeDocument(*o, path, out, ui, feedback); },
         CoreCount());
   };
 }

@@ -10,6 +10,7 @@
 #include "checker/findings.h"
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
@@ -19,28 +20,33 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "check DOKUMENTUM... [-o KIMENET|--output-dir MAPPA] [--checks structure,tags,notnull,format,maxlength,pk,fk,"
-    "control] [--force] [-j N] [--summary OSSZESITO.csv]";
+const std::string kUsage = "check DOKUMENTUM... [-o KIMENET|--output-dir MAPPA] [--checks " +
+                           checker::CheckNameList(",") + "] [--force] [-j N] [--summary OSSZESITO.csv]";
 
+// The event list as printed: the lines quote the document, so on a terminal its
+// control characters are shown escaped.
 std::string EventText(const checker::EventLines& events) {
-  std::string text;
-  for (const auto& line : events) {
-    AppendCp1250AsUtf8(text, line);
+  const bool terminal = IsTerminal(stdout);
+  std::string text, line;
+  for (const auto& event : events) {
+    line.clear();
+    AppendCp1250AsUtf8(line, event);
+    text += terminal ? EscapeControls(line, false) : line;
     text += '\n';
   }
   return text;
 }
 
 DocumentRun CheckDocument(const std::string& path, const std::string& output, const checker::CheckSet& checks,
-                          CollectingTerminalUserInterface& ui, Feedback& feedback) {
+                          bool force, CollectingTerminalUserInterface& ui, Feedback& feedback) {
   DocumentRun run;
   if (!FileExists(path)) {
-    feedback.ShowError(checker::FileNotFoundText());
+    feedback.ShowError(MissingFileText(path, checker::FileNotFoundText()));
     return run;
   }
   // Without --force an existing findings file is kept, as every command keeps its output.
-  if (!output.empty() && !MayWrite("check", {output}, ui, feedback)) return run;
+  const WriteTarget findings(output, force, IdentitiesOf({path}));
+  if (!output.empty() && !OutputAllowed("check", findings, true, ui, feedback)) return run;
 
   checker::Checker checker;
   std::string stopped;  // the cause when the run stopped
@@ -54,7 +60,7 @@ DocumentRun CheckDocument(const std::string& path, const std::string& output, co
 
   if (!output.empty()) {
     try {
-      checker::WriteFindingsFile(output, checker.Events(), feedback);
+      checker::WriteFindingsFile(findings, checker.Events(), feedback);
     } catch (const Error& e) {
       feedback.ShowError(e.what());
       return run;
@@ -80,7 +86,7 @@ std::function<int()> DefineCheck(CLI::App& app) {
   AddBatchArguments(app, a->batch, "KIMENET",
                     "Egy dokumentum eseménylistája ebbe a fájlba (Windows-1250, CR LF) a terminál helyett");
   a->list_ = app.add_option("--checks", a->list, "A futtatandó ellenőrzések vesszővel elválasztva (alapértelmezés: mind)")
-                 ->option_text("structure,tags,notnull,format,maxlength,pk,fk,control");
+                 ->option_text(checker::CheckNameList(","));
   app.footer(
       "Kimenet nélkül az eseménylista a terminálra kerül, több dokumentumnál dokumentumonként, a dokumentum "
       "útvonalával kezdve (==> ÚTVONAL <==); a --output-dir mappájába dokumentumonként egy NÉV.txt. Kilépési kód: 0 "
@@ -90,24 +96,23 @@ std::function<int()> DefineCheck(CLI::App& app) {
     if (a->list_->count() > 0) {
       std::string bad;
       if (!checker::ParseCheckList(a->list, checks, bad)) {
-        std::fprintf(stderr,
-                     "varno check: ismeretlen ellenőrzés: '%s' (ismertek: structure, tags, notnull, format, "
-                     "maxlength, pk, fk, control)\n",
-                     bad.c_str());
+        std::fprintf(stderr, "varno check: ismeretlen ellenőrzés: '%s' (ismertek: %s)\n", bad.c_str(),
+                     checker::CheckNameList(", ").c_str());
         return kExitFailed;
       }
     }
-    const BatchCommand command{"check", kUsage, ".txt", false, "Hibák", "hibás"};
+    const BatchCommand command{"check", kUsage.c_str(), ".txt", false, "Hibák", "hibás"};
+    const bool force = a->batch.force;
     return RunDocuments(
         command, a->batch,
-        [checks](const std::string& path, const std::string& output, CollectingTerminalUserInterface& ui,
-                 Feedback& feedback) { return CheckDocument(path, output, checks, ui, feedback); },
+        [checks, force](const std::string& path, const std::string& output, CollectingTerminalUserInterface& ui,
+                        Feedback& feedback) { return CheckDocument(path, output, checks, force, ui, feedback); },
         CoreCount());
   };
 }
 
 }  // namespace
 
-VARNO_COMMAND("check", kUsage, "Soronként ellenőrzi a dokumentumot", DefineCheck);
+VARNO_COMMAND("check", kUsage.c_str(), "Soronként ellenőrzi a dokumentumot", DefineCheck);
 
 }  // namespace varno::cli

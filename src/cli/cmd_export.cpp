@@ -15,12 +15,15 @@
 #include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "export/excel_automation.h"
+#include "export/export_formats.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
 #include "varnoxml/load_step.h"
 
@@ -31,14 +34,16 @@ constexpr const char* kUsage =
     "export DOKUMENTUM... -o KIMENET|--output-dir MAPPA [--format xlsx|xls|sqlite|csv] [--open] [--force] [-j N] "
     "[--summary OSSZESITO.csv]";
 
-DocumentRun ExportDocument(const std::string& path, const std::string& target, const std::string& kind, bool open,
+DocumentRun ExportDocument(const std::string& path, const std::string& out, WorkbookKind kind, bool open, bool force,
                            CollectingTerminalUserInterface& ui, Feedback& feedback) {
   DocumentRun run;
   // Asked before any work, as the export page asks before it exports; without
-  // --force the answer is No.
-  if (!MayWrite("export", ExportFiles(kind, target), ui, feedback)) return run;
+  // --force the answer is No, and a file that appears there meanwhile is kept too.
+  const WriteTarget target(out, force, IdentitiesOf({path}));
+  for (const std::string& file : ExportFiles(kind, out))
+    if (!OutputAllowed("export", WriteTarget(file, force, target.inputs), true, ui, feedback)) return run;
 
-  ExcelSession excel;
+  SpreadsheetSession excel;
   LoadTablesResult load;
   bool exported = false, written = false;
   const HeaderCheckResult check = GuardedHeaderCheck(path, feedback);
@@ -49,7 +54,7 @@ DocumentRun ExportDocument(const std::string& path, const std::string& target, c
         exported = ExportLedgerItems(*load.Document, target, kind, open, excel, feedback);
         written = true;
       })) {
-    if (written) run.output = target;
+    if (written) run.output = out;
     if (exported) {
       feedback.ShowInfo(W("Az exportálás befejeződött."));
       run.code = load.Warnings.empty() ? kExitOk : kExitWarnings;
@@ -70,30 +75,26 @@ std::function<int()> DefineExport(CLI::App& app) {
   AddBatchArguments(app, a->batch, "KIMENET",
                     "A kimenet egy dokumentumhoz: .xls Excel 97-2003 munkafüzet, .sqlite SQLite adatbázis, .csv CSV "
                     "fájl (mellette a .csv.json leírásával), minden más Excel 2007 munkafüzet");
-  std::vector<std::string> kinds;
-  for (const ItemExportFormat& f : ItemExportFormats()) kinds.push_back(f.Kind);
+  std::vector<std::string> names;
+  for (const ExportFormat& f : ExportFormats()) names.push_back(f.Name);
   app.add_option("--format", a->format,
                  "A kimenet formátuma a kiterjesztésétől függetlenül (a --output-dir kimeneteié alapértelmezés szerint "
                  "xlsx)")
       ->option_text("xlsx|xls|sqlite|csv")
-      ->check(CLI::IsMember(kinds));
+      ->check(CLI::IsMember(names));
   app.add_flag("--open", a->open, "Megnyitja a kimenetet az asztali környezet hozzá rendelt programjával")
       ->excludes("--output-dir");
   app.footer(
       "Kilépési kód: 0 exportálva, 1 exportálva, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem sikerült, "
       "130 megszakítva (Ctrl+C); több dokumentumnál a legrosszabb.");
   return [a] {
-    const std::string batchKind = a->format.empty() ? ItemExportFormats().front().Kind : a->format;
-    const BatchCommand command{"export", kUsage, ItemExportFormatOf(batchKind).Extension, true, "Tételek",
-                               "figyelmeztetés"};
-    const std::string format = a->format;
-    const bool open = a->open;
+    const WorkbookKind chosen = a->format.empty() ? kDefaultExportKind : KindOfName(a->format);
+    const BatchCommand command{"export", kUsage, FormatOf(chosen).Extension, true, "Tételek", "figyelmeztetés"};
+    const bool byName = a->format.empty(), open = a->open, force = a->batch.force;
     return RunDocuments(
         command, a->batch,
-        [format, open](const std::string& path, const std::string& target, CollectingTerminalUserInterface& ui,
-                       Feedback& feedback) {
-          const std::string kind = format.empty() ? ExportKindOfPath(target) : format;
-          return ExportDocument(path, target, kind, open, ui, feedback);
+        [=](const std::string& path, const std::string& out, CollectingTerminalUserInterface& ui, Feedback& feedback) {
+          return ExportDocument(path, out, byName ? KindOfFileName(out) : chosen, open, force, ui, feedback);
         },
         CoreCount());
   };

@@ -12,10 +12,11 @@
 #include "cli/header_json.h"
 #include "cli/json_output.h"
 #include "common/codepage.h"
-#include "common/fileutil.h"
 #include "common/feedback.h"
+#include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "varnoxml/header_reader.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno::cli {
 namespace {
@@ -25,15 +26,14 @@ constexpr const char* kUsage = "info DOKUMENTUM [--json]";
 // A field's line: its label and its value.
 template <class Record>
 void Line(std::span<const HeaderField<Record>> fields, const Record& record, std::string Record::*member) {
-  std::printf("  %s %s\n", LabelOf(fields, member), Cp1250ToUtf8(record.*member).c_str());
+  std::printf("  %s %s\n", LabelOf(fields, member), ForStream(stdout, Cp1250ToUtf8(record.*member), false).c_str());
 }
 
 void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
   using X = TXMLAdatokRecord;
-  using E = TEllenorzesRecord;
   const auto& x = header.XMLAdatokRec;
   const auto& e = header.EllenorzesRec;
-  std::printf("Fájl: %s\n", fileUtf8.c_str());
+  std::printf("Fájl: %s\n", ForStream(stdout, fileUtf8, false).c_str());
   std::printf("XML adatok\n");
   for (auto m : {&X::Verzio, &X::XMLEncoding, &X::Letrehozva, &X::ProgramNev, &X::ProgramVerzio})
     Line(XMLAdatokFields(), x, m);
@@ -42,17 +42,16 @@ void PrintText(const std::string& fileUtf8, const DocumentHeader& header) {
     if (f.LabelUtf8) Line(CegadatokFields(), header.CegAdatokRec, f.Member);
   if (e.Found) {
     std::printf("Ellenőrző számok\n");
-    for (auto m : {&E::Naplok, &E::Idoszakok, &E::Szamlaszamok, &E::Partnerek, &E::Rogzitok, &E::AfaKulcsok,
-                   &E::FkBizonylatok, &E::FkTetelek})
-      Line(EllenorzesFields(), e, m);
+    for (const LedgerTableInfo* t : ControlNumbersIn1xOrder())
+      std::printf("  %s %s\n", t->ControlCaptionUtf8, Cp1250ToUtf8(e.*t->Control).c_str());
   }
   if (header.FajlokRec.Found) {
     std::printf("Adatfájlok\n");
     for (const auto& f : header.FajlokRec.Items) {
       if (f.Path.empty())  // a name outside the document's folder is not looked up
-        std::printf("  %s (hibás adatfájlnév)\n", Cp1250ToUtf8(f.Nev).c_str());
+        std::printf("  %s (hibás adatfájlnév)\n", ForStream(stdout, Cp1250ToUtf8(f.Nev), false).c_str());
       else
-        std::printf("  %s%s\n", f.Path.c_str(), FileExists(f.Path) ? "" : " (nem található)");
+        std::printf("  %s%s\n", ForStream(stdout, f.Path, false).c_str(), FileExists(f.Path) ? "" : " (nem található)");
     }
   }
 }

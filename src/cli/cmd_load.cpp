@@ -59,8 +59,9 @@ bool DumpTables(const LoadedDocument& document, const std::string& dir, Feedback
     return false;
   }
   return RunGuarded(feedback, [&] {
+    const std::vector<FileIdentity> inputs = DocumentFiles(document);
     for (const MemTable* t : document.Ledger->Tables())
-      WriteTableCsv(*t, dir + "/" + t->Name() + ".csv", feedback);
+      WriteTableCsv(*t, WriteTarget(dir + "/" + t->Name() + ".csv", true, inputs), feedback);
   });
 }
 
@@ -110,11 +111,11 @@ int RunLoad(const std::string& file, bool json, const std::string& dumpDir) {
     }
     std::printf("%s\n", Dump(out).c_str());
   } else if (load.Ok) {
-    std::printf("Fájl: %s\n", file.c_str());
-    std::printf("Séma verzió: %s\n", Cp1250ToUtf8(load.SchemaVersion).c_str());
+    std::printf("Fájl: %s\n", ForStream(stdout, file, false).c_str());
+    std::printf("Séma verzió: %s\n", ForStream(stdout, Cp1250ToUtf8(load.SchemaVersion), false).c_str());
     for (const auto& t : load.Tables) {
       if (!t.Visible) continue;
-      std::printf("  %s %s (%s)\n", InfoOf(t.Id).CaptionUtf8, Cp1250ToUtf8(t.CountText).c_str(),
+      std::printf("  %s %s (%s)\n", PlainCaption(InfoOf(t.Id)).c_str(), Cp1250ToUtf8(t.CountText).c_str(),
                   t.TableName.c_str());
     }
   }

@@ -21,19 +21,23 @@
 
 #include "analysis/report_workbook.h"
 #include "analysis/sampling.h"
+#include "analysis/strata.h"
 #include "analysis/workpaper.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_output.h"
+#include "cli/output_check.h"
 #include "common/codepage.h"
+#include "common/currency.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
 #include "common/terminal_ui.h"
 #include "common/textutil.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
-#include "common/currency.h"
+#include "varnoxml/load_step.h"
 
 namespace varno::cli {
 namespace {
@@ -102,9 +106,10 @@ bool ParseBookValue(const std::string& text, std::optional<Amount>& v) {
 // is wrong.
 std::optional<int> Apply(Options& o) {
   if (o.out.empty() && !o.json) return UsageError(kUsage, "hiányzik: --output");
-  if (o.out.size() >= 4 && AsciiLower(o.out.substr(o.out.size() - 4)) == ".xls")
+  if (!o.out.empty() && KindOfFileName(o.out) != WorkbookKind::Xlsx)
     return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
   SamplingParameters& p = o.parameters;
+  std::vector<Amount> limits = DefaultBandLimits();  // of --band
   for (int i = 0; i < kSamplingSettingCount; ++i) {
     const S s = static_cast<S>(i);
     const std::string& v = o.values[i];
@@ -169,7 +174,22 @@ std::optional<int> Apply(Options& o) {
       case S::MaxValue:
         if (!ParseBookValue(v, o.filters.maxValue)) return BadValue(s, "nemnegatív összeg");
         break;
+      case S::Band: break;  // below: its number is one of the bands of --bands
+      case S::Bands: {
+        std::string why;
+        if (!ParseBandLimits(Utf8ToCp1250(v), limits, why)) return BadValue(s, Cp1250ToUtf8(why));
+        break;
+      }
     }
+  }
+  if (const std::string& band = o.values[static_cast<int>(S::Band)]; !band.empty()) {
+    const std::vector<BookValueBand> bands = BandsOf(limits);
+    size_t k = 0;
+    if (!ParseWhole(band, k) || k < 1 || k > bands.size())
+      return BadValue(S::Band, "1 és " + std::to_string(bands.size()) + " közötti sávszám");
+    o.filters.band = bands[k - 1];
+  } else if (!o.values[static_cast<int>(S::Bands)].empty()) {
+    return UsageError(kUsage, OptionOf(S::Bands) + ": csak a " + OptionOf(S::Band) + " mellett adható meg");
   }
   if (!p.materiality && !p.materialityFraction)
     return UsageError(kUsage, "hiányzik: --materiality vagy --materiality-fraction");
@@ -188,12 +208,35 @@ uint64_t DrawSeed() {
 
 Json Money(UnitSum v) { return RawNumber(CurrencyText(static_cast<CurrencySum>(v))); }
 
-Json SampleJson(const Population& pop, const SamplePlan& plan, const Sample& s) {
+Json MoneyOrNull(const std::optional<Amount>& v) { return v ? RawNumber(CurrencyText(*v)) : Json(nullptr); }
+
+// The filters as given; an empty list or null lets every item through.
+Json FiltersJson(const PopulationFilters& f) {
+  Json j = Json::object();
+  Json accounts = Json::array();
+  for (const std::string& a : f.accounts) accounts.push_back(Cp1250Text(a));
+  j["accounts"] = std::move(accounts);
+  j["journals"] = f.journals;
+  j["periods"] = f.periods;
+  j["min_value"] = MoneyOrNull(f.minValue);
+  j["max_value"] = MoneyOrNull(f.maxValue);
+  Json band = nullptr;
+  if (f.band) {
+    band = Json::object();
+    band["from"] = MoneyOrNull(f.band->from);
+    band["to"] = MoneyOrNull(f.band->to);
+  }
+  j["band"] = std::move(band);
+  return j;
+}
+
+Json SampleJson(const Population& pop, const PopulationFilters& filters, const SamplePlan& plan, const Sample& s) {
   Json j = Json::object();
   Json population = Json::object();
   population["items"] = pop.Items();
   population["book_value"] = Money(pop.bookValue);
   population["left_out_zero"] = pop.leftOutZero;
+  population["filters"] = FiltersJson(filters);
   j["population"] = std::move(population);
   Json planning = Json::object();
   planning["materiality"] = Money(plan.materiality);
@@ -249,7 +292,7 @@ void PrintSummary(const Population& pop, const SamplePlan& plan, const Sample& s
       if (item.key)
         std::printf("  %d  %s Ft\n", item.row + 1, Display(pop.bookValues[static_cast<size_t>(item.row)]).c_str());
   }
-  if (!out.empty()) std::printf("A munkafüzet elkészült: %s\n", out.c_str());
+  if (!out.empty()) std::printf("A munkafüzet elkészült: %s\n", ForStream(stdout, out, false).c_str());
 }
 
 int RunSample(Options& o) {
@@ -265,7 +308,7 @@ int RunSample(Options& o) {
       Json json = Json::object();
       json["ok"] = code != kExitFailed;
       AddMessages(json, ui.messages);
-      if (code != kExitFailed) json.update(SampleJson(*population, *plan, *sample));
+      if (code != kExitFailed) json.update(SampleJson(*population, o.filters, *plan, *sample));
       std::printf("%s\n", Dump(json).c_str());
     } else if (code != kExitFailed) {
       PrintSummary(*population, *plan, *sample, o.out);
@@ -273,15 +316,14 @@ int RunSample(Options& o) {
     return code;
   };
 
-  // Asked before any work; without --force the answer is No.
-  if (!o.out.empty() && FileExists(o.out) &&
-      !feedback.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    std::fprintf(stderr, "varno sample: %s már létezik; a --force felülírja\n", o.out.c_str());
-    return finish();
-  }
+  // Asked before any work; without --force the answer is No, and a file that
+  // appears at WORKPAPER while the sample is drawn is kept too.
+  WriteTarget target(o.out, o.force, IdentitiesOf({o.file}));
+  if (!o.out.empty() && !OutputAllowed("sample", target, true, ui, feedback)) return finish();
   bool warnings = false;
   std::optional<LoadedDocument> d = LoadCheckedDocument(o.file, feedback, warnings);
   if (!d) return finish();
+  for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
   if (!o.parameters.start && !o.parameters.seed) o.parameters.seed = DrawSeed();
 
   const bool done = RunGuarded(feedback, [&] {
@@ -296,7 +338,7 @@ int RunSample(Options& o) {
       return;
     }
     if (!o.out.empty())  // without it only the JSON was asked for
-      WriteWorkpaper(o.out,
+      WriteWorkpaper(target,
                      WorkpaperContent{*d->Items, *population, o.filters, *plan, *sample, ReportHeaderOf(*d), NowText()},
                      feedback);
     code = warnings ? kExitWarnings : kExitOk;

@@ -22,8 +22,9 @@ namespace {
 
 constexpr const char* kUsage = "validate DOKUMENTUM [--schema XSD]";
 
+// The verdict quotes the document: on a terminal its control characters are shown escaped.
 void Print(const std::string& cp1250) {
-  const std::string text = Cp1250ToUtf8(cp1250);
+  const std::string text = ForStream(stdout, Cp1250ToUtf8(cp1250));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
 }

@@ -19,6 +19,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
+#include "common/terminal_ui.h"
 #include "common/version.h"
 
 namespace varno::cli {
@@ -60,7 +61,7 @@ int UsageError(const char* usage, const std::string& problem) {
   if (!problem.empty()) {
     const std::string_view text(usage);
     const std::string name(text.substr(0, text.find(' ')));
-    std::fprintf(stderr, "varno %s: %s\n", name.c_str(), problem.c_str());
+    std::fprintf(stderr, "varno %s: %s\n", name.c_str(), ForStream(stderr, problem).c_str());
   }
   std::fprintf(stderr, "használat: varno %s\n", usage);
   return kExitFailed;
@@ -215,7 +216,8 @@ int Run(int argc, char** argv) {
       if (argv[i][0] == '-') continue;
       for (const auto& c : commands)
         if (std::strcmp(argv[i], c.name) == 0) return UsageError(c.usage, HungarianUsageProblem(e));
-      std::fprintf(stderr, "varno: ismeretlen parancs: '%s'\n\n%s", argv[i], app.help().c_str());
+      std::fprintf(stderr, "varno: ismeretlen parancs: '%s'\n\n%s", ForStream(stderr, argv[i], false).c_str(),
+                   app.help().c_str());
       return kExitFailed;
     }
     std::fprintf(stderr, "varno: %s\n\n%s", HungarianUsageProblem(e).c_str(), app.help().c_str());
@@ -232,9 +234,9 @@ int Run(int argc, char** argv) {
       return kExitCancelled;
     } catch (const Error& e) {
       // Errors the steps leave to the general error handling: report the text.
-      std::fprintf(stderr, "Hiba: %s\n", Cp1250ToUtf8(e.what()).c_str());
+      std::fprintf(stderr, "Hiba: %s\n", ForStream(stderr, Cp1250ToUtf8(e.what())).c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Hiba: %s\n", e.what());
+      std::fprintf(stderr, "Hiba: %s\n", ForStream(stderr, e.what()).c_str());
     }
     return kExitFailed;
   }

@@ -18,8 +18,8 @@ void AppendCell(std::string& out, std::string_view utf8) { AppendCsvField(out, u
 
 }  // namespace
 
-void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback) {
-  ReplacingFile file(path);
+void WriteTableCsv(const MemTable& table, const WriteTarget& target, Feedback& feedback) {
+  ReplacingFile file(target);
   FILE* f = file.Stream();
   std::string buf;
   buf.reserve(1 << 20);

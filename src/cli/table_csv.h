@@ -4,6 +4,7 @@
 
 #include "common/feedback.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
 
 namespace varno::cli {
 
@@ -16,8 +17,8 @@ namespace varno::cli {
 // double quote, CR or LF is quoted, its quotes doubled. The file is written
 // through ReplacingFile: it appears only when complete. Throws FileError with
 // the Hungarian cause when it cannot be written (no partial file is left, an
-// older file at `path` is kept), and Cancelled when the feedback asks to stop
+// older file at the path is kept), and Cancelled when the feedback asks to stop
 // (the temporary file is removed).
-void WriteTableCsv(const MemTable& table, const std::string& path, Feedback& feedback);
+void WriteTableCsv(const MemTable& table, const WriteTarget& target, Feedback& feedback);
 
 }  // namespace varno::cli

@@ -1,21 +1,34 @@
 #include "common/fileutil.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "common/codepage.h"
+#include "common/file_errors.h"
 #include "common/textutil.h"
 
 namespace varno {
 
 std::string ShownPath(std::string_view path) {
+  std::string text;
+  if (!Utf8ToCp1250(path, text)) text = std::string(path);
   std::string out;
-  if (Utf8ToCp1250(path, out)) return out;
-  return std::string(path);
+  out.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f)
+      out += c;
+    else
+      AppendEscapedControl(out, u);
+  }
+  return out;
 }
 
 std::string FileNameFromText(std::string_view text) { return Cp1250ToUtf8(text); }
@@ -41,6 +54,12 @@ PathKind KindOfPath(std::string_view path) {
   struct stat st {};
   if (::stat(std::string(path).c_str(), &st) != 0) return PathKind::Missing;
   return KindOfMode(st.st_mode);
+}
+
+std::string MissingFileText(std::string_view path, const std::string& notFound) {
+  struct stat st {};
+  if (path.empty() || ::stat(std::string(path).c_str(), &st) == 0 || errno == ENOENT) return notFound;
+  return W("A fájl nem nyitható meg olvasásra: ") + ShownPath(path) + " (" + ReadErrorReason(errno) + ")";
 }
 
 std::string NotRegularFileText(std::string_view path, PathKind kind) {
@@ -90,6 +109,58 @@ OpenedForReading OpenRegularFile(const std::string& nativePath) {
   return result;
 }
 
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg == '/') return std::string(xdg) + "/varno";
+  const char* home = std::getenv("HOME");
+  std::string folder = home != nullptr && *home == '/' ? home : "";
+  if (folder.empty())
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) folder = pw->pw_dir;
+  return folder + "/.config/varno";
+}
+
+SettingsFileRead ReadSettingsFile(const std::string& nativePath) {
+  SettingsFileRead result;
+  auto refuse = [&](const std::string& why) {
+    result.outcome = SettingsFileRead::Outcome::Refused;
+    result.note = W("A beállításfájl kimarad, az alapbeállítások érvényesek: ") + ShownPath(nativePath) + " (" + why +
+                  ")";
+    return result;
+  };
+  const OpenedForReading file = OpenRegularFile(nativePath);
+  if (!file.Opened()) {
+    if (file.Refused()) return refuse(W("nem közönséges fájl"));
+    if (file.error == ENOENT) return result;
+    return refuse(ReadErrorReason(file.error));
+  }
+  const std::string tooBig = W("nagyobb ") + std::to_string(kMaxSettingsFileSize) + W(" bájtnál");
+  if (file.size > static_cast<int64_t>(kMaxSettingsFileSize)) {
+    ::close(file.fd);
+    return refuse(tooBig);
+  }
+  // One byte more than its size tells a file that grew meanwhile (past the limit too).
+  std::string bytes(static_cast<size_t>(file.size) + 1, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(file.fd);
+      return refuse(ReadErrorReason(e));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got == bytes.size() && got <= kMaxSettingsFileSize) bytes.resize(std::min(2 * got, kMaxSettingsFileSize + 1));
+  }
+  ::close(file.fd);
+  if (got > kMaxSettingsFileSize) return refuse(tooBig);
+  bytes.resize(got);
+  result.outcome = SettingsFileRead::Outcome::Read;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
 std::string ExtractFilePath(std::string_view path) {
   const size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
@@ -136,19 +207,6 @@ std::string PathFromUserText(std::string_view text) {
   if (StartsWithNoCase(text, "file://"))
     if (std::optional<std::string> path = LocalPathOfFileUri(text.substr(7))) return *path;
   return std::string(text);
-}
-
-std::string WithWorkbookExtension(std::string_view path, std::string_view extension) {
-  if (path.empty()) return std::string();
-  const std::string name = ExtractFileName(path);
-  const size_t dot = name.rfind('.');
-  const std::string_view current =
-      dot == std::string::npos || dot == 0 ? std::string_view() : std::string_view(name).substr(dot);
-  auto same = [](std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); };
-  if (same(current, extension)) return std::string(path);
-  if (same(current, ".xls") || same(current, ".xlsx") || same(current, ".sqlite"))
-    return std::string(path.substr(0, path.size() - current.size())) + std::string(extension);
-  return std::string(path) + std::string(extension);
 }
 
 }  // namespace varno

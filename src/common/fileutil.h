@@ -12,7 +12,8 @@ namespace varno {
 
 // A path as shown text (Windows-1250). The path's bytes are read as UTF-8;
 // characters the code page lacks become '?'; a path that is not UTF-8 is shown
-// byte for byte.
+// byte for byte. Control characters (a line break, ESC, ...) are shown as
+// "\xNN", so that a path stays on its line wherever it is shown.
 std::string ShownPath(std::string_view path);
 
 // A file name written as text (Windows-1250, e.g. a data file's name in a
@@ -26,6 +27,12 @@ bool FileExists(std::string_view path);
 // What stands at a path, symbolic links followed.
 enum class PathKind { Missing, RegularFile, Folder, Other };  // Other: a device, FIFO or socket
 PathKind KindOfPath(std::string_view path);
+
+// The message for a document path where no file can be found: `notFound` when
+// nothing is there; when the path cannot even be looked at (longer than the
+// system takes, a folder on the way without the right to look into it, too many
+// links) "A fájl nem nyitható meg olvasásra: PATH (REASON)".
+std::string MissingFileText(std::string_view path, const std::string& notFound);
 
 // The message for a document path that names a folder or another thing that is
 // not a regular file (a device, a FIFO): such a path is refused before anything
@@ -52,6 +59,25 @@ struct OpenedForReading {
 };
 OpenedForReading OpenRegularFile(const std::string& nativePath);
 
+// The folder of the programs' per-user settings: $XDG_CONFIG_HOME/varno, or
+// ~/.config/varno when XDG_CONFIG_HOME is not set to an absolute path.
+std::string UserConfigFolder();
+
+// The largest settings file that is read, in bytes: far more than any of ours
+// holds, and little enough to read at once.
+constexpr size_t kMaxSettingsFileSize = size_t{1} << 20;
+
+// A settings file read whole, but only when it is a regular file of at most
+// kMaxSettingsFileSize bytes: a FIFO (which would wait for a writer for good), a
+// device or a huge file is passed over, and the defaults hold.
+struct SettingsFileRead {
+  enum class Outcome { Missing, Read, Refused };
+  Outcome outcome = Outcome::Missing;
+  std::string bytes;  // when Read
+  std::string note;   // when Refused: the one-line warning naming the file and why (Windows-1250)
+};
+SettingsFileRead ReadSettingsFile(const std::string& nativePath);
+
 // The folder part of a path including its trailing "/" ("" when there is none).
 std::string ExtractFilePath(std::string_view path);
 
@@ -67,11 +93,5 @@ bool IsPlainFileName(std::string_view name);
 // "file://" URI (empty host or "localhost") becomes its local path with its
 // %XX escapes decoded. Anything else comes back trimmed and unquoted, as it is.
 std::string PathFromUserText(std::string_view text);
-
-// An export file name with the extension of its format (`extension` with its
-// dot, ".xlsx", ".xls" or ".sqlite"): a name that has it already (in any case)
-// is kept, the extension of another of these formats is replaced, and any other
-// name gets it appended. An empty path stays empty.
-std::string WithWorkbookExtension(std::string_view path, std::string_view extension);
 
 }  // namespace varno

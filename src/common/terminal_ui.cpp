@@ -6,8 +6,40 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "common/textutil.h"
 
 namespace varno {
+
+std::string EscapeControls(std::string_view utf8, bool keepLineBreaks) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = 0;
+    const size_t length = DecodeUtf8(utf8, i, cp);
+    if (length == 0) {
+      // Not UTF-8: shown byte for byte, but for a byte a terminal may take for a C1 control.
+      if (c >= 0x80 && c <= 0x9f)
+        AppendEscapedControl(out, c);
+      else
+        out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if ((cp == '\t' || cp == '\n') ? !keepLineBreaks : (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)))
+      AppendEscapedControl(out, static_cast<unsigned>(cp));
+    else
+      out.append(utf8.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+bool IsTerminal(FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+std::string ForStream(FILE* stream, std::string_view utf8, bool keepLineBreaks) {
+  return IsTerminal(stream) ? EscapeControls(utf8, keepLineBreaks) : std::string(utf8);
+}
 
 TerminalUserInterface::TerminalUserInterface(bool assumeYes, const std::atomic<bool>* interrupted)
     : assumeYes_(assumeYes), interrupted_(interrupted), tty_(isatty(STDERR_FILENO) == 1) {}
@@ -33,6 +65,8 @@ bool TerminalUserInterface::Message(MessageKind kind, const std::string& text, c
   clean.reserve(body.size());
   for (char c : body)
     if (c != '\r') clean += c;
+  // Messages quote documents and paths: on a terminal their control characters are shown escaped.
+  if (tty_) clean = EscapeControls(clean);
   std::string line = prefix_ + Cp1250ToUtf8(caption) + ": " + clean + "\n";
   if (kind == MessageKind::Confirm) line += prefix_ + (assumeYes_ ? "-> Igen\n" : "-> Nem\n");
   // One write: the lines of runs side by side do not mix.
@@ -42,18 +76,18 @@ bool TerminalUserInterface::Message(MessageKind kind, const std::string& text, c
 
 void TerminalUserInterface::PrefixLines(const std::string& prefixUtf8) {
   ClearLine();
-  prefix_ = prefixUtf8 + ": ";
-  tty_ = false;
+  prefix_ = (tty_ ? EscapeControls(prefixUtf8, false) : prefixUtf8) + ": ";
+  bar_ = false;
 }
 
 void TerminalUserInterface::Note(const std::string& textUtf8) {
   ClearLine();
-  std::fputs((prefix_ + textUtf8 + "\n").c_str(), stderr);
+  std::fputs((prefix_ + (tty_ ? EscapeControls(textUtf8) : textUtf8) + "\n").c_str(), stderr);
 }
 
 void TerminalUserInterface::WaitUpdate(const WaitState& state) {
-  if (!tty_) return;
-  std::string line = Cp1250ToUtf8(state.message);
+  if (!tty_ || !bar_) return;
+  std::string line = EscapeControls(Cp1250ToUtf8(state.message), false);
   if (state.progressMode && state.maximum > 0) {
     const int width = 30;
     const int filled = static_cast<int>(static_cast<long long>(state.position) * width / state.maximum);

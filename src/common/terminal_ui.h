@@ -4,12 +4,29 @@
 // a cancel is requested when the program's interrupt flag is set (the command-line
 // tool sets it from its SIGINT and SIGTERM handlers).
 #include <atomic>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/dialogs.h"
 
 namespace varno {
+
+// UTF-8 text as a terminal may be given it: every C0 control character, DEL and
+// C1 control character (also one that stands as a lone byte 80..9F) becomes
+// "\xNN" (its code, "\x1b", "\x9b"), so that a document's value or a file
+// name cannot move the cursor, retitle the window, ring the bell or hide what
+// follows. Tab and line feed stay when `keepLineBreaks` (texts of several lines),
+// else they are escaped too (a value that must stay on its line).
+std::string EscapeControls(std::string_view utf8, bool keepLineBreaks = true);
+
+// Whether the stream goes to a terminal.
+bool IsTerminal(FILE* stream);
+
+// The text for `stream`: EscapeControls when it is a terminal; files and pipes
+// get the exact text.
+std::string ForStream(FILE* stream, std::string_view utf8, bool keepLineBreaks = true);
 
 class TerminalUserInterface : public UserInterface {
  public:
@@ -27,7 +44,8 @@ class TerminalUserInterface : public UserInterface {
   // For one of several runs that share the terminal: every line this interface
   // writes begins with `prefixUtf8` and ": ", and no progress line is shown.
   void PrefixLines(const std::string& prefixUtf8);
-  // A line of the command's own on stderr (UTF-8), after the prefix.
+  // A line of the command's own on stderr (UTF-8), after the prefix; on a
+  // terminal with its control characters escaped.
   void Note(const std::string& textUtf8);
 
  protected:
@@ -36,6 +54,7 @@ class TerminalUserInterface : public UserInterface {
  private:
   const std::atomic<bool>* interrupted_;
   bool tty_;
+  bool bar_ = true;  // the progress line (on a terminal)
   bool lineOpen_ = false;
   std::string prefix_;
   void ClearLine();

@@ -205,6 +205,13 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+void AppendEscapedControl(std::string& out, unsigned code) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[(code >> 4) & 15];
+  out += kHex[code & 15];
+}
+
 std::string PercentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -66,6 +66,9 @@ void AppendCsvField(std::string& out, std::string_view text, char separator);
 
 // The value of a hexadecimal digit in either case; -1 for any other character.
 int HexDigitValue(char c);
+// Appends a control character as it is shown in place of itself: "\\x1b" for
+// code 0x1b (two lower-case hexadecimal digits; `code` below 256).
+void AppendEscapedControl(std::string& out, unsigned code);
 // `text` with every "%XX" (two hexadecimal digits) turned into its byte; a "%"
 // not followed by two digits stays as it is.
 std::string PercentDecode(std::string_view text);

@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace varno {
 
-// What an automation shares with its application objects.
+// What a launcher shares with its application objects.
 struct DesktopOpeners {
   // Openers still running when we stopped waiting for them; reaped later so that
   // they do not stay behind as zombies.
@@ -109,9 +109,9 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
     Check();
     std::error_code ec;
     const std::string full = std::filesystem::absolute(fileName, ec).string();
-    if (ec) throw AutomationError("Cannot make the path absolute");
+    if (ec) throw SpreadsheetError("Cannot make the path absolute");
     const pid_t pid = Spawn(opener_, full);
-    if (pid < 0) throw AutomationError("Cannot start the opener");
+    if (pid < 0) throw SpreadsheetError("Cannot start the opener");
     // Most openers hand the file over and end at once; some wait for the program.
     // Wait a few seconds for a failure, then let it run.
     const auto start = openers_->clock();
@@ -120,7 +120,7 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
       const pid_t r = ::waitpid(pid, &status, WNOHANG);
       if (r == pid) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-          throw AutomationError("The opener could not open the workbook");
+          throw SpreadsheetError("The opener could not open the workbook");
         break;
       }
       if (r < 0) break;  // reaped elsewhere: nothing to learn
@@ -144,12 +144,12 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
         return;
       }
     }
-    throw AutomationError("No such workbook");
+    throw SpreadsheetError("No such workbook");
   }
 
   void ActiveWorkbookClose() override {
     Check();
-    if (active_ < 0) throw AutomationError("No active workbook");
+    if (active_ < 0) throw SpreadsheetError("No active workbook");
     workbooks_.erase(workbooks_.begin() + active_);
     active_ = workbooks_.empty() ? -1 : static_cast<int>(workbooks_.size()) - 1;
   }
@@ -167,7 +167,7 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
  private:
   void Check() {
     ReapFinished(*openers_);
-    if (!alive_) throw AutomationError("The application has quit");
+    if (!alive_) throw SpreadsheetError("The application has quit");
   }
 
   std::string opener_;
@@ -178,25 +178,25 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
   int active_ = -1;
 };
 
-DesktopAutomation::DesktopAutomation(std::string opener, int waitMilliseconds, std::function<void()> whileWaiting,
+DesktopLauncher::DesktopLauncher(std::string opener, int waitMilliseconds, std::function<void()> whileWaiting,
                                      SteadyClock clock)
     : opener_(std::move(opener)), waitMilliseconds_(waitMilliseconds), openers_(std::make_shared<DesktopOpeners>()) {
   openers_->whileWaiting = std::move(whileWaiting);
   openers_->clock = std::move(clock);
 }
 
-DesktopAutomation::~DesktopAutomation() { ReapFinished(*openers_); }
+DesktopLauncher::~DesktopLauncher() { ReapFinished(*openers_); }
 
-std::shared_ptr<SpreadsheetApplication> DesktopAutomation::GetActiveObject(const std::string& className) {
-  if (className != "Excel.Application") throw AutomationError("Invalid class string");
-  if (!running_ || !running_->Alive()) throw AutomationError("Operation unavailable");
+std::shared_ptr<SpreadsheetApplication> DesktopLauncher::GetActiveObject(const std::string& className) {
+  if (className != "Excel.Application") throw SpreadsheetError("Invalid class string");
+  if (!running_ || !running_->Alive()) throw SpreadsheetError("Operation unavailable");
   return running_;
 }
 
-std::shared_ptr<SpreadsheetApplication> DesktopAutomation::CreateObject(const std::string& className) {
-  if (className != "Excel.Application") throw AutomationError("Invalid class string");
+std::shared_ptr<SpreadsheetApplication> DesktopLauncher::CreateObject(const std::string& className) {
+  if (className != "Excel.Application") throw SpreadsheetError("Invalid class string");
   const std::string program = FindProgram(opener_);
-  if (program.empty()) throw AutomationError("No program to open workbooks with");
+  if (program.empty()) throw SpreadsheetError("No program to open workbooks with");
   running_ = std::make_shared<DesktopSpreadsheet>(program, waitMilliseconds_, openers_);
   return running_;
 }

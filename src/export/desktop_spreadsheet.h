@@ -1,5 +1,5 @@
 #pragma once
-// The default automation: workbooks are handed to the desktop, which opens them in
+// The default launcher: workbooks are handed to the desktop, which opens them in
 // the spreadsheet program the user has chosen for them.
 //
 // The desktop offers no automation interface, so the application object here
@@ -33,15 +33,15 @@ constexpr char kDesktopSpreadsheetVersion[] = "0.0";
 class DesktopSpreadsheet;
 struct DesktopOpeners;
 
-class DesktopAutomation : public Automation {
+class DesktopLauncher : public SpreadsheetLauncher {
  public:
   // `opener`: the program that opens a file with the desktop's chosen program;
   // a name is looked up on PATH. `whileWaiting`, when given, is called every few
   // milliseconds while Workbooks.Open waits for the opener (a window lets its
   // events through there); it must not throw. The wait is measured on `clock`.
-  explicit DesktopAutomation(std::string opener = "xdg-open", int waitMilliseconds = 5000,
+  explicit DesktopLauncher(std::string opener = "xdg-open", int waitMilliseconds = 5000,
                              std::function<void()> whileWaiting = {}, SteadyClock clock = SteadyNow);
-  ~DesktopAutomation() override;
+  ~DesktopLauncher() override;
 
   std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) override;
   std::shared_ptr<SpreadsheetApplication> CreateObject(const std::string& className) override;
@@ -50,7 +50,7 @@ class DesktopAutomation : public Automation {
   std::string opener_;
   int waitMilliseconds_;
   // The openers still running, shared with the application objects (which may
-  // outlive the automation), and the waiting hook.
+  // outlive the launcher), and the waiting hook.
   std::shared_ptr<DesktopOpeners> openers_;
   std::shared_ptr<DesktopSpreadsheet> running_;
 };

@@ -13,32 +13,32 @@ const char kClassName[] = "Excel.Application";
 
 // The held application object; calling a method on an empty reference is an
 // automation error like any other.
-SpreadsheetApplication& App(ExcelSession& session) {
-  if (!session.ExcelApp) throw AutomationError("The application object is empty");
+SpreadsheetApplication& App(SpreadsheetSession& session) {
+  if (!session.ExcelApp) throw SpreadsheetError("The application object is empty");
   return *session.ExcelApp;
 }
 
 }  // namespace
 
-ExcelSession::ExcelSession(Automation* automation, UserRegistry* registry)
-    : automation_(automation), registry_(registry) {}
+SpreadsheetSession::SpreadsheetSession(SpreadsheetLauncher* launcher, UserRegistry* registry)
+    : launcher_(launcher), registry_(registry) {}
 
-ExcelSession::~ExcelSession() {
-  // The application object may hold on to the default automation's hook.
+SpreadsheetSession::~SpreadsheetSession() {
+  // The application object may hold on to the default launcher's hook.
   ExcelApp.reset();
 }
 
-Automation& ExcelSession::CurrentAutomation() {
-  if (automation_ != nullptr) return *automation_;
-  if (!ownAutomation_) {
-    ownAutomation_ = std::make_unique<DesktopAutomation>("xdg-open", 5000, [this] {
+SpreadsheetLauncher& SpreadsheetSession::CurrentLauncher() {
+  if (launcher_ != nullptr) return *launcher_;
+  if (!ownLauncher_) {
+    ownLauncher_ = std::make_unique<DesktopLauncher>("xdg-open", 5000, [this] {
       if (opening_ != nullptr) opening_->LetEventsThrough();
     });
   }
-  return *ownAutomation_;
+  return *ownLauncher_;
 }
 
-UserRegistry& ExcelSession::CurrentUserRegistry() {
+UserRegistry& SpreadsheetSession::CurrentUserRegistry() {
   if (registry_ != nullptr) return *registry_;
   if (!ownRegistry_) ownRegistry_ = std::make_unique<UserRegistryFile>();
   return *ownRegistry_;
@@ -50,24 +50,23 @@ std::string FileBlockKey(const std::string& version) {
   return "SOFTWARE\\Microsoft\\Office\\" + version + "\\Excel\\Security\\FileBlock";
 }
 
-bool ConnectExcel(ExcelSession& session, Feedback& feedback) {
-  Automation& automation = session.CurrentAutomation();
+bool ConnectExcel(SpreadsheetSession& session, Feedback& feedback) {
+  SpreadsheetLauncher& launcher = session.CurrentLauncher();
   auto& app = session.ExcelApp;
   bool connected = false;
   if (app) {
     // The held program still has a workbook open: attach to the running one.
     try {
       if (app->WorkbooksCount() >= 1) {
-        app = automation.GetActiveObject(kClassName);
+        app = launcher.GetActiveObject(kClassName);
         connected = true;
       }
-    } catch (const AutomationError&) {
-    }
+    } catch (const SpreadsheetError&) {}
   }
   if (!connected) {
     try {
-      app = automation.CreateObject(kClassName);
-    } catch (const AutomationError&) {
+      app = launcher.CreateObject(kClassName);
+    } catch (const SpreadsheetError&) {
       feedback.ShowError("Cannot start Excel/Excel not installed ?");
       return false;
     }
@@ -78,7 +77,7 @@ bool ConnectExcel(ExcelSession& session, Feedback& feedback) {
   return true;
 }
 
-bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback) {
+bool OpenWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback) {
   feedback.WaitShow(W("Munkafüzet megnyitása"), "", 0, true);
   if (!ConnectExcel(session, feedback)) {
     feedback.ShowError(W("Nem sikerült létrehozni a munkafüzet objektumot."));
@@ -100,20 +99,20 @@ bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feed
       session.opening_ = nullptr;
       result = true;
     }
-  } catch (const AutomationError&) {
+  } catch (const SpreadsheetError&) {
     result = false;
   }
   feedback.WaitClose();
   return result;
 }
 
-bool ShowWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback) {
+bool ShowWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback) {
   bool ok = OpenWorkbook(session, path, feedback);
   if (ok) {
     try {
       App(session).WorkbookActivate(ExtractFileName(path));
       App(session).SetVisible(true);
-    } catch (const AutomationError&) {
+    } catch (const SpreadsheetError&) {
       ok = false;  // the program stays as it is
     }
   } else {
@@ -122,16 +121,15 @@ bool ShowWorkbook(ExcelSession& session, const std::string& path, Feedback& feed
   return ok;
 }
 
-void CloseWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback) {
+void CloseWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback) {
   try {
     App(session).WorkbookActivate(ExtractFileName(path));
     App(session).ActiveWorkbookClose();
     if (App(session).WorkbooksCount() < 1) QuitExcel(session, feedback);
-  } catch (const AutomationError&) {
-  }
+  } catch (const SpreadsheetError&) {}
 }
 
-void QuitExcel(ExcelSession& session, Feedback& feedback) {
+void QuitExcel(SpreadsheetSession& session, Feedback& feedback) {
   if (session.ExcelApp) {
     session.ExcelApp->SetDisplayAlerts(false);
     session.ExcelApp->Quit();
@@ -141,7 +139,7 @@ void QuitExcel(ExcelSession& session, Feedback& feedback) {
     SetFileBlock(session, session.ExcelVersion, false, feedback);
 }
 
-bool SetFileBlock(ExcelSession& session, const std::string& version, bool lift, Feedback& feedback) {
+bool SetFileBlock(SpreadsheetSession& session, const std::string& version, bool lift, Feedback& feedback) {
   const std::string key = FileBlockKey(version);
   const std::string message = W("A munkalap blokkolást nem sikerült feloldani.");
   UserRegistry& registry = session.CurrentUserRegistry();

@@ -1,15 +1,17 @@
 #pragma once
 // Opening an exported workbook in the spreadsheet program, through a small
-// automation interface that offers exactly the calls this needs.
+// interface to the program that offers exactly the calls this needs (the calls an
+// automation of Excel makes; on the desktop a launcher stands behind them, see
+// desktop_spreadsheet.h).
 //
 // For Excel 2010 and 2013 (versions "14.0" and "15.0") the file block of Excel 2
 // worksheets is lifted while the workbook opens, in the current user's registry
 // value SOFTWARE\Microsoft\Office\<version>\Excel\Security\FileBlock\XL2Worksheets,
 // and put back afterwards by the export driver.
 //
-// What the automation keeps between two exports (the application object, its
-// version, whether the block was lifted) lives in an ExcelSession that the front
-// end owns for its whole run and passes to the export.
+// What is kept between two exports (the application object, its version, whether
+// the block was lifted) lives in a SpreadsheetSession that the front end owns for
+// its whole run and passes to the export.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,13 +23,13 @@
 namespace varno {
 
 // Any failure of a call on the spreadsheet program.
-class AutomationError : public Error {
+class SpreadsheetError : public Error {
  public:
   using Error::Error;
 };
 
 // The application object of a spreadsheet program. Every call may throw
-// AutomationError. Names are Windows-1250, paths the file system's bytes.
+// SpreadsheetError. Names are Windows-1250, paths the file system's bytes.
 class SpreadsheetApplication {
  public:
   virtual ~SpreadsheetApplication() = default;
@@ -42,13 +44,14 @@ class SpreadsheetApplication {
   virtual void Quit() = 0;                       // Quit
 };
 
-// Obtains application objects by class name ("Excel.Application").
-class Automation {
+// Starts or finds the spreadsheet program: obtains application objects by class
+// name ("Excel.Application").
+class SpreadsheetLauncher {
  public:
-  virtual ~Automation() = default;
-  // The running instance (the active object); AutomationError when there is none.
+  virtual ~SpreadsheetLauncher() = default;
+  // The running instance (the active object); SpreadsheetError when there is none.
   virtual std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) = 0;
-  // A new, not yet visible instance; AutomationError when it cannot be started.
+  // A new, not yet visible instance; SpreadsheetError when it cannot be started.
   virtual std::shared_ptr<SpreadsheetApplication> CreateObject(const std::string& className) = 0;
 };
 
@@ -66,19 +69,19 @@ class UserRegistry {
 };
 
 // The spreadsheet program as one front end uses it, from export to export: the
-// automation and the registry it goes through, and what it keeps for the whole run.
+// launcher and the registry it goes through, and what it keeps for the whole run.
 // Used by one thread at a time.
-class ExcelSession {
+class SpreadsheetSession {
  public:
-  // `automation` and `registry` are not owned and must outlive the session; null
-  // selects the defaults: the desktop's spreadsheet program (DesktopAutomation) and
+  // `launcher` and `registry` are not owned and must outlive the session; null
+  // selects the defaults: the desktop's spreadsheet program (DesktopLauncher) and
   // the per-user settings file (UserRegistryFile), created when first needed.
-  explicit ExcelSession(Automation* automation = nullptr, UserRegistry* registry = nullptr);
-  ~ExcelSession();
-  ExcelSession(const ExcelSession&) = delete;
-  ExcelSession& operator=(const ExcelSession&) = delete;
+  explicit SpreadsheetSession(SpreadsheetLauncher* launcher = nullptr, UserRegistry* registry = nullptr);
+  ~SpreadsheetSession();
+  SpreadsheetSession(const SpreadsheetSession&) = delete;
+  SpreadsheetSession& operator=(const SpreadsheetSession&) = delete;
 
-  Automation& CurrentAutomation();
+  SpreadsheetLauncher& CurrentLauncher();
   UserRegistry& CurrentUserRegistry();
 
   std::shared_ptr<SpreadsheetApplication> ExcelApp;  // the application object obtained last
@@ -86,12 +89,12 @@ class ExcelSession {
   bool FileBlockChanged = false;                     // the file block was lifted
 
  private:
-  friend bool OpenWorkbook(ExcelSession&, const std::string&, Feedback&);
-  Automation* automation_;
+  friend bool OpenWorkbook(SpreadsheetSession&, const std::string&, Feedback&);
+  SpreadsheetLauncher* launcher_;
   UserRegistry* registry_;
-  std::unique_ptr<Automation> ownAutomation_;
+  std::unique_ptr<SpreadsheetLauncher> ownLauncher_;
   std::unique_ptr<UserRegistry> ownRegistry_;
-  // The feedback of the opening under way: the default automation lets events
+  // The feedback of the opening under way: the default launcher lets events
   // through while it waits for the desktop's opener.
   Feedback* opening_ = nullptr;
 };
@@ -105,19 +108,19 @@ std::string FileBlockKey(const std::string& version);
 // workbook open, else a new one), reads its version and lifts the file block.
 // False, after the message "Cannot start Excel/Excel not installed ?", when no
 // spreadsheet program can be started.
-bool ConnectExcel(ExcelSession& session, Feedback& feedback);
+bool ConnectExcel(SpreadsheetSession& session, Feedback& feedback);
 // Connects and opens the workbook file; the wait window shows "Munkafüzet megnyitása".
-bool OpenWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback);
+bool OpenWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback);
 // Opens the workbook, activates it and shows the program; when the opening fails,
 // closes what may have been opened.
-bool ShowWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback);
+bool ShowWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback);
 // Closes the workbook and quits the program when no workbook is left. Errors of
 // the program end it silently.
-void CloseWorkbook(ExcelSession& session, const std::string& path, Feedback& feedback);
+void CloseWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback);
 // Quits the held program and puts the file block back.
-void QuitExcel(ExcelSession& session, Feedback& feedback);
+void QuitExcel(SpreadsheetSession& session, Feedback& feedback);
 // Writes XL2Worksheets: 0 to lift the block, 2 to put it back. The result says
 // whether the value has to be put back later (false when it already was 0).
-bool SetFileBlock(ExcelSession& session, const std::string& version, bool lift, Feedback& feedback);
+bool SetFileBlock(SpreadsheetSession& session, const std::string& version, bool lift, Feedback& feedback);
 
 }  // namespace varno

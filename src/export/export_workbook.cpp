@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "export/export_formats.h"
 #include "varnoxml/ledger_tables.h"
 
 namespace varno {
@@ -34,24 +35,21 @@ void WriteHeaderSheet(TXlsxSeged& seged, const DocumentHeader& header) {
   for (const auto& f : CegadatokFields())
     if (f.LabelUtf8) line(row++, f.LabelUtf8, header.CegAdatokRec.*f.Member);
 
-  // The control numbers under the tables' captions; "-" for a table the
-  // version does not have.
-  using T = LedgerTableId;
+  // The control numbers under the tables' captions, each in its row; "-" for a
+  // table the version does not have.
   title(19, "Állomány adatok");
-  row = 20;
-  const unsigned bit = header.Family ? FamilyBit(*header.Family) : 0;
-  for (T id : {T::Rogzito, T::Idoszak, T::AfaKulcs, T::Partner, T::Szamlaszam, T::FkNaplo, T::FkBiz, T::FkTet}) {
-    const LedgerTableInfo& t = InfoOf(id);
-    const bool has = t.Families == kAllFamilies || (t.Families & bit) != 0;
-    line(row++, t.CaptionUtf8, has ? header.EllenorzesRec.*t.Control : std::string("-"));
-  }
+  std::vector<const LedgerTableInfo*> tables;
+  for (const LedgerTableInfo& t : LedgerTableInfos()) tables.push_back(&t);
+  std::sort(tables.begin(), tables.end(), [](auto* a, auto* b) { return a->HeaderSheetRow < b->HeaderSheetRow; });
+  for (const LedgerTableInfo* t : tables)
+    line(t->HeaderSheetRow, PlainCaption(*t).c_str(),
+         HasTable(*t, header.Family) ? header.EllenorzesRec.*t->Control : std::string("-"));
 }
 
 }  // namespace
 
-TXlsxSeged::TXlsxSeged(const std::string& kind, const std::string& path)
-    : xls_(kind == "xls"),
-      book_(CreateWorkbookWriter(xls_ ? WorkbookKind::Xls : WorkbookKind::Xlsx, path)) {}
+TXlsxSeged::TXlsxSeged(WorkbookKind kind, const WriteTarget& target)
+    : kind_(kind), book_(CreateWorkbookWriter(kind, target)) {}
 
 int TXlsxSeged::AddSheet(const std::string& name) {
   try {
@@ -115,11 +113,11 @@ void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColu
   }
 }
 
-int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarget& target, WorkbookKind kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
-  TXlsxSeged seged(kind, path);
-  const int limit = rowsPerSheet > 0 ? rowsPerSheet : seged.Xls() ? kXlsRowsPerSheet : kXlsxRowsPerSheet;
+  TXlsxSeged seged(kind, target);
+  const int limit = rowsPerSheet > 0 ? rowsPerSheet : FormatOf(seged.Kind()).RowsPerSheet;
   WorkbookWriter& book = seged.Book();
 
   WriteHeaderSheet(seged, header);

@@ -12,41 +12,36 @@
 
 namespace varno {
 
-// Data rows per item sheet: 65,535 for "xls", 1,048,575 for any other kind (with
-// the heading row these are the sheet limits of the two forms).
-constexpr int kXlsRowsPerSheet = 65535;
-constexpr int kXlsxRowsPerSheet = 1048575;
-
 // Holds the workbook being built.
 class TXlsxSeged {
  public:
-  // `kind` "xls" (exactly) gives the Excel 97-2003 form, anything else Excel 2007.
-  // Throws FileError when nothing can be written at `path`.
-  TXlsxSeged(const std::string& kind, const std::string& path);
+  // Throws FileError when nothing can be written at `target`.
+  TXlsxSeged(WorkbookKind kind, const WriteTarget& target);
 
   // Appends a worksheet named `name` (Windows-1250) and returns its 0-based index;
   // -1 when the workbook refuses it (the error is swallowed: the first write to
   // sheet -1 raises one).
   int AddSheet(const std::string& name);
 
-  bool Xls() const { return xls_; }
+  WorkbookKind Kind() const { return kind_; }
   WorkbookWriter& Book() { return *book_; }
 
  private:
-  bool xls_;
+  WorkbookKind kind_;
   std::unique_ptr<WorkbookWriter> book_;
 };
 
 // Writes `table` (its visible fields; the cursor is moved and left past the last
-// row) with the header sheet of `header` to a new workbook at `path`. `kind` "xls"
-// selects the .xls form, any other text .xlsx. With `showProgress` the wait window
-// reports the writing. `rowCount` 0 plans the sheets for the table's row count.
-// `rowsPerSheet` 0 fills every item sheet up to the form's limit (above); tests
+// row) with the header sheet of `header` to a new workbook of `kind` at `target`
+// (KindOfName turns the kind's text into it: "xls" the .xls form, any other text
+// .xlsx). With `showProgress` the wait window reports the writing. `rowCount` 0
+// plans the sheets for the table's row count. `rowsPerSheet` 0 fills every item
+// sheet up to the form's limit (ExportFormat::RowsPerSheet); tests
 // give a smaller number. Returns the number of item sheets (0 when there is no
 // row; the file is written then too). Errors of the writing (FileError, naming
-// the path) are not caught. A cancel (Cancelled, at a step of the wait window or
+// the path) are not caught; `target` says what may stand at the path. A cancel (Cancelled, at a step of the wait window or
 // while the file is saved) leaves no file behind and the old one in place.
-int WriteWorkbook(MemTable& table, const DocumentHeader& header, const std::string& path, const std::string& kind,
+int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarget& target, WorkbookKind kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet = 0);
 
 // The column width of a field by the width rule (characters; 0: none).

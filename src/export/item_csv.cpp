@@ -122,14 +122,13 @@ void AppendCsvLine(std::string& out, const std::vector<std::string>& fieldsUtf8)
   out += kLineEnd;
 }
 
-std::string CsvDescriptionPath(const std::string& path) { return path + ".json"; }
-
-void WriteItemCsv(const MemTable& table, const DocumentHeader& header, const std::string& path, Feedback& feedback) {
-  ReplacingFile csv(path);
-  ReplacingFile description(CsvDescriptionPath(path));
+void WriteItemCsv(const MemTable& table, const DocumentHeader& header, const WriteTarget& target,
+                  Feedback& feedback) {
+  ReplacingFile csv(target);
+  ReplacingFile description(WriteTarget(target.path + kCsvDescriptionSuffix, target.replace, target.inputs));
   feedback.WaitShow(W("Exportálás folyamatban"), "", table.RecordCount(), true);
   WriteCsv(table, csv, feedback);
-  const std::string text = Description(table, header, path);
+  const std::string text = Description(table, header, target.path);
   if (std::fwrite(text.data(), 1, text.size(), description.Stream()) != text.size()) description.Fail(errno);
   feedback.CheckCancel();
   csv.Commit();

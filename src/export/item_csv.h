@@ -20,6 +20,7 @@
 
 #include "common/feedback.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
 #include "varnoxml/header_reader.h"
 
 namespace varno {
@@ -29,13 +30,15 @@ namespace varno {
 inline constexpr const char* kCsvByteOrderMark = "\xEF\xBB\xBF";
 void AppendCsvLine(std::string& out, const std::vector<std::string>& fieldsUtf8);
 
-// The description's path beside the CSV at `path`.
-std::string CsvDescriptionPath(const std::string& path);
+// The description's path is the CSV's with this after it.
+inline constexpr const char* kCsvDescriptionSuffix = ".json";
 
-// Writes `table` to `path` and its description to CsvDescriptionPath(path).
-// Both are written whole before either is put in place, and an older file stays
-// where a write failed or was cancelled. The wait window follows the rows (a
-// cancel there throws Cancelled). Throws FileError naming the file.
-void WriteItemCsv(const MemTable& table, const DocumentHeader& header, const std::string& path, Feedback& feedback);
+// Writes `table` to `target` and its description beside it (the target's path
+// + kCsvDescriptionSuffix, written as the target allows). Both are written whole
+// before either is put in place, and an older file stays where a write failed or
+// was cancelled. The wait window follows the rows (a cancel there throws
+// Cancelled). Throws FileError naming the file.
+void WriteItemCsv(const MemTable& table, const DocumentHeader& header, const WriteTarget& target,
+                  Feedback& feedback);
 
 }  // namespace varno

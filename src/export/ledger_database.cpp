@@ -327,7 +327,7 @@ void InsertControlNumbers(Database& db, const LedgerDataModule& ledger, const Do
     const MemTable* table = ledger.Table(info.Id);
     if (table == nullptr) continue;
     insert.Text(1, info.TableName);
-    insert.Text(2, info.ControlName);
+    insert.Text(2, info.Section);  // the control number's name
     const std::string declared = Cp1250ToUtf8(header.EllenorzesRec.*info.Control);
     int32_t number = 0;
     if (TryStrToInt(declared, number))
@@ -341,10 +341,10 @@ void InsertControlNumbers(Database& db, const LedgerDataModule& ledger, const Do
 
 }  // namespace
 
-void WriteLedgerDatabase(const LoadedDocument& document, const std::string& path, Feedback& feedback) {
+void WriteLedgerDatabase(const LoadedDocument& document, const WriteTarget& target, Feedback& feedback) {
   if (!document.Ledger) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
   const LedgerDataModule& ledger = *document.Ledger;
-  ReplacingFile file(path);
+  ReplacingFile file(target);
   file.WrittenByName();
   {
     Database db(file, feedback);

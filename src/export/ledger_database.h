@@ -19,16 +19,17 @@
 #include <string>
 
 #include "common/feedback.h"
+#include "common/safe_file.h"
 #include "varnoxml/document.h"
 
 namespace varno {
 
 // Writes the database of `document` (its ledger tables and header; the flat
-// item table is not needed) to `path`: into a temporary file in one
+// item table is not needed) to `target`: into a temporary file in one
 // transaction, which is put in place only when it was written whole (an older
-// file at `path` is kept otherwise). The wait window follows the rows and can
+// file at the target is kept otherwise). The wait window follows the rows and can
 // cancel the writing (Cancelled, nothing left behind). Throws FileError naming
 // the path when the database cannot be written.
-void WriteLedgerDatabase(const LoadedDocument& document, const std::string& path, Feedback& feedback);
+void WriteLedgerDatabase(const LoadedDocument& document, const WriteTarget& target, Feedback& feedback);
 
 }  // namespace varno

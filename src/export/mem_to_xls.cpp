@@ -9,8 +9,8 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "export/export_workbook.h"
-#include "export/item_csv.h"
-#include "export/ledger_database.h"
+#include "export/export_formats.h"
+#include "varnoxml/load_step.h"
 
 namespace varno {
 namespace {
@@ -393,59 +393,27 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   return table;
 }
 
-std::span<const ItemExportFormat> ItemExportFormats() {
-  // clang-format off
-  static constexpr ItemExportFormat kFormats[] = {
-      {"xlsx", ".xlsx", "Microsoft Excel munkafüzet (*.xlsx)|*.xlsx", "Főkönyvi tételek exportálása a megadott munkafüzetbe"},
-      {"xls", ".xls", "Microsoft Excel munkafüzet (*.xls)|*.xls", "Főkönyvi tételek exportálása a megadott munkafüzetbe"},
-      {"sqlite", ".sqlite", "SQLite adatbázis (*.sqlite)|*.sqlite", "Főkönyvi tételek exportálása a megadott adatbázisba"},
-      {"csv", ".csv", "CSV fájl (*.csv)|*.csv", "Főkönyvi tételek exportálása a megadott CSV fájlba"},
-  };
-  // clang-format on
-  return kFormats;
-}
-
-const ItemExportFormat& ItemExportFormatOf(std::string_view kind) {
-  for (const ItemExportFormat& f : ItemExportFormats())
-    if (kind == f.Kind) return f;
-  return ItemExportFormats().front();
-}
-
-std::string ExportKindOfPath(std::string_view path) {
-  for (const ItemExportFormat& f : ItemExportFormats()) {
-    const std::string_view extension = f.Extension;
-    if (path.size() >= extension.size() &&
-        AsciiLower(path.substr(path.size() - extension.size())) == extension)
-      return f.Kind;
-  }
-  return ItemExportFormats().front().Kind;
-}
-
-std::vector<std::string> ExportFiles(std::string_view kind, const std::string& path) {
-  if (kind == "csv") return {path, CsvDescriptionPath(path)};
-  return {path};
-}
-
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
-                       bool openAfterExport, ExcelSession& excel, Feedback& feedback) {
+bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
+                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback) {
   bool written = false;
+  const std::string& path = target.path;
   if (MemTable* table = document.Items.get()) {
     WaitCloser closer{feedback};
-    feedback.WaitShow(W(ItemExportFormatOf(kind).WaitTextUtf8), "", table->RecordCount(), true);
-    if (kind == "sqlite") {
-      WriteLedgerDatabase(document, path, feedback);
-      written = table->RecordCount() > 0;
-    } else if (kind == "csv") {
-      WriteItemCsv(*table, document.Header, path, feedback);
+    const ExportFormat& format = FormatOf(kind);
+    feedback.WaitShow(W(format.WaitTextUtf8), "", table->RecordCount(), true);
+    WriteTarget output = target;
+    for (const FileIdentity& file : DocumentFiles(document)) output.inputs.push_back(file);
+    if (format.WriteDocument != nullptr) {
+      format.WriteDocument(document, output, feedback);
       written = table->RecordCount() > 0;
     } else {
-      written = WriteWorkbook(*table, document.Header, path, kind, true, 0, feedback) > 0;
+      written = WriteWorkbook(*table, document.Header, output, kind, true, 0, feedback) > 0;
     }
   }
   if (written && openAfterExport) {
     try {
       ShowWorkbook(excel, path, feedback);
-    } catch (const AutomationError& e) {
+    } catch (const SpreadsheetError& e) {
       // An error of the spreadsheet program that the opening does not handle
       // itself: shown, but the workbook is written and the export succeeded.
       feedback.WaitClose();

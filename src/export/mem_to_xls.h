@@ -1,17 +1,17 @@
 #pragma once
 // TDM_MemToXLS, the export data module: the flat item tables (one per schema
 // family), the join that builds one from a loaded document's ledger tables, and
-// the export of a document's flat item table to a workbook.
+// the export of a document's flat item table.
 #include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/feedback.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
 #include "export/excel_automation.h"
+#include "export/workbook_writer.h"
 #include "varnoxml/document.h"
 
 namespace varno {
@@ -49,35 +49,16 @@ std::vector<JoinLookup> JoinLookups(SchemaFamily family);
 // keep their rows.
 std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedback& feedback);
 
-// The formats the flat item table is exported in: the kind's text, the file
-// extension (with its dot), the save dialog's filter and the wait window's text
-// of the export. The first is the default.
-struct ItemExportFormat {
-  const char* Kind;          // "xlsx", "xls", "sqlite", "csv"
-  const char* Extension;     // ".xlsx"
-  const char* FilterUtf8;    // "Microsoft Excel munkafüzet (*.xlsx)|*.xlsx"
-  const char* WaitTextUtf8;  // "Főkönyvi tételek exportálása a megadott munkafüzetbe"
-};
-std::span<const ItemExportFormat> ItemExportFormats();
-// The format of a kind text; the default for a text that names none.
-const ItemExportFormat& ItemExportFormatOf(std::string_view kind);
-// The kind whose extension `path` ends with, in any letter case; the default
-// ("xlsx") when none does.
-std::string ExportKindOfPath(std::string_view path);
-// The files an export of `kind` to `path` writes: `path`, and for "csv" its
-// description beside it.
-std::vector<std::string> ExportFiles(std::string_view kind, const std::string& path);
-
-// Writes the document's flat item table to `path` in the format of `kind`: a
-// workbook with the header sheet ("xls", or "xlsx" and any other text), the
-// ledger's SQLite database ("sqlite", WriteLedgerDatabase) or the CSV with its
-// description ("csv", WriteItemCsv); and, when asked, opens it in the desktop
-// program of `excel`. True when the table had at least one row to write (the
-// file is written all the same); false, writing nothing, when the document has
-// no flat item table. Errors of the writing reach the caller; a cancel
-// (Cancelled) leaves no file behind and the old one in place. Moves the cursor
-// of the flat item table past its last row.
-bool ExportLedgerItems(LoadedDocument& document, const std::string& path, const std::string& kind,
-                       bool openAfterExport, ExcelSession& excel, Feedback& feedback);
+// Writes the document's flat item table to `target` in the format of `kind`
+// (ExportFormats): a workbook with the header sheet, or what the format's own
+// writer makes of the document (the ledger's SQLite database, the CSV with its
+// description); and, when asked, opens it in the desktop program of `excel`.
+// True when the table had at least one row to write (the file is written all
+// the same); false, writing nothing, when the document has no flat item table.
+// The files of the document are never written over. Errors of the writing reach
+// the caller; a cancel (Cancelled) leaves no file behind and the old one in
+// place. Moves the cursor of the flat item table past its last row.
+bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
+                       bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback);
 
 }  // namespace varno

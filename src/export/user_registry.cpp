@@ -1,42 +1,20 @@
 #include "export/user_registry.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/fileutil.h"
 #include "common/textutil.h"
 #include "common/safe_file.h"
 
 namespace varno {
 namespace {
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home == '/') return home;
-  const passwd* pw = ::getpwuid(::getuid());
-  return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
-}
-
-// The file's lines; false when it exists but cannot be read.
-bool Load(const std::string& path, std::vector<std::string>& lines) {
-  lines.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return !ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return !in.bad();
-}
 
 bool Save(const std::string& path, const std::vector<std::string>& lines) {
   std::error_code ec;
@@ -109,13 +87,32 @@ std::string ValueLine(const std::string& name, uint32_t value) {
 
 }  // namespace
 
-UserRegistryFile::UserRegistryFile(std::string path) : path_(std::move(path)) {}
+UserRegistryFile::UserRegistryFile(std::string path, NoteSink note) : path_(std::move(path)), note_(std::move(note)) {}
 
 std::string UserRegistryFile::Path() const {
   if (!path_.empty()) return path_;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string base = xdg != nullptr && *xdg == '/' ? std::string(xdg) : HomeFolder() + "/.config";
-  return base + "/varno/registry.ini";
+  return UserConfigFolder() + "/registry.ini";
+}
+
+// The file's lines; false when it exists but is not read (see ReadSettingsFile):
+// then nothing is written to it either.
+bool UserRegistryFile::Load(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  const SettingsFileRead read = ReadSettingsFile(path);
+  if (read.outcome == SettingsFileRead::Outcome::Refused) {
+    if (!warned_ && note_) note_(read.note);  // once: the window reads several values
+    warned_ = true;
+    return false;
+  }
+  std::string_view rest = read.bytes;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return true;
 }
 
 bool UserRegistryFile::OpenKey(const std::string& key) {

@@ -8,9 +8,13 @@
 // The file is $XDG_CONFIG_HOME/varno/registry.ini, or ~/.config/varno/registry.ini
 // when XDG_CONFIG_HOME is not set to an absolute path. Keys and value names compare
 // without regard to letter case, as in the registry; other lines are kept as they
-// are. Every change rewrites the file beside itself and renames it into place.
+// are. Every change is written through the safe write path. The file is read only
+// when it is a regular file of at most 1 MiB (ReadSettingsFile); otherwise no
+// value is read or written, and a one-line note says why, once.
 #include <string>
+#include <vector>
 
+#include "common/safe_file.h"
 #include "export/excel_automation.h"
 
 namespace varno {
@@ -18,7 +22,8 @@ namespace varno {
 class UserRegistryFile : public UserRegistry {
  public:
   // `path` (native): the settings file; empty chooses the per-user default.
-  explicit UserRegistryFile(std::string path = {});
+  // `note` hears why a file is passed over.
+  explicit UserRegistryFile(std::string path = {}, NoteSink note = NoteOnStderr);
 
   bool OpenKey(const std::string& key) override;
   std::optional<uint32_t> ReadInteger(const std::string& key, const std::string& name) override;
@@ -28,7 +33,13 @@ class UserRegistryFile : public UserRegistry {
   std::string Path() const;
 
  private:
+  // The file's lines; false when it exists but is not read (see ReadSettingsFile):
+  // then nothing is written to it either.
+  bool Load(const std::string& path, std::vector<std::string>& lines);
+
   std::string path_;
+  NoteSink note_;
+  bool warned_ = false;
 };
 
 }  // namespace varno

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/errors.h"
+#include "export/export_formats.h"
 #include "export/workbook_writer_impl.h"
 
 namespace varno {
@@ -56,8 +57,10 @@ void CheckRow(int row, int maxRows, int currentRow) {
   if (row < currentRow) throw Error(W("A sorokat növekvő sorrendben kell írni (") + std::to_string(row + 1) + ").");
 }
 
-std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path) {
-  return kind == WorkbookKind::Xls ? NewXlsWriter(path) : NewXlsxWriter(path);
+std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target) {
+  const ExportFormat& format = FormatOf(kind);
+  if (format.NewWriter == nullptr) throw Error(std::string("Not a workbook: ") + format.Name);
+  return format.NewWriter(target);
 }
 
 }  // namespace varno

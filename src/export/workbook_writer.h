@@ -14,9 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/safe_file.h"
+
 namespace varno {
 
-enum class WorkbookKind { Xls, Xlsx };
+// The forms the flat item table is exported in; each one's extension, name and
+// writer are its row of ExportFormats (export_formats.h). Xls and Xlsx are
+// workbooks (a WorkbookWriter writes them); Sqlite and Csv are written by
+// writers of their own.
+enum class WorkbookKind { Xls, Xlsx, Sqlite, Csv };
 
 // Built-in number formats of date cells.
 enum class DateFormat : uint16_t {
@@ -106,9 +112,9 @@ class WorkbookWriter {
 // Throws varno::Error for an infinite or NaN cell value.
 void CheckFinite(double value);
 
-// A writer for the file at `path`. Throws FileError naming the path
-// when the path is a folder or no file can be created in its folder.
-std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const std::string& path);
+// A writer of the kind for the file at `target`. Throws FileError naming the path
+// when the target is refused (see ReplacingFile) or no file can be created in its folder.
+std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target);
 
 // Checks a sheet name against the rules above (`existing` are the names so far);
 // throws varno::Error.

@@ -8,9 +8,9 @@
 
 namespace varno {
 
-std::unique_ptr<WorkbookWriter> NewXlsWriter(const std::string& path);
+std::unique_ptr<WorkbookWriter> NewXlsWriter(const WriteTarget& target);
 // `limits` shape the ZIP package (tests make them small).
-std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path, const ZipLimits& limits = {});
+std::unique_ptr<WorkbookWriter> NewXlsxWriter(const WriteTarget& target, const ZipLimits& limits = {});
 
 // Checks both writers make before they touch a sheet; each throws varno::Error.
 // The writer can still be used (it was not saved or closed).

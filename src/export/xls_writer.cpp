@@ -111,7 +111,7 @@ struct Sheet {
 
 class XlsWriter final : public WorkbookWriter {
  public:
-  explicit XlsWriter(const std::string& path) : file_(path), folder_(file_.Folder()), target_(path) {}
+  explicit XlsWriter(const WriteTarget& target) : file_(target), folder_(file_.Folder()), target_(target.path) {}
 
   int AddSheet(std::string_view name) override {
     Usable();
@@ -777,8 +777,8 @@ void XlsWriter::DoSave(SaveProgress* progress) {
 
 }  // namespace
 
-std::unique_ptr<WorkbookWriter> NewXlsWriter(const std::string& path) {
-  return std::make_unique<XlsWriter>(path);
+std::unique_ptr<WorkbookWriter> NewXlsWriter(const WriteTarget& target) {
+  return std::make_unique<XlsWriter>(target);
 }
 
 }  // namespace varno

@@ -170,7 +170,7 @@ struct Sheet {
 
 class XlsxWriter final : public WorkbookWriter {
  public:
-  XlsxWriter(const std::string& path, const ZipLimits& limits) : file_(path), target_(path) {
+  XlsxWriter(const WriteTarget& target, const ZipLimits& limits) : file_(target), target_(target.path) {
     zip_ = std::make_unique<ZipPackage>(fileno(file_.Stream()), target_, file_.Folder(), limits);
     AddWholePart("_rels/.rels", std::string(kXmlHead) + kPackageRels);
     AddWholePart("docProps/core.xml", CoreProperties());
@@ -475,8 +475,8 @@ void XlsxWriter::DoSave(SaveProgress* progress) {
 
 }  // namespace
 
-std::unique_ptr<WorkbookWriter> NewXlsxWriter(const std::string& path, const ZipLimits& limits) {
-  return std::make_unique<XlsxWriter>(path, limits);
+std::unique_ptr<WorkbookWriter> NewXlsxWriter(const WriteTarget& target, const ZipLimits& limits) {
+  return std::make_unique<XlsxWriter>(target, limits);
 }
 
 }  // namespace varno

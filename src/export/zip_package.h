@@ -125,7 +125,6 @@ bool NeedsZip64(uint64_t value, uint64_t threshold);
 std::string LocalHeader(const Entry& e, bool zip64);
 // Where the CRC and the sizes lie in a local header made by LocalHeader.
 constexpr size_t kLocalCrcOffset = 14;
-size_t LocalZip64SizesOffset(const Entry& e);
 std::string CentralHeader(const Entry& e, uint64_t threshold = ZipLimits{}.zip64Threshold);
 // The end records: the ZIP64 end record and its locator when needed, then the end
 // of central directory record.

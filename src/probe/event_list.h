@@ -33,7 +33,6 @@ class EventListView : public QAbstractScrollArea {
 
   // Only the "Hiba - " lines, or every line (the default); starts at the top.
   void SetErrorsOnly(bool on);
-  bool ErrorsOnly() const { return errorsOnly_; }
   // The index in the attached list of a line shown (0-based), -1 when none.
   int SourceIndex(int line) const;
 

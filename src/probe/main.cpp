@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "probe/application.h"
-#include "probe/frm_fo.h"
+#include "probe/checker_window.h"
 #include "qt/desktop_files.h"
 #include "qt/qt_ui.h"
 

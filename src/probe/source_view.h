@@ -1,5 +1,5 @@
 #pragma once
-// The lines of the checked document around one line, read only, that line
+// SourceLineWindow: the lines of the checked document around one line, read only, that line
 // highlighted: what a double click on a finding opens. Only the lines shown are
 // read, each from its place in the file, so a line deep in a large document
 // comes up at once.

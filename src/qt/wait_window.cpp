@@ -27,7 +27,7 @@ T_frmWaitWin::T_frmWaitWin(QWidget* owner)
   // openbox, still draw their close and minimise buttons on any window with a
   // title bar, whatever the window asks; the close is ignored, see closeEvent.)
   setFixedWidth(kClientWidth);
-  connect(ui_->cancelButton, &QPushButton::clicked, this, &T_frmWaitWin::btnMegseClick);
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &T_frmWaitWin::CancelClicked);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("animationTimer"));
@@ -36,8 +36,8 @@ T_frmWaitWin::T_frmWaitWin(QWidget* owner)
   Timer1->start();
 
   // Message mode until a state asks for the bar or a cancel.
-  ui_->stripPanel->hide();
-  ui_->progressPanel->hide();
+  ui_->pSpace1->hide();
+  ui_->pFields2->hide();
   ui_->cancelPanel->hide();
   FitOuterHeight();
 }
@@ -53,7 +53,7 @@ void T_frmWaitWin::SetCancel(std::function<void()> cancel) {
   layout()->activate();  // the panels take their places before the next paint
 }
 
-void T_frmWaitWin::btnMegseClick() {
+void T_frmWaitWin::CancelClicked() {
   if (!cancel_ || !ui_->cancelButton->isEnabled()) return;
   // Once: the work stops at its next step and the window goes with it.
   ui_->cancelButton->setEnabled(false);
@@ -81,11 +81,11 @@ void T_frmWaitWin::Timer1Timer() {
 
 void T_frmWaitWin::ShowState(const WaitState& state) {
   setWindowTitle(FromCp1250(state.caption));
-  ui_->messageLabel->setText(MessageText(state.message));
-  ui_->progressBar->setRange(0, std::max(0, state.maximum));
-  ui_->progressBar->setValue(std::clamp(state.position, 0, std::max(0, state.maximum)));
-  ui_->stripPanel->setVisible(state.progressMode);
-  ui_->progressPanel->setVisible(state.progressMode);
+  ui_->lUzenet->setText(MessageText(state.message));
+  ui_->ProgressBar1->setRange(0, std::max(0, state.maximum));
+  ui_->ProgressBar1->setValue(std::clamp(state.position, 0, std::max(0, state.maximum)));
+  ui_->pSpace1->setVisible(state.progressMode);
+  ui_->pFields2->setVisible(state.progressMode);
   outerHeight_ =
       (state.progressMode ? kProgressModeHeight : kMessageModeHeight) + (CancelStripShown() ? kButtonPanelHeight : 0);
   FitOuterHeight();

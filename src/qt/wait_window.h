@@ -1,5 +1,5 @@
 #pragma once
-// The wait window: a small window without caption buttons that shows what the
+// T_frmWaitWin, the wait window: a small window without caption buttons that shows what the
 // program is doing, and in progress mode a bar with an animated gradient strip.
 // When the work behind it can be stopped, a strip at the bottom holds the
 // "Mégse" button (Esc presses it too).
@@ -42,7 +42,6 @@ class T_frmWaitWin : public QWidget {
   // Shows the "Mégse" strip; the button (or Esc) calls `cancel` once and is then
   // disabled until the next SetCancel. An empty function hides the strip.
   void SetCancel(std::function<void()> cancel);
-  bool CanCancel() const { return static_cast<bool>(cancel_); }
 
   // The height the window should have including the window manager's frame.
   int OuterHeight() const { return outerHeight_; }
@@ -61,7 +60,7 @@ class T_frmWaitWin : public QWidget {
  private:
   void FitOuterHeight();
   bool CancelStripShown() const;
-  void btnMegseClick();
+  void CancelClicked();
 
   // The parts of the window, from top to bottom: the message panel, the strip
   // with the gradient separator, the progress panel and the "Mégse" strip.

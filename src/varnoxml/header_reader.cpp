@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
+#include "varnoxml/ledger_tables.h"
 
 namespace varno {
 
@@ -66,25 +67,6 @@ constexpr HeaderField<P> kParameterek[] = {
     {"ViAFA", "ViAFA", &P::ViAFA, nullptr},       {"KoAFA", "KoAFA", &P::KoAFA, nullptr},
 };
 
-using E = TEllenorzesRecord;
-constexpr HeaderField<E> kEllenorzes[] = {
-    {"Idoszakok", "Idoszakok", &E::Idoszakok, "Időszakok:"},
-    {"Szamlaszamok", "Szamlaszamok", &E::Szamlaszamok, "Számlaszámok:"},
-    {"Partnerek", "Partnerek", &E::Partnerek, "Partnerek:"},
-    {"Rogzitok", "Rogzitok", &E::Rogzitok, "Rögzítők:"},
-    {"AfaKulcsok", "AfaKulcsok", &E::AfaKulcsok, "ÁFA kulcsok:"},
-    {"Naplok", "Naplok", &E::Naplok, "Naplók:"},
-    {"FkBizonylatok", "FkBizonylatok", &E::FkBizonylatok, "Főkönyvi bizonylatok:"},
-    {"FkTetelek", "FkTetelek", &E::FkTetelek, "Főkönyvi tételek:"},
-};
-
-constexpr FajlCountField kFajlCounts[] = {
-    {"Idoszakok", &TFajlRecord::Idoszakok},   {"Szamlaszamok", &TFajlRecord::Szamlaszamok},
-    {"Partnerek", &TFajlRecord::Partnerek},   {"Rogzitok", &TFajlRecord::Rogzitok},
-    {"AfaKulcsok", &TFajlRecord::AfaKulcsok}, {"FkNaplok", &TFajlRecord::FkNaplok},
-    {"FkBizonylatok", &TFajlRecord::FkBizonylatok}, {"FkTetelek", &TFajlRecord::FkTetelek},
-};
-
 // The section tags of the header, built once per read.
 struct HeaderTags {
   TagPattern XMLAdatok{"XMLAdatok"};
@@ -101,24 +83,8 @@ bool BeforeSchema2(const std::string& verzio) { return CompareVersions(verzio, "
 
 const std::string& Value(const THeaderContext& c, size_t i) { return c.Elements[i].Value; }
 
-// An element of a header group and the record field that receives its value.
-struct ElementField {
-  const char* TagName;
-  std::string* Field;
-};
-
-// Reads the group's elements, one line each, in the order given, and stores each
-// value in its field. On a failure no field is touched.
-bool ReadGroup(THeaderContext& c, std::initializer_list<ElementField> elements) {
-  c.Elements.clear();
-  for (const ElementField& e : elements) c.Elements.push_back({e.TagName, {}});
-  if (!ReadHeaderElements(c)) return false;
-  size_t i = 0;
-  for (const ElementField& e : elements) *e.Field = Value(c, i++);
-  return true;
-}
-
-// The same for a run of a record's fields, read from their tags.
+// Reads a run of a record's fields from their tags, one line each, in the order
+// given, and stores each value in its field. On a failure no field is touched.
 template <class Record>
 bool ReadGroup(THeaderContext& c, Record& record, std::span<const HeaderField<Record>> fields) {
   c.Elements.clear();
@@ -126,6 +92,24 @@ bool ReadGroup(THeaderContext& c, Record& record, std::span<const HeaderField<Re
   if (!ReadHeaderElements(c)) return false;
   size_t i = 0;
   for (const auto& f : fields) record.*f.Member = Value(c, i++);
+  return true;
+}
+
+// The control numbers of the family's tables, in the order of its documents;
+// stored only when all were read. The tables the family lacks get "0".
+bool ReadControlNumbers(THeaderContext& c, SchemaFamily family, const char* location) {
+  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
+  c.ErrorLocation = location;
+  const std::span<const LedgerTableInfo* const> tables = TablesInDocumentOrder(family);
+  c.Elements.clear();
+  for (const LedgerTableInfo* t : tables)
+    c.Elements.push_back({family == SchemaFamily::V2000 ? t->Section2000 : t->Section, {}});
+  if (!ReadHeaderElements(c)) return false;
+  auto& r = c.Header.EllenorzesRec;
+  for (const LedgerTableInfo& t : LedgerTableInfos())
+    if (!HasTable(t, family)) (r.*t.Control).assign(1, '0');  // assign(): GCC 12 warns falsely (-Wrestrict) on = "0"
+  size_t i = 0;
+  for (const LedgerTableInfo* t : tables) r.*t->Control = Value(c, i++);
   return true;
 }
 
@@ -166,8 +150,6 @@ struct WaitCloser {
 std::span<const HeaderField<TXMLAdatokRecord>> XMLAdatokFields() { return kXMLAdatok; }
 std::span<const HeaderField<TCegAdatokRecord>> CegadatokFields() { return kCegadatok; }
 std::span<const HeaderField<TXMLParameterSzamlakRecord>> ParameterekFields() { return kParameterek; }
-std::span<const HeaderField<TEllenorzesRecord>> EllenorzesFields() { return kEllenorzes; }
-std::span<const FajlCountField> FajlCountFields() { return kFajlCounts; }
 
 bool ReadHeaderElements(THeaderContext& context) {
   for (auto& element : context.Elements) {
@@ -193,9 +175,11 @@ HeaderReadResult ReadXMLHeader(const std::string& fileName, Feedback& feedback) 
 void ReadXMLHeader(const std::string& fileName, Feedback& feedback, HeaderReadResult& result) {
   result = HeaderReadResult{};
   if (const PathKind kind = KindOfPath(fileName); kind != PathKind::RegularFile) {
-    feedback.ShowError(kind == PathKind::Missing
-                           ? W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") + ShownPath(fileName)
-                           : NotRegularFileText(fileName, kind));
+    feedback.ShowError(
+        kind == PathKind::Missing
+            ? MissingFileText(fileName, W("A fájl nem található a megadot útvonalon.\r\n\r\nFájl elérésiút:\r\n") +
+                                            ShownPath(fileName))
+            : NotRegularFileText(fileName, kind));
     return;
   }
   THeaderContext context(result.Header, feedback);
@@ -313,52 +297,11 @@ bool ReadParameterek(THeaderContext& c) {
   return ReadGroup(c, c.Header.ParameterSzamlakRec, std::span<const HeaderField<TXMLParameterSzamlakRecord>>(kParameterek));
 }
 
-bool ReadEllenorzes1000(THeaderContext& c) {
-  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
-  c.ErrorLocation = "<Ellenorzes>";
-  auto& r = c.Header.EllenorzesRec;
-  if (!ReadGroup(c, {{"Naplok", &r.Naplok},
-                     {"Idoszakok", &r.Idoszakok},
-                     {"Szamlaszamok", &r.Szamlaszamok},
-                     {"Partnerek", &r.Partnerek},
-                     {"FkBizonylatok", &r.FkBizonylatok},
-                     {"FkTetelek", &r.FkTetelek}}))
-    return false;
-  // assign(): GCC 12 gives a false -Wrestrict warning for = "0" here.
-  r.Rogzitok.assign(1, '0');
-  r.AfaKulcsok.assign(1, '0');
-  return true;
-}
+bool ReadEllenorzes1000(THeaderContext& c) { return ReadControlNumbers(c, SchemaFamily::V1000, "<Ellenorzes>"); }
 
-bool ReadEllenorzes1010(THeaderContext& c) {
-  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
-  c.ErrorLocation = "<Ellenorzes>";
-  auto& r = c.Header.EllenorzesRec;
-  if (!ReadGroup(c, {{"Naplok", &r.Naplok},
-                     {"Idoszakok", &r.Idoszakok},
-                     {"Szamlaszamok", &r.Szamlaszamok},
-                     {"Partnerek", &r.Partnerek},
-                     {"Rogzitok", &r.Rogzitok},
-                     {"FkBizonylatok", &r.FkBizonylatok},
-                     {"FkTetelek", &r.FkTetelek}}))
-    return false;
-  r.AfaKulcsok.assign(1, '0');
-  return true;
-}
+bool ReadEllenorzes1010(THeaderContext& c) { return ReadControlNumbers(c, SchemaFamily::V1010, "<Ellenorzes>"); }
 
-bool ReadTartalom2000(THeaderContext& c) {
-  c.Progress.WaitShow(W("Ellenőrző számok betöltése"), "", 0, true);
-  c.ErrorLocation = "<Tartalom>";
-  auto& r = c.Header.EllenorzesRec;
-  return ReadGroup(c, {{"Idoszakok", &r.Idoszakok},
-                       {"Szamlaszamok", &r.Szamlaszamok},
-                       {"Partnerek", &r.Partnerek},
-                       {"Rogzitok", &r.Rogzitok},
-                       {"AfaKulcsok", &r.AfaKulcsok},
-                       {"FkNaplok", &r.Naplok},
-                       {"FkBizonylatok", &r.FkBizonylatok},
-                       {"FkTetelek", &r.FkTetelek}});
-}
+bool ReadTartalom2000(THeaderContext& c) { return ReadControlNumbers(c, SchemaFamily::V2000, "<Tartalom>"); }
 
 bool ReadFajlok(THeaderContext& c) {
   c.Progress.WaitShow(W("Fájlok adatainak betöltése"), "", 0, true);
@@ -386,11 +329,13 @@ bool ReadFajlok(THeaderContext& c) {
 
     c.NextLine();  // <Tartalom>
     c.ErrorLocation += "\r\n    <Tartalom>";
+    // The counts of the eight tables, in the order of 2.0.0.0 documents.
+    const std::span<const LedgerTableInfo* const> counts = TablesInDocumentOrder(SchemaFamily::V2000);
     c.Elements.clear();
-    for (const FajlCountField& f : kFajlCounts) c.Elements.push_back({f.Name, {}});
+    for (const LedgerTableInfo* t : counts) c.Elements.push_back({t->Section2000, {}});
     if (!ReadHeaderElements(c)) return fail();
     for (size_t i = 0; i < c.Elements.size(); ++i) {
-      if (!TryStrToInt(Value(c, i), item.*kFajlCounts[i].Member)) {
+      if (!TryStrToInt(Value(c, i), item.*counts[i]->FileCount)) {
         // Name the count that is not a whole number.
         const auto& e = c.Elements[i];
         c.LastElementText = "<" + e.TagName + ">" + e.Value + "</" + e.TagName + ">";

@@ -140,15 +140,8 @@ struct HeaderField {
 std::span<const HeaderField<TXMLAdatokRecord>> XMLAdatokFields();
 std::span<const HeaderField<TCegAdatokRecord>> CegadatokFields();
 std::span<const HeaderField<TXMLParameterSzamlakRecord>> ParameterekFields();
-// The control numbers; tags and labels are those of 1.0.x documents.
-std::span<const HeaderField<TEllenorzesRecord>> EllenorzesFields();
-
-// The eight counts of a data file entry, in the order of its <Tartalom>.
-struct FajlCountField {
-  const char* Name;  // also the element's name
-  int32_t TFajlRecord::*Member;
-};
-std::span<const FajlCountField> FajlCountFields();
+// The control numbers (TEllenorzesRecord) and the counts of a data file entry
+// (TFajlRecord) are the ledger tables': see LedgerTableInfo.
 
 // The label of a field (UTF-8); empty when it has none.
 template <class Record>

@@ -1,5 +1,7 @@
 #include "varnoxml/ledger_tables.h"
 
+#include <algorithm>
+
 #include "common/codepage.h"
 
 namespace varno {
@@ -82,38 +84,100 @@ using Id = LedgerTableId;
 using E = TEllenorzesRecord;
 using F = TFajlRecord;
 
+// clang-format off
 constexpr LedgerTableInfo kInfos[] = {
-    {Id::FkNaplo, "tblFkNaplo", "dsFkNaplo", "Naplok", "FkNaplok", "Naplo", "Naplók betöltése", csNaplok,
-     &E::Naplok, "Naplok", &F::FkNaplok, "Naplók:",
-     "Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
-    {Id::FkBiz, "tblFkBiz", "dsFkBiz", "FkBizonylatok", "FkBizonylatok", "Biz", "Főkönyvi bizonylatok betöltése",
-     csFkBizonylatok, &E::FkBizonylatok, "FkBizonylatok", &F::FkBizonylatok, "Bizonylatok:",
-     "Az XML-ben szereplő Főkönyvi bizonylatok számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
-    {Id::FkTet, "tblFkTet", "dsFkTet", "FkTetelek", "FkTetelek", "Tet", "Főkönyvi tételek betöltése", csFkTetelek,
-     &E::FkTetelek, "FkTetelek", &F::FkTetelek, "Tételek:",
-     "Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
-    {Id::Szamlaszam, "tblSzamlaszam", "dsSzamlaszam", "Szamlaszamok", "Szamlaszamok", "Szamlaszam",
-     "Számlaszámok betöltése", csSzamlaszamok, &E::Szamlaszamok, "Szamlaszamok", &F::Szamlaszamok, "Számlaszámok:",
-     "Az XML-ben szereplő Számlaszámok számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
-    {Id::Partner, "tblPartner", "dsPartnerek", "Partnerek", "Partnerek", "Partner", "Partnerek betöltése",
-     csPartnerek, &E::Partnerek, "Partnerek", &F::Partnerek, "Partnerek:",
-     "Az XML-ben szereplő Partnerek számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
-    {Id::Idoszak, "tblIdoszak", "dsIdoszak", "Idoszakok", "Idoszakok", "Idoszak", "Időszakok betöltése",
-     csIdoszakok, &E::Idoszakok, "Idoszakok", &F::Idoszakok, "Időszakok:",
-     "Az XML-ben szereplő Időszakok számossága nem egyezik meg a beolvasotakkal.", kAllFamilies},
-    {Id::Rogzito, "tblRogzito", "dsRogzito", "Rogzitok", "Rogzitok", "Rogzito", "Rögzítők betöltése", csRogzitok,
-     &E::Rogzitok, "Rogzitok", &F::Rogzitok, "Rögzitők:",
-     "Az XML-ben szereplő Rögzítők számossága nem egyezik meg a beolvasotakkal.", k1010Up},
-    {Id::AfaKulcs, "tblAfaKulcs", "dsAfaKulcs", "AfaKulcsok", "AfaKulcsok", "AfaKulcs", "ÁFA kulcsok betöltése",
-     csAfaKulcsok, &E::AfaKulcsok, "AfaKulcsok", &F::AfaKulcsok, "ÁFA kulcsok:",
-     "Az XML-ben szereplő ÁFA kulcsok számossága nem egyezik meg a beolvasotakkal.", k2000},
+    {Id::FkNaplo, "tblFkNaplo", "dsFkNaplo", kAllFamilies,
+     "Naplok", "FkNaplok", "Naplo", 1, 6, &E::Naplok, &F::FkNaplok,
+     "Naplók betöltése", "N&aplók:", "Naplók", "Naplók:",
+     "Az XML-ben szereplő Főkönyvi naplók számossága nem egyezik meg a beolvasotakkal.", 25,
+     "btnReszletekFkNaplo", "lNaplokFk"},
+    {Id::FkBiz, "tblFkBiz", "dsFkBiz", kAllFamilies,
+     "FkBizonylatok", "FkBizonylatok", "Biz", 7, 7, &E::FkBizonylatok, &F::FkBizonylatok,
+     "Főkönyvi bizonylatok betöltése", "Bi&zonylatok:", "Bizonylatok", "Főkönyvi bizonylatok:",
+     "Az XML-ben szereplő Főkönyvi bizonylatok számossága nem egyezik meg a beolvasotakkal.", 26,
+     "btnReszletekFkBiz", "lBizonylatokFk"},
+    {Id::FkTet, "tblFkTet", "dsFkTet", kAllFamilies,
+     "FkTetelek", "FkTetelek", "Tet", 8, 8, &E::FkTetelek, &F::FkTetelek,
+     "Főkönyvi tételek betöltése", "Téte&lek:", "Tételek", "Főkönyvi tételek:",
+     "Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal.", 27,
+     "btnReszletekFkTet", "lTetelekFk"},
+    {Id::Szamlaszam, "tblSzamlaszam", "dsSzamlaszam", kAllFamilies,
+     "Szamlaszamok", "Szamlaszamok", "Szamlaszam", 3, 2, &E::Szamlaszamok, &F::Szamlaszamok,
+     "Számlaszámok betöltése", "Szá&mlaszámok:", "Számlaszámok", "Számlaszámok:",
+     "Az XML-ben szereplő Számlaszámok számossága nem egyezik meg a beolvasotakkal.", 24,
+     "btnReszletekSz", "lSzamlaszamok"},
+    {Id::Partner, "tblPartner", "dsPartnerek", kAllFamilies,
+     "Partnerek", "Partnerek", "Partner", 4, 3, &E::Partnerek, &F::Partnerek,
+     "Partnerek betöltése", "&Partnerek:", "Partnerek", "Partnerek:",
+     "Az XML-ben szereplő Partnerek számossága nem egyezik meg a beolvasotakkal.", 23,
+     "btnReszletekPa", "lPartnerek"},
+    {Id::Idoszak, "tblIdoszak", "dsIdoszak", kAllFamilies,
+     "Idoszakok", "Idoszakok", "Idoszak", 2, 1, &E::Idoszakok, &F::Idoszakok,
+     "Időszakok betöltése", "&Időszakok:", "Időszakok", "Időszakok:",
+     "Az XML-ben szereplő Időszakok számossága nem egyezik meg a beolvasotakkal.", 21,
+     "btnReszletekId", "lIdoszakok"},
+    {Id::Rogzito, "tblRogzito", "dsRogzito", k1010Up,
+     "Rogzitok", "Rogzitok", "Rogzito", 5, 4, &E::Rogzitok, &F::Rogzitok,
+     "Rögzítők betöltése", "&Rögzitők:", "Rögzítők", "Rögzítők:",
+     "Az XML-ben szereplő Rögzítők számossága nem egyezik meg a beolvasotakkal.", 20,
+     "btnReszletekRo", "lRogzitok"},
+    {Id::AfaKulcs, "tblAfaKulcs", "dsAfaKulcs", k2000,
+     "AfaKulcsok", "AfaKulcsok", "AfaKulcs", 6, 5, &E::AfaKulcsok, &F::AfaKulcsok,
+     "ÁFA kulcsok betöltése", "ÁFA k&ulcsok:", "ÁFA kulcsok", "ÁFA kulcsok:",
+     "Az XML-ben szereplő ÁFA kulcsok számossága nem egyezik meg a beolvasotakkal.", 22,
+     "btnReszletekAk", "lAfak"},
 };
+// clang-format on
+static_assert(std::size(kInfos) == kLedgerTableCount);
+
+// The rows of `families` sorted by one of their places, built when compiled.
+constexpr size_t CountOf(unsigned families) {
+  size_t n = 0;
+  for (const LedgerTableInfo& t : kInfos) n += (t.Families & families) != 0 ? 1 : 0;
+  return n;
+}
+
+template <int LedgerTableInfo::*Order, unsigned Families>
+constexpr auto Sorted() {
+  std::array<const LedgerTableInfo*, CountOf(Families)> out{};
+  size_t n = 0;
+  for (const LedgerTableInfo& t : kInfos)
+    if ((t.Families & Families) != 0) out[n++] = &t;
+  std::sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->*Order < b->*Order; });
+  return out;
+}
+
+constexpr auto kOrder1000 = Sorted<&LedgerTableInfo::Order1x, FamilyBit(SchemaFamily::V1000)>();
+constexpr auto kOrder1010 = Sorted<&LedgerTableInfo::Order1x, FamilyBit(SchemaFamily::V1010)>();
+constexpr auto kOrder2000 = Sorted<&LedgerTableInfo::Order2000, FamilyBit(SchemaFamily::V2000)>();
+constexpr auto kControlOrder1x = Sorted<&LedgerTableInfo::Order1x, kAllFamilies>();
 
 }  // namespace
 
 std::span<const LedgerTableInfo> LedgerTableInfos() { return kInfos; }
 
 const LedgerTableInfo& InfoOf(LedgerTableId id) { return kInfos[static_cast<size_t>(id)]; }
+
+bool HasTable(const LedgerTableInfo& info, std::optional<SchemaFamily> family) {
+  return family ? (info.Families & FamilyBit(*family)) != 0 : info.Families == kAllFamilies;
+}
+
+std::span<const LedgerTableInfo* const> TablesInDocumentOrder(SchemaFamily family) {
+  switch (family) {
+    case SchemaFamily::V1000: return kOrder1000;
+    case SchemaFamily::V1010: return kOrder1010;
+    case SchemaFamily::V2000: return kOrder2000;
+  }
+  return {};
+}
+
+std::span<const LedgerTableInfo* const> ControlNumbersIn1xOrder() { return kControlOrder1x; }
+
+std::string PlainCaption(const LedgerTableInfo& info) {
+  std::string caption = info.CaptionUtf8;
+  caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+  return caption;
+}
 
 LedgerDataModule::LedgerDataModule(SchemaFamily family) : family_(family) {
   const bool v1000 = family == SchemaFamily::V1000;
@@ -168,40 +232,25 @@ LedgerDataModule::LedgerDataModule(SchemaFamily family) : family_(family) {
   DefineTet(tblFkTet, family);
 }
 
-bool LedgerDataModule::Has(LedgerTableId id) const { return (InfoOf(id).Families & FamilyBit(family_)) != 0; }
+bool LedgerDataModule::Has(LedgerTableId id) const { return HasTable(InfoOf(id), family_); }
 
 MemTable* LedgerDataModule::NewTable(LedgerTableId id) {
-  const LedgerTableInfo& info = InfoOf(id);
-  owned_.push_back(std::make_unique<MemTable>(info.TableName));
-  sources_.push_back({info.DataSourceName, owned_.back().get()});
+  owned_.push_back(std::make_unique<MemTable>(InfoOf(id).TableName));
+  tables_[static_cast<size_t>(id)] = owned_.back().get();
   return owned_.back().get();
 }
 
 MemTable* LedgerDataModule::DataSourceTable(const std::string& dataSourceName) const {
-  for (const auto& s : sources_)
-    if (s.name == dataSourceName) return s.table;
+  for (const LedgerTableInfo& t : kInfos)
+    if (dataSourceName == t.DataSourceName) return Table(t.Id);
   return nullptr;
 }
 
 std::vector<MemTable*> LedgerDataModule::Tables() const {
   std::vector<MemTable*> out;
-  for (MemTable* t : {tblFkNaplo, tblIdoszak, tblSzamlaszam, tblPartner, tblRogzito, tblAfaKulcs, tblFkBiz, tblFkTet})
+  for (MemTable* t : tables_)
     if (t) out.push_back(t);
   return out;
-}
-
-MemTable* LedgerDataModule::Table(LedgerTableId id) const {
-  switch (id) {
-    case LedgerTableId::FkNaplo: return tblFkNaplo;
-    case LedgerTableId::FkBiz: return tblFkBiz;
-    case LedgerTableId::FkTet: return tblFkTet;
-    case LedgerTableId::Szamlaszam: return tblSzamlaszam;
-    case LedgerTableId::Partner: return tblPartner;
-    case LedgerTableId::Idoszak: return tblIdoszak;
-    case LedgerTableId::Rogzito: return tblRogzito;
-    case LedgerTableId::AfaKulcs: return tblAfaKulcs;
-  }
-  return nullptr;
 }
 
 TXML_DM_1000::TXML_DM_1000() : LedgerDataModule(SchemaFamily::V1000) {}

@@ -14,27 +14,9 @@ namespace varno {
 
 namespace {
 
-// One section tested on each line of a scan, in the version's order; `FillTKod`
-// fills the empty TKOD values of its table from KOD after a successful read.
-struct ScanSection {
-  LedgerTableId Table;
-  bool FillTKod;
-};
-
-using T = LedgerTableId;
-
-constexpr ScanSection kScan1000[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, false},
-                                      {T::Partner, false}, {T::FkBiz, false},   {T::FkTet, false}};
-
-constexpr ScanSection kScan1010[] = {{T::FkNaplo, false}, {T::Idoszak, false}, {T::Szamlaszam, true},
-                                      {T::Partner, true},  {T::Rogzito, true},  {T::FkBiz, false},
-                                      {T::FkTet, false}};
-
-constexpr ScanSection kScan2000[] = {{T::Idoszak, false},  {T::Szamlaszam, true}, {T::Partner, true},
-                                      {T::Rogzito, true},   {T::AfaKulcs, false},  {T::FkNaplo, false},
-                                      {T::FkBiz, false},    {T::FkTet, false}};
-
-// A section of the scan, prepared once per load.
+// A section of the scan, prepared once per load; `FillTKod` fills the empty TKOD
+// values of its table from KOD after a successful read (the tables that have a
+// TKOD field).
 struct PreparedSection {
   TagPattern Tag;
   const SectionLoader* Loader;
@@ -42,13 +24,14 @@ struct PreparedSection {
   bool FillTKod;
 };
 
-std::vector<PreparedSection> PrepareScan(std::span<const ScanSection> order, SchemaFamily family,
-                                          const LedgerDataModule& module) {
+// The sections tested on each line, in the order of the family's documents.
+std::vector<PreparedSection> PrepareScan(SchemaFamily family, const LedgerDataModule& module) {
   std::vector<PreparedSection> out;
-  for (const auto& s : order) {
-    const SectionLoader* loader = FindSectionLoader(s.Table, family);
-    if (!loader) throw Error(std::string("No section loader for ") + InfoOf(s.Table).TableName);
-    out.push_back({TagPattern(SectionName(*loader)), loader, module.Table(loader->Table), s.FillTKod});
+  for (const LedgerTableInfo* t : TablesInDocumentOrder(family)) {
+    const SectionLoader* loader = FindSectionLoader(t->Id, family);
+    if (!loader) throw Error(std::string("No section loader for ") + t->TableName);
+    MemTable* table = module.Table(t->Id);
+    out.push_back({TagPattern(SectionName(*loader)), loader, table, table->FieldIndex("TKOD") >= 0});
   }
   return out;
 }
@@ -82,12 +65,6 @@ void OpenForScan(TLoadContext& context, const std::string& path) {
   context.Line = {};
 }
 
-const LedgerTableInfo& TableOfCount(int slot) {
-  for (const LedgerTableInfo& t : LedgerTableInfos())
-    if (t.Count == slot) return t;
-  throw Error("No ledger table for count " + std::to_string(slot));
-}
-
 int32_t ControlNumber(const std::string& text, const char* name) {
   int32_t v;
   if (TryStrToInt(text, v)) return v;
@@ -112,7 +89,7 @@ bool ScanDataFiles(const std::vector<TFajlRecord>& files, const std::vector<Prep
   bool scanned = false;
   for (const TFajlRecord& f : files) {
     context.Progress.CheckCancel();
-    for (const LedgerTableInfo& t : LedgerTableInfos()) context.Counts[t.Count] = f.*t.FileCount;
+    for (const LedgerTableInfo& t : LedgerTableInfos()) context.Counts[static_cast<size_t>(t.Id)] = f.*t.FileCount;
     OpenForScan(context, f.Path);
     const bool fileOk = ScanFile(context, sections);
     context.File.Close();
@@ -153,12 +130,9 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
     return result;
   }
 
-  // Converted in the order of the counts, so the first bad one is named.
-  auto& counts = context.Counts;
-  for (int slot = 0; slot < kCountSlots; ++slot) {
-    const LedgerTableInfo& t = TableOfCount(slot);
-    counts[slot] = ControlNumber(header.EllenorzesRec.*t.Control, t.ControlName);
-  }
+  // Converted in the order of the record, so that the first bad one is named.
+  for (const LedgerTableInfo* t : TablesInDocumentOrder(SchemaFamily::V2000))
+    context.Counts[static_cast<size_t>(t->Id)] = ControlNumber(header.EllenorzesRec.*t->Control, t->Section);
 
   // The tables are built new and handed over only when the whole load succeeded.
   std::unique_ptr<LedgerDataModule> module = NewLedgerDataModule(*family);
@@ -166,8 +140,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
   bool ok = false;
 
   if (*family != SchemaFamily::V2000) {
-    const auto sections = *family == SchemaFamily::V1000 ? PrepareScan(kScan1000, *family, m)
-                                                         : PrepareScan(kScan1010, *family, m);
+    const auto sections = PrepareScan(*family, m);
     OpenForScan(context, fileName);
     ok = ScanFile(context, sections);
     context.File.Close();
@@ -191,7 +164,7 @@ LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHea
     }
     if (!result.MissingDataFiles.empty())
       feedback.ShowWarning(MissingDataFilesText(result.MissingDataFiles, header.FajlokRec.Items.size()));
-    ok = ScanDataFiles(present, PrepareScan(kScan2000, SchemaFamily::V2000, m), context);
+    ok = ScanDataFiles(present, PrepareScan(SchemaFamily::V2000, m), context);
   }
   if (ok) {
     result.Ok = true;

@@ -27,12 +27,11 @@ LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& heade
 
   if (result.Ok) {
     const LedgerDataModule& module = *load.Ledger;
-    const unsigned bit = FamilyBit(module.Family());
     for (const LedgerTableInfo& info : LedgerTableInfos()) {
       LoadedTable t;
       t.Id = info.Id;
       t.TableName = info.TableName;
-      t.Visible = (info.Families & bit) != 0;
+      t.Visible = HasTable(info, module.Family());
       if (t.Visible) {
         const MemTable* table = module.Table(info.Id);
         t.Count = table ? table->RecordCount() : 0;
@@ -62,6 +61,14 @@ LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& heade
                          result.ErrorLocation);
   }
   return result;
+}
+
+std::vector<FileIdentity> DocumentFiles(const LoadedDocument& document) {
+  std::vector<FileIdentity> files;
+  if (const auto main = IdentityOf(document.Path)) files.push_back(*main);
+  for (const TFajlRecord& f : document.Header.FajlokRec.Items)
+    if (const auto data = IdentityOf(f.Path)) files.push_back(*data);
+  return files;
 }
 
 }  // namespace varno

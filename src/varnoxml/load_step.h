@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/feedback.h"
+#include "common/safe_file.h"
 #include "varnoxml/document.h"
 
 namespace varno {
@@ -49,5 +50,9 @@ struct LoadTablesResult {
 // number that is not a whole number: ConvertError, which is passed on to the
 // caller's general error handling; a cancel: Cancelled).
 LoadTablesResult LoadTables(const std::string& path, const DocumentHeader& header, Feedback& feedback);
+
+// The files a loaded document was read from, as far as they exist: the document
+// and, in 2.0.0.0, its data files. No write of the programs takes their place.
+std::vector<FileIdentity> DocumentFiles(const LoadedDocument& document);
 
 }  // namespace varno

@@ -232,7 +232,7 @@ void SetRowElements(TLoadContext& context, std::span<const ElementDef> defs) {
 
 bool RunSectionLoader(const SectionLoader& loader, MemTable& table, TLoadContext& context) {
   const LedgerTableInfo& info = InfoOf(loader.Table);
-  const int32_t count = context.Counts[static_cast<size_t>(info.Count)];
+  const int32_t count = context.Counts[static_cast<size_t>(loader.Table)];
   context.Progress.WaitShow(W(info.WaitTextUtf8), "", count, true);
   context.Table = &table;
   // Room for the announced rows, so a million rows are not copied on growth. The

@@ -55,7 +55,8 @@ struct TLoadContext {
   std::string_view Line;  // the current line; valid until the next NextLine
   MemTable* Table = nullptr;
   std::vector<TRowElement> Elements;
-  std::array<int32_t, kCountSlots> Counts{};  // progress maxima of the sections
+  // The row counts announced for the sections (progress maxima), by LedgerTableId.
+  std::array<int32_t, kLedgerTableCount> Counts{};
   DateFormatSettings DateSettings;
   int64_t FileBytes = 0;  // size of the open file (bounds the room reserved for rows)
 

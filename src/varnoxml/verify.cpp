@@ -42,8 +42,9 @@ void VerifyXMLHeader(const std::string& fileName, Feedback& feedback, HeaderChec
   const PathKind kind = KindOfPath(fileName);
   if (kind != PathKind::RegularFile) {
     // A folder, a device or a FIFO is refused before anything is read from it.
-    feedback.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
-                                                 : NotRegularFileText(fileName, kind));
+    feedback.ShowError(kind == PathKind::Missing
+                           ? MissingFileText(fileName, W("A fájl nem található a megadott elérési útvonalon!"))
+                           : NotRegularFileText(fileName, kind));
     result.Status = HeaderCheck::FileMissing;
     return;
   }

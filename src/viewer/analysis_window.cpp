@@ -38,13 +38,16 @@
 
 #include "analysis/calendar.h"
 #include "analysis/report_workbook.h"
+#include "analysis/settings_table.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/memtable.h"
-#include "qt/qt_ui.h"
+#include "common/safe_file.h"
+#include "export/export_formats.h"
 #include "export/user_registry.h"
+#include "qt/qt_ui.h"
 #include "ui_analysis_window.h"
 #include "ui_result_list.h"
 #include "varnoxml/load_step.h"
@@ -63,20 +66,8 @@ namespace {
 
 constexpr const char* kSettingsKey = "Software\\Varno\\varnoview\\Elemzesek";
 
-struct IntSetting {
-  const char* name;
-  int32_t JournalTestSettings::*field;
-  int32_t min, max;
-};
-constexpr IntSetting kIntSettings[] = {
-    {"MunkaidoKezdete", &JournalTestSettings::workdayStart, 0, 86399},
-    {"MunkaidoVege", &JournalTestSettings::workdayEnd, 0, 86399},
-    {"KesesNapok", &JournalTestSettings::lateDays, 0, 3660},
-    {"RitkaParAlatt", &JournalTestSettings::rarePairBelow, 1, 1000000},
-    {"LegnagyobbTetelek", &JournalTestSettings::largestCount, 1, 1000000},
-};
-constexpr int64_t kRoundMultiples[] = {1000, 10000, 100000};
-constexpr int32_t kRoundMinimumMax = 2000000000;
+// The latest time of day a time control shows.
+constexpr int64_t kLastSecondOfDay = 24 * 3600 - 1;
 
 // ---------------------------------------------------------------- texts
 
@@ -179,24 +170,24 @@ void OnRowActivated(QTableView* grid, QObject* context, std::function<void(int)>
 
 // The trial balance's lines: the account rows of each class, the class's
 // subtotal after them, the grand total last.
-struct KivonatLine {
+struct TrialBalanceLine {
   enum Kind { Account, Class, Total } kind;
   int index;
 };
 
-std::vector<KivonatLine> KivonatLines(const TrialBalance& tb) {
-  std::vector<KivonatLine> lines;
+std::vector<TrialBalanceLine> TrialBalanceLines(const TrialBalance& tb) {
+  std::vector<TrialBalanceLine> lines;
   lines.reserve(tb.rows.size() + tb.classes.size() + 1);
   for (size_t c = 0; c < tb.classes.size(); ++c) {
     for (size_t r = 0; r < tb.rows.size(); ++r) {
       const std::string& account = tb.rows[r].account;
       const char first = account.empty() ? '\0' : account[0];
       const std::string key = first >= '0' && first <= '9' ? std::string(1, first) : std::string();
-      if (key == tb.classes[c].accountClass) lines.push_back({KivonatLine::Account, static_cast<int>(r)});
+      if (key == tb.classes[c].accountClass) lines.push_back({TrialBalanceLine::Account, static_cast<int>(r)});
     }
-    lines.push_back({KivonatLine::Class, static_cast<int>(c)});
+    lines.push_back({TrialBalanceLine::Class, static_cast<int>(c)});
   }
-  lines.push_back({KivonatLine::Total, 0});
+  lines.push_back({TrialBalanceLine::Total, 0});
   return lines;
 }
 
@@ -303,39 +294,30 @@ QString BenfordSummary(const BenfordTest& t) {
 
 // ---------------------------------------------------------------- settings file
 
-void LoadAnalysisSettings(UserRegistry& registry, JournalTestSettings& s) {
-  for (const IntSetting& is : kIntSettings) {
-    const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, is.name);
-    if (v && *v >= static_cast<uint32_t>(is.min) && *v <= static_cast<uint32_t>(is.max))
-      s.*is.field = static_cast<int32_t>(*v);
-  }
-  if (const auto v = registry.ReadInteger(kSettingsKey, "HetvegeDatum"); v && *v <= 2)
-    s.weekendDate = static_cast<DateBasis>(*v);
-  if (const auto v = registry.ReadInteger(kSettingsKey, "KerekMinimum"); v && *v <= kRoundMinimumMax)
-    s.roundMinimum = Units(*v);
-  if (const auto v = registry.ReadInteger(kSettingsKey, "KerekTobbszoros");
-      v && std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), *v) != std::end(kRoundMultiples))
-    s.roundMultiple = *v;
-  if (const auto v = registry.ReadInteger(kSettingsKey, "SorozatElotaggal"); v && *v <= 1)
-    s.numberSeriesByPrefix = *v == 1;
+void LoadAnalysisSettings(UserRegistry& registry, AnalysisSettings& settings) {
+  // A value the setting does not allow is passed over; the values read are kept
+  // only when together they pass the check of a run.
+  AnalysisSettings s = settings;
+  for (const AnalysisSettingRow& row : AnalysisSettingRows())
+    if (row.fileKey)
+      if (const std::optional<uint32_t> v = registry.ReadInteger(kSettingsKey, row.fileKey); v && Allowed(row, *v))
+        row.set(s, *v);
+  if (!CheckAnalysisSettings(s)) settings = s;
 }
 
-void SaveAnalysisSettings(UserRegistry& registry, const JournalTestSettings& s) {
+void SaveAnalysisSettings(UserRegistry& registry, const AnalysisSettings& s) {
   if (!registry.OpenKey(kSettingsKey)) return;  // not remembered; the run goes on
-  for (const IntSetting& is : kIntSettings)
-    registry.WriteInteger(kSettingsKey, is.name, static_cast<uint32_t>(s.*is.field));
-  registry.WriteInteger(kSettingsKey, "HetvegeDatum", static_cast<uint32_t>(s.weekendDate));
-  registry.WriteInteger(kSettingsKey, "KerekMinimum", static_cast<uint32_t>(s.roundMinimum / kAmountScale));
-  registry.WriteInteger(kSettingsKey, "KerekTobbszoros", static_cast<uint32_t>(s.roundMultiple));
-  registry.WriteInteger(kSettingsKey, "SorozatElotaggal", s.numberSeriesByPrefix ? 1u : 0u);
+  // Every allowed value is a 32-bit one (the settings file's values).
+  for (const AnalysisSettingRow& row : AnalysisSettingRows())
+    if (row.fileKey) registry.WriteInteger(kSettingsKey, row.fileKey, static_cast<uint32_t>(row.get(s)));
 }
 
 // ---------------------------------------------------------------- construction
 
-TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
-                             UserRegistry* registry)
+AnalysisWindow::AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent,
+                               UserRegistry* registry)
     : T_frm1max1(parent),
-      ui_(std::make_unique<Ui::TfrmElemzesek>()),
+      ui_(std::make_unique<Ui::AnalysisWindow>()),
       document_(std::move(document)),
       feedback_(ui),
       registry_(registry),
@@ -344,7 +326,7 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
     ownRegistry_ = std::make_unique<UserRegistryFile>();
     registry_ = ownRegistry_.get();
   }
-  LoadAnalysisSettings(*registry_, settings_.tests);
+  LoadAnalysisSettings(*registry_, settings_);
   setWindowTitle(QStringLiteral("Elemzések – ") + FromPath(ExtractFileName(document_->Path)));
   SetDefaultSize(900, 640);
   ui_->setupUi(ClientArea());
@@ -362,16 +344,16 @@ TfrmElemzesek::TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInter
   ShowReport();
 }
 
-TfrmElemzesek::~TfrmElemzesek() { jobs_.Shutdown(); }
+AnalysisWindow::~AnalysisWindow() { jobs_.Shutdown(); }
 
-void TfrmElemzesek::SetUpControls() {
-  const Ui::TfrmElemzesek& u = *ui_;
+void AnalysisWindow::SetUpControls() {
+  const Ui::AnalysisWindow& u = *ui_;
   // The grids' models; the row height follows the font.
   const std::pair<QTableView*, QAbstractTableModel**> grids[] = {
-      {u.trialBalanceGrid, &kivonatModel_},
-      {u.testsGrid, &tesztModel_},
+      {u.trialBalanceGrid, &trialBalanceModel_},
+      {u.testsGrid, &testsModel_},
       {u.benfordGrid, &benfordModel_},
-      {u.priorGrid, &elozoEvModel_},
+      {u.priorGrid, &priorModel_},
   };
   for (const auto& [grid, model] : grids) {
     // The tabs' rows have the room of the program's standard font, a little more
@@ -384,7 +366,7 @@ void TfrmElemzesek::SetUpControls() {
     view->chart()->legend()->setAlignment(Qt::AlignBottom);
   u.benfordSplitter->setStretchFactor(0, 3);
   u.benfordSplitter->setStretchFactor(1, 1);
-  for (int64_t m : kRoundMultiples) u.roundMultipleCombo->addItem(Count(m));
+  SetUpSettingControls();
   const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
       {u.testItemsButton, QStyle::SP_FileDialogDetailedView}, {u.priorBrowseButton, QStyle::SP_DirOpenIcon},
       {u.recomputeButton, QStyle::SP_BrowserReload},          {u.saveButton, QStyle::SP_DialogSaveButton},
@@ -393,11 +375,11 @@ void TfrmElemzesek::SetUpControls() {
   for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
 }
 
-void TfrmElemzesek::ConnectTrialBalanceTab() {
+void AnalysisWindow::ConnectTrialBalanceTab() {
   OnRowActivated(ui_->trialBalanceGrid, this, [this](int r) { Guarded([this, r] { OpenAccountLedger(r); }); });
 }
 
-void TfrmElemzesek::ConnectTestsTab() {
+void AnalysisWindow::ConnectTestsTab() {
   OnRowActivated(ui_->testsGrid, this, [this](int row) {
     Guarded([this, row] { if (row < kJournalTestCount) OpenTestItems(kJournalTestIds[row]); });
   });
@@ -410,14 +392,14 @@ void TfrmElemzesek::ConnectTestsTab() {
   });
 }
 
-void TfrmElemzesek::ConnectBenfordTab() {
+void AnalysisWindow::ConnectBenfordTab() {
   OnRowActivated(ui_->benfordGrid, this, [this](int row) {
     // Rows 0..8 the first digits 1..9, then the pairs 10..99.
     Guarded([this, row] { OpenBenfordItems(row + 1); });
   });
 }
 
-void TfrmElemzesek::ConnectPriorTab() {
+void AnalysisWindow::ConnectPriorTab() {
   connect(ui_->priorBrowseButton, &QPushButton::clicked, this, [this] {
     Guarded([this] {
       FileDialogRequest request;
@@ -433,43 +415,80 @@ void TfrmElemzesek::ConnectPriorTab() {
 
 // ---------------------------------------------------------------- settings <-> controls
 
-void TfrmElemzesek::ShowSettings() {
-  const JournalTestSettings& s = settings_.tests;
-  ui_->openingJournalsEdit->setText(Q(settings_.opening.namePrefix));
-  ui_->perPeriodCheck->setChecked(settings_.trialBalance.perPeriod);
-  ui_->weekendDateCombo->setCurrentIndex(static_cast<int>(s.weekendDate));
-  ui_->workdayStartEdit->setTime(QTime(0, 0).addSecs(s.workdayStart));
-  ui_->workdayEndEdit->setTime(QTime(0, 0).addSecs(s.workdayEnd));
-  ui_->lateDaysSpin->setValue(s.lateDays);
-  ui_->roundMinimumSpin->setValue(static_cast<int>(std::min<int64_t>(s.roundMinimum / kAmountScale, kRoundMinimumMax)));
-  const auto* m = std::find(std::begin(kRoundMultiples), std::end(kRoundMultiples), s.roundMultiple);
-  ui_->roundMultipleCombo->setCurrentIndex(m == std::end(kRoundMultiples) ? 0 : static_cast<int>(m - kRoundMultiples));
-  ui_->seriesByPrefixCheck->setChecked(s.numberSeriesByPrefix);
-  ui_->rarePairBelowSpin->setValue(s.rarePairBelow);
-  ui_->largestCountSpin->setValue(s.largestCount);
+void AnalysisWindow::SetUpSettingControls() {
+  // The form lays the controls out; the settings name them and give their
+  // captions, limits and choices.
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    if (!row.control) continue;  // the window does not show it
+    QWidget* control = ClientArea()->findChild<QWidget*>(QString::fromLatin1(row.control));
+    if (!control) throw Error(std::string("The analysis window has no control ") + row.control);
+    settingControls_[static_cast<size_t>(row.id)] = control;
+    const QString caption = QString::fromUtf8(row.caption);
+    if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      check->setText(caption);
+    } else {
+      for (QLabel* label : ClientArea()->findChildren<QLabel*>())
+        if (label->buddy() == control) label->setText(caption);
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+      spin->setRange(static_cast<int>(row.min), static_cast<int>(row.max));
+    } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+      time->setTimeRange(QTime(0, 0).addSecs(static_cast<int>(row.min)),
+                         QTime(0, 0).addSecs(static_cast<int>(std::min(row.max, kLastSecondOfDay))));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      combo->clear();
+      for (const SettingChoice& c : row.choices)
+        combo->addItem(c.caption ? QString::fromUtf8(c.caption) : Count(c.value));
+    }
+  }
 }
 
-void TfrmElemzesek::TakeSettings() {
+void AnalysisWindow::ShowSettings() {
+  ui_->openingJournalsEdit->setText(Q(settings_.opening.namePrefix));
+  ui_->perPeriodCheck->setChecked(settings_.trialBalance.perPeriod);
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    QWidget* control = settingControls_[static_cast<size_t>(row.id)];
+    if (!control) continue;
+    const int64_t v = row.get(settings_);
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+      spin->setValue(static_cast<int>(std::clamp(v, row.min, row.max)));
+    } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+      time->setTime(QTime(0, 0).addSecs(static_cast<int>(std::min(v, kLastSecondOfDay))));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      const auto c =
+          std::find_if(row.choices.begin(), row.choices.end(), [v](const SettingChoice& x) { return x.value == v; });
+      combo->setCurrentIndex(c == row.choices.end() ? 0 : static_cast<int>(c - row.choices.begin()));
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      check->setChecked(v != 0);
+    }
+  }
+}
+
+void AnalysisWindow::TakeSettings() {
   AnalysisSettings s = settings_;
   s.opening.namePrefix = C(ui_->openingJournalsEdit->text());
   s.opening.codes.clear();
   s.trialBalance.perPeriod = ui_->perPeriodCheck->isChecked();
-  JournalTestSettings& t = s.tests;
-  t.weekendDate = static_cast<DateBasis>(std::clamp(ui_->weekendDateCombo->currentIndex(), 0, 2));
-  t.workdayStart = QTime(0, 0).secsTo(ui_->workdayStartEdit->time());
-  t.workdayEnd = QTime(0, 0).secsTo(ui_->workdayEndEdit->time());
-  t.lateDays = ui_->lateDaysSpin->value();
-  t.roundMinimum = Units(ui_->roundMinimumSpin->value());
-  t.roundMultiple = kRoundMultiples[std::clamp(ui_->roundMultipleCombo->currentIndex(), 0, 2)];
-  t.numberSeriesByPrefix = ui_->seriesByPrefixCheck->isChecked();
-  t.rarePairBelow = ui_->rarePairBelowSpin->value();
-  t.largestCount = ui_->largestCountSpin->value();
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    QWidget* control = settingControls_[static_cast<size_t>(row.id)];
+    if (!control) continue;
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+      row.set(s, spin->value());
+    } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+      row.set(s, QTime(0, 0).secsTo(time->time()));
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      const int i = std::clamp(combo->currentIndex(), 0, static_cast<int>(row.choices.size()) - 1);
+      row.set(s, row.choices[static_cast<size_t>(i)].value);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      row.set(s, check->isChecked() ? 1 : 0);
+    }
+  }
   settings_ = s;
 }
 
 // ---------------------------------------------------------------- the steps
 
-void TfrmElemzesek::showEvent(QShowEvent* event) {
+void AnalysisWindow::showEvent(QShowEvent* event) {
   T_frm1max1::showEvent(event);
   if (!event->spontaneous() && firstShow_) {
     firstShow_ = false;
@@ -478,7 +497,7 @@ void TfrmElemzesek::showEvent(QShowEvent* event) {
   }
 }
 
-void TfrmElemzesek::Guarded(const std::function<void()>& handler) {
+void AnalysisWindow::Guarded(const std::function<void()>& handler) {
   try {
     RunGuarded(feedback_, handler);
   } catch (const Cancelled&) {
@@ -486,7 +505,7 @@ void TfrmElemzesek::Guarded(const std::function<void()>& handler) {
 }
 
 template <class Work, class Then>
-void TfrmElemzesek::RunStep(Work work, Then then) {
+void AnalysisWindow::RunStep(Work work, Then then) {
   if (busy_) return;
   jobs_.eventInterval = feedback_.EventInterval();
   busy_ = true;
@@ -505,7 +524,7 @@ void TfrmElemzesek::RunStep(Work work, Then then) {
   });
 }
 
-void TfrmElemzesek::SetWorking(bool working) {
+void AnalysisWindow::SetWorking(bool working) {
   if (working) {
     focusBeforeWork_ = focusWidget();
     ui_->tabs->setEnabled(false);
@@ -521,7 +540,7 @@ void TfrmElemzesek::SetWorking(bool working) {
   focusBeforeWork_ = nullptr;
 }
 
-void TfrmElemzesek::closeEvent(QCloseEvent* event) {
+void AnalysisWindow::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // The step stops at its next check; the window closes once it has ended.
     closeAfterWork_ = true;
@@ -532,12 +551,21 @@ void TfrmElemzesek::closeEvent(QCloseEvent* event) {
   T_frm1max1::closeEvent(event);
 }
 
-void TfrmElemzesek::Recompute() {
+void AnalysisWindow::Recompute() {
   const AnalysisSettings previous = settings_;
   TakeSettings();
   const AnalysisSettings s = settings_;
   // The controls keep what was typed; the settings in force stay those of the shown results until the run ends.
   settings_ = previous;
+  // The same check as the command line's: settings it refuses do not run here either.
+  if (const std::optional<SettingProblem> problem = CheckAnalysisSettings(s)) {
+    feedback_.ShowError(problem->text);
+    QWidget* control = settingControls_[static_cast<size_t>(problem->setting)];
+    for (int tab = 0; tab < ui_->tabs->count(); ++tab)
+      if (ui_->tabs->widget(tab)->isAncestorOf(control)) ui_->tabs->setCurrentIndex(tab);
+    control->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
   using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
@@ -556,21 +584,21 @@ void TfrmElemzesek::Recompute() {
         settings_ = s;
         reportSettings_ = s;
         lastLedger_.reset();
-        SaveAnalysisSettings(*registry_, s.tests);
+        SaveAnalysisSettings(*registry_, s);
         ShowReport();
       });
 }
 
-void TfrmElemzesek::ShowReport() {
-  auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
-  auto* tesztek = static_cast<ResultModel*>(tesztModel_);
+void AnalysisWindow::ShowReport() {
+  auto* trialBalance = static_cast<ResultModel*>(trialBalanceModel_);
+  auto* tests = static_cast<ResultModel*>(testsModel_);
   auto* benford = static_cast<ResultModel*>(benfordModel_);
   ui_->saveButton->setEnabled(report_ != nullptr && !busy_);
   ui_->testItemsButton->setEnabled(report_ != nullptr);
   ui_->priorLoadButton->setEnabled(report_ != nullptr);
   if (!report_) {
-    kivonat->Reset({}, 0, {});
-    tesztek->Reset({}, 0, {});
+    trialBalance->Reset({}, 0, {});
+    tests->Reset({}, 0, {});
     benford->Reset({}, 0, {});
     ui_->integrityLabel->clear();
     return;
@@ -582,8 +610,8 @@ void TfrmElemzesek::ShowReport() {
   ShowPrior();
 }
 
-void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& report) {
-  auto* kivonat = static_cast<ResultModel*>(kivonatModel_);
+void AnalysisWindow::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& report) {
+  auto* trialBalance = static_cast<ResultModel*>(trialBalanceModel_);
   const TrialBalance& tb = report->trialBalance;
   std::vector<ResultModel::Column> columns{{QStringLiteral("Számlaszám")},
                                            {QStringLiteral("Megnevezés")},
@@ -599,21 +627,22 @@ void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& repo
   for (const char* h : {"Halmozott tartozik", "Halmozott követel", "Záró tartozik", "Záró követel"})
     columns.push_back({QString::fromUtf8(h), true});
   columns.push_back({QStringLiteral("Tételek"), true});
-  auto lines = std::make_shared<std::vector<KivonatLine>>(KivonatLines(tb));
+  auto lines = std::make_shared<std::vector<TrialBalanceLine>>(TrialBalanceLines(tb));
   const int periods = static_cast<int>(tb.periods.size());
-  kivonat->Reset(
+  trialBalance->Reset(
       columns, static_cast<int>(lines->size()),
       [report, lines, periods](int row, int column) -> QString {
         const TrialBalance& t = report->trialBalance;
-        const KivonatLine& l = (*lines)[static_cast<size_t>(row)];
-        const TrialBalanceRow* r = l.kind == KivonatLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
-        const TrialBalanceSum* sum = l.kind == KivonatLine::Class ? &t.classes[static_cast<size_t>(l.index)].sum
-                                     : l.kind == KivonatLine::Total ? &t.totals
-                                                                    : nullptr;
+        const TrialBalanceLine& l = (*lines)[static_cast<size_t>(row)];
+        const TrialBalanceRow* r =
+            l.kind == TrialBalanceLine::Account ? &t.rows[static_cast<size_t>(l.index)] : nullptr;
+        const TrialBalanceSum* sum = l.kind == TrialBalanceLine::Class   ? &t.classes[static_cast<size_t>(l.index)].sum
+                                     : l.kind == TrialBalanceLine::Total ? &t.totals
+                                                                         : nullptr;
         if (column == 0) return r ? Q(r->account) : QString();
         if (column == 1) {
           if (r) return Q(r->name);
-          if (l.kind == KivonatLine::Total) return QStringLiteral("Mindösszesen");
+          if (l.kind == TrialBalanceLine::Total) return QStringLiteral("Mindösszesen");
           const std::string& c = t.classes[static_cast<size_t>(l.index)].accountClass;
           return c.empty() ? QStringLiteral("Egyéb számlák összesen") : Q(c) + QStringLiteral(". számlaosztály összesen");
         }
@@ -636,7 +665,7 @@ void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& repo
         if (c < 4) return side(closing);
         return r ? Count(r->items) : QString();
       },
-      [lines](int row) { return (*lines)[static_cast<size_t>(row)].kind != KivonatLine::Account; });
+      [lines](int row) { return (*lines)[static_cast<size_t>(row)].kind != TrialBalanceLine::Account; });
   FitColumns(ui_->trialBalanceGrid);
   QStringList integrity;
   integrity << (tb.Balanced() ? QStringLiteral("A tartozik és a követel egyezik.")
@@ -649,10 +678,10 @@ void TfrmElemzesek::ShowTrialBalance(const std::shared_ptr<AnalysisReport>& repo
   ui_->integrityLabel->setText(integrity.join(QStringLiteral("  ")));
 }
 
-void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
-  auto* tesztek = static_cast<ResultModel*>(tesztModel_);
+void AnalysisWindow::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
+  auto* tests = static_cast<ResultModel*>(testsModel_);
   const JournalTestSettings testSettings = reportSettings_.tests;
-  tesztek->Reset({{QStringLiteral("Teszt")},
+  tests->Reset({{QStringLiteral("Teszt")},
                   {QStringLiteral("Tételek száma"), true},
                   {QStringLiteral("Összeg"), true},
                   {QStringLiteral("Beállítás")}},
@@ -671,7 +700,7 @@ void TfrmElemzesek::ShowTests(const std::shared_ptr<AnalysisReport>& report) {
   FitColumns(ui_->testsGrid);
 }
 
-void TfrmElemzesek::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
+void AnalysisWindow::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
   auto* benford = static_cast<ResultModel*>(benfordModel_);
   const BenfordResult& b = report->benford;
   auto open = [this](int digits) { Guarded([this, digits] { OpenBenfordItems(digits); }); };
@@ -700,7 +729,7 @@ void TfrmElemzesek::ShowBenford(const std::shared_ptr<AnalysisReport>& report) {
 }
 
 // The debit and credit turnover per month as bars.
-void TfrmElemzesek::ShowMonthly(const TrialBalance& tb) {
+void AnalysisWindow::ShowMonthly(const TrialBalance& tb) {
   QChart* chart = ui_->monthlyChart->chart();
   chart->removeAllSeries();
   for (QAbstractAxis* axis : chart->axes()) {
@@ -741,10 +770,11 @@ void TfrmElemzesek::ShowMonthly(const TrialBalance& tb) {
 
 // ---------------------------------------------------------------- account ledger
 
-void TfrmElemzesek::OpenAccountLedger(int line) {
+void AnalysisWindow::OpenAccountLedger(int line) {
   if (busy_ || !report_) return;
-  const std::vector<KivonatLine> lines = KivonatLines(report_->trialBalance);
-  if (line < 0 || line >= static_cast<int>(lines.size()) || lines[static_cast<size_t>(line)].kind != KivonatLine::Account)
+  const std::vector<TrialBalanceLine> lines = TrialBalanceLines(report_->trialBalance);
+  if (line < 0 || line >= static_cast<int>(lines.size()) ||
+      lines[static_cast<size_t>(line)].kind != TrialBalanceLine::Account)
     return;
   const int32_t kod = report_->trialBalance.rows[static_cast<size_t>(lines[static_cast<size_t>(line)].index)].kod;
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -806,7 +836,7 @@ void TfrmElemzesek::OpenAccountLedger(int line) {
 
 // ---------------------------------------------------------------- items in the record browser
 
-void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> positions) {
+void AnalysisWindow::ShowItems(const QString& caption, std::vector<int32_t> positions) {
   const std::shared_ptr<LoadedDocument> document = document_;
   const int64_t count = static_cast<int64_t>(positions.size());
   RunStep(
@@ -818,7 +848,7 @@ void TfrmElemzesek::ShowItems(const QString& caption, std::vector<int32_t> posit
       });
 }
 
-void TfrmElemzesek::OpenTestItems(JournalTestId id) {
+void AnalysisWindow::OpenTestItems(JournalTestId id) {
   if (busy_ || !report_) return;
   if (id == JournalTestId::ByRecorder) {
     OpenRecorders();
@@ -827,7 +857,7 @@ void TfrmElemzesek::OpenTestItems(JournalTestId id) {
   ShowItems(Q(JournalTestCaption(id)), JournalTestItems(report_->tests, id).positions);
 }
 
-void TfrmElemzesek::OpenRecorders() {
+void AnalysisWindow::OpenRecorders() {
   // Every item has a recorder (or none): the list of recorders comes first, and
   // a recorder's row opens that recorder's items.
   const std::shared_ptr<AnalysisReport> report = report_;
@@ -891,7 +921,7 @@ void TfrmElemzesek::OpenRecorders() {
       });
 }
 
-void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTable& table) {
+void AnalysisWindow::ShowItemTable(const QString& caption, int64_t count, MemTable& table) {
   TXML_frmMemTableRecords browser(feedback_, this);
   browser.setWindowTitle(caption + QStringLiteral(" – ") + Count(count) + QStringLiteral(" tétel"));
   browser.SetTable(&table);
@@ -899,7 +929,7 @@ void TfrmElemzesek::ShowItemTable(const QString& caption, int64_t count, MemTabl
   browser.exec();
 }
 
-void TfrmElemzesek::OpenBenfordItems(int digits) {
+void AnalysisWindow::OpenBenfordItems(int digits) {
   if (busy_ || !report_ || digits < 1 || digits > 99) return;
   const std::shared_ptr<LoadedDocument> document = document_;
   const std::shared_ptr<LedgerView> view = view_;
@@ -919,21 +949,28 @@ void TfrmElemzesek::OpenBenfordItems(int digits) {
 
 // ---------------------------------------------------------------- report workbook
 
-void TfrmElemzesek::SaveWorkbook() {
+void AnalysisWindow::SaveWorkbook() {
   if (busy_ || !report_) return;
   FileDialogRequest request;
-  request.filter = W("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx");
+  // The report is an .xlsx workbook.
+  const ExportFormat& xlsx = FormatOf(WorkbookKind::Xlsx);
+  const std::string extension = xlsx.Extension;
+  request.filter = W(xlsx.FilterUtf8);
   request.initialDir = ExtractFilePath(document_->Path);
   const std::string name = ExtractFileName(document_->Path);
   const size_t dot = name.rfind('.');
-  request.initialFile = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések.xlsx");
+  request.initialFile =
+      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések") + extension;
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);
-  if (chosen.size() < 5 || LowerCase(chosen.substr(chosen.size() - 5)) != ".xlsx") path += ".xlsx";
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-    return;
+  if (chosen.size() < extension.size() || LowerCase(chosen.substr(chosen.size() - extension.size())) != extension)
+    path += extension;
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;
+  WriteTarget target(path, replace, DocumentFiles(*document_));
+  if (const auto prior = IdentityOf(priorFileName_); prior && prior_) target.inputs.push_back(*prior);
   ReportHeader header = ReportHeaderOf(*document_);
   if (prior_) header.priorFileName = ShownPath(priorFileName_);
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -945,9 +982,9 @@ void TfrmElemzesek::SaveWorkbook() {
   const std::shared_ptr<const PriorYearComparison> prior =
       prior_ ? std::make_shared<const PriorYearComparison>(*prior_) : nullptr;
   RunStep(
-      [document, view, report, settings, header, ledger, prior, path](Feedback& feedback) {
+      [document, view, report, settings, header, ledger, prior, target](Feedback& feedback) {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
-        WriteAnalysisWorkbook(path, content, feedback);
+        WriteAnalysisWorkbook(target, content, feedback);
       },
       [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
 }
@@ -964,7 +1001,7 @@ struct PriorDocument {
 
 }  // namespace
 
-void TfrmElemzesek::LoadPrior(const std::string& path) {
+void AnalysisWindow::LoadPrior(const std::string& path) {
   if (busy_ || !report_) return;
   if (path.empty()) {
     feedback_.ShowError(W("Meg kell adni az előző évi XML fájl nevét és elérési útját."));
@@ -972,8 +1009,9 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
     return;
   }
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     return;
   }
   const OpeningJournals opening = reportSettings_.opening;
@@ -1008,8 +1046,8 @@ void TfrmElemzesek::LoadPrior(const std::string& path) {
       });
 }
 
-void TfrmElemzesek::ShowPrior() {
-  auto* model = static_cast<ResultModel*>(elozoEvModel_);
+void AnalysisWindow::ShowPrior() {
+  auto* model = static_cast<ResultModel*>(priorModel_);
   // Last year's trial balance against this year's as shown (the opening journals may have changed).
   prior_.reset();
   if (priorBalance_ && report_) {

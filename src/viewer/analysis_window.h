@@ -1,5 +1,5 @@
 #pragma once
-// The "Elemzések" window: the audit analyses of the loaded document in tabs —
+// AnalysisWindow, the "Elemzések" window: the audit analyses of the loaded document in tabs —
 // the trial balance (a row opens the account's ledger), the journal-entry tests
 // with their thresholds (a test opens its items in the record browser), Benford's
 // law and the monthly turnover as charts, and last year's trial balance beside
@@ -11,6 +11,7 @@
 // alive while it is open; the main window is blocked meanwhile (the window is
 // modal to it), so nothing else reads or replaces the document's tables.
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "analysis/account_ledger.h"
 #include "analysis/analyses.h"
 #include "analysis/prior_year.h"
+#include "analysis/settings_table.h"
 #include "common/feedback.h"
 #include "qt/job_runner.h"
 #include "varnoxml/document.h"
@@ -27,7 +29,7 @@
 class QAbstractTableModel;
 
 namespace Ui {
-class TfrmElemzesek;
+class AnalysisWindow;
 }
 
 namespace varno {
@@ -41,18 +43,18 @@ class TXML_frmMemTableRecords;
 // The thresholds of the journal-entry tests as the per-user settings file keeps
 // them (registry-style key and dword values). Values that are missing or out of
 // range keep what `settings` holds.
-void LoadAnalysisSettings(UserRegistry& registry, analysis::JournalTestSettings& settings);
-void SaveAnalysisSettings(UserRegistry& registry, const analysis::JournalTestSettings& settings);
+void LoadAnalysisSettings(UserRegistry& registry, analysis::AnalysisSettings& settings);
+void SaveAnalysisSettings(UserRegistry& registry, const analysis::AnalysisSettings& settings);
 
-class TfrmElemzesek : public T_frm1max1 {
+class AnalysisWindow : public T_frm1max1 {
   Q_OBJECT
  public:
   // `document` holds the loaded ledger tables (its flat item table, when built,
   // is what the record browser shows). `ui` must outlive the window; so must
   // `registry` (the per-user settings file; null: the default file).
-  TfrmElemzesek(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent = nullptr,
-                UserRegistry* registry = nullptr);
-  ~TfrmElemzesek() override;
+  AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInterface& ui, QWidget* parent = nullptr,
+                 UserRegistry* registry = nullptr);
+  ~AnalysisWindow() override;
 
   Feedback& UserFeedback() { return feedback_; }
   JobRunner& Jobs() { return jobs_; }
@@ -94,6 +96,8 @@ class TfrmElemzesek : public T_frm1max1 {
   void ConnectTestsTab();
   void ConnectBenfordTab();
   void ConnectPriorTab();
+  // The settings' controls: captions, limits and choices from AnalysisSettingRows.
+  void SetUpSettingControls();
   void ShowSettings();
   void TakeSettings();
   void ShowReport();
@@ -111,7 +115,8 @@ class TfrmElemzesek : public T_frm1max1 {
   void RunStep(Work work, Then then);
   void SetWorking(bool working);
 
-  std::unique_ptr<Ui::TfrmElemzesek> ui_;
+  std::unique_ptr<Ui::AnalysisWindow> ui_;
+  std::array<QWidget*, analysis::kAnalysisSettingCount> settingControls_{};  // by AnalysisSettingId (where a refused value is corrected); null: not shown
   std::shared_ptr<LoadedDocument> document_;
   Feedback feedback_;
   UserRegistry* registry_;
@@ -131,10 +136,10 @@ class TfrmElemzesek : public T_frm1max1 {
   bool busy_ = false;
   bool closeAfterWork_ = false;
   QPointer<QWidget> focusBeforeWork_;
-  QAbstractTableModel* kivonatModel_ = nullptr;
-  QAbstractTableModel* tesztModel_ = nullptr;
+  QAbstractTableModel* trialBalanceModel_ = nullptr;
+  QAbstractTableModel* testsModel_ = nullptr;
   QAbstractTableModel* benfordModel_ = nullptr;
-  QAbstractTableModel* elozoEvModel_ = nullptr;
+  QAbstractTableModel* priorModel_ = nullptr;
   // Last: it stops and waits for a running step before the rest goes.
   JobRunner jobs_;
 };

@@ -2,12 +2,12 @@
 
 #include <QIcon>
 
+#include "export/excel_automation.h"
 #include "qt/qt_translations.h"
 #include "qt/qt_ui.h"
-#include "export/excel_automation.h"
 #include "viewer/base_forms.h"
+#include "viewer/export_module.h"
 #include "viewer/main_window.h"
-#include "viewer/memtoxls_module.h"
 
 namespace varno::viewer {
 
@@ -19,7 +19,7 @@ ViewerApplication::ViewerApplication(QApplication& app) : app_(app) {
   InstallFontSubstitutions();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoview/varnoview.svg")));
   ui_ = std::make_unique<QtUserInterface>();
-  excel_ = std::make_unique<ExcelSession>();
+  excel_ = std::make_unique<SpreadsheetSession>();
 }
 
 ViewerApplication::~ViewerApplication() {
@@ -30,7 +30,7 @@ ViewerApplication::~ViewerApplication() {
 }
 
 TXML_frmLoading& ViewerApplication::CreateMainWindow() {
-  exporter_ = std::make_unique<MemToXlsExportModule>(*excel_);
+  exporter_ = std::make_unique<ExportDataModule>(*excel_);
   mainWindow_ = std::make_unique<TXML_frmLoading>(exporter_.get(), *ui_);
   return *mainWindow_;
 }

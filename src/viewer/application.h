@@ -8,7 +8,7 @@
 #include <string>
 
 namespace varno {
-class ExcelSession;
+class SpreadsheetSession;
 class QtUserInterface;
 }
 
@@ -37,7 +37,7 @@ class ViewerApplication {
  private:
   QApplication& app_;
   std::unique_ptr<QtUserInterface> ui_;
-  std::unique_ptr<ExcelSession> excel_;  // kept for the whole run
+  std::unique_ptr<SpreadsheetSession> excel_;  // kept for the whole run
   std::unique_ptr<ItemExportModule> exporter_;
   std::unique_ptr<TXML_frmLoading> mainWindow_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The two window styles every varnoview window is derived from.
+// T_frm1 and T_frm1max1, the two window styles every varnoview window is derived from.
 //
 // T_frm1: single border, not sizeable, system menu and minimise button, centred
 // on the screen, "MS Sans Serif" 8 point bold (mapped to a metric-alike sans on

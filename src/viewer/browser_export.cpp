@@ -28,8 +28,8 @@ QString ClipboardCell(QString text) {
 
 void AppendCsvCell(std::string& out, const QString& text) { AppendCsvField(out, text.toStdString(), ';'); }
 
-void WriteCsv(const MemTableModel& model, const std::string& path, Feedback& feedback) {
-  ReplacingFile file(path);
+void WriteCsv(const MemTableModel& model, const WriteTarget& target, Feedback& feedback) {
+  ReplacingFile file(target);
   FILE* f = file.Stream();
   std::string buf;
   auto flush = [&](bool force) {
@@ -81,14 +81,14 @@ void WriteCell(WorkbookWriter& w, const MemTable& table, int row, int field, int
   }
 }
 
-void WriteXlsx(const MemTableModel& model, const std::string& sheetName, const std::string& path,
+void WriteXlsx(const MemTableModel& model, const std::string& sheetName, const WriteTarget& target,
                Feedback& feedback) {
   const MemTable& table = *model.Table();
   const int columns = model.columnCount();
   if (model.rowCount() + 1 > kXlsxMaxRows)
     throw Error(W("A táblázat több sort tartalmaz, mint amennyi egy munkalapra fér (") +
                 std::to_string(kXlsxMaxRows - 1) + W("); mentse CSV fájlba."));
-  auto writer = CreateWorkbookWriter(WorkbookKind::Xlsx, path);
+  auto writer = CreateWorkbookWriter(WorkbookKind::Xlsx, target);
   writer->AddSheet(SheetNameFrom(sheetName));
   for (int c = 0; c < columns; ++c) {
     writer->SetColumnWidth(0, c, model.DisplayWidthChars(c) + 2);
@@ -121,16 +121,17 @@ QString ShownTableText(const MemTableModel& model, int top, int bottom, int left
   return out;
 }
 
-void WriteShownTableFile(const MemTableModel& model, const std::string& sheetName, const std::string& path,
+void WriteShownTableFile(const MemTableModel& model, const std::string& sheetName, const WriteTarget& target,
                          Feedback& feedback) {
   if (!model.Table()) return;
   feedback.WaitShow(W("A táblázat exportálása"), "", model.rowCount(), true);
   try {
+    const std::string& path = target.path;
     const bool csv = path.size() >= 4 && AsciiUpper(path.substr(path.size() - 4)) == ".CSV";
     if (csv)
-      WriteCsv(model, path, feedback);
+      WriteCsv(model, target, feedback);
     else
-      WriteXlsx(model, sheetName, path, feedback);
+      WriteXlsx(model, sheetName, target, feedback);
   } catch (...) {
     feedback.WaitClose();
     throw;

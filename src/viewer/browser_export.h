@@ -6,6 +6,7 @@
 
 namespace varno {
 class Feedback;
+struct WriteTarget;
 }
 
 namespace varno::viewer {
@@ -18,14 +19,14 @@ class MemTableModel;
 // becomes a blank.
 QString ShownTableText(const MemTableModel& model, int top, int bottom, int left, int right, QChar separator);
 
-// Writes every row of the grid to `path` (the file system's bytes). A name ending
+// Writes every row of the grid to `target` (the file system's bytes). A name ending
 // in ".csv" (any letter case) gives a UTF-8 CSV file of the texts the grid shows
 // (";" between cells, a cell with ";", a quote or a line break quoted); anything
 // else an .xlsx workbook of one sheet named `sheetName` (Windows-1250; made valid
 // as a sheet name) with the titles in bold and typed cells. The file appears only
 // when written whole. Throws FileError or Error (texts in Windows-1250), and
 // Cancelled when stopped in the wait window.
-void WriteShownTableFile(const MemTableModel& model, const std::string& sheetName, const std::string& path,
+void WriteShownTableFile(const MemTableModel& model, const std::string& sheetName, const WriteTarget& target,
                          Feedback& feedback);
 
 }  // namespace varno::viewer

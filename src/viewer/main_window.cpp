@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -21,17 +20,19 @@
 
 #include "common/codepage.h"
 #include "common/error_handling.h"
+#include "common/errors.h"
 #include "common/fileutil.h"
-#include "export/mem_to_xls.h"
-#include "qt/desktop_files.h"
+#include "common/safe_file.h"
 #include "common/textutil.h"
 #include "common/version.h"
+#include "qt/desktop_files.h"
+#include "qt/user_settings.h"
 #include "ui_main_window.h"
 #include "varnoxml/load_step.h"
 #include "varnoxml/verify.h"
+#include "viewer/about_box.h"
 #include "viewer/analysis_window.h"
 #include "viewer/export_module.h"
-#include "viewer/nevjegy.h"
 #include "viewer/qt_text.h"
 #include "viewer/record_browser.h"
 #include "viewer/widgets.h"
@@ -50,7 +51,7 @@ std::string NameWithoutExtension(const std::string& path) {
 
 // What the window keeps for the user between runs (the spreadsheet program's
 // file-block setting is kept apart, in the registry file of the export).
-QSettings ViewerSettings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoview")); }
+UserSettings ViewerSettings() { return UserSettings(QStringLiteral("varnoview")); }
 const QString kDocumentFolderKey = QStringLiteral("Mappak/Dokumentum");
 const QString kExportFolderKey = QStringLiteral("Mappak/Export");
 const QString kFormatKey = QStringLiteral("Export/Formatum");
@@ -74,35 +75,39 @@ TXML_frmLoading::TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ui_->setupUi(this);
+  FindCountRows();
+  FindFormatOptions();
   KeepCountWidths();
   SetButtonIcons();
   RestoreExportChoices();  // before the controls keep what they show
   ConnectControls();
   ConnectCountRows();
-  SetCancelButton(ui_->closeButton);
+  SetCancelButton(ui_->btnCancel);
   // Files are dropped on the window; the path field takes no text drops of its own.
   setAcceptDrops(true);
-  ui_->documentPathEdit->setAcceptDrops(false);
-  ui_->exportPathEdit->setAcceptDrops(false);
+  ui_->eFilePath1->setAcceptDrops(false);
+  ui_->eFilePath2->setAcceptDrops(false);
   recentMenu_ = new QMenu(this);
   recentMenu_->setObjectName(QStringLiteral("recentDocumentsMenu"));
-  ui_->documentBrowseButton->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ui_->documentBrowseButton, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    ShowRecentDocuments(ui_->documentBrowseButton->mapToGlobal(at));
-  });
+  ui_->btnPathBrowse1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->btnPathBrowse1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowRecentDocuments(ui_->btnPathBrowse1->mapToGlobal(at)); });
 
   setWindowTitle(ApplicationTitle() + QStringLiteral("  v.") + Q(ProgramVersion()));
   UpdateButtons(true);
-  ShowPage(kTallozas);
+  ShowPage(kFilePage);
 }
 
 TXML_frmLoading::~TXML_frmLoading() { qApp->removeEventFilter(this); }
 
 void TXML_frmLoading::SetButtonIcons() {
   const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
-      {ui_->aboutButton, QStyle::SP_MessageBoxInformation}, {ui_->nextButton, QStyle::SP_ArrowForward},
-      {ui_->closeButton, QStyle::SP_DialogCloseButton},     {ui_->documentBrowseButton, QStyle::SP_DirOpenIcon},
-      {ui_->exportBrowseButton, QStyle::SP_DirOpenIcon},    {ui_->itemTableButton, QStyle::SP_FileDialogDetailedView},
+      {ui_->btnNevjegy, QStyle::SP_MessageBoxInformation},
+      {ui_->btnOk, QStyle::SP_ArrowForward},
+      {ui_->btnCancel, QStyle::SP_DialogCloseButton},
+      {ui_->btnPathBrowse1, QStyle::SP_DirOpenIcon},
+      {ui_->btnPathBrowse2, QStyle::SP_DirOpenIcon},
+      {ui_->btnFokonyviTetelek, QStyle::SP_FileDialogDetailedView},
       {ui_->analysesButton, QStyle::SP_FileDialogInfoView},
   };
   for (const auto& [button, icon] : icons) button->setIcon(style()->standardIcon(icon));
@@ -113,23 +118,23 @@ void TXML_frmLoading::ConnectControls() {
     connect(button, &QAbstractButton::clicked, this,
             [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
   };
-  onClick(ui_->aboutButton, &TXML_frmLoading::btnNevjegyClick);
-  onClick(ui_->backButton, &TXML_frmLoading::btnVisszaClick);
-  onClick(ui_->nextButton, &TXML_frmLoading::btnOkClick);
-  onClick(ui_->closeButton, &TXML_frmLoading::btnCancelClick);
-  onClick(ui_->documentBrowseButton, &TXML_frmLoading::btnPathBrowse1Click);
-  onClick(ui_->exportBrowseButton, &TXML_frmLoading::btnPathBrowse2Click);
-  onClick(ui_->analysesButton, &TXML_frmLoading::btnElemzesekClick);
-  onClick(ui_->xlsRadio, &TXML_frmLoading::RExcel97Click);
-  onClick(ui_->xlsxRadio, &TXML_frmLoading::RExcel2010Click);
-  onClick(ui_->sqliteRadio, &TXML_frmLoading::SqliteClick);
-  onClick(ui_->ledgerCheck, &TXML_frmLoading::chkFokonyvClick);
-  connect(ui_->xlsRadio, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
-  connect(ui_->sqliteRadio, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
-  connect(ui_->openAfterExportCheck, &QCheckBox::toggled, this, [this] { KeepExportChoices(); });
+  onClick(ui_->btnNevjegy, &TXML_frmLoading::btnNevjegyClick);
+  onClick(ui_->btnVissza, &TXML_frmLoading::btnVisszaClick);
+  onClick(ui_->btnOk, &TXML_frmLoading::btnOkClick);
+  onClick(ui_->btnCancel, &TXML_frmLoading::btnCancelClick);
+  onClick(ui_->btnPathBrowse1, &TXML_frmLoading::btnPathBrowse1Click);
+  onClick(ui_->btnPathBrowse2, &TXML_frmLoading::btnPathBrowse2Click);
+  onClick(ui_->analysesButton, &TXML_frmLoading::AnalysesClicked);
+  for (const auto& [kind, option] : formatOptions_) {
+    connect(option, &QAbstractButton::clicked, this,
+            [this, kind = kind] { Guarded([this, kind] { FormatOptionClick(kind); }); });
+    connect(option, &QRadioButton::toggled, this, [this] { KeepExportChoices(); });
+  }
+  onClick(ui_->chkFokonyv, &TXML_frmLoading::chkFokonyvClick);
+  connect(ui_->chkOpenXLS, &QCheckBox::toggled, this, [this] { KeepExportChoices(); });
   // Any edit of the document's path starts over.
-  connect(ui_->documentPathEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { UpdateButtons(true); }); });
-  connect(ui_->itemTableButton, &QPushButton::clicked, this, [this] {
+  connect(ui_->eFilePath1, &QLineEdit::textChanged, this, [this] { Guarded([this] { UpdateButtons(true); }); });
+  connect(ui_->btnFokonyviTetelek, &QPushButton::clicked, this, [this] {
     Guarded([this] {
       if (!busy_ && document_ && document_->Items)
         ShowTable(QStringLiteral("Főkönyvi állomány"), document_->Items.get());
@@ -137,63 +142,43 @@ void TXML_frmLoading::ConnectControls() {
   });
 }
 
-TXML_frmLoading::CountRow TXML_frmLoading::Row(int index) const {
-  const Ui::TXML_frmLoading& u = *ui_;
-  const CountRow rows[] = {
-      {u.journalButton, u.journalCaption, u.journalCountLabel},
-      {u.voucherButton, u.voucherCaption, u.voucherCountLabel},
-      {u.itemButton, u.itemCaption, u.itemCountLabel},
-      {u.accountButton, u.accountCaption, u.accountCountLabel},
-      {u.partnerButton, u.partnerCaption, u.partnerCountLabel},
-      {u.periodButton, u.periodCaption, u.periodCountLabel},
-      {u.recorderButton, u.recorderCaption, u.recorderCountLabel},
-      {u.vatRateButton, u.vatRateCaption, u.vatRateCountLabel},
-  };
-  return rows[index];
+void TXML_frmLoading::FindCountRows() {
+  // The form lays the rows out; the ledger tables name their controls. The
+  // caption of a row is the label whose buddy is its button.
+  const QList<QLabel*> labels = findChildren<QLabel*>();
+  for (const LedgerTableInfo& t : LedgerTableInfos()) {
+    CountRow& row = rows_[static_cast<size_t>(t.Id)];
+    row.button = findChild<QPushButton*>(QString::fromLatin1(t.DetailsButton));
+    row.count = findChild<QLabel*>(QString::fromLatin1(t.CountLabel));
+    const auto caption =
+        std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return row.button && l->buddy() == row.button; });
+    row.caption = caption == labels.end() ? nullptr : *caption;
+    if (!row.button || !row.count || !row.caption)
+      throw Error(std::string("The data page has no row for ") + t.TableName);
+    row.caption->setText(QString::fromUtf8(t.CaptionUtf8));
+  }
 }
 
-// The record browser captions and the data sources of the count rows, in the
-// order of the load's tables.
-constexpr struct {
-  const char* caption;
-  const char* dataSource;
-} kCountRowTables[] = {
-    {"Naplók", "dsFkNaplo"},          {"Bizonylatok", "dsFkBiz"},    {"Tételek", "dsFkTet"},
-    {"Számlaszámok", "dsSzamlaszam"}, {"Partnerek", "dsPartnerek"},  {"Időszakok", "dsIdoszak"},
-    {"Rögzítők", "dsRogzito"},        {"ÁFA kulcsok", "dsAfaKulcs"},
-};
-constexpr int kCountRows = static_cast<int>(std::size(kCountRowTables));
-constexpr int kRecorderRow = 6;
-constexpr int kVatRateRow = 7;
-
 void TXML_frmLoading::ConnectCountRows() {
-  for (int i = 0; i < kCountRows; ++i) {
-    const QString caption = QString::fromUtf8(kCountRowTables[i].caption);
-    const char* ds = kCountRowTables[i].dataSource;
-    connect(Row(i).button, &QPushButton::clicked, this,
-            [this, caption, ds] { Guarded([this, caption, ds] { OpenLedgerTable(caption, ds); }); });
+  for (const LedgerTableInfo& t : LedgerTableInfos()) {
+    const LedgerTableInfo* table = &t;
+    connect(rows_[static_cast<size_t>(t.Id)].button, &QPushButton::clicked, this,
+            [this, table] { Guarded([this, table] { OpenLedgerTable(*table); }); });
   }
 }
 
 void TXML_frmLoading::KeepCountWidths() {
   // Every count keeps the room of a count of eight digits, so that the groups
   // keep their widths whatever the numbers and a count never runs into its caption.
-  const int width = Row(0).count->fontMetrics().horizontalAdvance(QStringLiteral("99 999 999 rekord"));
-  for (int i = 0; i < kCountRows; ++i) Row(i).count->setMinimumWidth(width);
-}
-
-void TXML_frmLoading::SetRowVisible(int index, bool visible) {
-  const CountRow row = Row(index);
-  row.button->setVisible(visible);
-  row.caption->setVisible(visible);
-  row.count->setVisible(visible);
+  const int width = rows_[0].count->fontMetrics().horizontalAdvance(QStringLiteral("99 999 999 rekord"));
+  for (const CountRow& row : rows_) row.count->setMinimumWidth(width);
 }
 
 // ---------------------------------------------------------------- frame
 
-int TXML_frmLoading::CurrentPage() const { return ui_->pages->currentIndex(); }
+int TXML_frmLoading::CurrentPage() const { return ui_->pgFields1->currentIndex(); }
 
-void TXML_frmLoading::ShowPage(int page) { ui_->pages->setCurrentIndex(page); }
+void TXML_frmLoading::ShowPage(int page) { ui_->pgFields1->setCurrentIndex(page); }
 
 void TXML_frmLoading::Guarded(const std::function<void()>& handler) {
   try {
@@ -228,15 +213,15 @@ void TXML_frmLoading::RunStep(Work work, Then then, bool keepWhenStopped) {
 void TXML_frmLoading::SetWorking(bool working) {
   if (working) {
     focusBeforeWork_ = focusWidget();
-    ui_->pages->setEnabled(false);
-    ui_->aboutButton->setEnabled(false);
-    ui_->backButton->setEnabled(false);
-    ui_->nextButton->setEnabled(false);
+    ui_->pgFields1->setEnabled(false);
+    ui_->btnNevjegy->setEnabled(false);
+    ui_->btnVissza->setEnabled(false);
+    ui_->btnOk->setEnabled(false);
     return;
   }
-  ui_->pages->setEnabled(true);
-  ui_->aboutButton->setEnabled(true);
-  ui_->nextButton->setEnabled(true);
+  ui_->pgFields1->setEnabled(true);
+  ui_->btnNevjegy->setEnabled(true);
+  ui_->btnOk->setEnabled(true);
   UpdateButtons();
   if (focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
     focusBeforeWork_->setFocus(Qt::OtherFocusReason);
@@ -246,33 +231,32 @@ void TXML_frmLoading::SetWorking(bool working) {
 void TXML_frmLoading::showEvent(QShowEvent* event) {
   T_frm1::showEvent(event);
   if (event->spontaneous()) return;
-  ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  ui_->eFilePath1->setFocus(Qt::OtherFocusReason);
   if (verifyWhenShown_) StartVerify();
 }
 
 void TXML_frmLoading::RestoreExportChoices() {
-  const QSettings settings = ViewerSettings();
+  const UserSettings settings = ViewerSettings();
   const QString format = settings.value(kFormatKey).toString();
-  if (format == QLatin1String("xls")) ui_->xlsRadio->setChecked(true);
-  if (format == QLatin1String("sqlite")) ui_->sqliteRadio->setChecked(true);
-  if (settings.contains(kOpenAfterExportKey))
-    ui_->openAfterExportCheck->setChecked(settings.value(kOpenAfterExportKey).toBool());
+  for (const auto& [kind, option] : formatOptions_)
+    if (format == QLatin1String(FormatOf(kind).Name)) option->setChecked(true);
+  if (settings.contains(kOpenAfterExportKey)) ui_->chkOpenXLS->setChecked(settings.value(kOpenAfterExportKey).toBool());
 }
 
 void TXML_frmLoading::KeepExportChoices() {
-  QSettings settings = ViewerSettings();
-  settings.setValue(kFormatKey, ChosenFormat());
-  settings.setValue(kOpenAfterExportKey, ui_->openAfterExportCheck->isChecked());
+  UserSettings settings = ViewerSettings();
+  settings.setValue(kFormatKey, QLatin1String(FormatOf(ChosenKind()).Name));
+  settings.setValue(kOpenAfterExportKey, ui_->chkOpenXLS->isChecked());
 }
 
 void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
-  if (busy_ || CurrentPage() != kTallozas) return;
-  QSettings settings = ViewerSettings();
+  if (busy_ || CurrentPage() != kFilePage) return;
+  UserSettings settings = ViewerSettings();
   recentMenu_->clear();
   for (const std::string& path : RecentDocuments(settings, kRecentKey, kRecentDocuments).Existing()) {
     const QString text = FromPath(path);
     QAction* action = recentMenu_->addAction(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
-    connect(action, &QAction::triggered, this, [this, text] { ui_->documentPathEdit->setText(text); });
+    connect(action, &QAction::triggered, this, [this, text] { ui_->eFilePath1->setText(text); });
   }
   if (recentMenu_->isEmpty())
     recentMenu_->addAction(QStringLiteral("Nincs korábban ellenőrzött dokumentum"))->setEnabled(false);
@@ -280,7 +264,7 @@ void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
 }
 
 bool TXML_frmLoading::AcceptsDrop(const QMimeData* mime) const {
-  return !busy_ && CurrentPage() == kTallozas && !DroppedLocalFile(mime).isEmpty();
+  return !busy_ && CurrentPage() == kFilePage && !DroppedLocalFile(mime).isEmpty();
 }
 
 void TXML_frmLoading::dragEnterEvent(QDragEnterEvent* event) {
@@ -290,13 +274,13 @@ void TXML_frmLoading::dragEnterEvent(QDragEnterEvent* event) {
 void TXML_frmLoading::dropEvent(QDropEvent* event) {
   if (!AcceptsDrop(event->mimeData())) return;
   // As if typed: the state of the file before goes.
-  ui_->documentPathEdit->setText(DroppedLocalFile(event->mimeData()));
-  ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+  ui_->eFilePath1->setText(DroppedLocalFile(event->mimeData()));
+  ui_->eFilePath1->setFocus(Qt::OtherFocusReason);
   event->acceptProposedAction();
 }
 
 void TXML_frmLoading::VerifyAtStart(const std::string& path) {
-  ui_->documentPathEdit->setText(FromPath(PathFromUserText(path)));
+  ui_->eFilePath1->setText(FromPath(PathFromUserText(path)));
   verifyWhenShown_ = true;
   if (isVisible()) StartVerify();
 }
@@ -305,7 +289,7 @@ void TXML_frmLoading::StartVerify() {
   verifyWhenShown_ = false;
   // Once the window is up, so that a message has it as its owner.
   QTimer::singleShot(0, this, [this] {
-    if (!busy_ && CurrentPage() == kTallozas && Stage == 0) Guarded([this] { btnOkClick(); });
+    if (!busy_ && CurrentPage() == kFilePage && Stage == 0) Guarded([this] { btnOkClick(); });
   });
 }
 
@@ -314,31 +298,31 @@ void TXML_frmLoading::UpdateButtons(bool reset) {
     Stage = 0;
     header_.reset();
     document_.reset();
-    ui_->createdLabel->clear();
-    ui_->programNameLabel->clear();
-    ui_->schemaVersionLabel->clear();
-    ui_->programVersionLabel->clear();
-    ui_->exportPathEdit->clear();
+    ui_->lLetrehozva->clear();
+    ui_->lProgramNev->clear();
+    ui_->lXMLVerzio->clear();
+    ui_->lProgramVerzio->clear();
+    ui_->eFilePath2->clear();
   }
-  ui_->backButton->setEnabled(Stage != 0 && !busy_);
+  ui_->btnVissza->setEnabled(Stage != 0 && !busy_);
   const int page = CurrentPage();
-  ui_->backButton->setIcon(page == kTallozas ? QIcon() : style()->standardIcon(QStyle::SP_ArrowBack));
+  ui_->btnVissza->setIcon(page == kFilePage ? QIcon() : style()->standardIcon(QStyle::SP_ArrowBack));
   switch (page) {
-    case kTallozas:
-      ui_->backButton->setText(QStringLiteral("&Kiürítés"));
-      ui_->nextButton->setText(Stage == 0 ? QStringLiteral("Ellenőrzé&s") : QStringLiteral("&Tovább"));
+    case kFilePage:
+      ui_->btnVissza->setText(QStringLiteral("&Kiürítés"));
+      ui_->btnOk->setText(Stage == 0 ? QStringLiteral("Ellenőrzé&s") : QStringLiteral("&Tovább"));
       break;
-    case kAltalanos:
-      ui_->backButton->setText(QStringLiteral("&Vissza"));
-      ui_->nextButton->setText(Stage == 1 ? QStringLiteral("Beolvasá&s") : QStringLiteral("&Tovább"));
+    case kCompanyPage:
+      ui_->btnVissza->setText(QStringLiteral("&Vissza"));
+      ui_->btnOk->setText(Stage == 1 ? QStringLiteral("Beolvasá&s") : QStringLiteral("&Tovább"));
       break;
-    case kAllomanyok:
-      ui_->backButton->setText(QStringLiteral("&Vissza"));
-      ui_->nextButton->setText(Stage == 2 ? QStringLiteral("Egyesíté&s") : QStringLiteral("&Tovább"));
+    case kDataPage:
+      ui_->btnVissza->setText(QStringLiteral("&Vissza"));
+      ui_->btnOk->setText(Stage == 2 ? QStringLiteral("Egyesíté&s") : QStringLiteral("&Tovább"));
       break;
     default:
-      ui_->backButton->setText(QStringLiteral("&Vissza"));
-      ui_->nextButton->setText(QStringLiteral("Exportálá&s"));
+      ui_->btnVissza->setText(QStringLiteral("&Vissza"));
+      ui_->btnOk->setText(QStringLiteral("Exportálá&s"));
       break;
   }
 }
@@ -352,23 +336,23 @@ bool TXML_frmLoading::FormKeyPreview(QKeyEvent* event) {
     // Buttons are never pressed by Enter, and only a page's controls start its step.
     QWidget* focus = focusWidget();
     if (qobject_cast<QPushButton*>(focus) != nullptr) return true;
-    if (focus == nullptr || !ui_->pages->isAncestorOf(focus) || !ui_->nextButton->isEnabled()) return false;
+    if (focus == nullptr || !ui_->pgFields1->isAncestorOf(focus) || !ui_->btnOk->isEnabled()) return false;
     Guarded([this] { btnOkClick(); });
     return true;
   }
   if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) &&
-      QApplication::focusWidget() == ui_->documentPathEdit) {
-    ShowRecentDocuments(ui_->documentPathEdit->mapToGlobal(QPoint(0, ui_->documentPathEdit->height())));
+      QApplication::focusWidget() == ui_->eFilePath1) {
+    ShowRecentDocuments(ui_->eFilePath1->mapToGlobal(QPoint(0, ui_->eFilePath1->height())));
     return true;
   }
   if (event->key() != Qt::Key_F12) return false;
   // F12 in a path edit opens its browse dialog, whatever modifier keys are held.
   QWidget* focus = QApplication::focusWidget();
-  if (focus == ui_->documentPathEdit) {
+  if (focus == ui_->eFilePath1) {
     Guarded([this] { btnPathBrowse1Click(); });
     return true;
   }
-  if (focus == ui_->exportPathEdit) {
+  if (focus == ui_->eFilePath2) {
     Guarded([this] { btnPathBrowse2Click(); });
     return true;
   }
@@ -425,24 +409,24 @@ void TXML_frmLoading::btnNevjegyClick() {
 void TXML_frmLoading::btnPathBrowse1Click() {
   FileDialogRequest request;
   request.filter = W("Extensible Markup Language fájl (*.xml)|*.xml");
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   if (const std::string path = DocumentPath(); !path.empty() && path.front() == '/')
     request.initialFile = path;
   else
     request.initialDir = RememberedFolder(settings, kDocumentFolderKey);
   std::string chosen;
   if (!feedback_.Ui().OpenFileDialog(request, chosen)) return;
-  ui_->documentPathEdit->setText(FromPath(chosen));
+  ui_->eFilePath1->setText(FromPath(chosen));
   RememberFolderOf(settings, kDocumentFolderKey, chosen);
 }
 
 void TXML_frmLoading::btnPathBrowse2Click() {
   FileDialogRequest request;
   // The filter shows the files of the chosen format.
-  request.filter = W(ItemExportFormatOf(C(ChosenFormat())).FilterUtf8);
+  request.filter = W(FormatOf(ChosenKind()).FilterUtf8);
   // Starts with the export path when it is absolute, else in the folder of the
   // last export (when there is one) or of the XML file.
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   request.initialDir = ExtractFilePath(DocumentPath());
   if (const std::string path = ExportPath(); !path.empty() && path.front() == '/') {
     request.initialFile = path;
@@ -452,51 +436,53 @@ void TXML_frmLoading::btnPathBrowse2Click() {
   }
   std::string chosen;
   if (!feedback_.Ui().SaveFileDialog(request, chosen)) return;
-  ui_->exportPathEdit->setText(FromPath(WithWorkbookExtension(chosen, FormatExtension())));
+  ui_->eFilePath2->setText(FromPath(WithExportExtension(chosen, ChosenKind())));
   RememberFolderOf(settings, kExportFolderKey, chosen);
 }
 
-std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPath(ui_->documentPathEdit->text())); }
+std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPath(ui_->eFilePath1->text())); }
 
-std::string TXML_frmLoading::ExportPath() const { return PathFromUserText(ToPath(ui_->exportPathEdit->text())); }
+std::string TXML_frmLoading::ExportPath() const { return PathFromUserText(ToPath(ui_->eFilePath2->text())); }
 
-std::string TXML_frmLoading::FormatExtension() const { return ItemExportFormatOf(C(ChosenFormat())).Extension; }
+void TXML_frmLoading::FindFormatOptions() {
+  // The form lays the options out; the export formats name them and give their
+  // captions (a format without an option is not offered here: CSV).
+  for (const ExportFormat& f : ExportFormats()) {
+    if (f.Option == nullptr) continue;
+    auto* option = findChild<QRadioButton*>(QString::fromLatin1(f.Option));
+    if (!option) throw Error(std::string("The export page has no option ") + f.Option);
+    option->setText(QString::fromUtf8(f.OptionCaptionUtf8));
+    formatOptions_.emplace_back(f.Kind, option);
+  }
+}
 
-QString TXML_frmLoading::ChosenFormat() const {
-  if (ui_->xlsRadio->isChecked()) return QStringLiteral("xls");
-  if (ui_->sqliteRadio->isChecked()) return QStringLiteral("sqlite");
-  return QStringLiteral("xlsx");
+WorkbookKind TXML_frmLoading::ChosenKind() const {
+  for (const auto& [kind, option] : formatOptions_)
+    if (option->isChecked()) return kind;
+  return kDefaultExportKind;
 }
 
 void TXML_frmLoading::ReplaceExportExtension(const std::string& extension) {
-  const std::string path = ToPath(ui_->exportPathEdit->text());
+  const std::string path = ToPath(ui_->eFilePath2->text());
   // An empty path stays empty, so that the export still asks for a file name.
   if (path.empty()) return;
   const std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
   const int dot = NthCharPosFromEnd('.', name, 1);
   const std::string stem = dot > 0 ? name.substr(0, static_cast<size_t>(dot - 1)) : name;
-  ui_->exportPathEdit->setText(FromPath(folder + stem + extension));
+  ui_->eFilePath2->setText(FromPath(folder + stem + extension));
 }
 
-void TXML_frmLoading::RExcel97Click() {
-  if (ui_->xlsRadio->isChecked()) ReplaceExportExtension(".xls");
+void TXML_frmLoading::FormatOptionClick(WorkbookKind kind) {
+  if (ChosenKind() == kind) ReplaceExportExtension(FormatOf(kind).Extension);
 }
 
-void TXML_frmLoading::RExcel2010Click() {
-  if (ui_->xlsxRadio->isChecked()) ReplaceExportExtension(".xlsx");
-}
-
-void TXML_frmLoading::SqliteClick() {
-  if (ui_->sqliteRadio->isChecked()) ReplaceExportExtension(".sqlite");
-}
-
-void TXML_frmLoading::chkFokonyvClick() { ui_->ledgerCheck->setChecked(true); }
+void TXML_frmLoading::chkFokonyvClick() { ui_->chkFokonyv->setChecked(true); }
 
 void TXML_frmLoading::btnVisszaClick() {
   if (busy_) return;
   const int page = CurrentPage();
-  if (page > kTallozas) {
+  if (page > kFilePage) {
     ShowPage(page - 1);
     UpdateButtons();
     return;
@@ -512,12 +498,12 @@ void TXML_frmLoading::btnOkClick() {
   // The work of a page is not started again while it runs (its steps let the
   // window's events through).
   if (busy_) return;
-  format_ = ChosenFormat();
+  kind_ = ChosenKind();
   switch (CurrentPage()) {
-    case kTallozas: Page0Step(); break;
-    case kAltalanos: Page1Step(); break;
-    case kAllomanyok: Page2Step(); break;
-    case kExportalas: Page3Step(); break;
+    case kFilePage: Page0Step(); break;
+    case kCompanyPage: Page1Step(); break;
+    case kDataPage: Page2Step(); break;
+    case kExportPage: Page3Step(); break;
   }
 }
 
@@ -525,21 +511,22 @@ void TXML_frmLoading::Page0Step() {
   const std::string path = DocumentPath();
   // The field shows the path that is checked (a change of its text starts over,
   // which is where a new path starts anyway).
-  if (FromPath(path) != ui_->documentPathEdit->text()) ui_->documentPathEdit->setText(FromPath(path));
+  if (FromPath(path) != ui_->eFilePath1->text()) ui_->eFilePath1->setText(FromPath(path));
   auto fileMissing = [this] {
-    ShowPage(kTallozas);
+    ShowPage(kFilePage);
     Stage = 0;
-    ui_->documentPathEdit->setFocus(Qt::OtherFocusReason);
+    ui_->eFilePath1->setFocus(Qt::OtherFocusReason);
     UpdateButtons();
   };
   if (const PathKind kind = KindOfPath(path); kind != PathKind::RegularFile) {
-    feedback_.ShowError(kind == PathKind::Missing ? W("A fájl nem található a megadott elérési útvonalon!")
-                                                  : NotRegularFileText(path, kind));
+    feedback_.ShowError(kind == PathKind::Missing
+                            ? MissingFileText(path, W("A fájl nem található a megadott elérési útvonalon!"))
+                            : NotRegularFileText(path, kind));
     fileMissing();
     return;
   }
   if (Stage != 0) {  // the header of this file is verified already
-    ShowPage(kAltalanos);
+    ShowPage(kCompanyPage);
     UpdateButtons();
     return;
   }
@@ -564,39 +551,36 @@ void TXML_frmLoading::Page0Step() {
 void TXML_frmLoading::RememberVerified(const std::string& path) {
   // Kept with its whole path: a relative one would mean another file elsewhere.
   const std::string whole = path.front() == '/' ? path : ToPath(QFileInfo(FromPath(path)).absoluteFilePath());
-  QSettings settings = ViewerSettings();
+  UserSettings settings = ViewerSettings();
   RecentDocuments(settings, kRecentKey, kRecentDocuments).Add(whole);
   RememberFolderOf(settings, kDocumentFolderKey, whole);
 }
 
 void TXML_frmLoading::ShowHeaderData(const DocumentHeader& header, const std::string& cim1, const std::string& cim2) {
   const TXMLAdatokRecord& x = header.XMLAdatokRec;
-  ui_->createdLabel->setText(Q(x.Letrehozva));
-  ui_->schemaVersionLabel->setText(Q(x.Verzio));
-  ui_->programNameLabel->setText(Q(x.ProgramNev));
-  ui_->programVersionLabel->setText(Q(x.ProgramVerzio));
+  ui_->lLetrehozva->setText(Q(x.Letrehozva));
+  ui_->lXMLVerzio->setText(Q(x.Verzio));
+  ui_->lProgramNev->setText(Q(x.ProgramNev));
+  ui_->lProgramVerzio->setText(Q(x.ProgramVerzio));
   const TCegAdatokRecord& c = header.CegAdatokRec;
-  ui_->companyNameLabel->setText(Q(c.Nev));
-  ui_->taxNumberLabel->setText(Q(c.Adoszam));
-  ui_->yearStartLabel->setText(Q(c.KezdoDatum));
-  ui_->yearEndLabel->setText(Q(c.VegsoDatum));
-  ui_->currencyLabel->setText(Q(c.Penznem));
-  ui_->currencyUnitLabel->setText(Q(c.PenzEgyseg));
-  ui_->addressLine1Label->setText(Q(cim1));
-  ui_->addressLine2Label->setText(Q(cim2));
-  ui_->contactLabel->setText(Q(c.KapcsolatTarto));
-  ui_->phoneLabel->setText(Q(c.Telefonszam));
+  ui_->lCegNev->setText(Q(c.Nev));
+  ui_->lAdoszam->setText(Q(c.Adoszam));
+  ui_->lCegEvKezdo->setText(Q(c.KezdoDatum));
+  ui_->lCegEvVegso->setText(Q(c.VegsoDatum));
+  ui_->lPenzNem->setText(Q(c.Penznem));
+  ui_->lPenzEgyseg->setText(Q(c.PenzEgyseg));
+  ui_->lCim1->setText(Q(cim1));
+  ui_->lCim2->setText(Q(cim2));
+  ui_->lKapcsolatTarto->setText(Q(c.KapcsolatTarto));
+  ui_->lTelefonszam->setText(Q(c.Telefonszam));
 }
 
 bool TXML_frmLoading::TakeLoadedTables(LoadTablesResult& result) {
   if (!result.Ok || !result.Document) return false;
   document_ = std::make_shared<LoadedDocument>(std::move(*result.Document));
-  // The tables come in the order of the page's rows.
-  const int rows = std::min(kCountRows, static_cast<int>(result.Tables.size()));
-  for (int i = 0; i < rows; ++i) {
-    const LoadedTable& t = result.Tables[static_cast<size_t>(i)];
+  for (const LoadedTable& t : result.Tables) {
     if (!t.Visible) continue;  // the version lacks the table: its row is hidden
-    QLabel* label = Row(i).count;
+    QLabel* label = rows_[static_cast<size_t>(t.Id)].count;
     label->setProperty("tag", t.Count);
     label->setText(Q(t.CountText));
   }
@@ -604,15 +588,19 @@ bool TXML_frmLoading::TakeLoadedTables(LoadTablesResult& result) {
 }
 
 void TXML_frmLoading::SetRowVisibility(std::optional<SchemaFamily> family) {
-  const bool rogzitok = family && *family != SchemaFamily::V1000;
-  const bool afak = family == SchemaFamily::V2000;
-  SetRowVisible(kRecorderRow, rogzitok);
-  SetRowVisible(kVatRateRow, afak);
+  // A row is its "..." button, its caption and its count.
+  for (const LedgerTableInfo& t : LedgerTableInfos()) {
+    const CountRow& row = rows_[static_cast<size_t>(t.Id)];
+    const bool visible = HasTable(t, family);
+    for (QWidget* w :
+         {static_cast<QWidget*>(row.button), static_cast<QWidget*>(row.caption), static_cast<QWidget*>(row.count)})
+      w->setVisible(visible);
+  }
 }
 
 void TXML_frmLoading::Page1Step() {
   if (Stage >= 2) {  // the tables are loaded already
-    ShowPage(kAllomanyok);
+    ShowPage(kDataPage);
     Page2Step();
     UpdateButtons();
     return;
@@ -628,10 +616,10 @@ void TXML_frmLoading::Page1Step() {
             }
             Stage = 2;
             // The proposed export path: the XML file's folder and name with the chosen format.
-            ui_->exportPathEdit->setText(
-                FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + "." + C(format_)));
+            ui_->eFilePath2->setText(
+                FromPath(ExtractFilePath(xmlPath) + NameWithoutExtension(xmlPath) + FormatOf(kind_).Extension));
             SetRowVisibility(document_->Header.Family);
-            ShowPage(kAllomanyok);
+            ShowPage(kDataPage);
             Page2Step();
             UpdateButtons();
           });
@@ -639,7 +627,7 @@ void TXML_frmLoading::Page1Step() {
 
 void TXML_frmLoading::Page2Step() {
   if (Stage >= 3) {
-    ShowPage(kExportalas);
+    ShowPage(kExportPage);
     UpdateButtons();
     return;
   }
@@ -658,23 +646,24 @@ void TXML_frmLoading::Page2Step() {
             }
             document->Items = std::move(*items);
             Stage = 3;
-            ShowPage(kExportalas);
+            ShowPage(kExportPage);
             UpdateButtons();
           });
 }
 
 void TXML_frmLoading::Page3Step() {
   // A name without the format's extension gets it; the field shows the file written.
-  const std::string path = WithWorkbookExtension(ExportPath(), FormatExtension());
-  if (FromPath(path) != ui_->exportPathEdit->text()) ui_->exportPathEdit->setText(FromPath(path));
+  const std::string path = WithExportExtension(ExportPath(), ChosenKind());
+  if (FromPath(path) != ui_->eFilePath2->text()) ui_->eFilePath2->setText(FromPath(path));
   if (path.empty()) {
     feedback_.ShowError(W("Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."));
-    ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);
+    ui_->eFilePath2->setFocus(Qt::OtherFocusReason);
     return;
   }
-  if (FileExists(path) &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"))) {
-    ui_->exportPathEdit->setFocus(Qt::OtherFocusReason);
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = FileExists(path);
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) {
+    ui_->eFilePath2->setFocus(Qt::OtherFocusReason);
     return;
   }
   const std::shared_ptr<LoadedDocument> document = document_;
@@ -683,16 +672,16 @@ void TXML_frmLoading::Page3Step() {
     return;
   }
   ItemExportModule* exporter = exporter_;
-  const std::string kind = C(format_);
-  const bool open = ui_->openAfterExportCheck->isChecked();
+  const WorkbookKind kind = kind_;
+  const bool open = ui_->chkOpenXLS->isChecked();
   RunStep(
-      [exporter, document, path, kind, open](Feedback& feedback) {
-        return exporter->ExportLedgerItems(*document, path, kind, open, feedback);
+      [exporter, document, path, replace, kind, open](Feedback& feedback) {
+        return exporter->ExportLedgerItems(*document, WriteTarget(path, replace), kind, open, feedback);
       },
       [this, path](std::optional<bool> written) {
         if (*written) {
           Stage = 3;
-          QSettings settings = ViewerSettings();
+          UserSettings settings = ViewerSettings();
           RememberFolderOf(settings, kExportFolderKey, path);
           feedback_.ShowInfo(W("Az exportálás befejeződött."));
           UpdateButtons();
@@ -705,11 +694,11 @@ void TXML_frmLoading::Page3Step() {
 
 // ---------------------------------------------------------------- analyses
 
-void TXML_frmLoading::btnElemzesekClick() {
+void TXML_frmLoading::AnalysesClicked() {
   if (busy_ || !document_ || !document_->Ledger || analyses_) return;
   // Modal to this window: while it is open nothing here loads, clears or
   // replaces the document it shares.
-  auto* window = new TfrmElemzesek(document_, feedback_.Ui(), this);
+  auto* window = new AnalysisWindow(document_, feedback_.Ui(), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowModality(Qt::WindowModal);
   window->UserFeedback().SetEventInterval(feedback_.EventInterval());
@@ -719,11 +708,11 @@ void TXML_frmLoading::btnElemzesekClick() {
 
 // ---------------------------------------------------------------- record browser
 
-void TXML_frmLoading::OpenLedgerTable(const QString& caption, const char* dataSourceName) {
+void TXML_frmLoading::OpenLedgerTable(const LedgerTableInfo& info) {
   if (busy_ || !document_ || !document_->Ledger) return;
-  MemTable* table = document_->Ledger->DataSourceTable(dataSourceName);
+  MemTable* table = document_->Ledger->DataSourceTable(info.DataSourceName);
   if (!table) return;  // the version has no such table
-  ShowTable(caption, table);
+  ShowTable(QString::fromUtf8(info.BrowserCaptionUtf8), table);
 }
 
 void TXML_frmLoading::ShowTable(const QString& caption, MemTable* table) {

@@ -1,5 +1,5 @@
 #pragma once
-// The main window of varnoview: a four-page wizard that leads from choosing a
+// TXML_frmLoading, the main window of varnoview: a four-page wizard that leads from choosing a
 // Varno XML file, through verifying its header and showing the company data, to
 // loading the ledger tables, building the flat item table and exporting it.
 //
@@ -16,12 +16,16 @@
 // the window's controls are disabled except "Bezár": closing asks as usual and
 // a Yes stops the step, then closes the window.
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/feedback.h"
+#include "export/export_formats.h"
 #include "qt/job_runner.h"
 #include "varnoxml/document.h"
 #include "varnoxml/load_step.h"
@@ -32,6 +36,7 @@ class QMenu;
 class QMimeData;
 class QPoint;
 class QPushButton;
+class QRadioButton;
 class QSettings;
 
 namespace Ui {
@@ -58,11 +63,11 @@ class TXML_frmLoading : public T_frm1 {
   TXML_frmLoading(ItemExportModule* exporter, UserInterface& ui, QWidget* parent = nullptr);
   ~TXML_frmLoading() override;
 
-  enum Page { kTallozas = 0, kAltalanos = 1, kAllomanyok = 2, kExportalas = 3 };
+  enum Page { kFilePage = 0, kCompanyPage = 1, kDataPage = 2, kExportPage = 3 };
 
-  int Stage = 0;
+  // The progress of the work on the current file (see above).
+  int CurrentStage() const { return Stage; }
   int CurrentPage() const;
-  QString Format() const { return format_; }
 
   // What the window reports through (messages, the wait window, the cancel).
   Feedback& UserFeedback() { return feedback_; }
@@ -81,7 +86,7 @@ class TXML_frmLoading : public T_frm1 {
   std::function<void(QDialog&)> onAboutShown;
 
   // The "Elemzések" window while it is open, else null.
-  QWidget* AnalysisWindow() const { return analyses_; }
+  QWidget* ShownAnalysisWindow() const { return analyses_; }
 
   // The document given to the program: put into the path field and verified
   // once the window is shown, as a press of "Ellenőrzé&s" would.
@@ -119,15 +124,15 @@ class TXML_frmLoading : public T_frm1 {
   // open dialog's next start.
   void RememberVerified(const std::string& path);
   void SetButtonIcons();
-  // The count rows of the data page in the order of the load's tables.
+  // The data page's row of each ledger table (by LedgerTableId): its "..." button,
+  // its caption and its count.
   struct CountRow {
-    QPushButton* button;
-    QLabel* caption;
-    QLabel* count;
+    QPushButton* button = nullptr;
+    QLabel* caption = nullptr;
+    QLabel* count = nullptr;
   };
-  CountRow Row(int index) const;
+  void FindCountRows();
   void KeepCountWidths();
-  void SetRowVisible(int index, bool visible);
 
   void btnOkClick();
   void btnVisszaClick();
@@ -135,12 +140,10 @@ class TXML_frmLoading : public T_frm1 {
   void btnNevjegyClick();
   void btnPathBrowse1Click();
   void btnPathBrowse2Click();
-  void RExcel97Click();
-  void RExcel2010Click();
-  // The third format of the page, the ledger's SQLite database.
-  void SqliteClick();
+  // An export format's option clicked: the export path gets its extension.
+  void FormatOptionClick(WorkbookKind kind);
   void chkFokonyvClick();
-  void btnElemzesekClick();
+  void AnalysesClicked();
 
   void ShowPage(int page);
   void Page0Step();
@@ -156,12 +159,12 @@ class TXML_frmLoading : public T_frm1 {
   // file:// URI as a user may paste or drop them are undone.
   std::string DocumentPath() const;
   std::string ExportPath() const;
-  // The chosen format's extension with its dot (".xlsx" or ".xls").
-  std::string FormatExtension() const;
-  // The chosen format's kind: "xls", "xlsx" or "sqlite".
-  QString ChosenFormat() const;
+  // The export format whose option is selected.
+  WorkbookKind ChosenKind() const;
+  void FindFormatOptions();
   void ShowTable(const QString& caption, MemTable* table);
-  void OpenLedgerTable(const QString& caption, const char* dataSourceName);
+  // The record browser of a ledger table, opened from its "..." button.
+  void OpenLedgerTable(const LedgerTableInfo& info);
 
   // Runs a handler inside the general error handling; a cancelled step ends
   // quietly. Closes the window afterwards when that was asked during the work.
@@ -175,14 +178,18 @@ class TXML_frmLoading : public T_frm1 {
   // while a step runs, and gives them back afterwards.
   void SetWorking(bool working);
 
+  int Stage = 0;
   std::unique_ptr<Ui::TXML_frmLoading> ui_;
+  std::array<CountRow, kLedgerTableCount> rows_{};
   ItemExportModule* exporter_;
   Feedback feedback_;
   std::optional<DocumentHeader> header_;
   // Shared only so that a step keeps the document it works on alive, whatever
   // the window's events do meanwhile.
   std::shared_ptr<LoadedDocument> document_;
-  QString format_ = QStringLiteral("xlsx");
+  // The export page's option of each export format, in their order.
+  std::vector<std::pair<WorkbookKind, QRadioButton*>> formatOptions_;
+  WorkbookKind kind_ = kDefaultExportKind;  // noted at every press of the forward button
   bool closed_ = false;
   bool busy_ = false;
   bool closeAfterWork_ = false;

@@ -174,11 +174,6 @@ void MemTableModel::ReadColumns() {
     if (table_->Field(f).visible) columns_.push_back(f);
 }
 
-int MemTableModel::ColumnOfField(int field) const {
-  auto it = std::find(columns_.begin(), columns_.end(), field);
-  return it == columns_.end() ? -1 : static_cast<int>(it - columns_.begin());
-}
-
 int MemTableModel::DisplayWidthChars(int column) const {
   const FieldDef& def = table_->Field(FieldOfColumn(column));
   if (def.displayWidth > 0) return def.displayWidth;

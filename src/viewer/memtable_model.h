@@ -23,8 +23,6 @@ class MemTableModel : public QAbstractTableModel {
   MemTable* Table() const { return table_; }
   // Field number of a grid column.
   int FieldOfColumn(int column) const { return columns_[static_cast<size_t>(column)]; }
-  // Grid column of a field, -1 when the field is hidden.
-  int ColumnOfField(int field) const;
   // Width of a column in characters: the field's display width, or a default by type.
   int DisplayWidthChars(int column) const;
 

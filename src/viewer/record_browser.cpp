@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
+#include "common/safe_file.h"
 #include "common/memtable.h"
 #include "ui_record_browser.h"
 #include "viewer/browser_export.h"
@@ -36,7 +37,7 @@ void FitPanel(QLabel* panel, int minimum, const QString& longest) {
 }  // namespace
 
 TXML_frmMemTableRecords::TXML_frmMemTableRecords(Feedback& feedback, QWidget* parent)
-    : T_frm1max1(parent), ui_(std::make_unique<Ui::RecordBrowserForm>()), feedback_(feedback) {
+    : T_frm1max1(parent), ui_(std::make_unique<Ui::TXML_frmMemTableRecords>()), feedback_(feedback) {
   SetDefaultSize(640, 480);
   ui_->setupUi(ClientArea());
   // The pictures of the two buttons come from the style.
@@ -50,7 +51,7 @@ TXML_frmMemTableRecords::TXML_frmMemTableRecords(Feedback& feedback, QWidget* pa
   connect(ui_->btnCancel, &QPushButton::clicked, this, &QWidget::close);
   connect(ui_->btnSzures, &QPushButton::clicked, this, &TXML_frmMemTableRecords::btnSzuresClick);
   connect(ui_->eValue, &QLineEdit::textEdited, this, [this] { ShowNotFound(false); });
-  connect(ui_->recordGrid, &QTableView::clicked, this, [this](const QModelIndex&) { RefreshPosition(); });
+  connect(ui_->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { RefreshPosition(); });
   // Keys of eValue and the grid reach eventFilter and FormKeyPreview through the
   // window's keyboard preview filter.
 }
@@ -58,7 +59,7 @@ TXML_frmMemTableRecords::TXML_frmMemTableRecords(Feedback& feedback, QWidget* pa
 TXML_frmMemTableRecords::~TXML_frmMemTableRecords() = default;
 
 void TXML_frmMemTableRecords::SetUpGrid() {
-  QTableView* grid = ui_->recordGrid;
+  QTableView* grid = ui_->DBGrid1;
   QHeaderView* hh = grid->horizontalHeader();
   QFont titleFont = hh->font();
   titleFont.setBold(true);
@@ -93,11 +94,11 @@ void TXML_frmMemTableRecords::SetUpStatusBar() {
 
 void TXML_frmMemTableRecords::SetUpActions() {
   auto add = [this](const QString& text, const QKeySequence& keys, void (TXML_frmMemTableRecords::*slot)()) {
-    auto* action = new QAction(text, ui_->recordGrid);
+    auto* action = new QAction(text, ui_->DBGrid1);
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetShortcut);
     connect(action, &QAction::triggered, this, slot);
-    ui_->recordGrid->addAction(action);
+    ui_->DBGrid1->addAction(action);
     return action;
   };
   QAction* copy = add(QStringLiteral("&Másolás"), QKeySequence::Copy, &TXML_frmMemTableRecords::CopySelection);
@@ -105,26 +106,26 @@ void TXML_frmMemTableRecords::SetUpActions() {
   QAction* exportTable =
       add(QStringLiteral("&Exportálás..."), QKeySequence(Qt::CTRL | Qt::Key_E), &TXML_frmMemTableRecords::ExportShownTable);
   exportTable->setObjectName(QStringLiteral("exportAction"));
-  auto* indexOrder = new QAction(QStringLiteral("&Eredeti sorrend"), ui_->recordGrid);
+  auto* indexOrder = new QAction(QStringLiteral("&Eredeti sorrend"), ui_->DBGrid1);
   indexOrder->setObjectName(QStringLiteral("indexOrderAction"));
   connect(indexOrder, &QAction::triggered, this, [this] { HeaderClicked(-1); });
-  ui_->recordGrid->addAction(indexOrder);
+  ui_->DBGrid1->addAction(indexOrder);
 }
 
 void TXML_frmMemTableRecords::SetTable(MemTable* table) {
   table_ = table;
   delete model_;
   model_ = new MemTableModel(table, this);
-  ui_->recordGrid->setModel(model_);
-  connect(ui_->recordGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  ui_->DBGrid1->setModel(model_);
+  connect(ui_->DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { GridCurrentChanged(current); });
-  ui_->recordGrid->horizontalHeader()->setSortIndicatorShown(false);
+  ui_->DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
   ApplyColumnWidths();
   SelectCurrentRecordInGrid();
 }
 
 void TXML_frmMemTableRecords::ApplyColumnWidths() {
-  QTableView* grid = ui_->recordGrid;
+  QTableView* grid = ui_->DBGrid1;
   const QFontMetrics cellMetrics(grid->font());
   const QFontMetrics titleMetrics(grid->horizontalHeader()->font());
   const int charWidth = cellMetrics.horizontalAdvance(QLatin1Char('0'));
@@ -217,7 +218,7 @@ void TXML_frmMemTableRecords::Search(bool fromCurrent) {
     } else {
       ShowNotFound(true);
     }
-    ui_->recordGrid->setFocus(Qt::OtherFocusReason);
+    ui_->DBGrid1->setFocus(Qt::OtherFocusReason);
   } catch (const std::exception& e) {
     const auto* ve = dynamic_cast<const varno::Error*>(&e);
     const std::string text = ve ? std::string(e.what()) : Utf8ToCp1250(e.what());
@@ -231,7 +232,7 @@ void TXML_frmMemTableRecords::SelectCurrentRecordInGrid() {
   model_->CurrentRecordChanged();
   const int gridRow = model_->CurrentGridRow();
   if (gridRow < 0 || model_->columnCount() == 0) return;
-  QTableView* grid = ui_->recordGrid;
+  QTableView* grid = ui_->DBGrid1;
   const int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
   const QModelIndex index = model_->index(gridRow, column);
   syncing_ = true;
@@ -258,22 +259,22 @@ void TXML_frmMemTableRecords::HeaderClicked(int column) {
       column = -1;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int currentColumn = std::max(0, ui_->recordGrid->currentIndex().column());
+  const int currentColumn = std::max(0, ui_->DBGrid1->currentIndex().column());
   model_->sort(column, order);
   QApplication::restoreOverrideCursor();
-  QHeaderView* hh = ui_->recordGrid->horizontalHeader();
+  QHeaderView* hh = ui_->DBGrid1->horizontalHeader();
   hh->setSortIndicatorShown(column >= 0);
   if (column >= 0) hh->setSortIndicator(column, order);
   // The current record stays current, in its new place.
   if (model_->CurrentGridRow() >= 0 && model_->columnCount() > 0)
-    ui_->recordGrid->setCurrentIndex(model_->index(model_->CurrentGridRow(), currentColumn));
+    ui_->DBGrid1->setCurrentIndex(model_->index(model_->CurrentGridRow(), currentColumn));
   SelectCurrentRecordInGrid();
   RefreshPosition();
 }
 
 QString TXML_frmMemTableRecords::SelectionText() const {
   if (!model_) return {};
-  const QItemSelection selection = ui_->recordGrid->selectionModel()->selection();
+  const QItemSelection selection = ui_->DBGrid1->selectionModel()->selection();
   if (selection.isEmpty()) return {};
   int top = model_->rowCount(), bottom = -1, left = model_->columnCount(), right = -1;
   for (const QItemSelectionRange& r : selection) {
@@ -286,9 +287,8 @@ QString TXML_frmMemTableRecords::SelectionText() const {
 }
 
 void TXML_frmMemTableRecords::CopySelection() {
-  const QItemSelection selection = ui_->recordGrid->selectionModel()
-                                       ? ui_->recordGrid->selectionModel()->selection()
-                                       : QItemSelection();
+  const QItemSelection selection =
+      ui_->DBGrid1->selectionModel() ? ui_->DBGrid1->selectionModel()->selection() : QItemSelection();
   qint64 cells = 0;
   for (const QItemSelectionRange& r : selection) cells += qint64(r.width()) * r.height();
   if (cells > kMaxCopiedCells) {
@@ -311,14 +311,14 @@ void TXML_frmMemTableRecords::ExportShownTable() {
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   if (ExtractFileName(path).find('.') == std::string::npos) path += ".xlsx";
-  if (KindOfPath(path) == PathKind::RegularFile &&
-      !feedback_.AskConfirm(W("A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?")))
-    return;
-  if (WriteShownTable(path))
+  // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
+  const bool replace = KindOfPath(path) == PathKind::RegularFile;
+  if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;
+  if (WriteShownTable(WriteTarget(path, replace)))
     feedback_.ShowInfo(W("A táblázat exportálása befejeződött:\r\n") + ShownPath(path));
 }
 
-bool TXML_frmMemTableRecords::WriteShownTable(const std::string& path) {
+bool TXML_frmMemTableRecords::WriteShownTable(const WriteTarget& target) {
   if (!model_) return false;
   // The wait window lets events through: the window's controls wait meanwhile,
   // so that nothing sorts, searches or closes under the export.
@@ -328,7 +328,7 @@ bool TXML_frmMemTableRecords::WriteShownTable(const std::string& path) {
     ~Waiting() { client->setEnabled(true); }
   } waiting(ClientArea());
   try {
-    WriteShownTableFile(*model_, C(windowTitle()), path, feedback_);
+    WriteShownTableFile(*model_, C(windowTitle()), target, feedback_);
     return true;
   } catch (const Cancelled&) {
     return false;
@@ -355,7 +355,7 @@ bool TXML_frmMemTableRecords::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == ui_->recordGrid && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+  if (watched == ui_->DBGrid1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     // The grid's key-down and key-up. The key-down refresh comes before the grid
     // moves; the key-up one shows where it went.
     RefreshPosition();

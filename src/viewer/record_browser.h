@@ -1,5 +1,5 @@
 #pragma once
-// The record browser: one in-memory table in a read-only grid, with a search for
+// TXML_frmMemTableRecords, the record browser: one in-memory table in a read-only grid, with a search for
 // a record whose chosen column matches a typed value. The layout is the Designer
 // form record_browser.ui; this class wires its behaviour.
 //
@@ -15,12 +15,13 @@
 class QAction;
 
 namespace Ui {
-class RecordBrowserForm;
+class TXML_frmMemTableRecords;
 }
 
 namespace varno {
 class Feedback;
 class MemTable;
+struct WriteTarget;
 }
 
 namespace varno::viewer {
@@ -53,7 +54,7 @@ class TXML_frmMemTableRecords : public T_frm1max1 {
   void ExportShownTable();
   // Writes the shown table: grid columns and order; .csv (any letter case) gives
   // CSV, anything else an .xlsx workbook. Errors go to the feedback; false then.
-  bool WriteShownTable(const std::string& path);
+  bool WriteShownTable(const WriteTarget& target);
   // The position panel shows the current record's place in the grid and the total.
   void RefreshPosition();
 
@@ -75,7 +76,7 @@ class TXML_frmMemTableRecords : public T_frm1max1 {
   void HeaderClicked(int column);
   void ApplyColumnWidths();
 
-  std::unique_ptr<Ui::RecordBrowserForm> ui_;
+  std::unique_ptr<Ui::TXML_frmMemTableRecords> ui_;
   Feedback& feedback_;
   MemTable* table_ = nullptr;
   MemTableModel* model_ = nullptr;

@@ -923,14 +923,34 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
     const char* written;  // as read back
   };
   const Case cases[] = {
-      {AnalysisSettingId::SeldomBelow, "3", true, "3"},         {AnalysisSettingId::SeldomBelow, "0", false, ""},
-      {AnalysisSettingId::SeldomBelow, "x", false, ""},         {AnalysisSettingId::Threshold, "50000", true, "50000"},
-      {AnalysisSettingId::Threshold, "0", false, ""},           {AnalysisSettingId::BelowThresholdPercent, "2,5", true, "2.5"},
+      {AnalysisSettingId::WeekendDate, "recorded", true, "recorded"},
+      {AnalysisSettingId::WeekendDate, "1", false, ""},
+      {AnalysisSettingId::WorkdayStart, "07:30-24:00", true, "07:30-24:00"},
+      {AnalysisSettingId::WorkdayStart, "20:00-06:00", false, ""},
+      {AnalysisSettingId::WorkdayStart, "24:00-24:00", false, ""},
+      {AnalysisSettingId::LateDays, "3660", true, "3660"},
+      {AnalysisSettingId::LateDays, "3661", false, ""},
+      {AnalysisSettingId::LateDays, "-1", false, ""},
+      {AnalysisSettingId::RoundMinimum, "2000000000", true, "2000000000"},
+      {AnalysisSettingId::RoundMinimum, "2000000001", false, ""},
+      {AnalysisSettingId::RoundMultiple, "10000", true, "10000"},
+      {AnalysisSettingId::RoundMultiple, "500", false, ""},
+      {AnalysisSettingId::RarePairBelow, "1", true, "1"},
+      {AnalysisSettingId::RarePairBelow, "0", false, ""},
+      {AnalysisSettingId::LargestCount, "1000000", true, "1000000"},
+      {AnalysisSettingId::LargestCount, "1000001", false, ""},
+      {AnalysisSettingId::SeldomBelow, "3", true, "3"},
+      {AnalysisSettingId::SeldomBelow, "0", false, ""},
+      {AnalysisSettingId::SeldomBelow, "x", false, ""},
+      {AnalysisSettingId::Threshold, "50000", true, "50000"},
+      {AnalysisSettingId::Threshold, "0", false, ""},
+      {AnalysisSettingId::BelowThresholdPercent, "2,5", true, "2.5"},
       {AnalysisSettingId::BelowThresholdPercent, "2.05", true, "2.05"},
       {AnalysisSettingId::BelowThresholdPercent, "100", false, ""},
       {AnalysisSettingId::BelowThresholdPercent, "0", false, ""},
       {AnalysisSettingId::BelowThresholdPercent, "1.234", false, ""},
-      {AnalysisSettingId::Bands, "1000,5000", true, "1000,5000"}, {AnalysisSettingId::Bands, "5000,1000", false, ""},
+      {AnalysisSettingId::Bands, "1000,5000", true, "1000,5000"},
+      {AnalysisSettingId::Bands, "5000,1000", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(AnalysisSettingRows()[static_cast<size_t>(c.id)].key) + " " + c.text);
@@ -951,6 +971,16 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
   EXPECT_EQ(d.tests.ThresholdFloor(), Units(95000));
   EXPECT_EQ(AnalysisSettingText(AnalysisSettingRows()[static_cast<size_t>(AnalysisSettingId::Bands)], d),
             "100000,1000000,10000000,100000000");
+  // Every value the window may set is one the command line takes, and the window's
+  // settings file holds each in 32 bits.
+  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
+    if (!row.control) continue;
+    SCOPED_TRACE(row.key);
+    ASSERT_TRUE(row.fileKey && row.get && row.set);
+    EXPECT_TRUE(Allowed(row, row.get(d)));
+    EXPECT_GE(row.min, 0);
+    EXPECT_LE(row.max, int64_t{UINT32_MAX});
+  }
 }
 
 // The documents of items visited in any order, jumping far ahead and back, are

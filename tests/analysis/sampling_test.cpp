@@ -6,6 +6,7 @@
 // tests/cli/sample_test.py, against independent readers and our own numerics.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,10 +242,10 @@ TEST_F(FilterLedger, PopulationByFilter) {
   both.journals = {1};
   const Case cases[] = {
       {"none", {}, {0, 1, 4, 5, 6}, 6335.5, 2},
-      {"prefix", {{"384*"}, {}, {}, {}, {}}, {1, 5}, 5250.5, 2},
-      {"exact", {{"384"}, {}, {}, {}, {}}, {1}, 250.5, 1},
-      {"notInTable", {{"99"}, {}, {}, {}, {}}, {4}, 75, 0},
-      {"anyAccount", {{"*"}, {}, {}, {}, {}}, {0, 1, 4, 5, 6}, 6335.5, 2},
+      {"prefix", {{"384*"}, {}, {}, {}, {}, {}}, {1, 5}, 5250.5, 2},
+      {"exact", {{"384"}, {}, {}, {}, {}, {}}, {1}, 250.5, 1},
+      {"notInTable", {{"99"}, {}, {}, {}, {}, {}}, {4}, 75, 0},
+      {"anyAccount", {{"*"}, {}, {}, {}, {}, {}}, {0, 1, 4, 5, 6}, 6335.5, 2},
       {"journal", journals({2}), {4, 5}, 5075, 1},
       {"period", periods, {0, 1}, 1250.5, 1},
       {"values", values, {0, 1}, 1250.5, 2},
@@ -254,6 +255,44 @@ TEST_F(FilterLedger, PopulationByFilter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Population p = BuildPopulation(view, c.filters, fb);
+    EXPECT_EQ(p.positions, c.positions);
+    EXPECT_EQ(p.bookValue, static_cast<UnitSum>(c.total * kAmountScale));
+    EXPECT_EQ(p.leftOutZero, c.leftOut);
+  }
+}
+
+// The book value bands of the strata as a filter: with the limits 75 and 1000
+// the bands are [0, 75), [75, 1000) and [1000, above). A band holds a book value
+// at its lower limit (75 in the second, 1000 in the third), not one at its upper
+// limit (1000 in the second); the last band has no upper limit (5000). The items
+// left out for their amount are counted whatever the band.
+TEST_F(FilterLedger, PopulationByBand) {
+  struct Case {
+    const char* name;
+    size_t band;  // among BandsOf({75, 1000})
+    std::vector<std::string> accounts;
+    std::optional<Amount> maxValue;
+    std::vector<int32_t> positions;
+    double total;
+    int64_t leftOut;
+  };
+  const Case cases[] = {
+      {"lowest", 0, {}, {}, {6}, 10, 2},
+      {"fromInsideToOutside", 1, {}, {}, {1, 4}, 325.5, 2},
+      {"lastOpen", 2, {}, {}, {0, 5}, 6000, 2},
+      {"andAccounts", 2, {"384*"}, {}, {5}, 5000, 2},
+      // The maximum holds its own value, the band's upper limit does not.
+      {"andMaxValue", 2, {}, Units(1000), {0}, 1000, 2},
+  };
+  const std::vector<BookValueBand> bands = BandsOf({Units(75), Units(1000)});
+  const LedgerView view(d, OpeningJournals{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopulationFilters f;
+    f.band = bands.at(c.band);
+    f.accounts = c.accounts;
+    f.maxValue = c.maxValue;
+    const Population p = BuildPopulation(view, f, fb);
     EXPECT_EQ(p.positions, c.positions);
     EXPECT_EQ(p.bookValue, static_cast<UnitSum>(c.total * kAmountScale));
     EXPECT_EQ(p.leftOutZero, c.leftOut);
@@ -273,6 +312,10 @@ TEST(SamplingPopulation, TheLargestAmountsExactly) {
   const Population p = BuildPopulation(view, PopulationFilters{}, fb);
   EXPECT_EQ(p.bookValues, (std::vector<BookValue>{BookValue(1) << 63, (BookValue(1) << 63) - 1}));
   EXPECT_EQ(p.bookValue, UnitSum(UINT64_MAX));
+  // Both lie in the last band, also the smallest amount's book value beyond every Amount.
+  PopulationFilters lastBand;
+  lastBand.band = BandsOf({Units(kMaxBandLimitUnits)}).back();
+  EXPECT_EQ(BuildPopulation(view, lastBand, fb).positions, (std::vector<int32_t>{0, 1}));
   SamplingParameters s;
   s.materialityFraction = 0.5;
   s.sampleSize = 2;

@@ -1,8 +1,8 @@
 // The checks one by one, on the clean test document with single lines changed.
 #include <gtest/gtest.h>
 
+#include "checker_fixture.h"
 #include "common/errors.h"
-#include "test_document.h"
 
 using namespace varno;
 using namespace varno::checker;

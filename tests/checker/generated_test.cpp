@@ -2,7 +2,7 @@
 // clean ones give no error, each fault knob gives exactly its findings.
 #include <gtest/gtest.h>
 
-#include "test_document.h"
+#include "checker_fixture.h"
 #include "varnogen/generator.h"
 
 using namespace varno;

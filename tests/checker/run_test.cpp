@@ -8,8 +8,8 @@
 #include <iterator>
 #include <random>
 
+#include "checker_fixture.h"
 #include "common/errors.h"
-#include "test_document.h"
 #include "varnogen/generator.h"
 
 using namespace varno;

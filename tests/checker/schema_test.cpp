@@ -11,8 +11,8 @@
 
 #include "checker/schema_choice.h"
 #include "checker/schema_validation.h"
+#include "checker_fixture.h"
 #include "common/feedback.h"
-#include "test_document.h"
 #include "testsupport/recording_ui.h"
 #include "varnogen/generator.h"
 

@@ -715,6 +715,27 @@ class Analyze(clitest.ClassTempFolderTest):
         self.assertEqual(code, 0)
         self.assertIn("--round-multiple", out)
 
+    def test_settings_at_their_limits(self):
+        # The limits are the analysis window's: the last value it can set runs, the
+        # next one is refused naming the option.
+        doc = self.generate("limits.xml", "--version", "1.0.1.1", "--items", "40")
+        report = os.path.join(self.tmp, "limits.xlsx")
+        cases = [("--late-days", "3660", "3661", "late_recorded", {"days": 3660}),
+                 ("--round-min", "2000000000", "2000000001", "round_amounts", None),
+                 ("--round-multiple", "100000", "500", "round_amounts", None),
+                 ("--rare-below", "1", "0", "rare_pairs", None),
+                 ("--largest", "1000000", "0", "largest", None),
+                 ("--work-hours", "00:00-24:00", "24:00-24:00", "after_hours", {"from": "00:00:00", "to": "24:00:00"})]
+        for option, last, refused, test, settings in cases:
+            with self.subTest(option=option):
+                code, out, err = self.analyze_json(doc, "-o", report, "--force", option, last)
+                self.assertEqual(code, 0, err)
+                if settings is not None:
+                    self.assertEqual(out["tests"][test]["settings"], settings)
+                code, _, err = self.analyze(doc, "-o", report, "--force", option, refused)
+                self.assertEqual(code, 2)
+                self.assertIn(f"varno analyze: {option}: hibás érték", err)
+
 
 if __name__ == "__main__":
     clitest.main(verbosity=1)

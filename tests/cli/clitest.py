@@ -6,6 +6,8 @@ Each test file is run as `python3 <file> <varno> [its own arguments...]`; the
 folder of the file is on the module path, so `import clitest` finds this module
 wherever CTest runs it from."""
 import os
+import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -22,6 +24,34 @@ def run(*args, timeout=300, env=None, program=None):
     stderr (UTF-8 text)."""
     p = subprocess.run([program or VARNO, *args], capture_output=True, timeout=timeout, env=env)
     return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+def on_terminal(args, stdout_too=True, watch=None, timeout=600):
+    """Runs varno with `args`, its stderr (and stdout, with `stdout_too`) on a
+    terminal; `watch(proc, seen)` hears what the terminal got so far after each
+    piece. Returns the exit code and all the terminal got (bytes)."""
+    master, slave = pty.openpty()
+    proc = subprocess.Popen([VARNO, *args], stdin=subprocess.DEVNULL,
+                            stdout=slave if stdout_too else subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    seen = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], timeout)
+        if not ready:
+            proc.kill()
+            break
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # the program closed its end
+            break
+        if not chunk:
+            break
+        seen += chunk
+        if watch:
+            watch(proc, seen)
+    code = proc.wait()
+    os.close(master)
+    return code, seen
 
 
 class TempFolderTest(unittest.TestCase):

@@ -72,7 +72,7 @@ class CommandLine(clitest.TempFolderTest):
                  (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nhasználat: varno export"),
                  (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nhasználat: varno check"),
                  (["validate", DOC, DOC], "használat: varno validate"),
-                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (szám)\nhasználat: varno analyze"),
+                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (1 és 1000000 közötti egész szám)\nhasználat: varno analyze"),
                  (["analyze", DOC, "-o", self.path("r.xlsx"), "--opening-prefix=A", "--opening-journals=1"],
                   "használat: varno analyze")]
         for args, text in cases:

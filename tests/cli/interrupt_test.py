@@ -13,8 +13,6 @@ soon as the program has its handlers.
     interrupt_test.py VARNO VARNO_GEN
 """
 import os
-import pty
-import select
 import signal
 import subprocess
 import tempfile
@@ -74,28 +72,13 @@ class Interrupt(clitest.ClassTempFolderTest):
 
     def run_on_terminal(self, args, marker, sig):
         """Runs varno with stderr on a terminal; sends `sig` when `marker` shows there."""
-        master, slave = pty.openpty()
-        proc = subprocess.Popen([VARNO] + args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
-        os.close(slave)
-        seen = b""
-        sent = False
-        while True:
-            ready, _, _ = select.select([master], [], [], 600)
-            if not ready:
-                proc.kill()
-                break
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:  # the program closed its end
-                break
-            if not chunk:
-                break
-            seen += chunk
+        sent = []
+
+        def watch(proc, seen):
             if not sent and marker in seen.decode("utf-8", "replace"):
                 proc.send_signal(sig)
-                sent = True
-        code = proc.wait()
-        os.close(master)
+                sent.append(sig)
+        code, seen = clitest.on_terminal(args, stdout_too=False, watch=watch)
         self.assertTrue(sent, "the progress never showed " + marker)
         return code, seen.decode("utf-8", "replace")
 

@@ -138,8 +138,8 @@ class MT19937_64:
 
 # ---- The population and the selection, from the XML.
 
-def population(ledger, accounts=(), journals=(), periods=(), min_value=None, max_value=None):
-    """(positions, book values in ten-thousandths, left out for a zero amount)."""
+def population(ledger, accounts=(), journals=(), periods=(), min_value=None, max_value=None, band=None):
+    """(positions, book values in ten-thousandths, left out for a zero amount); band is (from, to or None)."""
     def account_ok(it):
         if not accounts:
             return True
@@ -166,6 +166,8 @@ def population(ledger, accounts=(), journals=(), periods=(), min_value=None, max
             zero += 1
             continue
         if (min_value is not None and b < min_value * SCALE) or (max_value is not None and b > max_value * SCALE):
+            continue
+        if band is not None and (b < band[0] * SCALE or (band[1] is not None and b >= band[1] * SCALE)):
             continue
         positions.append(pos)
         values.append(b)
@@ -262,21 +264,33 @@ class SampleTest(clitest.ClassTempFolderTest):
                 ("mus", "1234567.8912", []),
                 ("records", "3.25", []),
                 ("mus", "50000", ["--accounts", "311,38*,5*", "--min-value", "1000"]),
-                ("mus", "20000", ["--journals", "2,4", "--periods", "1,2,3", "--max-value", "5000000"])):
+                ("mus", "20000", ["--journals", "2,4", "--periods", "1,2,3", "--max-value", "5000000"]),
+                ("mus", "20000", ["--bands", "100000,1000000", "--band", "2", "--accounts", "38*"])):
             with self.subTest(method=method, filters=filters):
                 args = dict(zip(filters[::2], filters[1::2]))
-                positions, values, zero = population(
-                    self.ledger, accounts=args.get("--accounts", "").split(",") if "--accounts" in args else (),
-                    journals={int(j) for j in args.get("--journals", "").split(",") if j},
-                    periods={int(p) for p in args.get("--periods", "").split(",") if p},
-                    min_value=int(args["--min-value"]) if "--min-value" in args else None,
-                    max_value=int(args["--max-value"]) if "--max-value" in args else None)
+                band = None
+                if "--band" in args:
+                    edges = [0, *map(int, args["--bands"].split(",")), None]
+                    band = (edges[int(args["--band"]) - 1], edges[int(args["--band"])])
+                given = dict(accounts=args["--accounts"].split(",") if "--accounts" in args else [],
+                             journals=[int(j) for j in args.get("--journals", "").split(",") if j],
+                             periods=[int(p) for p in args.get("--periods", "").split(",") if p],
+                             min_value=int(args["--min-value"]) if "--min-value" in args else None,
+                             max_value=int(args["--max-value"]) if "--max-value" in args else None)
+                positions, values, zero = population(self.ledger, band=band, **given)
                 code, got, err = self.sample("--method", method, "--materiality-fraction", "0.05", "--start", start,
                                              *filters)
                 self.assertEqual(code, 0, err)
                 pop = got["population"]
                 self.assertEqual((pop["items"], pop["book_value"], pop["left_out_zero"]),
                                  (len(values), Decimal(sum(values)) / SCALE, zero))
+                self.assertEqual(pop["filters"], {**given, "band": band and {"from": band[0], "to": band[1]}})
+                if band:
+                    params = {r[0]: r[1] for r in openpyxl.load_workbook(self.out("s.xlsx"))["Mintavétel"].iter_rows(
+                        min_row=2, values_only=True)}
+                    self.assertEqual((params["Értéksáv alja (a sávba tartozik)"],
+                                      params["Értéksáv teteje (már nem tartozik a sávba)"]), band)
+                    self.assertEqual(params["Számlák"], "38*")
                 sel = got["selection"]
                 n = got["planning"]["n"]
                 want = select(values, method, n, start=int(Decimal(start) * SCALE))
@@ -570,15 +584,21 @@ class SampleTest(clitest.ClassTempFolderTest):
                 self.assertIn(named, got["messages"][-1]["text"])
                 self.assertNotIn("population", got)
                 self.assertFalse(os.path.exists(target))
-        for args in (["--materiality-fraction", "0.05", "--confidence", "x"],
-                     ["--materiality-fraction", "0.05", "--method", "stratified"],
-                     [],  # no materiality
-                     ["--materiality", "1", "--materiality-fraction", "0.05"],
-                     ["--materiality", "1", "--seed", "1", "--start", "1"]):
+        for args, named in (
+                (["--materiality-fraction", "0.05", "--confidence", "x"], "--confidence"),
+                (["--materiality-fraction", "0.05", "--method", "stratified"], "--method"),
+                ([], "--materiality"),
+                (["--materiality", "1", "--materiality-fraction", "0.05"], "--materiality"),
+                (["--materiality", "1", "--seed", "1", "--start", "1"], "--seed"),
+                (["--materiality", "1", "--band", "6"], "--band: hibás érték (1 és 5 közötti sávszám)"),
+                (["--materiality", "1", "--bands", "1000", "--band", "3"], "--band: hibás érték (1 és 2 "),
+                (["--materiality", "1", "--bands", "5000,1000", "--band", "1"], "--bands: hibás érték"),
+                (["--materiality", "1", "--bands", "1000"], "--bands: csak a --band mellett")):
             with self.subTest(args=args):
                 code, _, err = clitest.run("sample", self.doc, "-o", target, *args)
                 self.assertEqual(code, 2)
                 self.assertIn("használat: varno sample", err)
+                self.assertIn(named, err)
                 self.assertFalse(os.path.exists(target))
         self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [])
 

@@ -9,6 +9,7 @@
 #include "common/codepage.h"
 #include "common/file_errors.h"
 #include "common/fileutil.h"
+#include "common/terminal_ui.h"
 
 using namespace varno;
 using namespace std::string_literals;
@@ -22,7 +23,8 @@ TEST(FileUtil, PlainFileNames) {
 }
 
 // A path (the file system's bytes) as shown text: Windows-1250, "?" for each
-// letter the code page lacks, and a path that is not UTF-8 byte for byte.
+// letter the code page lacks, a path that is not UTF-8 byte for byte, and a
+// control character as "\xNN", so that the path stays on its line.
 TEST(FileUtil, ShownPath) {
   const struct {
     std::string path, shown;
@@ -33,6 +35,9 @@ TEST(FileUtil, ShownPath) {
       {"/\u8CC7\u6599/a.xml"s, "/" + std::string(2, '?') + "/a.xml"},          // CJK, three bytes each
       {"/\U0001F4C1/a.xml"s, "/?/a.xml"},                                       // four bytes
       {"/r\xE9gi/\xC1.xml"s, "/r\xE9gi/\xC1.xml"s},          // Latin-2 bytes, not UTF-8
+      {"/a\nb\r.xml"s, "/a\\x0ab\\x0d.xml"s},
+      {"/\x1b]0;x\x07\x7f.xml"s, "/\\x1b]0;x\\x07\\x7f.xml"s},
+      {"/r\xE9gi\n.xml"s, "/r\xE9gi\\x0a.xml"s},  // not UTF-8 either
   };
   for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
   // A data file's name in a document (Windows-1250) as a file name.
@@ -87,17 +92,22 @@ TEST(FileUtil, PathFromUserText) {
   for (const auto& c : cases) EXPECT_EQ(PathFromUserText(c.text), c.path) << c.text;
 }
 
-TEST(FileUtil, WithWorkbookExtension) {
+// What a terminal is given of a document's values and paths: control characters
+// (C0, DEL, C1, also a lone byte 80..9F) as "\\xNN"; letters of every script, and
+// tab and line feed where lines belong, as they are.
+TEST(TerminalText, ControlCharactersEscaped) {
   const struct {
-    std::string path, extension, result;
+    std::string text, multiLine, oneLine;
   } cases[] = {
-      {"/ki/fokonyv", ".xlsx", "/ki/fokonyv.xlsx"},   {"/ki/fokonyv", ".xls", "/ki/fokonyv.xls"},
-      {"/ki/fokonyv.xlsx", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/FOKONYV.XLS", ".xls", "/ki/FOKONYV.XLS"},
-      {"/ki/fokonyv.xls", ".xlsx", "/ki/fokonyv.xlsx"}, {"/ki/fokonyv.XLSX", ".xls", "/ki/fokonyv.xls"},
-      {"/ki/fokonyv.2024", ".xlsx", "/ki/fokonyv.2024.xlsx"}, {"/ki.d/fokonyv", ".xls", "/ki.d/fokonyv.xls"},
-      {"/ki/.rejtett", ".xlsx", "/ki/.rejtett.xlsx"},   {"", ".xlsx", ""},
-      {"/ki/fokonyv.xlsx", ".sqlite", "/ki/fokonyv.sqlite"}, {"/ki/fokonyv.SQLITE", ".xls", "/ki/fokonyv.xls"},
-      {"/ki/fokonyv.db", ".sqlite", "/ki/fokonyv.db.sqlite"},
+      {"\x1b]0;cím\x07", "\\x1b]0;cím\\x07", "\\x1b]0;cím\\x07"},
+      {"a\tb\nc\rd", "a\tb\nc\\x0dd", "a\\x09b\\x0ac\\x0dd"},
+      {"\x7f\u009b2J\u0085", "\\x7f\\x9b2J\\x85", "\\x7f\\x9b2J\\x85"},
+      {"\x9b" "2J \xe9", "\\x9b" "2J \xe9", "\\x9b" "2J \xe9"},  // not UTF-8: byte for byte, but for C1
+      {"Árvíztűrő tükörfúrógép ŐŰ €", "Árvíztűrő tükörfúrógép ŐŰ €", "Árvíztűrő tükörfúrógép ŐŰ €"},
+      {"Документы/資料/\U0001F4C1", "Документы/資料/\U0001F4C1", "Документы/資料/\U0001F4C1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithWorkbookExtension(c.path, c.extension), c.result) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeControls(c.text), c.multiLine) << c.text;
+    EXPECT_EQ(EscapeControls(c.text, false), c.oneLine) << c.text;
+  }
 }

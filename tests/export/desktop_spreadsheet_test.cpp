@@ -46,8 +46,8 @@ TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
   std::filesystem::create_directory(dir / "-a b");
   const std::string book = dir / "-a b/$(touch pwned); 'x' \"y\" `z` *.xlsx";
   WriteAll(book, "wb");
-  DesktopAutomation desktop(Opener(0), 5000, {}, Clock());
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(Opener(0), 5000, {}, Clock());
+  SpreadsheetSession session(&desktop);
   EXPECT_TRUE(ShowWorkbook(session, book, fb));
   EXPECT_EQ(ReadAll(dir / "args"), book + "\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
@@ -63,8 +63,8 @@ TEST_F(DesktopTest, OpensTheWorkbookWithThePathAsOneArgument) {
 }
 
 TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
-  DesktopAutomation desktop(dir / "missing-opener");
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(dir / "missing-opener");
+  SpreadsheetSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{"Cannot start Excel/Excel not installed ?",
@@ -72,8 +72,8 @@ TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
 }
 
 TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
-  DesktopAutomation desktop(Opener(4), 5000, {}, Clock());
-  ExcelSession session(&desktop);
+  DesktopLauncher desktop(Opener(4), 5000, {}, Clock());
+  SpreadsheetSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
   EXPECT_TRUE(ui.messages.empty());
@@ -87,7 +87,7 @@ TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
 TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
   const std::string go = dir / "go";
   int waits = 0;
-  DesktopAutomation desktop(
+  DesktopLauncher desktop(
       Opener(4, "i=0; while [ ! -e '" + go + "' ] && [ -d '" + dir.path() + "' ] && [ $i -lt 6000 ]; do sleep 0.01; " +
                     "i=$((i+1)); done\n"),
       200,
@@ -97,7 +97,7 @@ TEST_F(DesktopTest, AnOpenerThatStaysIsNotWaitedFor) {
         now += std::chrono::milliseconds(50);
       },
       Clock());
-  ExcelSession session(&desktop);
+  SpreadsheetSession session(&desktop);
   WriteAll(dir / "b.xls", "x");
   EXPECT_TRUE(ShowWorkbook(session, dir / "b.xls", fb));
   WriteAll(go, "");

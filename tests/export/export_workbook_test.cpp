@@ -10,12 +10,13 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/feedback.h"
-#include "testsupport/recording_ui.h"
+#include "export/export_formats.h"
 #include "export/mem_to_xls.h"
 #include "export/user_registry.h"
 #include "export_test_support.h"
 #include "fake_excel.h"
 #include "ledger_fixture.h"
+#include "testsupport/recording_ui.h"
 #include "varnoxml/ledger_tables.h"
 
 using namespace varno;
@@ -72,7 +73,7 @@ TEST_P(ExportedWorkbook, HeaderSheetItemSheetCellsAndWidths) {
   const int orphan = table->RowAt(3);
   table->SetDateTime(orphan, table->FieldByName("GEDATUM"), 0);
 
-  ASSERT_EQ(WriteWorkbook(*table, doc.Header, Path(), GetParam().kind, true, 0, fb), 1);
+  ASSERT_EQ(WriteWorkbook(*table, doc.Header, Path(), KindOfName(GetParam().kind), true, 0, fb), 1);
   EXPECT_TRUE(table->Eof()) << "the table is left past its last row";
   const WorkbookDump d = DumpWorkbook(Path());
   ASSERT_EQ(d.sheets, (std::vector<std::string>{"Adatlap", "Fk_tételek_1"}));
@@ -254,7 +255,7 @@ TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
     ui.Clear();
     auto t = SimpleTable(e.rows);
     const std::string path = dir / (std::to_string(e.rows) + "." + kind);
-    EXPECT_EQ(WriteWorkbook(*t, header, path, kind, true, 0, fb, 3), static_cast<int>(e.perSheet.size()));
+    EXPECT_EQ(WriteWorkbook(*t, header, path, KindOfName(kind), true, 0, fb, 3), static_cast<int>(e.perSheet.size()));
     std::vector<std::string> messages = e.messages;
     messages.push_back("Ideiglenes munkafüzet mentése folyamatban");
     EXPECT_EQ(ui.WaitMessagesUtf8(), messages);
@@ -307,7 +308,7 @@ TEST(WriteWorkbook, RealXlsLimitGivesASecondSheetForRow65536) {
   Feedback fb(ui);
   auto t = SimpleTable(65536);
   const std::string path = dir / "full.xls";
-  EXPECT_EQ(WriteWorkbook(*t, DocumentHeader{}, path, "xls", false, 0, fb), 2);
+  EXPECT_EQ(WriteWorkbook(*t, DocumentHeader{}, path, WorkbookKind::Xls, false, 0, fb), 2);
   EXPECT_TRUE(ui.wait.empty()) << "no progress asked for";
   EXPECT_EQ(CheckBiff(path), "");
   const WorkbookDump d = DumpWorkbook(path);
@@ -327,7 +328,7 @@ TEST(WriteWorkbook, KindIsExactlyXlsForTheOldForm) {
   auto t = SimpleTable(1);
   for (const char* kind : {"xls", "XLS", "xlsx", ""}) {
     const std::string path = dir / (std::string("k_") + kind);
-    WriteWorkbook(*t, DocumentHeader{}, path, kind, false, 0, fb);
+    WriteWorkbook(*t, DocumentHeader{}, path, KindOfName(kind), false, 0, fb);
     const std::string head = ReadAll(path).substr(0, 4);
     if (std::string(kind) == "xls") {
       EXPECT_EQ(head, "\xD0\xCF\x11\xE0") << kind;  // OLE2 compound file
@@ -344,7 +345,7 @@ TEST(WriteWorkbook, EmptyTableStillWritesTheHeaderSheet) {
   auto t = SimpleTable(0);
   for (const char* kind : {"xls", "xlsx"}) {
     const std::string path = dir / (std::string("empty.") + kind);
-    EXPECT_EQ(WriteWorkbook(*t, DocumentHeader{}, path, kind, true, 0, fb), 0);
+    EXPECT_EQ(WriteWorkbook(*t, DocumentHeader{}, path, KindOfName(kind), true, 0, fb), 0);
     EXPECT_EQ(DumpWorkbook(path).sheets, std::vector<std::string>{"Adatlap"});
   }
 }
@@ -384,13 +385,13 @@ class ExportDriver : public testing::Test {
     return doc;
   }
   bool Export(LoadedDocument& doc, const std::string& path, const std::string& kind, bool open) {
-    return ExportLedgerItems(doc, path, kind, open, session, fb);
+    return ExportLedgerItems(doc, path, KindOfName(kind), open, session, fb);
   }
   TempDir dir;
   RecordingUserInterface ui;
   Feedback fb{ui, 0ms};
-  FakeAutomation excel;
-  ExcelSession session{&excel};  // the registry: the per-user file under XDG_CONFIG_HOME
+  FakeLauncher excel;
+  SpreadsheetSession session{&excel};  // the registry: the per-user file under XDG_CONFIG_HOME
 };
 
 TEST_F(ExportDriver, ExportsAndOpensWithTheFileBlockPutBack) {

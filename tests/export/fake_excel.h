@@ -27,7 +27,7 @@ struct FakeExcel : SpreadsheetApplication {
 
   void Call(const std::string& what) {
     log->push_back(what);
-    if (dead) throw AutomationError("RPC server unavailable");
+    if (dead) throw SpreadsheetError("RPC server unavailable");
   }
   int WorkbooksCount() override {
     Call("Count");
@@ -40,21 +40,21 @@ struct FakeExcel : SpreadsheetApplication {
   void WorkbooksOpen(const std::string& fileName, int updateLinks, bool readOnly) override {
     Call("Open " + Cp1250ToUtf8(fileName) + " " + std::to_string(updateLinks) + " " + (readOnly ? "true" : "false"));
     if (onOpen) onOpen();
-    if (refuseOpen) throw AutomationError("cannot open");
+    if (refuseOpen) throw SpreadsheetError("cannot open");
     workbooks.push_back(ExtractFileName(fileName));
     active = static_cast<int>(workbooks.size()) - 1;
-    if (openThenFail) throw AutomationError("opened with errors");
+    if (openThenFail) throw SpreadsheetError("opened with errors");
   }
   void WorkbookActivate(const std::string& name) override {
     Call("Activate " + Cp1250ToUtf8(name));
-    if (refuseActivate) throw AutomationError("cannot activate");
+    if (refuseActivate) throw SpreadsheetError("cannot activate");
     for (size_t i = 0; i < workbooks.size(); ++i) {
       if (workbooks[i] == name) {
         active = static_cast<int>(i);
         return;
       }
     }
-    throw AutomationError("subscript out of range");
+    throw SpreadsheetError("subscript out of range");
   }
   void ActiveWorkbookClose() override {
     Call("Close");
@@ -72,7 +72,7 @@ struct FakeExcel : SpreadsheetApplication {
   }
 };
 
-struct FakeAutomation : Automation {
+struct FakeLauncher : SpreadsheetLauncher {
   bool installed = true;
   std::string version = "14.0";
   std::vector<std::string> log;
@@ -82,12 +82,12 @@ struct FakeAutomation : Automation {
 
   std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) override {
     log.push_back("GetActiveObject " + className);
-    if (!running || running->dead) throw AutomationError("operation unavailable");
+    if (!running || running->dead) throw SpreadsheetError("operation unavailable");
     return running;
   }
   std::shared_ptr<SpreadsheetApplication> CreateObject(const std::string& className) override {
     log.push_back("CreateObject " + className);
-    if (!installed) throw AutomationError("invalid class string");
+    if (!installed) throw SpreadsheetError("invalid class string");
     running = std::make_shared<FakeExcel>();
     running->version = version;
     running->log = &log;

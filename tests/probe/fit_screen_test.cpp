@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "probe/frm_check_with_xsd.h"
-#include "probe/frm_fo.h"
+#include "probe/checker_window.h"
+#include "probe/schema_window.h"
 #include "probe/source_view.h"
 #include "window_test_support.h"
 

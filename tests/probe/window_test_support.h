@@ -5,7 +5,7 @@
 // Windows-1250 texts shown as the windows show them, and the bytes of the files
 // they write and read.
 #include <QByteArray>
-#include <QSettings>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ class WindowFixture {
     ui_ = std::make_unique<varno::RecordingUserInterface>();
     dir_ = std::make_unique<QTemporaryDir>();
     // Settings the windows keep go to the test's folder, never the user's.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->filePath(QStringLiteral("config")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("config"))));
   }
 
   void EndFixture() {

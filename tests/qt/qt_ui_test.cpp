@@ -187,34 +187,34 @@ class QtUiTest : public QObject {
     QCOMPARE(w->minimumWidth(), w->maximumWidth());
     QCOMPARE(w->minimumHeight(), w->maximumHeight());
     QCOMPARE(w->frameGeometry().height(), 100);
-    QCOMPARE(Child<QLabel>(*w, "messageLabel")->text(), QString("Cégadatok betöltése"));
-    QCOMPARE(Child<QLabel>(*w, "messageLabel")->alignment(), Qt::AlignCenter);
-    QVERIFY(Child<QLabel>(*w, "messageLabel")->wordWrap());
+    QCOMPARE(Child<QLabel>(*w, "lUzenet")->text(), QString("Cégadatok betöltése"));
+    QCOMPARE(Child<QLabel>(*w, "lUzenet")->alignment(), Qt::AlignCenter);
+    QVERIFY(Child<QLabel>(*w, "lUzenet")->wordWrap());
     QVERIFY(w->font().bold());
     QCOMPARE(w->font().pointSize(), 8);
-    QVERIFY(!Child<QWidget>(*w, "stripPanel")->isVisible());
-    QVERIFY(!Child<QFrame>(*w, "progressPanel")->isVisible());
+    QVERIFY(!Child<QWidget>(*w, "pSpace1")->isVisible());
+    QVERIFY(!Child<QFrame>(*w, "pFields2")->isVisible());
 
     fb_->WaitShow(W("Főkönyvi tételek betöltése"), "", 3, true);
     QCOMPARE(ui_->WaitWindow(), w);  // the same window, updated
     QCOMPARE(w->frameGeometry().height(), 130);
-    QVERIFY(Child<QWidget>(*w, "stripPanel")->isVisible());
-    QVERIFY(Child<QFrame>(*w, "progressPanel")->isVisible());
-    QCOMPARE(Child<QWidget>(*w, "stripPanel")->height(), 3);
-    QCOMPARE(Child<QFrame>(*w, "progressPanel")->height(), 28);
-    QCOMPARE(Child<QFrame>(*w, "messagePanel")->height(), w->height() - 31);  // the message panel takes the rest
-    QCOMPARE(Child<QProgressBar>(*w, "progressBar")->geometry(), QRect(6, 6, 460, 16));
-    QCOMPARE(Child<QProgressBar>(*w, "progressBar")->maximum(), 3);
+    QVERIFY(Child<QWidget>(*w, "pSpace1")->isVisible());
+    QVERIFY(Child<QFrame>(*w, "pFields2")->isVisible());
+    QCOMPARE(Child<QWidget>(*w, "pSpace1")->height(), 3);
+    QCOMPARE(Child<QFrame>(*w, "pFields2")->height(), 28);
+    QCOMPARE(Child<QFrame>(*w, "pFields1")->height(), w->height() - 31);  // the message panel takes the rest
+    QCOMPARE(Child<QProgressBar>(*w, "ProgressBar1")->geometry(), QRect(6, 6, 460, 16));
+    QCOMPARE(Child<QProgressBar>(*w, "ProgressBar1")->maximum(), 3);
 
     fb_->WaitStep();
     QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
-    QCOMPARE(Child<QProgressBar>(*w, "progressBar")->value(), 1);
+    QCOMPARE(Child<QProgressBar>(*w, "ProgressBar1")->value(), 1);
 
     fb_->WaitShow(W("Összesítés"), "", 0, false);  // message mode keeps the last caption
     QCOMPARE(w->frameGeometry().height(), 100);
     QCOMPARE(w->windowTitle(), QString("Feldolgozva: 33%"));
-    QVERIFY(!Child<QFrame>(*w, "progressPanel")->isVisible());
-    QCOMPARE(Child<QFrame>(*w, "messagePanel")->height(), w->height());
+    QVERIFY(!Child<QFrame>(*w, "pFields2")->isVisible());
+    QCOMPARE(Child<QFrame>(*w, "pFields1")->height(), w->height());
 
     fb_->WaitClose();
     QVERIFY(!ui_->WaitWindow());
@@ -238,16 +238,16 @@ class QtUiTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().height(), 100 + T_frmWaitWin::kButtonPanelHeight, 60000);
     QVERIFY(Child<QPushButton>(w, "cancelButton")->isVisible());
     QCOMPARE(Child<QPushButton>(w, "cancelButton")->text(), QString("Mégs&e"));
-    QCOMPARE(Child<QFrame>(w, "messagePanel")->height(), w.height() - T_frmWaitWin::kButtonPanelHeight);
+    QCOMPARE(Child<QFrame>(w, "pFields1")->height(), w.height() - T_frmWaitWin::kButtonPanelHeight);
     state.progressMode = true;
     state.maximum = 10;
     w.ShowState(state);
     QCOMPARE(w.frameGeometry().height(), 130 + T_frmWaitWin::kButtonPanelHeight);
-    QCOMPARE(Child<QFrame>(w, "progressPanel")->geometry().bottom() + 1, w.height() - T_frmWaitWin::kButtonPanelHeight);
+    QCOMPARE(Child<QFrame>(w, "pFields2")->geometry().bottom() + 1, w.height() - T_frmWaitWin::kButtonPanelHeight);
     const QRect button = Child<QPushButton>(w, "cancelButton")
                              ->geometry()
                              .translated(Child<QPushButton>(w, "cancelButton")->parentWidget()->pos());
-    QVERIFY(button.top() >= Child<QFrame>(w, "progressPanel")->geometry().bottom() && button.bottom() < w.height());
+    QVERIFY(button.top() >= Child<QFrame>(w, "pFields2")->geometry().bottom() && button.bottom() < w.height());
     QVERIFY(qAbs(button.left() + button.right() + 1 - w.width()) <= 1);  // centred
 
     QTest::keyClick(&w, Qt::Key_Escape);

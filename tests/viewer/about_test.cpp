@@ -6,8 +6,8 @@
 
 #include "common/version.h"
 #include "version_config.h"
+#include "viewer/about_box.h"
 #include "viewer/base_forms.h"
-#include "viewer/nevjegy.h"
 #include "viewer/widgets.h"
 #include "window_fixture.h"
 
@@ -24,8 +24,8 @@ class AboutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
     QCOMPARE(box.size(), QSize(396, 263));
-    QCOMPARE(Child<QLabel>(box, "versionLabel")->text(), QString::fromStdString(ProgramVersionText()));
-    QCOMPARE(Child<WebAddressLabel>(box, "webLabel")->text(), QString::fromUtf8(VARNO_MAKER_WEB));
+    QCOMPARE(Child<QLabel>(box, "lVerzio")->text(), QString::fromStdString(ProgramVersionText()));
+    QCOMPARE(Child<WebAddressLabel>(box, "Label51")->text(), QString::fromUtf8(VARNO_MAKER_WEB));
     QVERIFY(Child<QLineEdit>(box, "emailEdit")->isReadOnly());
     QCOMPARE(Child<QLineEdit>(box, "emailEdit")->text(), QString::fromUtf8(VARNO_MAKER_EMAIL));
     QCOMPARE(Child<QLabel>(box, "makerNameLabel")->text(), QString::fromUtf8(VARNO_MAKER_NAME));
@@ -46,7 +46,7 @@ class AboutTest : public QObject {
     TfrmNevjegy box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    WebAddressLabel* web = Child<WebAddressLabel>(box, "webLabel");
+    WebAddressLabel* web = Child<WebAddressLabel>(box, "Label51");
     auto colour = [&] { return web->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF; };
     QCOMPARE(colour(), kGreen);
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), web->mapToGlobal(QPointF(2, 2)));
@@ -79,13 +79,13 @@ class AboutTest : public QObject {
     QVERIFY(!box.isVisible());
     box.show();
     QVERIFY(box.isVisible());
-    Child<QPushButton>(box, "closeButton")->click();
+    Child<QPushButton>(box, "btnCancel")->click();
     QVERIFY(!box.isVisible());
     // Enter presses the focused button.
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
-    Child<QPushButton>(box, "closeButton")->setFocus();
-    QTest::keyClick(Child<QPushButton>(box, "closeButton"), Qt::Key_Return);
+    Child<QPushButton>(box, "btnCancel")->setFocus();
+    QTest::keyClick(Child<QPushButton>(box, "btnCancel"), Qt::Key_Return);
     QVERIFY(!box.isVisible());
   }
 

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTest>
 #include <chrono>
 #include <initializer_list>
@@ -124,7 +125,7 @@ std::shared_ptr<LoadedDocument> HandDocument(const QString& folder) {
 QString Cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 
 // The row of the test list that shows a test's caption.
-int TestRow(TfrmElemzesek& w, const char* caption) {
+int TestRow(AnalysisWindow& w, const char* caption) {
   for (int r = 0; r < Child<QTableView>(w, "testsGrid")->model()->rowCount(); ++r)
     if (Cell(Child<QTableView>(w, "testsGrid"), r, 0) == QString::fromUtf8(caption)) return r;
   return -1;
@@ -155,7 +156,7 @@ class AnalysisWindowTest : public QObject {
   void showsTheAnalysesOfTheDocument() {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
-    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
     ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
@@ -210,7 +211,7 @@ class AnalysisWindowTest : public QObject {
   void rowsOpenTheirItems() {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
-    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
     ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
 
@@ -271,7 +272,7 @@ class AnalysisWindowTest : public QObject {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
     {
-      TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+      AnalysisWindow w(doc, ui, nullptr, registry_.get());
       ShowAtOnce(w);
       QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
       QCOMPARE(Child<QSpinBox>(w, "lateDaysSpin")->value(), 30);
@@ -297,12 +298,37 @@ class AnalysisWindowTest : public QObject {
       QCOMPARE(m->index(m->rowCount() - 1, 8).data().toString(), QStringLiteral("350 037,75"));
       w.close();
     }
-    TfrmElemzesek again(doc, ui, nullptr, registry_.get());
+    AnalysisWindow again(doc, ui, nullptr, registry_.get());
     QCOMPARE(Child<QSpinBox>(again, "roundMinimumSpin")->value(), 300000);
     QCOMPARE(Child<QSpinBox>(again, "lateDaysSpin")->value(), 12);
     QCOMPARE(Child<QLineEdit>(again, "openingJournalsEdit")->text(),
              QStringLiteral("Nyitó"));  // not a threshold: back to the default
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+  }
+
+  // Settings the command line refuses do not run here either: working hours
+  // that end before they start are shown where they are set, and such hours
+  // kept in the settings file are not taken.
+  void refusesTheSettingsTheCommandLineRefuses() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    QVERIFY(registry_->WriteInteger("Software\\Varno\\varnoview\\Elemzesek", "MunkaidoKezdete", 20 * 3600));
+    QVERIFY(registry_->WriteInteger("Software\\Varno\\varnoview\\Elemzesek", "MunkaidoVege", 6 * 3600));
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    QCOMPARE(Child<QTimeEdit>(w, "workdayStartEdit")->time(), QTime(6, 0));
+    QCOMPARE(Child<QTimeEdit>(w, "workdayEndEdit")->time(), QTime(20, 0));
+    const analysis::AnalysisReport* before = w.Report();
+    Child<QTabWidget>(w, "tabs")->setCurrentIndex(0);
+    Child<QTimeEdit>(w, "workdayStartEdit")->setTime(QTime(21, 0));
+    Child<QPushButton>(w, "recomputeButton")->click();
+    QCOMPARE(Texts(ui), QStringList{"A munkaidő vége nem lehet korábbi a kezdeténél (00:00 és 24:00 között)."});
+    QVERIFY(!w.Busy());
+    QCOMPARE(w.Report(), before);
+    QCOMPARE(w.Settings().tests.workdayStart, 6 * 3600);
+    QVERIFY(Child<QTabWidget>(w, "tabs")->currentWidget()->isAncestorOf(Child<QTimeEdit>(w, "workdayEndEdit")));
+    w.close();
   }
 
   // "Mégse" during a step leaves the window as it was; closing during a step
@@ -316,7 +342,7 @@ class AnalysisWindowTest : public QObject {
     QFETCH(bool, close);
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
-    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
     ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     const analysis::AnalysisReport* before = w.Report();
@@ -368,7 +394,7 @@ class AnalysisWindowTest : public QObject {
   void savesTheReportWorkbook() {
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
-    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
     ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     const QString path = dir_->path() + "/jelentes.xlsx";
@@ -421,7 +447,7 @@ class AnalysisWindowTest : public QObject {
     }
     RecordingUserInterface ui;
     auto doc = HandDocument(dir_->path());
-    TfrmElemzesek w(doc, ui, nullptr, registry_.get());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
     ShowAtOnce(w);
     QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
     Child<QLineEdit>(w, "priorPathEdit")->setText(xml);
@@ -466,25 +492,25 @@ class AnalysisWindowTest : public QObject {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& m = fx.w;
-    Child<QLineEdit>(m, "documentPathEdit")->setText(xml);
-    for (int k = 0; k < 3 && m.Stage < 3; ++k) {
-      Child<QPushButton>(m, "nextButton")->click();
+    Child<QLineEdit>(m, "eFilePath1")->setText(xml);
+    for (int k = 0; k < 3 && m.CurrentStage() < 3; ++k) {
+      Child<QPushButton>(m, "btnOk")->click();
       QTRY_VERIFY_WITH_TIMEOUT(!m.Busy(), 60000);
     }
-    QCOMPARE(m.Stage, 3);
-    QCOMPARE(m.CurrentPage(), int(TXML_frmLoading::kExportalas));
+    QCOMPARE(m.CurrentStage(), 3);
+    QCOMPARE(m.CurrentPage(), int(TXML_frmLoading::kExportPage));
     QVERIFY(Child<QPushButton>(m, "analysesButton")->isVisible() &&
             Child<QPushButton>(m, "analysesButton")->isEnabled());
     Child<QPushButton>(m, "analysesButton")->click();
-    auto* w = qobject_cast<TfrmElemzesek*>(m.AnalysisWindow());
+    auto* w = qobject_cast<AnalysisWindow*>(m.ShownAnalysisWindow());
     QVERIFY(w);
     QCOMPARE(w->windowModality(), Qt::WindowModal);
     QTRY_VERIFY_WITH_TIMEOUT(w->Report() != nullptr && !w->Busy(), 60000);
     QCOMPARE(w->Report()->items, 6);
     QCOMPARE(&w->Document(), m.Document());
     w->close();
-    QTRY_VERIFY_WITH_TIMEOUT(m.AnalysisWindow() == nullptr, 60000);  // deleted on close
-    m.Stage = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(m.ShownAnalysisWindow() == nullptr, 60000);  // deleted on close
+    m.UpdateButtons(true);  // cleared: closing asks nothing
   }
 
  private:

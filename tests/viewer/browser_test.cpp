@@ -68,7 +68,7 @@ struct Widgets {
         eValue(w.findChild<QLineEdit*>("eValue")),
         btnSzures(w.findChild<QPushButton*>("btnSzures")),
         btnCancel(w.findChild<QPushButton*>("btnCancel")),
-        grid(w.findChild<QTableView*>("recordGrid")),
+        grid(w.findChild<QTableView*>("DBGrid1")),
         caption(w.findChild<QLabel*>("recordCountCaption")),
         position(w.findChild<QLabel*>("positionPanel")),
         message(w.findChild<QLabel*>("messagePanel")) {}

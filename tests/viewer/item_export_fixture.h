@@ -8,6 +8,8 @@
 
 #include "common/codepage.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
+#include "export/export_formats.h"
 #include "varnoxml/document.h"
 #include "viewer/export_module.h"
 
@@ -17,6 +19,7 @@ class FakeItemExport : public varno::viewer::ItemExportModule {
   bool exportResult = true;
   QStringList joins;    // version
   QStringList exports;  // version|path|kind|open
+  QList<bool> replaces;  // whether each export may replace a file at its path
 
   std::unique_ptr<varno::MemTable> JoinLedgerItems(const varno::LoadedDocument& document,
                                                    varno::Feedback&) override {
@@ -28,11 +31,13 @@ class FakeItemExport : public varno::viewer::ItemExportModule {
     items->LoadFrom(tet);
     return items;
   }
-  bool ExportLedgerItems(varno::LoadedDocument& document, const std::string& path, const std::string& kind, bool open,
-                         varno::Feedback&) override {
+  bool ExportLedgerItems(varno::LoadedDocument& document, const varno::WriteTarget& target, varno::WorkbookKind kind,
+                         bool open, varno::Feedback&) override {
+    const std::string& path = target.path;
+    replaces << target.replace;
     exports << QString::fromStdString(document.SchemaVersion()) + "|" +
-                   QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" + QString::fromStdString(kind) + "|" +
-                   (open ? "1" : "0");
+                   QString::fromStdString(varno::Cp1250ToUtf8(path)) + "|" +
+                   QString::fromLatin1(varno::FormatOf(kind).Name) + "|" + (open ? "1" : "0");
     if (!exportResult) return false;
     QFile f(QString::fromStdString(varno::Cp1250ToUtf8(path)));
     f.open(QIODevice::WriteOnly);

@@ -26,25 +26,26 @@
 #include <QWindow>
 #include <chrono>
 #include <mutex>
+#include <map>
 #include <set>
 
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/errors.h"
 #include "common/memtable.h"
-#include "qt/job_runner.h"
-#include "qt/wait_window.h"
-#include "testsupport/recording_ui.h"
 #include "common/version.h"
 #include "doc_builder.h"
 #include "export/excel_automation.h"
 #include "export/mem_to_xls.h"
 #include "item_export_fixture.h"
 #include "job_gate.h"
+#include "qt/job_runner.h"
+#include "qt/wait_window.h"
+#include "testsupport/recording_ui.h"
 #include "varnoxml/header_reader.h"
 #include "varnoxml/ledger_tables.h"
-#include "viewer/memtoxls_module.h"
-#include "viewer/nevjegy.h"
+#include "viewer/about_box.h"
+#include "viewer/export_module.h"
 #include "viewer/record_browser.h"
 #include "window_fixture.h"
 
@@ -75,20 +76,20 @@ struct Buttons {
 
 void CheckButtons(TXML_frmLoading& w, int page, const Buttons& b) {
   QCOMPARE(w.CurrentPage(), page);
-  QCOMPARE(Child<QPushButton>(w, "backButton")->text(), b.vissza);
-  QCOMPARE(Child<QPushButton>(w, "backButton")->isEnabled(), b.visszaEnabled);
-  QCOMPARE(Child<QPushButton>(w, "nextButton")->text(), b.ok);
-  QCOMPARE(Child<QPushButton>(w, "backButton")->icon().isNull(), page == 0);
+  QCOMPARE(Child<QPushButton>(w, "btnVissza")->text(), b.vissza);
+  QCOMPARE(Child<QPushButton>(w, "btnVissza")->isEnabled(), b.visszaEnabled);
+  QCOMPARE(Child<QPushButton>(w, "btnOk")->text(), b.ok);
+  QCOMPARE(Child<QPushButton>(w, "btnVissza")->icon().isNull(), page == 0);
 }
 
-// Whether the data page shows the count row of `table` ("journal", "recorder", ...).
-bool RowShown(TXML_frmLoading& w, const std::string& table) {
-  return !Child<QPushButton>(w, (table + "Button").c_str())->isHidden();
+// Whether the data page shows the count row of `table`.
+bool RowShown(TXML_frmLoading& w, LedgerTableId table) {
+  return !Child<QPushButton>(w, InfoOf(table).DetailsButton)->isHidden();
 }
 
 // Presses the forward button and waits until the work it started has ended.
 void Press(TXML_frmLoading& w) {
-  Child<QPushButton>(w, "nextButton")->click();
+  Child<QPushButton>(w, "btnOk")->click();
   QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
 }
 
@@ -116,7 +117,7 @@ struct WaitLog {
 // Puts `xml` in the path and presses Ok twice: page 0 checks the file, page 1
 // reads it and goes on to the join.
 void VerifyAndLoad(TXML_frmLoading& w, const QString& xml) {
-  Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+  Child<QLineEdit>(w, "eFilePath1")->setText(xml);
   Press(w);
   Press(w);
 }
@@ -134,10 +135,10 @@ struct RecordingSpreadsheet : varno::SpreadsheetApplication {
   void SetDisplayAlerts(bool) override {}
   void Quit() override {}
 };
-struct RecordingAutomation : varno::Automation {
+struct RecordingLauncher : varno::SpreadsheetLauncher {
   QStringList opened;
   std::shared_ptr<varno::SpreadsheetApplication> GetActiveObject(const std::string&) override {
-    throw varno::AutomationError("none running");
+    throw varno::SpreadsheetError("none running");
   }
   std::shared_ptr<varno::SpreadsheetApplication> CreateObject(const std::string&) override {
     return std::make_shared<RecordingSpreadsheet>(&opened);
@@ -198,30 +199,30 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Varno XML megjelenítő és exportáló  v.") + U(ProgramVersion()));
     QCOMPARE(w.width(), 632);
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QCOMPARE(Child<QPushButton>(w, "aboutButton")->text(), QStringLiteral("&Névjegy"));
-    QCOMPARE(Child<QPushButton>(w, "closeButton")->text(), QStringLiteral("&Bezár"));
-    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
-    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->toolTip(), QStringLiteral("Tallózás  (F12)"));
-    QCOMPARE(Child<QPushButton>(w, "documentBrowseButton")->toolTip(), QStringLiteral("Tallózás"));
+    QCOMPARE(Child<QPushButton>(w, "btnNevjegy")->text(), QStringLiteral("&Névjegy"));
+    QCOMPARE(Child<QPushButton>(w, "btnCancel")->text(), QStringLiteral("&Bezár"));
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "eFilePath1"));
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->toolTip(), QStringLiteral("Tallózás  (F12)"));
+    QCOMPARE(Child<QPushButton>(w, "btnPathBrowse1")->toolTip(), QStringLiteral("Tallózás"));
     QVERIFY(!w.Header() && !w.Document());
-    QVERIFY(Child<QCheckBox>(w, "openAfterExportCheck")->isChecked());
-    QVERIFY(Child<QRadioButton>(w, "xlsxRadio")->isChecked());
-    QVERIFY(Child<QCheckBox>(w, "ledgerCheck")->isChecked());
+    QVERIFY(Child<QCheckBox>(w, "chkOpenXLS")->isChecked());
+    QVERIFY(Child<QRadioButton>(w, "RExcel2010")->isChecked());
+    QVERIFY(Child<QCheckBox>(w, "chkFokonyv")->isChecked());
     QVERIFY(!Child<QCheckBox>(w, "stockCheck")->isEnabled() && !Child<QCheckBox>(w, "stockCheck")->isChecked());
     QVERIFY(!Child<QCheckBox>(w, "assetCheck")->isEnabled() && !Child<QCheckBox>(w, "assetCheck")->isChecked());
     // Enter in the path edit starts the check; Enter on a button does nothing.
-    QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_Return);
+    QTest::keyClick(Child<QLineEdit>(w, "eFilePath1"), Qt::Key_Return);
     QCOMPARE(Texts(ui), QStringList{"A fájl nem található a megadott elérési útvonalon!"});
     ui.Clear();
-    Child<QPushButton>(w, "documentBrowseButton")->setFocus();
-    QTest::keyClick(Child<QPushButton>(w, "documentBrowseButton"), Qt::Key_Return);
+    Child<QPushButton>(w, "btnPathBrowse1")->setFocus();
+    QTest::keyClick(Child<QPushButton>(w, "btnPathBrowse1"), Qt::Key_Return);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QVERIFY(ui.fileRequests.empty());
-    Child<QLineEdit>(w, "documentPathEdit")->setFocus();
+    Child<QLineEdit>(w, "eFilePath1")->setFocus();
     // Closing before anything is loaded does not ask; Esc presses "&Bezár".
-    QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_Escape);
+    QTest::keyClick(Child<QLineEdit>(w, "eFilePath1"), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QVERIFY(ui.messages.empty());
     QVERIFY(!w.Header() && !w.Document());
@@ -246,20 +247,20 @@ class MainWindowTest : public QObject {
       TXML_frmLoading w(&exporter, ui);
       w.UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
       w.VerifyAtStart(c.argument.toStdString());
-      QCOMPARE(w.Stage, 0);  // nothing before the window is shown
+      QCOMPARE(w.CurrentStage(), 0);  // nothing before the window is shown
       w.show();
-      QTRY_VERIFY_WITH_TIMEOUT(w.Stage == 1 || !ui.messages.empty(), 60000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.CurrentStage() == 1 || !ui.messages.empty(), 60000);
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
-      QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), c.shown);
+      QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->text(), c.shown);
       if (c.found) {
         QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
-        QVERIFY(!Child<QLabel>(w, "companyNameLabel")->text().isEmpty());
+        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kCompanyPage));
+        QVERIFY(!Child<QLabel>(w, "lCegNev")->text().isEmpty());
       } else {
         QCOMPARE(Texts(ui), QStringList{"A fájl nem található a megadott elérési útvonalon!"});
-        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kTallozas));
+        QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kFilePage));
         QVERIFY(w.isVisible());
-        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "eFilePath1"));
       }
       // Only once: showing the window again starts nothing.
       ui.Clear();
@@ -290,7 +291,7 @@ class MainWindowTest : public QObject {
       QApplication::sendEvent(&w, &dropped);
       return true;
     };
-    auto* path = Child<QLineEdit>(w, "documentPathEdit");
+    auto* path = Child<QLineEdit>(w, "eFilePath1");
     QVERIFY(!path->acceptDrops());  // the field takes no text drops of its own
     QVERIFY(!drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
     QVERIFY(!drop({QUrl("https://example.com/a.xml")}));
@@ -298,22 +299,22 @@ class MainWindowTest : public QObject {
     QVERIFY(drop({QUrl::fromLocalFile(a)}));
     QCOMPARE(path->text(), a);
     Press(w);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     QVERIFY(!drop({QUrl::fromLocalFile(b)}));  // page 1
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     QVERIFY(drop({QUrl::fromLocalFile(b)}));
     QCOMPARE(path->text(), b);
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     // Not while the check runs.
     Gate gate;
     gate.Attach(w.Jobs(), [](const WaitState&) { return true; });
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     QVERIFY(!drop({QUrl::fromLocalFile(a)}));
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QCOMPARE(path->text(), b);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     QVERIFY(fx.ui.messages.empty());
   }
 
@@ -326,7 +327,7 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
-    auto* path = Child<QLineEdit>(w, "documentPathEdit");
+    auto* path = Child<QLineEdit>(w, "eFilePath1");
     auto* menu = Child<QMenu>(w, "recentDocumentsMenu");
     auto shown = [&] {
       QStringList texts;
@@ -334,7 +335,7 @@ class MainWindowTest : public QObject {
       menu->hide();
       return texts;
     };
-    auto* browse = Child<QPushButton>(w, "documentBrowseButton");
+    auto* browse = Child<QPushButton>(w, "btnPathBrowse1");
     emit browse->customContextMenuRequested(QPoint(2, 2));
     QVERIFY(menu->isVisible());
     QCOMPARE(shown(), QStringList{"-Nincs korábban ellenőrzött dokumentum"});
@@ -343,13 +344,13 @@ class MainWindowTest : public QObject {
     for (const QString& d : {docs[0], docs[1], docs[0], docs[2], dir_->path() + "/nincs.xml"}) {
       path->setText(d);
       Press(w);
-      Child<QPushButton>(w, "backButton")->click();
+      Child<QPushButton>(w, "btnVissza")->click();
     }
     QVERIFY(QFile::remove(docs[1]));
     QDir::setCurrent(dir_->path());  // a relative path is kept with its folder
     path->setText("1.xml");
     Press(w);
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     path->setFocus();
@@ -359,7 +360,7 @@ class MainWindowTest : public QObject {
     emit browse->customContextMenuRequested(QPoint(2, 2));
     menu->actions().at(1)->trigger();
     QCOMPARE(path->text(), docs[2]);
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     // Not on another page.
     Press(w);
     emit browse->customContextMenuRequested(QPoint(2, 2));
@@ -376,37 +377,37 @@ class MainWindowTest : public QObject {
     {
       MainWindowFixture fx(exporter);
       auto& w = fx.w;
-      Child<QPushButton>(w, "documentBrowseButton")->click();
+      Child<QPushButton>(w, "btnPathBrowse1")->click();
       QVERIFY(fx.ui.fileRequests.at(0).initialDir.empty());  // nothing remembered yet
-      Child<QRadioButton>(w, "xlsRadio")->click();
-      Child<QCheckBox>(w, "openAfterExportCheck")->click();
+      Child<QRadioButton>(w, "RExcel97")->click();
+      Child<QCheckBox>(w, "chkOpenXLS")->click();
       VerifyAndLoad(w, xml);
       fx.ui.fileAnswers = {(dir_->path() + "/ki/x").toStdString()};
-      Child<QPushButton>(w, "exportBrowseButton")->click();
-      QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ki/x.xls");
+      Child<QPushButton>(w, "btnPathBrowse2")->click();
+      QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/ki/x.xls");
     }
     RecordingUserInterface ui;
     TXML_frmLoading w(&exporter, ui);
     w.show();
-    QVERIFY(Child<QRadioButton>(w, "xlsRadio")->isChecked());
-    QVERIFY(!Child<QCheckBox>(w, "openAfterExportCheck")->isChecked());
-    Child<QLineEdit>(w, "documentPathEdit")->setText("relativ.xml");
-    Child<QPushButton>(w, "documentBrowseButton")->click();
+    QVERIFY(Child<QRadioButton>(w, "RExcel97")->isChecked());
+    QVERIFY(!Child<QCheckBox>(w, "chkOpenXLS")->isChecked());
+    Child<QLineEdit>(w, "eFilePath1")->setText("relativ.xml");
+    Child<QPushButton>(w, "btnPathBrowse1")->click();
     QCOMPARE(P(ui.fileRequests.at(0).initialDir), dir_->path() + "/be/");
     VerifyAndLoad(w, xml);
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/be/adat.xls");  // beside the document
-    Child<QLineEdit>(w, "exportPathEdit")->setText("relativ.xls");
-    Child<QPushButton>(w, "exportBrowseButton")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/be/adat.xls");  // beside the document
+    Child<QLineEdit>(w, "eFilePath2")->setText("relativ.xls");
+    Child<QPushButton>(w, "btnPathBrowse2")->click();
     QCOMPARE(P(ui.fileRequests.at(1).initialDir), dir_->path() + "/ki/");
     // The choices go back the other way as well.
-    Child<QRadioButton>(w, "xlsxRadio")->click();
-    Child<QCheckBox>(w, "openAfterExportCheck")->click();
+    Child<QRadioButton>(w, "RExcel2010")->click();
+    Child<QCheckBox>(w, "chkOpenXLS")->click();
     TXML_frmLoading later(&exporter, ui);
-    QVERIFY(Child<QRadioButton>(later, "xlsxRadio")->isChecked());
-    QVERIFY(Child<QCheckBox>(later, "openAfterExportCheck")->isChecked());
-    Child<QRadioButton>(w, "sqliteRadio")->click();
+    QVERIFY(Child<QRadioButton>(later, "RExcel2010")->isChecked());
+    QVERIFY(Child<QCheckBox>(later, "chkOpenXLS")->isChecked());
+    Child<QRadioButton>(w, "RSQLite")->click();
     TXML_frmLoading third(&exporter, ui);
-    QVERIFY(Child<QRadioButton>(third, "sqliteRadio")->isChecked());
+    QVERIFY(Child<QRadioButton>(third, "RSQLite")->isChecked());
   }
 
   // The whole path, one document per schema family.
@@ -434,30 +435,30 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
     // Page 0: verify.
-    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
-    QCOMPARE(Child<QLabel>(w, "schemaVersionLabel")->text(), version);
-    QCOMPARE(Child<QLabel>(w, "createdLabel")->text(), QStringLiteral("2017.10.13 08:30:00"));
-    QCOMPARE(Child<QLabel>(w, "programNameLabel")->text(), QStringLiteral("Főkönyv Pro"));
-    QCOMPARE(Child<QLabel>(w, "programVersionLabel")->text(), QStringLiteral("3.2.1"));
-    QCOMPARE(Child<QLabel>(w, "companyNameLabel")->text(), QStringLiteral("Árvíztűrő & Társa Kft."));
-    QCOMPARE(Child<QLabel>(w, "taxNumberLabel")->text(), QStringLiteral("12345678-2-41"));
-    QCOMPARE(Child<QLabel>(w, "yearStartLabel")->text(), QStringLiteral("2017-01-01"));
-    QCOMPARE(Child<QLabel>(w, "yearEndLabel")->text(), QStringLiteral("2017-12-31"));
-    QCOMPARE(Child<QLabel>(w, "currencyLabel")->text(), QStringLiteral("HUF"));
-    QCOMPARE(Child<QLabel>(w, "currencyUnitLabel")->text(), QStringLiteral("MNB alapegység"));
-    QCOMPARE(Child<QLabel>(w, "addressLine1Label")->text(), QStringLiteral("Magyarország 6720 Szeged,"));
-    QCOMPARE(Child<QLabel>(w, "addressLine2Label")->text(), QStringLiteral("Fő utca 3"));
+    QCOMPARE(Child<QLabel>(w, "lXMLVerzio")->text(), version);
+    QCOMPARE(Child<QLabel>(w, "lLetrehozva")->text(), QStringLiteral("2017.10.13 08:30:00"));
+    QCOMPARE(Child<QLabel>(w, "lProgramNev")->text(), QStringLiteral("Főkönyv Pro"));
+    QCOMPARE(Child<QLabel>(w, "lProgramVerzio")->text(), QStringLiteral("3.2.1"));
+    QCOMPARE(Child<QLabel>(w, "lCegNev")->text(), QStringLiteral("Árvíztűrő & Társa Kft."));
+    QCOMPARE(Child<QLabel>(w, "lAdoszam")->text(), QStringLiteral("12345678-2-41"));
+    QCOMPARE(Child<QLabel>(w, "lCegEvKezdo")->text(), QStringLiteral("2017-01-01"));
+    QCOMPARE(Child<QLabel>(w, "lCegEvVegso")->text(), QStringLiteral("2017-12-31"));
+    QCOMPARE(Child<QLabel>(w, "lPenzNem")->text(), QStringLiteral("HUF"));
+    QCOMPARE(Child<QLabel>(w, "lPenzEgyseg")->text(), QStringLiteral("MNB alapegység"));
+    QCOMPARE(Child<QLabel>(w, "lCim1")->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+    QCOMPARE(Child<QLabel>(w, "lCim2")->text(), QStringLiteral("Fő utca 3"));
     QVERIFY(w.Header());
     QCOMPARE(U(w.Header()->CegAdatokRec.Cim), QStringLiteral("Magyarország 6720 Szeged, Fő utca 3"));
-    QCOMPARE(Child<QLabel>(w, "contactLabel")->text(), QStringLiteral("Kovács Éva"));
-    QCOMPARE(Child<QLabel>(w, "phoneLabel")->text(), QStringLiteral("+36 62 123 456"));
+    QCOMPARE(Child<QLabel>(w, "lKapcsolatTarto")->text(), QStringLiteral("Kovács Éva"));
+    QCOMPARE(Child<QLabel>(w, "lTelefonszam")->text(), QStringLiteral("+36 62 123 456"));
 
     // Back to page 0 and forward again: no second reading.
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
     WaitLog log;
     log.Attach(w.Jobs());
@@ -469,29 +470,30 @@ class MainWindowTest : public QObject {
     ui.Clear();
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(exporter.joins, QStringList{version});
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ceg.2017.xlsx");
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/ceg.2017.xlsx");
     QCOMPARE(log.messages.value(0), QStringLiteral("Az XML tartalmának a beolvasása"));
     QVERIFY(!w.Jobs().WaitWindow());
     QVERIFY(!w.UserFeedback().WaitShown());
 
     // Page 2 seen by going back: counts, row visibility, "&Tovább".
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     CheckButtons(w, 2, {"&Vissza", true, "&Tovább"});
-    QCOMPARE(Child<QLabel>(w, "journalCountLabel")->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(Child<QLabel>(w, "voucherCountLabel")->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->text(), QStringLiteral("6 rekord"));
-    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->property("tag").toInt(), 6);
-    QCOMPARE(Child<QLabel>(w, "accountCountLabel")->text(), QStringLiteral("3 rekord"));
-    QCOMPARE(Child<QLabel>(w, "partnerCountLabel")->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(Child<QLabel>(w, "periodCountLabel")->text(), QStringLiteral("2 rekord"));
-    QCOMPARE(RowShown(w, "recorder"), rogzitok);
-    QCOMPARE(RowShown(w, "vatRate"), afak);
-    QVERIFY(RowShown(w, "journal") && RowShown(w, "item") && RowShown(w, "period"));
-    if (rogzitok) QCOMPARE(Child<QLabel>(w, "recorderCountLabel")->text(), QStringLiteral("2 rekord"));
-    if (afak) QCOMPARE(Child<QLabel>(w, "vatRateCountLabel")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lNaplokFk")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lBizonylatokFk")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lTetelekFk")->text(), QStringLiteral("6 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lTetelekFk")->property("tag").toInt(), 6);
+    QCOMPARE(Child<QLabel>(w, "lSzamlaszamok")->text(), QStringLiteral("3 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lPartnerek")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lIdoszakok")->text(), QStringLiteral("2 rekord"));
+    QCOMPARE(RowShown(w, LedgerTableId::Rogzito), rogzitok);
+    QCOMPARE(RowShown(w, LedgerTableId::AfaKulcs), afak);
+    QVERIFY(RowShown(w, LedgerTableId::FkNaplo) && RowShown(w, LedgerTableId::FkTet) &&
+            RowShown(w, LedgerTableId::Idoszak));
+    if (rogzitok) QCOMPARE(Child<QLabel>(w, "lRogzitok")->text(), QStringLiteral("2 rekord"));
+    if (afak) QCOMPARE(Child<QLabel>(w, "lAfak")->text(), QStringLiteral("2 rekord"));
 
     // A row caption's accelerator only moves the focus to its "..." button.
     QString browserTitle;
@@ -501,7 +503,7 @@ class MainWindowTest : public QObject {
     };
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_Z, Qt::AltModifier);
-    QCOMPARE(w.focusWidget(), Child<QPushButton>(w, "voucherButton"));
+    QCOMPARE(w.focusWidget(), Child<QPushButton>(w, "btnReszletekFkBiz"));
     QVERIFY(browserTitle.isEmpty());
 
     // Browse the items and search them.
@@ -513,19 +515,19 @@ class MainWindowTest : public QObject {
       b.findChild<QComboBox*>("cbxColumns")->setCurrentIndex(1);  // TETID
       b.findChild<QLineEdit*>("eValue")->setText("5");
       b.findChild<QPushButton*>("btnSzures")->click();
-      QTest::keyClick(b.findChild<QTableView*>("recordGrid"), Qt::Key_Down);
+      QTest::keyClick(b.findChild<QTableView*>("DBGrid1"), Qt::Key_Down);
       position = b.findChild<QLabel*>("positionPanel")->text();
       QTest::keyClick(b.findChild<QLineEdit*>("eValue"), Qt::Key_Escape);
     };
-    Child<QPushButton>(w, "itemButton")->click();
+    Child<QPushButton>(w, "btnReszletekFkTet")->click();
     QCOMPARE(browserTitle, QStringLiteral("Tételek"));
     QCOMPARE(browserRows, 6);
     QCOMPARE(position, QStringLiteral("6 / 6"));
     browserTitle.clear();
-    Child<QPushButton>(w, "recorderButton")->click();  // nothing for 1.0.0.0
+    Child<QPushButton>(w, "btnReszletekRo")->click();  // nothing for 1.0.0.0
     QCOMPARE(browserTitle, rogzitok ? QStringLiteral("Rögzítők") : QString());
     browserTitle.clear();
-    Child<QPushButton>(w, "vatRateButton")->click();
+    Child<QPushButton>(w, "btnReszletekAk")->click();
     QCOMPARE(browserTitle, afak ? QStringLiteral("ÁFA kulcsok") : QString());
 
     // Forward from page 2 does not join again.
@@ -535,7 +537,7 @@ class MainWindowTest : public QObject {
 
     // The flat item table in the browser.
     browserTitle.clear();
-    Child<QPushButton>(w, "itemTableButton")->click();
+    Child<QPushButton>(w, "btnFokonyviTetelek")->click();
     QCOMPARE(browserTitle, QStringLiteral("Főkönyvi állomány"));
     QCOMPARE(browserRows, 6);
 
@@ -548,51 +550,51 @@ class MainWindowTest : public QObject {
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"});
     QCOMPARE(exporter.exports.size(), 1);
-    QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "exportPathEdit"));
+    QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "eFilePath2"));
     ui.Clear();
     ui.confirmAnswers = {true};
     Press(w);
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(exporter.exports.size(), 2);
+    // Only the Yes lets the export replace a file; a new name keeps whatever appears there meanwhile.
+    QCOMPARE(exporter.replaces, (QList<bool>{false, true}));
     ui.Clear();
-    Child<QRadioButton>(w, "xlsRadio")->click();
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/ceg.2017.xls");
-    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    Child<QRadioButton>(w, "RExcel97")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/ceg.2017.xls");
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
     Press(w);  // a new file: no question
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(exporter.exports.back(), version + "|" + dir_->path() + "/ceg.2017.xls|xls|0");
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
 
     // Closing from Stage 3 asks; No keeps the window.
     ui.Clear();
     w.close();
     QVERIFY(w.isVisible());
     QCOMPARE(Texts(ui), QStringList{"Biztosan kilép?"});
-    Child<QPushButton>(w, "closeButton")->click();
+    Child<QPushButton>(w, "btnCancel")->click();
     QVERIFY(w.isVisible());
     QCOMPARE(ui.messages.size(), size_t(2));
     QVERIFY(w.Document() != nullptr);
 
     // Clear on page 0: asks from Stage 2 on; No keeps everything, Yes resets.
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     CheckButtons(w, 0, {"&Kiürítés", true, "&Tovább"});
     ui.Clear();
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     QCOMPARE(Texts(ui), QStringList{"Biztosan kiüríti a beolvasott állományt?"});
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     ui.confirmAnswers = {true};
-    Child<QPushButton>(w, "backButton")->click();
-    QCOMPARE(w.Stage, 0);
+    Child<QPushButton>(w, "btnVissza")->click();
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QVERIFY(Child<QLabel>(w, "schemaVersionLabel")->text().isEmpty() &&
-            Child<QLabel>(w, "createdLabel")->text().isEmpty() &&
-            Child<QLabel>(w, "programNameLabel")->text().isEmpty() &&
-            Child<QLabel>(w, "programVersionLabel")->text().isEmpty());
-    QVERIFY(Child<QLineEdit>(w, "exportPathEdit")->text().isEmpty());
-    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), xml);
+    QVERIFY(Child<QLabel>(w, "lXMLVerzio")->text().isEmpty() && Child<QLabel>(w, "lLetrehozva")->text().isEmpty() &&
+            Child<QLabel>(w, "lProgramNev")->text().isEmpty() && Child<QLabel>(w, "lProgramVerzio")->text().isEmpty());
+    QVERIFY(Child<QLineEdit>(w, "eFilePath2")->text().isEmpty());
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->text(), xml);
 
     // Now closing does not ask.
     ui.Clear();
@@ -606,19 +608,21 @@ class MainWindowTest : public QObject {
   // folder whose letters Windows-1250 lacks.
   void exportThroughTheExportModule_data() {
     QTest::addColumn<QString>("version");
-    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << "xlsx" << QString();
-    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << "xls" << QString();
-    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << "xlsx" << QString();
-    QTest::newRow("2.0.0.0 xls, Cyrillic folder") << "2.0.0.0" << "xls" << QStringLiteral("/Документы");
-    QTest::newRow("1.0.1.1 xlsx, CJK folder") << "1.0.1.1" << "xlsx" << QStringLiteral("/資料");
-    QTest::newRow("1.0.0.0 sqlite") << "1.0.0.0" << "sqlite" << QString();
-    QTest::newRow("2.0.0.0 sqlite") << "2.0.0.0" << "sqlite" << QString();
+    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << "RExcel2010" << "xlsx" << QString();
+    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << "RExcel97" << "xls" << QString();
+    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << "RExcel2010" << "xlsx" << QString();
+    QTest::newRow("2.0.0.0 xls, Cyrillic folder") << "2.0.0.0" << "RExcel97" << "xls" << QStringLiteral("/Документы");
+    QTest::newRow("1.0.1.1 xlsx, CJK folder") << "1.0.1.1" << "RExcel2010" << "xlsx" << QStringLiteral("/資料");
+    QTest::newRow("1.0.0.0 sqlite") << "1.0.0.0" << "RSQLite" << "sqlite" << QString();
+    QTest::newRow("2.0.0.0 sqlite") << "2.0.0.0" << "RSQLite" << "sqlite" << QString();
   }
   void exportThroughTheExportModule() {
     QFETCH(QString, version);
-    QFETCH(QString, format);
+    QFETCH(QString, option);
+    QFETCH(QString, extension);
     QFETCH(QString, folder);
     DocOptions options;
     options.version = version.toStdString();
@@ -627,28 +631,28 @@ class MainWindowTest : public QObject {
     const QString dir = dir_->path() + folder;
     QVERIFY(QDir().mkpath(dir));
     const QString xml = DocBuilder(options).Write(dir, "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
+    ExportDataModule exporter(session);
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    Child<QRadioButton>(w, qPrintable(format + "Radio"))->setChecked(true);
+    Child<QRadioButton>(w, qPrintable(option))->setChecked(true);
     VerifyAndLoad(w, xml);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 3);
-    const QString out = dir + "/ceg." + format;
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), out);
+    QCOMPARE(w.CurrentStage(), 3);
+    const QString out = dir + "/ceg." + extension;
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), out);
 
     int rows = -1;
     QStringList titles;
     w.onBrowserShown = [&](TXML_frmMemTableRecords& b) {
       rows = b.Total();
-      const QAbstractItemModel* grid = b.findChild<QTableView*>("recordGrid")->model();
+      const QAbstractItemModel* grid = b.findChild<QTableView*>("DBGrid1")->model();
       for (int c = 0; c < grid->columnCount(); ++c) titles << grid->headerData(c, Qt::Horizontal).toString();
       b.close();
     };
-    Child<QPushButton>(w, "itemTableButton")->click();
+    Child<QPushButton>(w, "btnFokonyviTetelek")->click();
     QCOMPARE(rows, 12);
     QCOMPARE(titles.value(0), QStringLiteral("Bizonylat azo."));
     QVERIFY(titles.contains(QStringLiteral("Napló")) && titles.contains(QStringLiteral("Partner megnevezés")));
@@ -657,7 +661,7 @@ class MainWindowTest : public QObject {
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(automation.opened, QStringList{out});
-    if (format == "sqlite") {
+    if (extension == "sqlite") {
       // By Python's sqlite3: the twelve items of the view and the company of the header.
       const QString facts = PythonOutput(
           "import sqlite3, sys\n"
@@ -676,12 +680,12 @@ class MainWindowTest : public QObject {
     // Again: the overwrite question; with the box cleared nothing is opened.
     ui.Clear();
     ui.confirmAnswers = {true};
-    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
     Press(w);
     QCOMPARE(Texts(ui), (QStringList{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?",
                                      "Az exportálás befejeződött."}));
     QCOMPARE(automation.opened.size(), 1);
-    w.Stage = 0;
+    w.UpdateButtons(true);  // cleared: closing asks nothing
     w.close();
   }
 
@@ -734,13 +738,13 @@ class MainWindowTest : public QObject {
     auto& ui = fx.ui;
     auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    Child<QLineEdit>(w, "documentPathEdit")->setText(path);
-    Child<QPushButton>(w, "documentBrowseButton")->setFocus();
+    Child<QLineEdit>(w, "eFilePath1")->setText(path);
+    Child<QPushButton>(w, "btnPathBrowse1")->setFocus();
     Press(w);
     QCOMPARE(Texts(ui), messages);
-    QCOMPARE(w.Stage, stage);
+    QCOMPARE(w.CurrentStage(), stage);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    if (kind <= 0) QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "documentPathEdit"));
+    if (kind <= 0) QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "eFilePath1"));
   }
 
   void version2000WithoutControlNumbersIsAcceptedThenFailsToLoad() {
@@ -764,16 +768,16 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    Child<QLineEdit>(w, "documentPathEdit")->setText(path);
+    Child<QLineEdit>(w, "eFilePath1")->setText(path);
     Press(w);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     Press(w);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(!w.UserFeedback().WaitShown());
     QVERIFY(!w.Jobs().WaitWindow());
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     CheckButtons(w, 1, {"&Vissza", true, "Beolvasá&s"});
     QVERIFY(exporter.joins.isEmpty());
   }
@@ -793,7 +797,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Texts(ui), QStringList{"A dokumentum 1 adatfájlja közül 1 nem található, ezek adatai nem töltődnek be:"
                                     "\r\n\r\n" + dir_->path() + "/adat_1.xml"});
     QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
   }
 
   void versionThatCannotBeComparedIsShownByTheGeneralHandling() {
@@ -804,13 +808,13 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
     QCOMPARE(ui.messages.size(), size_t(1));
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(U(ui.messages[0].text).contains("x"));
     QVERIFY(!w.UserFeedback().WaitShown());
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
   }
 
@@ -828,11 +832,11 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
-    QCOMPARE(w.Stage, 1);
+    QCOMPARE(w.CurrentStage(), 1);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(w.Jobs().WaitWindow() != nullptr, 60000);
     T_frmWaitWin* wait = w.Jobs().WaitWindow();
@@ -841,35 +845,35 @@ class MainWindowTest : public QObject {
     QCOMPARE(wait->windowHandle()->transientParent(), w.windowHandle());
     QVERIFY(Child<QPushButton>(*wait, "cancelButton")->isVisible() &&
             Child<QPushButton>(*wait, "cancelButton")->isEnabled());
-    QVERIFY(!Child<QPushButton>(w, "nextButton")->isEnabled() && !Child<QPushButton>(w, "backButton")->isEnabled() &&
-            !Child<QPushButton>(w, "aboutButton")->isEnabled());
-    QVERIFY(!Child<QStackedWidget>(w, "pages")->isEnabled());
-    QVERIFY(Child<QPushButton>(w, "closeButton")->isEnabled());
+    QVERIFY(!Child<QPushButton>(w, "btnOk")->isEnabled() && !Child<QPushButton>(w, "btnVissza")->isEnabled() &&
+            !Child<QPushButton>(w, "btnNevjegy")->isEnabled());
+    QVERIFY(!Child<QStackedWidget>(w, "pgFields1")->isEnabled());
+    QVERIFY(Child<QPushButton>(w, "btnCancel")->isEnabled());
     for (int i = 0; i < 3; ++i) {
-      Child<QPushButton>(w, "nextButton")->click();
-      QTest::mouseClick(Child<QPushButton>(w, "nextButton"), Qt::LeftButton);
+      Child<QPushButton>(w, "btnOk")->click();
+      QTest::mouseClick(Child<QPushButton>(w, "btnOk"), Qt::LeftButton);
       QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     }
     // Enter in the main window (clicked on meanwhile) does not press "Bezár",
     // the one control left enabled and so the one with the focus: the step goes
     // on and the window stays.
     QApplication::setActiveWindow(&w);
-    Child<QPushButton>(w, "closeButton")->setFocus();
-    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(w, "closeButton"));
-    QTest::keyClick(Child<QPushButton>(w, "closeButton"), Qt::Key_Return);
-    QTest::keyClick(Child<QPushButton>(w, "closeButton"), Qt::Key_Enter);
+    Child<QPushButton>(w, "btnCancel")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(w, "btnCancel"));
+    QTest::keyClick(Child<QPushButton>(w, "btnCancel"), Qt::Key_Return);
+    QTest::keyClick(Child<QPushButton>(w, "btnCancel"), Qt::Key_Enter);
     QVERIFY(w.isVisible());
     QVERIFY(w.Busy());
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
-    QCOMPARE(w.Stage, 3);
-    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->text(), QStringLiteral("20 rekord"));
+    QCOMPARE(w.CurrentStage(), 3);
+    QCOMPARE(Child<QLabel>(w, "lTetelekFk")->text(), QStringLiteral("20 rekord"));
     QCOMPARE(exporter.joins.size(), 1);
     QCOMPARE(w.Document()->Items->RecordCount(), 20);
     QVERIFY(!w.Jobs().WaitWindow());
-    QVERIFY(Child<QPushButton>(w, "nextButton")->isEnabled() && Child<QPushButton>(w, "backButton")->isEnabled() &&
-            Child<QStackedWidget>(w, "pages")->isEnabled());
+    QVERIFY(Child<QPushButton>(w, "btnOk")->isEnabled() && Child<QPushButton>(w, "btnVissza")->isEnabled() &&
+            Child<QStackedWidget>(w, "pgFields1")->isEnabled());
   }
 
   // Closing during a load (Stage 1: no question), by each way of closing, stops
@@ -892,15 +896,15 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     if (how == "close")
       w.close();
     else if (how == "button")
-      Child<QPushButton>(w, "closeButton")->click();
+      Child<QPushButton>(w, "btnCancel")->click();
     else
       QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(w.isVisible());  // not before the load has unwound
@@ -928,17 +932,17 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
+    ExportDataModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
     VerifyAndLoad(w, xml);
-    QCOMPARE(w.Stage, 3);
-    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
-    const QString out = Child<QLineEdit>(w, "exportPathEdit")->text();
+    QCOMPARE(w.CurrentStage(), 3);
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
+    const QString out = Child<QLineEdit>(w, "eFilePath2")->text();
     {
       QFile old(out);
       QVERIFY(old.open(QIODevice::WriteOnly));
@@ -948,7 +952,7 @@ class MainWindowTest : public QObject {
     ui.Clear();
     ui.confirmAnswers = {true, leave};  // overwrite, then leave or not
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     w.close();
     QVERIFY(w.isVisible());
@@ -967,7 +971,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(Texts(ui), asked + QStringList{"Az exportálás befejeződött."});
       QVERIFY(w.isVisible());
       QCOMPARE(ReadWorkbook(out).rows.value(1), 51);
-      w.Stage = 0;
+      w.UpdateButtons(true);  // cleared: closing asks nothing
       w.close();
     }
     QVERIFY(automation.opened.isEmpty());
@@ -980,20 +984,20 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
+    ExportDataModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
     VerifyAndLoad(w, xml);
-    const QString out = Child<QLineEdit>(w, "exportPathEdit")->text();
+    const QString out = Child<QLineEdit>(w, "eFilePath2")->text();
     ui.Clear();
     gate.Attach(w.Jobs(), [](const WaitState& s) { return s.progressMode && s.maximum > 0 && s.position > 0; });
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
@@ -1002,7 +1006,7 @@ class MainWindowTest : public QObject {
     const WorkbookFacts facts = ReadWorkbook(out);
     QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
     QCOMPARE(facts.rows.value(1), 51);
-    w.Stage = 0;
+    w.UpdateButtons(true);  // cleared: closing asks nothing
   }
 
   // "Mégse" (or Esc on the wait window) stops each long step: no message, the
@@ -1027,19 +1031,19 @@ class MainWindowTest : public QObject {
     options.documents = 10;
     options.itemsPerDocument = 5;
     const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
-    RecordingAutomation automation;
-    ExcelSession session(&automation);
-    MemToXlsExportModule exporter(session);
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
+    ExportDataModule exporter(session);
     Gate gate;
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     if (step == "load" || step == "join") Press(w);
     if (step == "xlsx" || step == "xls") {
-      if (step == "xls") Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
+      if (step == "xls") Child<QRadioButton>(w, "RExcel97")->setChecked(true);
       VerifyAndLoad(w, xml);
-      QCOMPARE(w.Stage, 3);
+      QCOMPARE(w.CurrentStage(), 3);
     }
     const QString out = dir_->path() + "/ceg." + step;
     if (step == "xlsx" || step == "xls") {
@@ -1049,7 +1053,7 @@ class MainWindowTest : public QObject {
       ui.confirmAnswers = {true};
     }
     const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
-    const int stage = w.Stage;
+    const int stage = w.CurrentStage();
     const int page = w.CurrentPage();
     ui.Clear();
     if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
@@ -1058,7 +1062,7 @@ class MainWindowTest : public QObject {
       return wanted.empty() ? s.progressMode || !s.message.empty()
                             : s.message.rfind(wanted, 0) == 0 && (s.position > 0 || s.maximum == 1000);
     });
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(w.Jobs().WaitWindow() != nullptr, 60000);
     if (esc)
@@ -1073,17 +1077,17 @@ class MainWindowTest : public QObject {
     const QStringList overwrite{"A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"};
     QCOMPARE(Texts(ui), (step == "xlsx" || step == "xls") ? overwrite : QStringList{});
     if (step == "join") {
-      QCOMPARE(w.Stage, 2);  // the load before it stays
+      QCOMPARE(w.CurrentStage(), 2);  // the load before it stays
       QCOMPARE(w.CurrentPage(), 2);
       QVERIFY(w.Document() && !w.Document()->Items);
     } else {
-      QCOMPARE(w.Stage, stage);
+      QCOMPARE(w.CurrentStage(), stage);
       QCOMPARE(w.CurrentPage(), page);
     }
     if (step == "verify") QVERIFY(!w.Header());
     if (step == "load") {
       QVERIFY(!w.Document());
-      QVERIFY(Child<QLabel>(w, "itemCountLabel")->text().isEmpty());
+      QVERIFY(Child<QLabel>(w, "lTetelekFk")->text().isEmpty());
     }
     if (step == "xlsx" || step == "xls") {
       QFile old(out);
@@ -1097,8 +1101,8 @@ class MainWindowTest : public QObject {
     ui.Clear();
     if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
     Press(w);
-    QCOMPARE(w.Stage, step == "verify" ? 1 : 3);
-    w.Stage = 0;
+    QCOMPARE(w.CurrentStage(), step == "verify" ? 1 : 3);
+    w.UpdateButtons(true);  // cleared: closing asks nothing
   }
 
   void editingThePathResets() {
@@ -1109,15 +1113,15 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     VerifyAndLoad(w, xml);
-    QCOMPARE(w.Stage, 3);
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
-    QTest::keyClicks(Child<QLineEdit>(w, "documentPathEdit"), "x");
-    QCOMPARE(w.Stage, 0);
+    QCOMPARE(w.CurrentStage(), 3);
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
+    QTest::keyClicks(Child<QLineEdit>(w, "eFilePath1"), "x");
+    QCOMPARE(w.CurrentStage(), 0);
     CheckButtons(w, 0, {"&Kiürítés", false, "Ellenőrzé&s"});
-    QVERIFY(Child<QLabel>(w, "schemaVersionLabel")->text().isEmpty());
-    QVERIFY(Child<QLineEdit>(w, "exportPathEdit")->text().isEmpty());
+    QVERIFY(Child<QLabel>(w, "lXMLVerzio")->text().isEmpty());
+    QVERIFY(Child<QLineEdit>(w, "eFilePath2")->text().isEmpty());
     QVERIFY(ui.messages.empty());
   }
 
@@ -1132,7 +1136,7 @@ class MainWindowTest : public QObject {
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Az XML-ben szereplő Főkönyvi tételek számossága nem egyezik meg a beolvasotakkal."});
     QCOMPARE(ui.messages[0].kind, MessageKind::Warning);
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(w.CurrentPage(), 3);
   }
 
@@ -1145,8 +1149,8 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
     VerifyAndLoad(w, xml);
-    QCOMPARE(Child<QLabel>(w, "itemCountLabel")->text(), QStringLiteral("1 000 rekord"));
-    QCOMPARE(Child<QLabel>(w, "voucherCountLabel")->text(), QStringLiteral("500 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lTetelekFk")->text(), QStringLiteral("1 000 rekord"));
+    QCOMPARE(Child<QLabel>(w, "lBizonylatokFk")->text(), QStringLiteral("500 rekord"));
   }
 
   // The data page's groups keep their widths whatever the counts, and a count
@@ -1155,7 +1159,7 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
-    Child<QStackedWidget>(w, "pages")->setCurrentIndex(TXML_frmLoading::kAllomanyok);
+    Child<QStackedWidget>(w, "pgFields1")->setCurrentIndex(TXML_frmLoading::kDataPage);
     const char* const groups[] = {"ledgerGroup", "stockGroup", "assetGroup", "relatedGroup"};
     auto geometries = [&] {
       QApplication::sendPostedEvents();
@@ -1165,10 +1169,11 @@ class MainWindowTest : public QObject {
     };
     const QList<QRect> empty = geometries();
     for (const char* text : {"0 rekord", "249 894 rekord", "99 999 999 rekord"}) {
-      for (const char* row : {"voucher", "item", "account", "period", "vatRate"})
-        Child<QLabel>(w, (std::string(row) + "CountLabel").c_str())->setText(QString::fromUtf8(text));
+      using T = LedgerTableId;
+      for (T row : {T::FkBiz, T::FkTet, T::Szamlaszam, T::Idoszak, T::AfaKulcs})
+        Child<QLabel>(w, InfoOf(row).CountLabel)->setText(QString::fromUtf8(text));
       QCOMPARE(geometries(), empty);
-      QLabel* count = Child<QLabel>(w, "voucherCountLabel");
+      QLabel* count = Child<QLabel>(w, "lBizonylatokFk");
       QLabel* caption = Child<QLabel>(w, "voucherCaption");
       const int textLeft = count->geometry().right() - count->fontMetrics().horizontalAdvance(count->text());
       QVERIFY2(textLeft - caption->geometry().right() >= 6, text);
@@ -1184,16 +1189,16 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     VerifyAndLoad(w, xml);
     QCOMPARE(Texts(ui), QStringList{"Hiba üzenet (1)!"});
-    QCOMPARE(w.Stage, 2);
+    QCOMPARE(w.CurrentStage(), 2);
     CheckButtons(w, 2, {"&Vissza", true, "Egyesíté&s"});
     // Again from page 2, now it works.
     exporter.joinResult = true;
     Press(w);
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
     // Forward from page 1 at Stage 3: straight to page 3, no join.
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     CheckButtons(w, 1, {"&Vissza", true, "&Tovább"});
     Press(w);
     CheckButtons(w, 3, {"&Vissza", true, "Exportálá&s"});
@@ -1210,24 +1215,24 @@ class MainWindowTest : public QObject {
     VerifyAndLoad(w, xml);
     ui.Clear();
     // Empty path.
-    Child<QLineEdit>(w, "exportPathEdit")->clear();
+    Child<QLineEdit>(w, "eFilePath2")->clear();
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportáláshoz meg kell adni egy fájl nevet és annak elérési útját."});
-    QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "exportPathEdit"));
+    QCOMPARE(w.focusWidget(), Child<QLineEdit>(w, "eFilePath2"));
     QVERIFY(exporter.exports.isEmpty());
     // The export reports false.
     ui.Clear();
     exporter.exportResult = false;
-    Child<QLineEdit>(w, "exportPathEdit")->setText(dir_->path() + "/ki.xlsx");
+    Child<QLineEdit>(w, "eFilePath2")->setText(dir_->path() + "/ki.xlsx");
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Hiba az exportálás közben!"});
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
   }
 
   void errorInsideAHandlerIsShownAndTheProgramGoesOn() {
     // An export to a folder that cannot be written throws from the export module.
     struct Throwing : FakeItemExport {
-      bool ExportLedgerItems(LoadedDocument&, const std::string&, const std::string&, bool,
+      bool ExportLedgerItems(LoadedDocument&, const varno::WriteTarget&, WorkbookKind, bool,
                              Feedback& feedback) override {
         feedback.WaitShow("x", "", 10, true);
         throw varno::FileError(W("A fájl nem írható: /nincs/ki.xlsx"));
@@ -1244,7 +1249,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.messages[0].kind, MessageKind::Error);
     QVERIFY(!w.UserFeedback().WaitShown());
     QVERIFY(!w.Jobs().WaitWindow());
-    QCOMPARE(w.Stage, 3);
+    QCOMPARE(w.CurrentStage(), 3);
     QCOMPARE(w.CurrentPage(), 3);
   }
 
@@ -1256,70 +1261,71 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // F12 in the path edit opens the dialog; a relative text gives no start file.
-    Child<QLineEdit>(w, "documentPathEdit")->setText("relativ.xml");
-    Child<QLineEdit>(w, "documentPathEdit")->setFocus();
+    Child<QLineEdit>(w, "eFilePath1")->setText("relativ.xml");
+    Child<QLineEdit>(w, "eFilePath1")->setFocus();
     ui.fileAnswers = {xml.toStdString()};
-    QTest::keyClick(Child<QLineEdit>(w, "documentPathEdit"), Qt::Key_F12, Qt::ShiftModifier);
+    QTest::keyClick(Child<QLineEdit>(w, "eFilePath1"), Qt::Key_F12, Qt::ShiftModifier);
     QCOMPARE(ui.fileRequests.size(), size_t(1));
     QCOMPARE(U(ui.fileRequests[0].filter), QStringLiteral("Extensible Markup Language fájl (*.xml)|*.xml"));
     QVERIFY(ui.fileRequests[0].initialFile.empty());
-    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), xml);
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->text(), xml);
     // Cancel keeps the path; an absolute path is the start file.
-    Child<QPushButton>(w, "documentBrowseButton")->click();
+    Child<QPushButton>(w, "btnPathBrowse1")->click();
     QCOMPARE(P(ui.fileRequests[1].initialFile), xml);
-    QCOMPARE(Child<QLineEdit>(w, "documentPathEdit")->text(), xml);
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath1")->text(), xml);
 
     // Load, then the save dialog of page 3.
-    Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
+    Child<QRadioButton>(w, "RExcel97")->setChecked(true);
     Press(w);
     Press(w);
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
-    Child<QRadioButton>(w, "xlsxRadio")->click();
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xlsx");
-    Child<QRadioButton>(w, "xlsRadio")->click();
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
-    Child<QRadioButton>(w, "sqliteRadio")->click();
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.sqlite");
-    Child<QRadioButton>(w, "xlsxRadio")->click();
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xlsx");
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xls");
+    Child<QRadioButton>(w, "RExcel2010")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xlsx");
+    Child<QRadioButton>(w, "RExcel97")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xls");
+    Child<QRadioButton>(w, "RSQLite")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.sqlite");
+    QCOMPARE(Child<QRadioButton>(w, "RSQLite")->text(), QStringLiteral("SQLite adatbázis (*.sqlite)"));
+    Child<QRadioButton>(w, "RExcel2010")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xlsx");
 
     // The filter and the chosen name's extension follow the format.
     struct Case {
-      const char* format;
+      const char* option;
       QString chosen;
       QString result;
-    } cases[] = {{"xlsx", dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
-                 {"xlsx", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
-                 {"xlsx", dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX"},
-                 {"xlsx", dir_->path() + "/ki.xls", dir_->path() + "/ki.xlsx"},
-                 {"xls", dir_->path() + "/ki", dir_->path() + "/ki.xls"},
-                 {"xls", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xls"},
-                 {"sqlite", dir_->path() + "/ki", dir_->path() + "/ki.sqlite"},
-                 {"sqlite", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.sqlite"}};
+    } cases[] = {{"RExcel2010", dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
+                 {"RExcel2010", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
+                 {"RExcel2010", dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX"},
+                 {"RExcel2010", dir_->path() + "/ki.xls", dir_->path() + "/ki.xlsx"},
+                 {"RExcel97", dir_->path() + "/ki", dir_->path() + "/ki.xls"},
+                 {"RExcel97", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xls"},
+                 {"RSQLite", dir_->path() + "/ki", dir_->path() + "/ki.sqlite"},
+                 {"RSQLite", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.sqlite"}};
     const std::map<std::string, QString> filters = {
-        {"xlsx", QStringLiteral("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx")},
-        {"xls", QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls")},
-        {"sqlite", QStringLiteral("SQLite adatbázis (*.sqlite)|*.sqlite")}};
+        {"RExcel2010", QStringLiteral("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx")},
+        {"RExcel97", QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls")},
+        {"RSQLite", QStringLiteral("SQLite adatbázis (*.sqlite)|*.sqlite")}};
     for (const Case& c : cases) {
-      Child<QRadioButton>(w, (std::string(c.format) + "Radio").c_str())->setChecked(true);
+      Child<QRadioButton>(w, c.option)->setChecked(true);
       ui.fileRequests.clear();
-      const QString before = Child<QLineEdit>(w, "exportPathEdit")->text();
+      const QString before = Child<QLineEdit>(w, "eFilePath2")->text();
       ui.fileAnswers = {c.chosen.toStdString()};
-      Child<QLineEdit>(w, "exportPathEdit")->setFocus();
-      QTest::keyClick(Child<QLineEdit>(w, "exportPathEdit"), Qt::Key_F12);
+      Child<QLineEdit>(w, "eFilePath2")->setFocus();
+      QTest::keyClick(Child<QLineEdit>(w, "eFilePath2"), Qt::Key_F12);
       QCOMPARE(ui.fileRequests.size(), size_t(1));
-      QCOMPARE(U(ui.fileRequests[0].filter), filters.at(c.format));
+      QCOMPARE(U(ui.fileRequests[0].filter), filters.at(c.option));
       QCOMPARE(P(ui.fileRequests[0].initialFile), before);
       QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
-      QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), c.result);
+      QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), c.result);
     }
     // A relative export path: the dialog starts in the XML file's folder.
-    Child<QLineEdit>(w, "exportPathEdit")->setText("ki.xlsx");
+    Child<QLineEdit>(w, "eFilePath2")->setText("ki.xlsx");
     ui.fileRequests.clear();
-    Child<QPushButton>(w, "exportBrowseButton")->click();
+    Child<QPushButton>(w, "btnPathBrowse2")->click();
     QVERIFY(ui.fileRequests[0].initialFile.empty());
     QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), QStringLiteral("ki.xlsx"));
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), QStringLiteral("ki.xlsx"));
   }
 
   // The path fields take a path as it is pasted or dropped (blanks, quotes, a
@@ -1333,7 +1339,7 @@ class MainWindowTest : public QObject {
     auto& ui = fx.ui;
     auto& w = fx.w;
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto* path = Child<QLineEdit>(w, "documentPathEdit");
+    auto* path = Child<QLineEdit>(w, "eFilePath1");
     for (const QString& typed : {" \"" + xml + "\" ", "file://" + QString(xml).replace(" ", "%20") + "\t"}) {
       path->setText(typed);
       path->setFocus();
@@ -1341,27 +1347,27 @@ class MainWindowTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
       QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
       QCOMPARE(path->text(), xml);
-      QCOMPARE(w.Stage, 1);
-      QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
-      Child<QPushButton>(w, "backButton")->click();
+      QCOMPARE(w.CurrentStage(), 1);
+      QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kCompanyPage));
+      Child<QPushButton>(w, "btnVissza")->click();
     }
     // Page 1 has no control of its own: the load and the join by the button.
     Press(w);
-    QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kAltalanos));
-    Child<QPushButton>(w, "nextButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && w.Stage == 3, 60000);
-    QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kExportalas));
-    auto* out = Child<QLineEdit>(w, "exportPathEdit");
+    QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kCompanyPage));
+    Child<QPushButton>(w, "btnOk")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && w.CurrentStage() == 3, 60000);
+    QCOMPARE(w.CurrentPage(), int(TXML_frmLoading::kExportPage));
+    auto* out = Child<QLineEdit>(w, "eFilePath2");
     const struct {
       bool xls;
       QString typed, written;
     } cases[] = {{false, " '" + dir_->path() + "/ki' ", dir_->path() + "/ki.xlsx"},
                  {true, "file://" + dir_->path() + "/ki2.xlsx", dir_->path() + "/ki2.xls"}};
     for (const auto& c : cases) {
-      Child<QRadioButton>(w, c.xls ? "xlsRadio" : "xlsxRadio")->setChecked(true);
+      Child<QRadioButton>(w, c.xls ? "RExcel97" : "RExcel2010")->setChecked(true);
       out->setText(c.typed);
       // Enter in the path field, or on the page's format buttons.
-      QWidget* focus = c.xls ? static_cast<QWidget*>(Child<QRadioButton>(w, "xlsRadio")) : out;
+      QWidget* focus = c.xls ? static_cast<QWidget*>(Child<QRadioButton>(w, "RExcel97")) : out;
       focus->setFocus();
       QTest::keyClick(focus, Qt::Key_Enter);
       QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && !exporter.exports.isEmpty(), 60000);
@@ -1376,9 +1382,9 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
-    Child<QRadioButton>(w, "xlsRadio")->setChecked(true);
+    Child<QRadioButton>(w, "RExcel97")->setChecked(true);
     VerifyAndLoad(w, xml);
-    QCOMPARE(Child<QLineEdit>(w, "exportPathEdit")->text(), dir_->path() + "/adat.xls");
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xls");
   }
 
   void rowsFollowTheVersionWithinOneRun() {
@@ -1393,13 +1399,13 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
     VerifyAndLoad(w, a);
-    QVERIFY(!RowShown(w, "recorder") && !RowShown(w, "vatRate"));
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
-    Child<QPushButton>(w, "backButton")->click();
+    QVERIFY(!RowShown(w, LedgerTableId::Rogzito) && !RowShown(w, LedgerTableId::AfaKulcs));
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
     VerifyAndLoad(w, b);
-    QVERIFY(RowShown(w, "recorder") && RowShown(w, "vatRate"));
-    QCOMPARE(Child<QLabel>(w, "vatRateCountLabel")->text(), QStringLiteral("2 rekord"));
+    QVERIFY(RowShown(w, LedgerTableId::Rogzito) && RowShown(w, LedgerTableId::AfaKulcs));
+    QCOMPARE(Child<QLabel>(w, "lAfak")->text(), QStringLiteral("2 rekord"));
   }
 
   void addressAndAmpersand() {
@@ -1410,20 +1416,20 @@ class MainWindowTest : public QObject {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
-    Child<QLineEdit>(w, "documentPathEdit")->setText(xml);
+    Child<QLineEdit>(w, "eFilePath1")->setText(xml);
     Press(w);
-    QCOMPARE(Child<QLabel>(w, "companyNameLabel")->text(), QStringLiteral("Kovács & Fia Bt."));
-    QCOMPARE(Child<QLabel>(w, "companyNameLabel")->textFormat(), Qt::PlainText);
-    QVERIFY(Child<QLabel>(w, "companyNameLabel")->buddy() == nullptr);  // no accelerator: "&" is shown as it is
-    QCOMPARE(Child<QLabel>(w, "addressLine1Label")->text(), QStringLiteral("Magyarország 6720 Szeged,"));
+    QCOMPARE(Child<QLabel>(w, "lCegNev")->text(), QStringLiteral("Kovács & Fia Bt."));
+    QCOMPARE(Child<QLabel>(w, "lCegNev")->textFormat(), Qt::PlainText);
+    QVERIFY(Child<QLabel>(w, "lCegNev")->buddy() == nullptr);  // no accelerator: "&" is shown as it is
+    QCOMPARE(Child<QLabel>(w, "lCim1")->text(), QStringLiteral("Magyarország 6720 Szeged,"));
   }
 
   void fokonyvCannotBeCleared() {
     FakeItemExport exporter;
     MainWindowFixture fx(exporter);
     auto& w = fx.w;
-    Child<QCheckBox>(w, "ledgerCheck")->click();
-    QVERIFY(Child<QCheckBox>(w, "ledgerCheck")->isChecked());
+    Child<QCheckBox>(w, "chkFokonyv")->click();
+    QVERIFY(Child<QCheckBox>(w, "chkFokonyv")->isChecked());
   }
 
   void aboutBoxFromTheButton() {
@@ -1432,10 +1438,10 @@ class MainWindowTest : public QObject {
     auto& w = fx.w;
     QString version;
     w.onAboutShown = [&](QDialog& box) {
-      version = Child<QLabel>(box, "versionLabel")->text();
-      Child<QPushButton>(box, "closeButton")->click();
+      version = Child<QLabel>(box, "lVerzio")->text();
+      Child<QPushButton>(box, "btnCancel")->click();
     };
-    Child<QPushButton>(w, "aboutButton")->click();
+    Child<QPushButton>(w, "btnNevjegy")->click();
     QVERIFY(w.windowTitle().endsWith(version));
     QCOMPARE(version, U(ProgramVersion()));
   }

@@ -2,10 +2,11 @@
 // The viewer's windows as the window tests set them up: the recording dialog
 // interface answers every question, the window's steps let events through at
 // once, and the window is shown. Controls are found by their object names.
-#include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
+#include <memory>
 
 #include "../qt/child_widget.h"
 #include "testsupport/recording_ui.h"
@@ -15,11 +16,11 @@
 namespace varno::test {
 
 // The settings the windows keep go to a folder of the test program, never the
-// user's; each window starts with none.
+// user's; each window starts with none (a new folder, so a new settings file).
 inline void FreshViewerSettings() {
-  static QTemporaryDir dir;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-  QSettings(QStringLiteral("varno"), QStringLiteral("varnoview")).clear();
+  static std::unique_ptr<QTemporaryDir> dir;
+  dir = std::make_unique<QTemporaryDir>();
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path()));
 }
 
 // Shows a window of the viewer whose steps let the events through at once.

@@ -35,8 +35,8 @@ void WaitFor(const std::function<bool()>& done) {
 }
 
 // Opens the ledger of the account with the most items and saves its picture.
-void SaveBusiestAccountLedger(TfrmElemzesek& window) {
-  TfrmElemzesek* a = &window;
+void SaveBusiestAccountLedger(AnalysisWindow& window) {
+  AnalysisWindow* a = &window;
   QElapsedTimer clock;
   clock.start();
   a->onLedgerShown = [](QDialog& d) {
@@ -76,15 +76,15 @@ int main(int argc, char** argv) {
   varno::shots::AnswerMessageBoxes(boxes, QStringLiteral("analysis_message_"));
 
   QTimer::singleShot(300, [&] {
-    Child<QLineEdit>(w, "documentPathEdit")->setText(doc);
-    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
-    for (int k = 0; k < 4 && w.Stage < 3; ++k) {
-      Child<QPushButton>(w, "nextButton")->click();
+    Child<QLineEdit>(w, "eFilePath1")->setText(doc);
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
+    for (int k = 0; k < 4 && w.CurrentStage() < 3; ++k) {
+      Child<QPushButton>(w, "btnOk")->click();
       WaitFor([&] { return !w.Busy(); });
     }
-    if (w.Stage < 3) {
+    if (w.CurrentStage() < 3) {
       std::fprintf(stderr, "the document could not be loaded\n");
-      w.Stage = 0;
+      w.UpdateButtons(true);  // cleared: closing asks nothing
       w.close();
       return;
     }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     Child<QPushButton>(w, "analysesButton")->click();
-    auto* a = qobject_cast<TfrmElemzesek*>(w.AnalysisWindow());
+    auto* a = qobject_cast<AnalysisWindow*>(w.ShownAnalysisWindow());
     WaitFor([&] { return a->Report() != nullptr && !a->Busy(); });
     std::printf("analyses (window open to results shown): %.2f s\n", clock.elapsed() / 1000.0);
     a->resize(1100, 760);
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     WaitFor([&] { return !a->Busy(); });
     std::printf("round-amount items in the record browser (with the picture): %.2f s\n", clock.elapsed() / 1000.0);
     a->close();
-    WaitFor([&] { return w.AnalysisWindow() == nullptr; });
-    w.Stage = 0;
+    WaitFor([&] { return w.ShownAnalysisWindow() == nullptr; });
+    w.UpdateButtons(true);  // cleared: closing asks nothing
     w.close();
   });
   return app.exec();

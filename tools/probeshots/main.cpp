@@ -20,9 +20,9 @@
 #include <cstdio>
 
 #include "probe/application.h"
+#include "probe/checker_window.h"
 #include "probe/event_list.h"
-#include "probe/frm_check_with_xsd.h"
-#include "probe/frm_fo.h"
+#include "probe/schema_window.h"
 #include "probe/source_view.h"
 #include "qt/job_runner.h"
 #include "qt/qt_ui.h"
@@ -55,14 +55,14 @@ void PictureAfterRun(TfrmFo& w) {
   Save(&w, QStringLiteral("probe_main_errors_only"));
   Child<QCheckBox>(w, "errorsOnlyCheckBox")->setChecked(false);
 
-  Child<QCheckBox>(w, "tagsCheckBox")->setChecked(false);
+  Child<QCheckBox>(w, "chkCimke")->setChecked(false);
   Save(&w, QStringLiteral("probe_main_warning"));
   // The smallest size the window can be given, warning shown.
   const QSize size = w.size();
   w.resize(w.minimumSize());
   Save(&w, QStringLiteral("probe_main_minimum"));
   w.resize(size);
-  Child<QCheckBox>(w, "tagsCheckBox")->setChecked(true);
+  Child<QCheckBox>(w, "chkCimke")->setChecked(true);
 }
 
 // Sets up the pictures of the schema window that Ctrl+D opens next: the
@@ -76,16 +76,17 @@ void PictureSchemaWindow(TfrmFo& w) {
       auto* waitShot = new QTimer(&schema);
       QObject::connect(waitShot, &QTimer::timeout, [&schema, waitShot] {
         varno::T_frmWaitWin* wait = schema.Jobs().WaitWindow();
-        if (wait == nullptr || !wait->isVisible() || wait->findChild<QProgressBar*>("progressBar")->value() == 0) return;
+        if (wait == nullptr || !wait->isVisible() || wait->findChild<QProgressBar*>("ProgressBar1")->value() == 0)
+          return;
         if (Save(wait, QStringLiteral("probe_schema_wait"))) waitShot->stop();
       });
       waitShot->start(20);
       QElapsedTimer validation;
       validation.start();
-      Child<QPushButton>(schema, "runButton")->click();  // the verdict box is pictured by the box timer
+      Child<QPushButton>(schema, "btnOk")->click();  // the verdict box is pictured by the box timer
       while (schema.Validating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       std::fprintf(stderr, "schema validation: %lld ms\n", static_cast<long long>(validation.elapsed()));
-      QTimer::singleShot(300, &schema, [&schema] { Child<QPushButton>(schema, "cancelButton")->click(); });
+      QTimer::singleShot(300, &schema, [&schema] { Child<QPushButton>(schema, "btnCancel")->click(); });
     });
   };
 }
@@ -105,10 +106,10 @@ int main(int argc, char** argv) {
   varno::QtUserInterface ui;
   TfrmFo w(ui);
   w.show();
-  auto* pathEdit = Child<QLineEdit>(w, "pathEdit");
-  auto* checkPosition = Child<QLabel>(w, "checkPositionLabel");
-  auto* lineBar = Child<QProgressBar>(w, "lineBar");
-  auto* events = Child<EventListView>(w, "eventList");
+  auto* pathEdit = Child<QLineEdit>(w, "eFilePath1");
+  auto* checkPosition = Child<QLabel>(w, "lPozicio");
+  auto* lineBar = Child<QProgressBar>(w, "RzProgressBar2");
+  auto* events = Child<EventListView>(w, "mHibaLista");
   pathEdit->setText(doc);
   QApplication::processEvents();
   Save(&w, QStringLiteral("probe_main"));
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     sinceTick.restart();
     gapTimer.start(kGapTick);
     heartbeat.start(100);
-    Child<QPushButton>(w, "checkButton")->click();  // the run goes on a worker thread
+    Child<QPushButton>(w, "btnCheck")->click();  // the run goes on a worker thread
     while (w.Running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     gapTimer.stop();

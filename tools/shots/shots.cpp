@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -26,8 +26,11 @@ bool ReadArguments(int argc, char** argv, const char* program, QString& document
     std::fprintf(stderr, "usage: %s DOCUMENT OUTDIR\n", program);
     return false;
   }
+  // The windows keep their settings (folders, recent documents, the export's
+  // choices, the analyses' thresholds) in a folder of this run, never the user's:
+  // every run starts from the defaults.
   static QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
   document = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   g_out = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(g_out);

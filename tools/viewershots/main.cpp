@@ -36,7 +36,7 @@ void SaveWaitWindowOnce(QTimer& timer, TXML_frmLoading& w) {
   QObject::connect(&timer, &QTimer::timeout, [&w, saved = false]() mutable {
     varno::T_frmWaitWin* window = w.Jobs().WaitWindow();
     if (saved || !window || !window->isVisible()) return;
-    auto* bar = Child<QProgressBar>(*window, "progressBar");
+    auto* bar = Child<QProgressBar>(*window, "ProgressBar1");
     // The step may end (and take its wait window along) while the picture waits
     // for the events before it: then the next one is pictured.
     if (bar->isVisible() && bar->value() > 0) saved = Save(window, QStringLiteral("wait_window"));
@@ -63,7 +63,7 @@ void StartHeartbeat(QTimer& heartbeat, TXML_frmLoading& w, QElapsedTimer& clock,
     if (window && window->isVisible()) {
       const QString line = QStringLiteral("%1 s  [%2]  %3  (main window paints: %4)")
                                .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                               .arg(window->windowTitle(), Child<QLabel>(*window, "messageLabel")->text())
+                               .arg(window->windowTitle(), Child<QLabel>(*window, "lUzenet")->text())
                                .arg(counter.paints);
       if (line != lastLine) std::printf("%s\n", qPrintable(line));
       lastLine = line;
@@ -78,12 +78,12 @@ void StartHeartbeat(QTimer& heartbeat, TXML_frmLoading& w, QElapsedTimer& clock,
 void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
                const std::function<void(const char*)>& step) {
   Save(&w, QStringLiteral("page0_empty"));
-  Child<QLineEdit>(w, "documentPathEdit")->setText(doc);
+  Child<QLineEdit>(w, "eFilePath1")->setText(doc);
   step("verify");  // page 1
-  Child<QPushButton>(w, "backButton")->click();
+  Child<QPushButton>(w, "btnVissza")->click();
   Save(&w, QStringLiteral("page0_verified"));
   // The recent documents: the browse button's right click.
-  auto* browse = Child<QPushButton>(w, "documentBrowseButton");
+  auto* browse = Child<QPushButton>(w, "btnPathBrowse1");
   emit browse->customContextMenuRequested(browse->rect().center());
   auto* recent = Child<QMenu>(w, "recentDocumentsMenu");
   varno::shots::SaveWithPopup(&w, recent, QStringLiteral("page0_recent_documents"));
@@ -92,28 +92,28 @@ void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
   Save(&w, QStringLiteral("page1_company"));
   clock.restart();
   step("load and join");
-  if (w.CurrentPage() == TXML_frmLoading::kExportalas) {
+  if (w.CurrentPage() == TXML_frmLoading::kExportPage) {
     Save(&w, QStringLiteral("page3_export"));
-    Child<QPushButton>(w, "backButton")->click();
+    Child<QPushButton>(w, "btnVissza")->click();
   }
   Save(&w, QStringLiteral("page2_counts"));
   w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
     Save(&b, QStringLiteral("browser_items"));
     b.close();
   };
-  Child<QPushButton>(w, "itemButton")->click();
+  Child<QPushButton>(w, "btnReszletekFkTet")->click();
   w.onBrowserShown = {};
-  if (w.Stage == 3) {
+  if (w.CurrentStage() == 3) {
     step("to page 3");  // page 2 -> page 3 without joining again
     w.onBrowserShown = [](TXML_frmMemTableRecords& b) {
       Save(&b, QStringLiteral("browser_flat_items"));
       b.close();
     };
-    Child<QPushButton>(w, "itemTableButton")->click();
+    Child<QPushButton>(w, "btnFokonyviTetelek")->click();
     w.onBrowserShown = {};
     // Export next to the screenshots, without opening the workbook.
-    Child<QLineEdit>(w, "exportPathEdit")->setText(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
-    Child<QCheckBox>(w, "openAfterExportCheck")->setChecked(false);
+    Child<QLineEdit>(w, "eFilePath2")->setText(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
     clock.restart();
     step("export");
     QFile::remove(varno::shots::OutputFolder() + QStringLiteral("/export_probe.xlsx"));
@@ -122,8 +122,8 @@ void TakeShots(TXML_frmLoading& w, const QString& doc, QElapsedTimer& clock,
     Save(&box, QStringLiteral("about"));
     box.close();
   };
-  Child<QPushButton>(w, "aboutButton")->click();
-  w.Stage = 0;
+  Child<QPushButton>(w, "btnNevjegy")->click();
+  w.UpdateButtons(true);  // cleared: closing asks nothing
   w.close();
 }
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     gapTimer.start(5);
     QElapsedTimer took;
     took.start();
-    Child<QPushButton>(w, "nextButton")->click();
+    Child<QPushButton>(w, "btnOk")->click();
     while (w.Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     gapTimer.stop();
     std::printf("%s: %.1f s, longest time without events: %lld ms\n", name, took.elapsed() / 1000.0,

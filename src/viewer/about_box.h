@@ -1,5 +1,5 @@
 #pragma once
-// The about box: who made the program, the program version, the maker's contacts.
+// TfrmNevjegy, the about box: who made the program, the program version, the maker's contacts.
 #include <QLabel>
 #include <functional>
 #include <memory>

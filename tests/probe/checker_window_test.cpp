@@ -2,8 +2,8 @@
 // platform. Message boxes and file dialogs go to a RecordingUserInterface, so
 // nothing modal blocks; the schema window is closed from the test.
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -11,31 +11,31 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <fstream>
 #include <memory>
 
 #include "checker/findings.h"
-#include "probe/frm_check_with_xsd.h"
-#include "probe/event_list.h"
-#include "probe/frm_fo.h"
-#include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
-#include "testsupport/recording_ui.h"
 #include "common/version.h"
-#include "testsupport/test_document.h"
 #include "job_gate.h"
+#include "probe/checker_window.h"
+#include "probe/event_list.h"
+#include "probe/schema_window.h"
+#include "probe/source_view.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/test_document.h"
 #include "window_test_support.h"
 
 using namespace varno;
@@ -57,12 +57,12 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
  private:
   QString WriteDocument(const QString& name, const testdoc::Doc& doc) { return Write(name, doc.Bytes()); }
 
-  QStringList ListLines() const { return Find<EventListView>("eventList")->Lines(); }
+  QStringList ListLines() const { return Find<EventListView>("mHibaLista")->Lines(); }
 
   void Run(const QString& path) {
-    Find<QLineEdit>("pathEdit")->setText(path);
+    Find<QLineEdit>("eFilePath1")->setText(path);
     ui_->Clear();
-    QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
     WaitIdle();
   }
 
@@ -70,12 +70,12 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
   void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!form_->Running(), 60000); }
 
   void SetAll(bool on) {
-    for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) c->setChecked(on);
+    for (QCheckBox* c : Find<QFrame>("pCheckBox")->findChildren<QCheckBox*>()) c->setChecked(on);
   }
 
   // Double-clicks the first list line that starts with `start`; the view it opened.
   SourceLineWindow* OpenFinding(const QString& start) {
-    auto* list = Find<EventListView>("eventList");
+    auto* list = Find<EventListView>("mHibaLista");
     const int row = ListLines().indexOf(QRegularExpression(QRegularExpression::escape(start) + ".*"));
     if (row < 0) return nullptr;
     list->verticalScrollBar()->setValue(row);
@@ -92,9 +92,9 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
   }
 
   void ExpectIdle(bool exportEnabled) {
-    QVERIFY(Find<QFrame>("checksPanel")->isEnabled());
-    QVERIFY(Find<QPushButton>("checkButton")->isEnabled());
-    QCOMPARE(Find<QPushButton>("exportButton")->isEnabled(), exportEnabled);
+    QVERIFY(Find<QFrame>("pCheckBox")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnCheck")->isEnabled());
+    QCOMPARE(Find<QPushButton>("btnExport")->isEnabled(), exportEnabled);
     QVERIFY(!form_->Running());
   }
 
@@ -112,21 +112,21 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QCOMPARE(form_->windowTitle(), QString::fromStdString("Varno XML fájl ellenőrző - v." + ProgramVersionText()));
     QCOMPARE(form_->size(), QSize(1091, 606));
     QCOMPARE(form_->minimumSize(), QSize(640, 480));
-    for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) QVERIFY(c->isChecked());
-    QCOMPARE(Find<QFrame>("checksPanel")->findChildren<QCheckBox*>().size(), 8);
-    QVERIFY(!Find<QPushButton>("exportButton")->isEnabled());
-    QVERIFY(Find<QLabel>("tagWarningLabel")->isHidden());
-    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("0/0"));
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("0 hiba"));
-    QCOMPARE(Find<EventListView>("eventList")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(Find<EventListView>("eventList")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(Find<QPushButton>("checkButton")->toolTip(), QString("Ellenőrzés  (F9)"));
-    QCOMPARE(Find<QPushButton>("exitButton")->toolTip(), QString("Kilépés  (Alt+F4)"));
-    QCOMPARE(Find<QToolButton>("browseButton")->toolTip(), QString("Tallózás  (F12)"));
-    QCOMPARE(Find<QLineEdit>("pathEdit")->toolTip(),
+    for (QCheckBox* c : Find<QFrame>("pCheckBox")->findChildren<QCheckBox*>()) QVERIFY(c->isChecked());
+    QCOMPARE(Find<QFrame>("pCheckBox")->findChildren<QCheckBox*>().size(), 8);
+    QVERIFY(!Find<QPushButton>("btnExport")->isEnabled());
+    QVERIFY(Find<QLabel>("lHibaUzenet")->isHidden());
+    QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("0/0"));
+    QCOMPARE(Find<QLabel>("lHiba")->text(), QString("0 hiba"));
+    QCOMPARE(Find<EventListView>("mHibaLista")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(Find<EventListView>("mHibaLista")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(Find<QPushButton>("btnCheck")->toolTip(), QString("Ellenőrzés  (F9)"));
+    QCOMPARE(Find<QPushButton>("btnExit")->toolTip(), QString("Kilépés  (Alt+F4)"));
+    QCOMPARE(Find<QToolButton>("btnPathBrowse1")->toolTip(), QString("Tallózás  (F12)"));
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->toolTip(),
              QString("Feldolgozandó Varno XML fájl elérési útja  (F12 - Tallózás)"));
-    QCOMPARE(Find<QProgressBar>("checkBar")->value(), 0);
-    QCOMPARE(Find<QProgressBar>("lineBar")->value(), 0);
+    QCOMPARE(Find<QProgressBar>("RzProgressBar1")->value(), 0);
+    QCOMPARE(Find<QProgressBar>("RzProgressBar2")->value(), 0);
   }
 
   void cleanRun() {
@@ -135,19 +135,19 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     // only "Kilépés" and "Mégse" can be pressed.
     JobGate gate;
     form_->onWorkerCheckDone = [&](int done) { gate.Pass(done == 2); };
-    Find<QLineEdit>("pathEdit")->setText(path);
+    Find<QLineEdit>("eFilePath1")->setText(path);
     ui_->Clear();
-    QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(Find<QProgressBar>("checkBar")->value(), 2, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>("lineBar")->value() > 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QProgressBar>("RzProgressBar1")->value(), 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>("RzProgressBar2")->value() > 0, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(ListLines().contains("Info - Címkék ellenőrzése"), 60000);
     QVERIFY(form_->Running());
-    QVERIFY(!Find<QFrame>("checksPanel")->isEnabled());
-    QVERIFY(!Find<QPushButton>("checkButton")->isEnabled());
-    QVERIFY(!Find<QPushButton>("exportButton")->isEnabled());
-    QVERIFY(!Find<QLineEdit>("pathEdit")->isEnabled());
-    QVERIFY(Find<QPushButton>("exitButton")->isEnabled());
+    QVERIFY(!Find<QFrame>("pCheckBox")->isEnabled());
+    QVERIFY(!Find<QPushButton>("btnCheck")->isEnabled());
+    QVERIFY(!Find<QPushButton>("btnExport")->isEnabled());
+    QVERIFY(!Find<QLineEdit>("eFilePath1")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnExit")->isEnabled());
     QVERIFY(Find<QPushButton>("stopButton")->isVisible() && Find<QPushButton>("stopButton")->isEnabled());
     gate.Go();
     WaitIdle();
@@ -172,10 +172,10 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
              << "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"
              << "" << QString("Info - Ellenőrzés befejezésének időpontja: ") + kNow;
     QCOMPARE(ListLines(), expected);
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("0 hiba"));
-    QVERIFY(!IsRed(Find<QLabel>("errorCountLabel")));
-    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("8/8"));
-    QCOMPARE(Find<QProgressBar>("checkBar")->value(), Find<QProgressBar>("checkBar")->maximum());
+    QCOMPARE(Find<QLabel>("lHiba")->text(), QString("0 hiba"));
+    QVERIFY(!IsRed(Find<QLabel>("lHiba")));
+    QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("8/8"));
+    QCOMPARE(Find<QProgressBar>("RzProgressBar1")->value(), Find<QProgressBar>("RzProgressBar1")->maximum());
     ExpectIdle(true);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
@@ -187,12 +187,12 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     const QString path = WriteDocument("hibas.xml", doc);
     Run(path);
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("2 hiba"));
-    QVERIFY(IsRed(Find<QLabel>("errorCountLabel")));
+    QCOMPARE(Find<QLabel>("lHiba")->text(), QString("2 hiba"));
+    QVERIFY(IsRed(Find<QLabel>("lHiba")));
     const QStringList list = ListLines();
-    QVERIFY2(list.contains(QRegularExpression(
-                 "^Hiba - Hibás pénznem \\(a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY\\) "
-                 "\\(\\d+\\. sor\\):     <Penznem>huf</Penznem>$")),
+    QVERIFY2(list.contains(
+                 QRegularExpression("^Hiba - Hibás pénznem \\(a következők lehetnek: HUF, EUR, CHF, USD, GBP, JPY\\) "
+                                    "\\(\\d+\\. sor\\):     <Penznem>huf</Penznem>$")),
              qPrintable(list.join('\n')));
     QVERIFY(list.contains(
         QRegularExpression("^Hiba - Hiányos kitöltés: <BizSzam> \\(\\d+\\. sor\\):       <BizSzam></BizSzam>$")));
@@ -202,8 +202,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
 
     // The next clean run puts the counter back to normal.
     Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("0 hiba"));
-    QVERIFY(!IsRed(Find<QLabel>("errorCountLabel")));
+    QCOMPARE(Find<QLabel>("lHiba")->text(), QString("0 hiba"));
+    QVERIFY(!IsRed(Find<QLabel>("lHiba")));
   }
 
   void tagErrorStopsTheLaterChecks() {
@@ -212,7 +212,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     doc.Erase(cim, doc.Index("</Cim>") + 1 - cim);
     Run(WriteDocument("cim_nelkul.xml", doc));
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
-    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("2/8"));
+    QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("2/8"));
     const QStringList list = ListLines();
     QVERIFY2(list.contains(QRegularExpression(
                  "^Hiba - Nem megfelelő címke, a helyes címke: <Cim> \\(\\d+\\. sor\\):     <KapcsolatTarto>.*")),
@@ -221,14 +221,14 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QVERIFY(!list.contains("Info - Kitöltöttség ellenőrzése"));
     QCOMPARE(list.last(), QString("Info - A beolvasott fájl 1 hibát tartalmaz."));
     QVERIFY(list.contains(QString("Info - Ellenőrzés befejezésének időpontja: ") + kNow));
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("1 hiba"));
+    QCOMPARE(Find<QLabel>("lHiba")->text(), QString("1 hiba"));
     ExpectIdle(true);
   }
 
   void declarationFailure() {
     // A first successful run leaves lines; a failed declaration then empties the list.
     Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
-    QVERIFY(Find<QPushButton>("exportButton")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnExport")->isEnabled());
     auto doc = testdoc::CleanDocument(1);
     doc.Insert(0, "");
     Run(WriteDocument("ures_elso_sor.xml", doc));
@@ -238,7 +238,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
              QString("A fájl nem az első sorban tartalmazza az xml definiciót (<?xml) az értelmező számára.\r\n"
                      "Ezért a fájl ellenőrzése nem lehetséges!"));
     QCOMPARE(U(ui_->messages[1].text), QString("Az ellenőrzés befejeződött."));
-    QCOMPARE(Find<EventListView>("eventList")->LineCount(), 0);
+    QCOMPARE(Find<EventListView>("mHibaLista")->LineCount(), 0);
     ExpectIdle(false);
   }
 
@@ -247,27 +247,27 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
     QCOMPARE(ui_->messages[0].kind, MessageKind::Info);
-    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("0/0"));
+    QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("0/0"));
     ExpectIdle(false);
   }
 
   void onlyStructureCheck() {
     SetAll(false);
-    Find<QCheckBox>("structureCheckBox")->setChecked(true);
+    Find<QCheckBox>("chkEgyediXML")->setChecked(true);
     Run(WriteDocument("tiszta.xml", testdoc::CleanDocument(1)));
-    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("1/1"));
-    QVERIFY(ListLines().contains(
-        "Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"));
+    QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("1/1"));
+    QVERIFY(
+        ListLines().contains("Info - A fájl nem tartalmazza a teszteléshez szükséges speciális karaktereket: &, <"));
   }
 
   void missingFile() {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    Find<QPushButton>("checkButton")->setFocus();
+    Find<QPushButton>("btnCheck")->setFocus();
     Run(Path("nincs.xml"));
     QCOMPARE(UiTexts(), QStringList{"A megadott elérési útvonalon nem található a megadott fájl."});
     QCOMPARE(ui_->messages[0].kind, MessageKind::Error);
-    QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>("pathEdit"));
+    QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>("eFilePath1"));
     // A folder is not a file either.
     Run(dir_->path());
     QCOMPARE(UiTexts(), QStringList{"A megadott elérési útvonalon nem található a megadott fájl."});
@@ -297,7 +297,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     const QString chosen = Path(folder + "/" + folder + "_lista");
     ui_->fileAnswers = {chosen.toStdString()};
     ui_->Clear();
-    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QVERIFY2(QString::fromStdString(ui_->fileRequests.at(0).initialFile).startsWith(folder + "_"),
              ui_->fileRequests.at(0).initialFile.c_str());
     QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
@@ -322,16 +322,14 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QTest::addColumn<QString>("unticked");
     QTest::addColumn<bool>("visible");
     QTest::newRow("all ticked") << "" << false;
-    QTest::newRow("tags off") << "tagsCheckBox" << true;
-    QTest::newRow("tags and structure off") << "tagsCheckBox,structureCheckBox" << true;
-    QTest::newRow("tags off, one later check left")
-        << "tagsCheckBox,notNullCheckBox,formatCheckBox,maxLengthCheckBox,pkCheckBox" << true;
+    QTest::newRow("tags off") << "chkCimke" << true;
+    QTest::newRow("tags and structure off") << "chkCimke,chkEgyediXML" << true;
+    QTest::newRow("tags off, one later check left") << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK" << true;
     QTest::newRow("tags and every later check off")
-        << "tagsCheckBox,notNullCheckBox,formatCheckBox,maxLengthCheckBox,pkCheckBox,fkCheckBox" << false;
+        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK" << false;
     QTest::newRow("control numbers do not count")
-        << "tagsCheckBox,notNullCheckBox,formatCheckBox,maxLengthCheckBox,pkCheckBox,fkCheckBox,structureCheckBox"
-        << false;
-    QTest::newRow("later checks off, tags on") << "notNullCheckBox,formatCheckBox" << false;
+        << "chkCimke,chkNotNull,chkFormat,chkMaxLength,chkPK,chkFK,chkEgyediXML" << false;
+    QTest::newRow("later checks off, tags on") << "chkNotNull,chkFormat" << false;
   }
 
   void warningLabel() {
@@ -343,25 +341,23 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
       QVERIFY(!box->isChecked());
     }
     QFETCH(bool, visible);
-    QCOMPARE(!Find<QLabel>("tagWarningLabel")->isHidden(), visible);
-    QVERIFY(IsRed(Find<QLabel>("tagWarningLabel")));
-    QVERIFY(Find<QLabel>("tagWarningLabel")->wordWrap());
+    QCOMPARE(!Find<QLabel>("lHibaUzenet")->isHidden(), visible);
+    QVERIFY(IsRed(Find<QLabel>("lHibaUzenet")));
+    QVERIFY(Find<QLabel>("lHibaUzenet")->wordWrap());
   }
 
   void exportNameAndTxtRule() {
     const QString path = WriteDocument("minta.2012.xml", testdoc::CleanDocument(1));
     Run(path);
-    QVERIFY(Find<QPushButton>("exportButton")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnExport")->isEnabled());
 
     const QString chosen = Path("jelentes.TXT");
     ui_->fileAnswers = {chosen.toStdString()};
     ui_->Clear();
-    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QCOMPARE(ui_->fileRequests.size(), size_t(1));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("Szöveges fájl (*.txt)|*.txt"));
-    QVERIFY2(QRegularExpression("^minta\\.2012_\\d{8}_\\d{6}$")
-                 .match(U(ui_->fileRequests[0].initialFile))
-                 .hasMatch(),
+    QVERIFY2(QRegularExpression("^minta\\.2012_\\d{8}_\\d{6}$").match(U(ui_->fileRequests[0].initialFile)).hasMatch(),
              ui_->fileRequests[0].initialFile.c_str());
     QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
     QVERIFY(!QFile::exists(chosen));
@@ -375,7 +371,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     // ".txt" stays as it is; cancelling writes nothing; an unwritable place.
     ui_->Clear();
     ui_->fileAnswers = {Path("pontos.txt").toStdString(), "", Path("nincs/mappa.txt").toStdString()};
-    for (int i = 0; i < 3; ++i) QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QVERIFY(QFile::exists(Path("pontos.txt")));
     QVERIFY(!QFile::exists(Path("pontos.txt.txt")));
     QCOMPARE(UiTexts(), (QStringList{"Az exportálás sikeresen befejeződött.", "A fájlt nem sikerült létrehozni."}));
@@ -389,48 +385,48 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     WriteFile(path, testdoc::CleanDocument(1).Bytes());
     Run(path);
     ui_->fileAnswers = {""};
-    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QVERIFY(QRegularExpression("^_\\d{8}_\\d{6}$").match(U(ui_->fileRequests.at(0).initialFile)).hasMatch());
   }
 
   void keys() {
     const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(1));
-    Find<QLineEdit>("pathEdit")->setText(path);
+    Find<QLineEdit>("eFilePath1")->setText(path);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
 
     // F9 anywhere runs the check.
-    QTest::keyClick(Find<QCheckBox>("pkCheckBox"), Qt::Key_F9);
+    QTest::keyClick(Find<QCheckBox>("chkPK"), Qt::Key_F9);
     WaitIdle();
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzés befejeződött."});
     // F9 while the check button is disabled does nothing.
     ui_->Clear();
-    Find<QPushButton>("checkButton")->setEnabled(false);
-    QTest::keyClick(Find<QLineEdit>("pathEdit"), Qt::Key_F9);
+    Find<QPushButton>("btnCheck")->setEnabled(false);
+    QTest::keyClick(Find<QLineEdit>("eFilePath1"), Qt::Key_F9);
     QVERIFY(ui_->messages.empty());
-    Find<QPushButton>("checkButton")->setEnabled(true);
+    Find<QPushButton>("btnCheck")->setEnabled(true);
 
     // F12 in the path field browses; a full path starts the dialog on the file.
     ui_->fileAnswers = {Path("masik.xml").toStdString()};
-    QTest::keyClick(Find<QLineEdit>("pathEdit"), Qt::Key_F12);
+    QTest::keyClick(Find<QLineEdit>("eFilePath1"), Qt::Key_F12);
     QCOMPARE(ui_->fileRequests.size(), size_t(1));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[0].initialFile), path);
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("masik.xml"));
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), Path("masik.xml"));
     // F12 elsewhere is not the browse key; a relative path starts with no name.
-    QTest::keyClick(Find<QCheckBox>("pkCheckBox"), Qt::Key_F12);
+    QTest::keyClick(Find<QCheckBox>("chkPK"), Qt::Key_F12);
     QCOMPARE(ui_->fileRequests.size(), size_t(1));
-    Find<QLineEdit>("pathEdit")->setText("relativ.xml");
+    Find<QLineEdit>("eFilePath1")->setText("relativ.xml");
     ui_->fileAnswers = {""};
-    QTest::mouseClick(Find<QToolButton>("browseButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("btnPathBrowse1"), Qt::LeftButton);
     QCOMPARE(ui_->fileRequests.size(), size_t(2));
     QCOMPARE(ui_->fileRequests[1].initialFile, std::string());
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), QString("relativ.xml"));
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), QString("relativ.xml"));
   }
 
   void ctrlDOpensTheSchemaWindow() {
     const QString path = Path("könyvelés.xml");
-    Find<QLineEdit>("pathEdit")->setText(path);
+    Find<QLineEdit>("eFilePath1")->setText(path);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     int opened = 0;
@@ -440,32 +436,32 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
       ++opened;
       QTimer::singleShot(0, &window, [&, w = &window] {
         modal = QApplication::activeModalWidget() == w;
-        xml = w->findChild<QLineEdit*>("documentPathEdit")->text();
-        xsd = w->findChild<QLineEdit*>("schemaPathEdit")->text();
-        w->findChild<QLineEdit*>("schemaPathEdit")->setText("masik.xsd");
-        w->findChild<QPushButton*>("cancelButton")->click();
+        xml = w->findChild<QLineEdit*>("eXML")->text();
+        xsd = w->findChild<QLineEdit*>("eXSD")->text();
+        w->findChild<QLineEdit*>("eXSD")->setText("masik.xsd");
+        w->findChild<QPushButton*>("btnCancel")->click();
       });
     };
-    QTest::keyClick(Find<QLineEdit>("pathEdit"), Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(Find<QLineEdit>("eFilePath1"), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(opened, 1);
     QVERIFY(modal);
     QCOMPARE(xml, path);
     QCOMPARE(xsd, QString("1010_Sema.xsd"));
     // A second opening puts the default schema back.
-    QTest::keyClick(Find<QCheckBox>("fkCheckBox"), Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(Find<QCheckBox>("chkFK"), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(opened, 2);
     QCOMPARE(xsd, QString("1010_Sema.xsd"));
     // The path field keeps its text (Ctrl+D is not the field's delete key here).
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), path);
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), path);
   }
 
   void closingDuringARunStopsIt() {
     const QString path = WriteDocument("nagy.xml", testdoc::CleanDocument(2000));
     JobGate gate;
     form_->onWorkerCheckDone = [&](int done) { gate.Pass(done == 1); };
-    Find<QLineEdit>("pathEdit")->setText(path);
+    Find<QLineEdit>("eFilePath1")->setText(path);
     ui_->Clear();
-    QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     form_->close();
     QVERIFY(form_->isVisible());  // not before the run has unwound
@@ -490,7 +486,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
     Run(WriteDocument("hibas.xml", doc));
     const QStringList before = ListLines();
-    const QString count = Find<QLabel>("errorCountLabel")->text();
+    const QString count = Find<QLabel>("lHiba")->text();
     QVERIFY(count != "0 hiba");
 
     int schemaWindows = 0;
@@ -500,18 +496,18 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     };
     JobGate gate;
     form_->onWorkerCheckDone = [&](int done) { gate.Pass(done == 1); };
-    Find<QLineEdit>("pathEdit")->setText(WriteDocument("nagy.xml", testdoc::CleanDocument(2000)));
+    Find<QLineEdit>("eFilePath1")->setText(WriteDocument("nagy.xml", testdoc::CleanDocument(2000)));
     ui_->Clear();
     form_->activateWindow();
-    QTest::mouseClick(Find<QPushButton>("checkButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnCheck"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     // The list of the run before went as this run started.
     QVERIFY(!ListLines().contains(QRegularExpression("^Hiba - ")));
-    QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_F9);
-    QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_D, Qt::ControlModifier);
-    QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_F12);
+    QTest::keyClick(Find<EventListView>("mHibaLista"), Qt::Key_F9);
+    QTest::keyClick(Find<EventListView>("mHibaLista"), Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(Find<EventListView>("mHibaLista"), Qt::Key_F12);
     if (esc)
-      QTest::keyClick(Find<EventListView>("eventList"), Qt::Key_Escape);
+      QTest::keyClick(Find<EventListView>("mHibaLista"), Qt::Key_Escape);
     else
       QTest::mouseClick(Find<QPushButton>("stopButton"), Qt::LeftButton);
     QVERIFY(form_->Running());
@@ -522,7 +518,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QCOMPARE(schemaWindows, 0);
     QVERIFY(ui_->fileRequests.empty());
     QCOMPARE(ListLines(), before);
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), count);
+    QCOMPARE(Find<QLabel>("lHiba")->text(), count);
     ExpectIdle(true);
     QVERIFY(Find<QPushButton>("stopButton")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -540,17 +536,17 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Run(WriteDocument("hibas.xml", doc));
     const QStringList before = ListLines();
     QTest::mouseClick(Find<QPushButton>("selectNoneButton"), Qt::LeftButton);
-    for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) QVERIFY(!c->isChecked());
-    QVERIFY(Find<QLabel>("tagWarningLabel")->isHidden());
-    Run(Find<QLineEdit>("pathEdit")->text());
+    for (QCheckBox* c : Find<QFrame>("pCheckBox")->findChildren<QCheckBox*>()) QVERIFY(!c->isChecked());
+    QVERIFY(Find<QLabel>("lHibaUzenet")->isHidden());
+    Run(Find<QLineEdit>("eFilePath1")->text());
     QCOMPARE(UiTexts(), QStringList{"Az ellenőrzéshez legalább egy ellenőrzést meg kell jelölni!"});
     QCOMPARE(ListLines(), before);
-    QCOMPARE(Find<QLabel>("errorCountLabel")->text(), QString("1 hiba"));
-    QVERIFY(IsRed(Find<QLabel>("errorCountLabel")));
-    QCOMPARE(Find<QLabel>("checkPositionLabel")->text(), QString("8/8"));
+    QCOMPARE(Find<QLabel>("lHiba")->text(), QString("1 hiba"));
+    QVERIFY(IsRed(Find<QLabel>("lHiba")));
+    QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("8/8"));
     ExpectIdle(true);
     QTest::mouseClick(Find<QPushButton>("selectAllButton"), Qt::LeftButton);
-    for (QCheckBox* c : Find<QFrame>("checksPanel")->findChildren<QCheckBox*>()) QVERIFY(c->isChecked());
+    for (QCheckBox* c : Find<QFrame>("pCheckBox")->findChildren<QCheckBox*>()) QVERIFY(c->isChecked());
   }
 
   // A document of another schema version is checked all the same, after a
@@ -597,7 +593,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     Run(WriteDocument("hibas2.xml", doc));
     QCOMPARE(ListLines().size(), 2);
     ui_->fileAnswers = {Path("lista.txt").toStdString()};
-    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QCOMPARE(U(ReadFile(Path("lista.txt"))).split("\r\n").size(), all.size() + 1);
     QTest::mouseClick(errorsOnly, Qt::LeftButton);
     QCOMPARE(ListLines().size(), all.size());
@@ -626,7 +622,7 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
 
     // Enter on the first line (an information line) opens nothing; the view of
     // the errors alone maps its lines to the list's.
-    auto* list = Find<EventListView>("eventList");
+    auto* list = Find<EventListView>("mHibaLista");
     list->setFocus();
     list->SelectLines(0, 0);
     QTest::keyClick(list, Qt::Key_Return);
@@ -675,11 +671,11 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
   void documentFromTheDesktop() {
     const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(1));
     form_->SetDocumentPath(Path("masik.xml").toStdString());
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("masik.xml"));
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), Path("masik.xml"));
     form_->SetDocumentPath(QUrl::fromLocalFile(Path("ékezet ő.xml")).toString(QUrl::FullyEncoded).toStdString());
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("ékezet ő.xml"));
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), Path("ékezet ő.xml"));
     form_->SetDocumentPath((" '" + Path("idéz.xml") + "' ").toStdString());
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), Path("idéz.xml"));
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), Path("idéz.xml"));
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
@@ -688,8 +684,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form_.get(), &drop);
-    QCOMPARE(Find<QLineEdit>("pathEdit")->text(), path);
-    QVERIFY(!Find<QLineEdit>("pathEdit")->acceptDrops());  // the field takes no text drops of its own
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), path);
+    QVERIFY(!Find<QLineEdit>("eFilePath1")->acceptDrops());  // the field takes no text drops of its own
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
     QDragEnterEvent twoFiles(QPoint(10, 10), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
@@ -698,15 +694,15 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
 
     Run(path);
     ui_->fileAnswers = {"", ""};
-    QTest::mouseClick(Find<QPushButton>("exportButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
     QCOMPARE(QString::fromStdString(ui_->fileRequests.at(0).initialDir), dir_->path() + "/");
     // The checked document's folder is remembered, for a window opened later too.
     Open(*ui_);
-    Find<QLineEdit>("pathEdit")->setText("relativ.xml");
-    QTest::mouseClick(Find<QToolButton>("browseButton"), Qt::LeftButton);
+    Find<QLineEdit>("eFilePath1")->setText("relativ.xml");
+    QTest::mouseClick(Find<QToolButton>("btnPathBrowse1"), Qt::LeftButton);
     QCOMPARE(QString::fromStdString(ui_->fileRequests.at(1).initialDir), dir_->path() + "/");
   }
 };
 
 QTEST_MAIN(FrmFoTest)
-#include "frm_fo_test.moc"
+#include "checker_window_test.moc"

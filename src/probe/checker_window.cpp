@@ -1,17 +1,17 @@
-#include "probe/frm_fo.h"
+#include "probe/checker_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QSettings>
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -19,18 +19,19 @@
 
 #include "checker/findings.h"
 #include "probe/event_list.h"
-#include "probe/frm_check_with_xsd.h"
 #include "probe/probe_style.h"
+#include "probe/schema_window.h"
 #include "probe/source_view.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
-#include "qt/desktop_files.h"
-#include "qt/qt_ui.h"
 #include "common/textutil.h"
 #include "common/version.h"
-#include "ui_frm_fo.h"
+#include "qt/desktop_files.h"
+#include "qt/qt_ui.h"
+#include "qt/user_settings.h"
+#include "ui_checker_window.h"
 
 namespace varno::checker {
 
@@ -45,8 +46,7 @@ constexpr int kLineBarSteps = 1000;
 // The settings value of the folder of the last document.
 constexpr const char* kFolderKey = "Mappak/Dokumentum";
 
-QSettings Settings() { return QSettings(QStringLiteral("varno"), QStringLiteral("varnoprobe")); }
-
+UserSettings Settings() { return UserSettings(QStringLiteral("varnoprobe")); }
 
 // The schema version the document names (the text of its first <Verzio>, inside
 // <XMLAdatok>), read from its first 64 KiB; empty when none is found there.
@@ -74,19 +74,26 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmFo>()), feedback_(ui), jobs_(ui, this) {
   UseProbeFontSubstitutes();
   ui_->setupUi(this);
+  // The form lays the check boxes out; the checks name them and give their captions.
+  for (const CheckInfo& c : CheckInfos()) {
+    QCheckBox* box = ui_->pCheckBox->findChild<QCheckBox*>(QString::fromLatin1(c.CheckBox));
+    if (!box) throw Error(std::string("The window has no check box ") + c.CheckBox);
+    box->setText(QString::fromUtf8(c.CaptionUtf8));
+    checkBoxes_[static_cast<size_t>(c.Id)] = box;
+  }
   // The warning keeps its place when hidden, so the bars below it stay put.
-  QSizePolicy keep = ui_->tagWarningLabel->sizePolicy();
+  QSizePolicy keep = ui_->lHibaUzenet->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
-  ui_->tagWarningLabel->setSizePolicy(keep);
+  ui_->lHibaUzenet->setSizePolicy(keep);
   ui_->stopButton->hide();  // shown while a run goes on
-  SetStandardIcon(ui_->browseButton, QStyle::SP_DirOpenIcon);
-  SetStandardIcon(ui_->checkButton, QStyle::SP_DialogApplyButton);
+  SetStandardIcon(ui_->btnPathBrowse1, QStyle::SP_DirOpenIcon);
+  SetStandardIcon(ui_->btnCheck, QStyle::SP_DialogApplyButton);
   SetStandardIcon(ui_->stopButton, QStyle::SP_DialogCancelButton);
-  SetStandardIcon(ui_->exportButton, QStyle::SP_DialogSaveButton);
-  SetStandardIcon(ui_->exitButton, QStyle::SP_DialogCloseButton);
+  SetStandardIcon(ui_->btnExport, QStyle::SP_DialogSaveButton);
+  SetStandardIcon(ui_->btnExit, QStyle::SP_DialogCloseButton);
   ConnectControls();
   engine_.SetObserver(this);
-  ui_->eventList->Attach(&engine_.Events());
+  ui_->mHibaLista->Attach(&engine_.Events());
   keyPreview_ = new KeyPreview(this, [this](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
     return FormKeyDown(target, key, modifiers);
   });
@@ -99,24 +106,22 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
 TfrmFo::~TfrmFo() {
   jobs_.Shutdown();  // the run ends before the engine goes
   engine_.SetObserver(nullptr);
-  ui_->eventList->Attach(nullptr);
+  ui_->mHibaLista->Attach(nullptr);
   if (cursorOverridden_) QApplication::restoreOverrideCursor();
 }
 
 void TfrmFo::ConnectControls() {
-  connect(ui_->browseButton, &QToolButton::clicked, this, &TfrmFo::btnPathBrowse1Click);
-  connect(ui_->checkButton, &QPushButton::clicked, this, &TfrmFo::btnCheckClick);
-  connect(ui_->exportButton, &QPushButton::clicked, this, &TfrmFo::btnExportClick);
-  connect(ui_->exitButton, &QPushButton::clicked, this, &TfrmFo::btnExitClick);
-  connect(ui_->stopButton, &QPushButton::clicked, this, &TfrmFo::btnMegseClick);
+  connect(ui_->btnPathBrowse1, &QToolButton::clicked, this, &TfrmFo::btnPathBrowse1Click);
+  connect(ui_->btnCheck, &QPushButton::clicked, this, &TfrmFo::btnCheckClick);
+  connect(ui_->btnExport, &QPushButton::clicked, this, &TfrmFo::btnExportClick);
+  connect(ui_->btnExit, &QPushButton::clicked, this, &TfrmFo::btnExitClick);
+  connect(ui_->stopButton, &QPushButton::clicked, this, &TfrmFo::StopClicked);
   connect(ui_->selectAllButton, &QPushButton::clicked, this, [this] { SetAllChecks(true); });
   connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
-  connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->eventList, &EventListView::SetErrorsOnly);
-  connect(ui_->eventList, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
-  // Every check but the structure check decides whether the warning shows.
-  for (QCheckBox* c : {ui_->tagsCheckBox, ui_->notNullCheckBox, ui_->formatCheckBox, ui_->maxLengthCheckBox,
-                       ui_->pkCheckBox, ui_->fkCheckBox, ui_->controlNumbersCheckBox})
-    connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
+  connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->mHibaLista, &EventListView::SetErrorsOnly);
+  connect(ui_->mHibaLista, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
+  // The ticks decide whether the warning shows.
+  for (QCheckBox* c : checkBoxes_) connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
 }
 
 void TfrmFo::showEvent(QShowEvent* event) {
@@ -132,13 +137,13 @@ void TfrmFo::showEvent(QShowEvent* event) {
 void TfrmFo::FormShow() {
   setWindowTitle(Q("Varno XML fájl ellenőrző - v.") + QString::fromStdString(ProgramVersion()));
   chkNotNullClick();
-  SetBar(ui_->checkBar, 0);
-  SetBar(ui_->lineBar, 0);
-  ui_->exportButton->setEnabled(false);
+  SetBar(ui_->RzProgressBar1, 0);
+  SetBar(ui_->RzProgressBar2, 0);
+  ui_->btnExport->setEnabled(false);
   engine_.BuildTagRules();
 }
 
-void TfrmFo::chkNotNullClick() { ui_->tagWarningLabel->setVisible(NeedsTagCheckWarning(TickedChecks())); }
+void TfrmFo::chkNotNullClick() { ui_->lHibaUzenet->setVisible(NeedsTagCheckWarning(TickedChecks())); }
 
 bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   if (running_) {
@@ -150,14 +155,14 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
     return key == Qt::Key_F9 || key == Qt::Key_F12 || (key == Qt::Key_D && (modifiers & Qt::ControlModifier));
   }
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-    if (ui_->checkButton->isEnabled()) btnCheckClick();
+    if (ui_->btnCheck->isEnabled()) btnCheckClick();
     return true;
   }
   if (key == Qt::Key_D && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
     OpenSchemaWindow();
     return true;
   }
-  if (key == Qt::Key_F12 && target == ui_->pathEdit) {
+  if (key == Qt::Key_F12 && target == ui_->eFilePath1) {
     btnPathBrowse1Click();
     return true;
   }
@@ -166,14 +171,14 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
 
 void TfrmFo::OpenSchemaWindow() {
   TfrmCheckWithXSD window(feedback_.Ui(), this);
-  window.SetDocumentPath(ui_->pathEdit->text());
+  window.SetDocumentPath(ui_->eFilePath1->text());
   if (onSchemaWindow) onSchemaWindow(window);
   window.exec();
 }
 
 void TfrmFo::SetDocumentPath(const std::string& path) {
   // A desktop may hand over a URI instead of a path.
-  ui_->pathEdit->setText(FromPath(PathFromUserText(path)));
+  ui_->eFilePath1->setText(FromPath(PathFromUserText(path)));
 }
 
 void TfrmFo::dragEnterEvent(QDragEnterEvent* event) {
@@ -183,18 +188,18 @@ void TfrmFo::dragEnterEvent(QDragEnterEvent* event) {
 void TfrmFo::dropEvent(QDropEvent* event) {
   const QString file = DroppedLocalFile(event->mimeData());
   if (running_ || file.isEmpty()) return;
-  ui_->pathEdit->setText(file);
+  ui_->eFilePath1->setText(file);
   event->acceptProposedAction();
 }
 
 void TfrmFo::SetAllChecks(bool on) {
-  for (QCheckBox* box : ui_->checksPanel->findChildren<QCheckBox*>()) box->setChecked(on);
+  for (QCheckBox* box : ui_->pCheckBox->findChildren<QCheckBox*>()) box->setChecked(on);
 }
 
 std::string TfrmFo::RememberedFolder() const { return varno::RememberedFolder(Settings(), QLatin1String(kFolderKey)); }
 
 void TfrmFo::RememberFolder(const std::string& document) {
-  QSettings settings = Settings();
+  UserSettings settings = Settings();
   RememberFolderOf(settings, QLatin1String(kFolderKey), document);
 }
 
@@ -247,7 +252,7 @@ void TfrmFo::OpenFindingLine(int index) {
 
 void TfrmFo::btnPathBrowse1Click() {
   RunGuarded(feedback_, [&] {
-    const std::string path = ToPath(ui_->pathEdit->text());
+    const std::string path = ToPath(ui_->eFilePath1->text());
     FileDialogRequest request;
     request.filter = OpenFilterText();
     // A full path starts the dialog on that file: a drive or share on Windows,
@@ -258,7 +263,7 @@ void TfrmFo::btnPathBrowse1Click() {
       request.initialDir = RememberedFolder();
     std::string chosen;
     if (feedback_.Ui().OpenFileDialog(request, chosen)) {
-      ui_->pathEdit->setText(FromPath(chosen));
+      ui_->eFilePath1->setText(FromPath(chosen));
       RememberFolder(chosen);
     }
   });
@@ -266,23 +271,16 @@ void TfrmFo::btnPathBrowse1Click() {
 
 CheckSet TfrmFo::TickedChecks() const {
   CheckSet checks;
-  checks.Set(Check::Structure, ui_->structureCheckBox->isChecked());
-  checks.Set(Check::Tags, ui_->tagsCheckBox->isChecked());
-  checks.Set(Check::NotNull, ui_->notNullCheckBox->isChecked());
-  checks.Set(Check::Format, ui_->formatCheckBox->isChecked());
-  checks.Set(Check::MaxLength, ui_->maxLengthCheckBox->isChecked());
-  checks.Set(Check::PK, ui_->pkCheckBox->isChecked());
-  checks.Set(Check::FK, ui_->fkCheckBox->isChecked());
-  checks.Set(Check::Control, ui_->controlNumbersCheckBox->isChecked());
+  for (const CheckInfo& c : CheckInfos()) checks.Set(c.Id, checkBoxes_[static_cast<size_t>(c.Id)]->isChecked());
   return checks;
 }
 
 void TfrmFo::btnCheckClick() {
   if (running_) return;
-  const std::string path = ToPath(ui_->pathEdit->text());
+  const std::string path = ToPath(ui_->eFilePath1->text());
   if (!FileExists(path)) {
-    feedback_.ShowError(FileNotFoundText());
-    ui_->pathEdit->setFocus();
+    feedback_.ShowError(MissingFileText(path, FileNotFoundText()));
+    ui_->eFilePath1->setFocus();
     return;
   }
   const CheckSet checks = TickedChecks();
@@ -303,7 +301,7 @@ void TfrmFo::btnCheckClick() {
                 // shown by now), or after a stop those of the run before.
                 ShowRunProgress();
                 showTimer_.stop();
-                ui_->eventList->Rebind(&engine_.Events());
+                ui_->mHibaLista->Rebind(&engine_.Events());
                 runLines_ = EventLines();
                 // The list is this document's only when the run replaced it: after
                 // a stop it is put back, and a run whose file could not be read
@@ -319,8 +317,7 @@ void TfrmFo::btnCheckClick() {
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
                   try {
                     RunGuarded(feedback_, [&] { feedback_.ShowInfo(CheckFinishedText()); });
-                  } catch (const Cancelled&) {
-                  }
+                  } catch (const Cancelled&) {}
                 }
                 SetRunning(false);
                 if (closeRequested_) close();
@@ -329,12 +326,12 @@ void TfrmFo::btnCheckClick() {
 
 void TfrmFo::SetRunning(bool running) {
   running_ = running;
-  for (QWidget* w : std::initializer_list<QWidget*>{ui_->pathEdit, ui_->browseButton, ui_->checksPanel,
-                                                    ui_->selectAllButton, ui_->selectNoneButton, ui_->checkButton,
-                                                    ui_->exportButton})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui_->eFilePath1, ui_->btnPathBrowse1, ui_->pCheckBox, ui_->selectAllButton,
+                                       ui_->selectNoneButton, ui_->btnCheck, ui_->btnExport})
     w->setEnabled(!running);
   if (running) {
-    ui_->checkButton->setFocus();
+    ui_->btnCheck->setFocus();
     {
       std::lock_guard<std::mutex> lock(reports_.mutex);
       reports_.cleared = false;
@@ -347,17 +344,17 @@ void TfrmFo::SetRunning(bool running) {
     // The list of the run before goes as the run starts; the engine's list is
     // the worker's until the run has ended.
     runLines_ = EventLines();
-    ui_->eventList->Attach(&runLines_);
+    ui_->mHibaLista->Attach(&runLines_);
     ui_->stopButton->setEnabled(true);
     ui_->stopButton->show();
     showTimer_.start();
   } else {
     ui_->stopButton->hide();
-    ui_->exportButton->setEnabled(!engine_.Events().empty());
+    ui_->btnExport->setEnabled(!engine_.Events().empty());
   }
 }
 
-void TfrmFo::btnMegseClick() {
+void TfrmFo::StopClicked() {
   if (!running_ || !ui_->stopButton->isEnabled()) return;
   ui_->stopButton->setEnabled(false);  // once; the run stops at its next step
   jobs_.Cancel();
@@ -367,7 +364,7 @@ void TfrmFo::btnExportClick() {
   try {
     feedback_.ClearCancel();
     // The dialog opens beside the document, or in the folder used last.
-    const std::string document = ToPath(ui_->pathEdit->text());
+    const std::string document = ToPath(ui_->eFilePath1->text());
     std::string folder = ExtractFilePath(document);
     if (folder.empty()) folder = RememberedFolder();
     RunGuarded(feedback_, [&] { ExportEvents(document, engine_.Events(), NowText(true), feedback_, folder); });
@@ -391,10 +388,10 @@ void TfrmFo::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmFo::ShowErrorCount(int count) {
-  ui_->errorCountLabel->setText(FromCp1250(ErrorCountText(count)));
+  ui_->lHiba->setText(FromCp1250(ErrorCountText(count)));
   QPalette p = palette();
   if (count >= 1) p.setColor(QPalette::WindowText, Qt::red);
-  ui_->errorCountLabel->setPalette(p);
+  ui_->lHiba->setPalette(p);
 }
 
 // ---- what the run reports (worker thread) ----
@@ -484,28 +481,28 @@ void TfrmFo::ShowRunProgress() {
   if (loadingChanged) SetWaitCursor(loading);
   if (cleared) {
     runLines_.clear();
-    ui_->eventList->Clear();
+    ui_->mHibaLista->Clear();
     listReplaced_ = true;
   }
   if (!lines.empty()) {
     for (std::string& line : lines) runLines_.push_back(std::move(line));
-    ui_->eventList->Sync();
+    ui_->mHibaLista->Sync();
   }
   if (errorCount >= 0) ShowErrorCount(errorCount);
   if (checksPlanned) {
-    SetBar(ui_->checkBar, checksTotal);
-    ui_->checkPositionLabel->setText(QStringLiteral("0/%1").arg(checksTotal));
+    SetBar(ui_->RzProgressBar1, checksTotal);
+    ui_->lPozicio->setText(QStringLiteral("0/%1").arg(checksTotal));
   }
   if (checksDone >= 0) {
-    ui_->checkBar->setValue(checksDone);
-    ui_->checkPositionLabel->setText(QStringLiteral("%1/%2").arg(checksDone).arg(checksTotal));
+    ui_->RzProgressBar1->setValue(checksDone);
+    ui_->lPozicio->setText(QStringLiteral("%1/%2").arg(checksDone).arg(checksTotal));
   }
   if (lineParts >= 0) {
     lineBarParts_ = lineParts;
-    SetBar(ui_->lineBar, lineParts);
+    SetBar(ui_->RzProgressBar2, lineParts);
   }
   const int value = reports_.lineValue.load(std::memory_order_relaxed);
-  ui_->lineBar->setValue(std::min(value, lineBarParts_));
+  ui_->RzProgressBar2->setValue(std::min(value, lineBarParts_));
 }
 
 void TfrmFo::SetWaitCursor(bool on) {

@@ -9,8 +9,9 @@
 // "Kilépés" (stops the run, then closes) and "Mégse" (shown during a run; Esc
 // presses it), which stops the run and puts back the list of the run before.
 #include <QPointer>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "common/feedback.h"
 #include "qt/job_runner.h"
 
+class QCheckBox;
 class QProgressBar;
 
 namespace Ui {
@@ -70,7 +72,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   // "Kilépés": closes the window (after stopping a run).
   void btnExitClick();
   // "Mégse" (Esc) during a run: stops it.
-  void btnMegseClick();
+  void StopClicked();
   // Any check box but the structure check: shows or hides the tag warning.
   void chkNotNullClick();
 
@@ -138,6 +140,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   };
 
   std::unique_ptr<Ui::TfrmFo> ui_;
+  std::array<QCheckBox*, kCheckCount> checkBoxes_{};  // by Check
   Feedback feedback_;
   Checker engine_;
   KeyPreview* keyPreview_ = nullptr;

@@ -1,4 +1,4 @@
-#include "probe/frm_check_with_xsd.h"
+#include "probe/schema_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,8 +18,9 @@
 #include "common/error_handling.h"
 #include "common/fileutil.h"
 #include "common/program_path.h"
+#include "probe/probe_style.h"
 #include "qt/qt_ui.h"
-#include "ui_frm_check_with_xsd.h"
+#include "ui_schema_window.h"
 
 namespace varno::checker {
 
@@ -48,20 +49,20 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
   // System menu and minimize only; the size is fixed.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  SetStandardIcon(ui_->schemaBrowseButton, QStyle::SP_DirOpenIcon);
-  SetStandardIcon(ui_->documentBrowseButton, QStyle::SP_DirOpenIcon);
-  SetStandardIcon(ui_->runButton, QStyle::SP_DialogApplyButton);
-  SetStandardIcon(ui_->cancelButton, QStyle::SP_DialogCancelButton);
+  SetStandardIcon(ui_->spdOpenXSD, QStyle::SP_DirOpenIcon);
+  SetStandardIcon(ui_->spdOpenXML, QStyle::SP_DirOpenIcon);
+  SetStandardIcon(ui_->btnOk, QStyle::SP_DialogApplyButton);
+  SetStandardIcon(ui_->btnCancel, QStyle::SP_DialogCancelButton);
 
-  connect(ui_->schemaBrowseButton, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXSDClick);
-  connect(ui_->documentBrowseButton, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXMLClick);
-  connect(ui_->runButton, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnOkClick);
-  connect(ui_->cancelButton, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnCancelClick);
+  connect(ui_->spdOpenXSD, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXSDClick);
+  connect(ui_->spdOpenXML, &QToolButton::clicked, this, &TfrmCheckWithXSD::spdOpenXMLClick);
+  connect(ui_->btnOk, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnOkClick);
+  connect(ui_->btnCancel, &QPushButton::clicked, this, &TfrmCheckWithXSD::btnCancelClick);
 
   prompt = [this](const std::string& label, const std::string& proposed, std::string& answer) {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, windowTitle(), FromCp1250(label), QLineEdit::Normal,
-                                               FromPath(proposed), &ok);
+    const QString text =
+        QInputDialog::getText(this, windowTitle(), FromCp1250(label), QLineEdit::Normal, FromPath(proposed), &ok);
     if (!ok) return false;
     answer = ToPath(text);  // the names are file names
     return true;
@@ -73,7 +74,7 @@ TfrmCheckWithXSD::TfrmCheckWithXSD(UserInterface& ui, QWidget* parent)
 
 TfrmCheckWithXSD::~TfrmCheckWithXSD() { jobs_.Shutdown(); }
 
-void TfrmCheckWithXSD::SetDocumentPath(const QString& path) { ui_->documentPathEdit->setText(path); }
+void TfrmCheckWithXSD::SetDocumentPath(const QString& path) { ui_->eXML->setText(path); }
 
 void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -92,22 +93,22 @@ void TfrmCheckWithXSD::FormShow() {
     } catch (const Cancelled&) {
     }
   }
-  ui_->schemaPathEdit->setText(QString::fromLatin1(schema));
+  ui_->eXSD->setText(QString::fromLatin1(schema));
 }
 
 std::string TfrmCheckWithXSD::DocumentOfField() const {
-  const std::string url = ToUrl(ToPath(ui_->documentPathEdit->text()));
+  const std::string url = ToUrl(ToPath(ui_->eXML->text()));
   return url.empty() ? std::string() : ResolvePageUrl(url, ExtractFilePath(PagePath));
 }
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   (void)modifiers;
   if (key != Qt::Key_F12 || validating_) return false;
-  if (target == ui_->schemaPathEdit) {
+  if (target == ui_->eXSD) {
     spdOpenXSDClick();
     return true;
   }
-  if (target == ui_->documentPathEdit) {
+  if (target == ui_->eXML) {
     spdOpenXMLClick();
     return true;
   }
@@ -125,11 +126,11 @@ bool TfrmCheckWithXSD::OpenDialog(QLineEdit* edit, const std::string& filter) {
 }
 
 void TfrmCheckWithXSD::spdOpenXSDClick() {
-  RunGuarded(feedback_, [&] { OpenDialog(ui_->schemaPathEdit, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
+  RunGuarded(feedback_, [&] { OpenDialog(ui_->eXSD, W("XML Schema Definition fájl (*.xsd)|*.xsd")); });
 }
 
 void TfrmCheckWithXSD::spdOpenXMLClick() {
-  RunGuarded(feedback_, [&] { OpenDialog(ui_->documentPathEdit, OpenFilterText()); });
+  RunGuarded(feedback_, [&] { OpenDialog(ui_->eXML, OpenFilterText()); });
 }
 
 void TfrmCheckWithXSD::btnOkClick() {
@@ -143,8 +144,8 @@ void TfrmCheckWithXSD::btnOkClick() {
 
 void TfrmCheckWithXSD::Validate() {
   const std::string success = SchemaSuccessMessage();
-  std::string schemaUrl = ToUrl(ToPath(ui_->schemaPathEdit->text()));
-  std::string documentUrl = ToUrl(ToPath(ui_->documentPathEdit->text()));
+  std::string schemaUrl = ToUrl(ToPath(ui_->eXSD->text()));
+  std::string documentUrl = ToUrl(ToPath(ui_->eXML->text()));
   // The page is the record of what was asked; a page that cannot be written
   // ends the click with the file error.
   WritePage(PagePath, documentUrl, schemaUrl, success);
@@ -180,15 +181,13 @@ void TfrmCheckWithXSD::Validate() {
             else
               feedback_.ShowError(verdict->Text(success));
           });
-        } catch (const Cancelled&) {
-        }
+        } catch (const Cancelled&) {}
       });
 }
 
 void TfrmCheckWithXSD::SetValidating(bool validating) {
   validating_ = validating;
-  for (QWidget* w : std::initializer_list<QWidget*>{ui_->schemaPathEdit, ui_->schemaBrowseButton, ui_->documentPathEdit,
-                                                    ui_->documentBrowseButton, ui_->runButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->eXSD, ui_->spdOpenXSD, ui_->eXML, ui_->spdOpenXML, ui_->btnOk})
     w->setEnabled(!validating);
 }
 

@@ -11,11 +11,11 @@
 #include "checker/checker.h"
 #include "common/codepage.h"
 #include "common/feedback.h"
+#include "common/textutil.h"
+#include "common/version.h"
 #include "testsupport/recording_ui.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_document.h"
-#include "common/textutil.h"
-#include "common/version.h"
 
 namespace varno::checker::test {
 

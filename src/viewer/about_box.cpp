@@ -1,4 +1,4 @@
-#include "viewer/nevjegy.h"
+#include "viewer/about_box.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "common/version.h"
-#include "ui_nevjegy.h"
+#include "ui_about_box.h"
 #include "version_config.h"
 #include "viewer/qt_text.h"
 #include "viewer/widgets.h"
@@ -29,8 +29,9 @@ bool StartsWithVowel(const QString& s) {
 QString AboutText(const QString& makerName) {
   // "a" or "az" before the name, as Hungarian wants it.
   QString article = StartsWithVowel(makerName) ? QStringLiteral("az") : QStringLiteral("a");
-  return QStringLiteral("Ezt a programot és a könyvvizsgálók munkáját megkönnyítő Varno XML "
-                        "szerkezetet %1 %2 készítette.")
+  return QStringLiteral(
+             "Ezt a programot és a könyvvizsgálók munkáját megkönnyítő Varno XML "
+             "szerkezetet %1 %2 készítette.")
       .arg(article, makerName);
 }
 
@@ -91,23 +92,23 @@ TfrmNevjegy::TfrmNevjegy(QWidget* parent) : T_frm1(parent), ui_(std::make_unique
   ui_->phoneLabel->setText(QString::fromUtf8(VARNO_MAKER_PHONE));
   ui_->faxLabel->setText(QString::fromUtf8(VARNO_MAKER_FAX));
   ui_->emailEdit->setText(QString::fromUtf8(VARNO_MAKER_EMAIL));
-  ui_->webLabel->setText(QString::fromUtf8(VARNO_MAKER_WEB));
+  ui_->Label51->setText(QString::fromUtf8(VARNO_MAKER_WEB));
   ui_->developerLabel->setText(QString::fromUtf8(VARNO_MAKER_DEVELOPER));
   // The e-mail address is selectable and copyable, and lines up with the labels.
   ui_->emailEdit->setTextMargins(-2, 0, 0, 0);
   ui_->emailEdit->setFixedHeight(ui_->emailCaption->sizeHint().height());
   ui_->logoLabel->setPixmap(QIcon(QStringLiteral(":/varnoview/logo.svg")).pixmap(QSize(90, 84)));
-  ui_->closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  ui_->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-  SetCancelButton(ui_->closeButton);
-  connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
-  connect(ui_->webLabel, &WebAddressLabel::Released, this, &TfrmNevjegy::Label51MouseUp);
+  SetCancelButton(ui_->btnCancel);
+  connect(ui_->btnCancel, &QPushButton::clicked, this, &QWidget::close);
+  connect(ui_->Label51, &WebAddressLabel::Released, this, &TfrmNevjegy::Label51MouseUp);
 }
 
 TfrmNevjegy::~TfrmNevjegy() = default;
 
 void TfrmNevjegy::showEvent(QShowEvent* event) {
-  ui_->versionLabel->setText(Q(ProgramVersion()));
+  ui_->lVerzio->setText(Q(ProgramVersion()));
   T_frm1::showEvent(event);
 }
 

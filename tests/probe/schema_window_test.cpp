@@ -15,16 +15,16 @@
 #include <fstream>
 #include <memory>
 
-#include "probe/frm_check_with_xsd.h"
 #include "checker/validator_page.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
 #include "common/program_path.h"
-#include "testsupport/recording_ui.h"
-#include "testsupport/test_document.h"
+#include "job_gate.h"
+#include "probe/schema_window.h"
 #include "qt/job_runner.h"
 #include "qt/wait_window.h"
-#include "job_gate.h"
+#include "testsupport/recording_ui.h"
+#include "testsupport/test_document.h"
 #include "window_test_support.h"
 
 using namespace varno;
@@ -64,7 +64,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
 
   // "Futtatás", and the wait until the validation it started has ended.
   void Run() {
-    QTest::mouseClick(Find<QPushButton>("runButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnOk"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
   }
 
@@ -79,7 +79,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     Open(Path("nagy.xml"));
     form_->UserFeedback().SetEventInterval(std::chrono::milliseconds(0));
     form_->Jobs().onWorkerWaitState = [&gate](const WaitState& s) { gate.Pass(s.position > 0); };
-    QTest::mouseClick(Find<QPushButton>("runButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnOk"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(gate.Reached(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(form_->Jobs().WaitWindow() != nullptr, 60000);
   }
@@ -107,9 +107,9 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     QCOMPARE(Find<QGroupBox>("validationGroup")->title(), QString(" Ellenőrzés: "));
     QVERIFY(Find<QLabel>("validationNoteLabel")->text().contains("böngésző nélkül"));
     QVERIFY(form_->findChildren<QRadioButton*>().isEmpty());
-    QCOMPARE(Find<QPushButton>("runButton")->text(), QString("Futtatá&s"));
-    QVERIFY(Find<QPushButton>("runButton")->isDefault());
-    QCOMPARE(Find<QPushButton>("cancelButton")->text(), QString("Mégs&e"));
+    QCOMPARE(Find<QPushButton>("btnOk")->text(), QString("Futtatá&s"));
+    QVERIFY(Find<QPushButton>("btnOk")->isDefault());
+    QCOMPARE(Find<QPushButton>("btnCancel")->text(), QString("Mégs&e"));
     // Every child lies inside the fixed client area.
     for (QWidget* w : form_->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->parentWidget() != form_.get()) continue;
@@ -119,8 +119,8 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
 
   void showPutsTheDefaultSchemaBack() {
     Open(Path("jo.xml"));
-    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(), QString("1010_Sema.xsd"));
-    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), Path("jo.xml"));
+    QCOMPARE(Find<QLineEdit>("eXSD")->text(), QString("1010_Sema.xsd"));
+    QCOMPARE(Find<QLineEdit>("eXML")->text(), Path("jo.xml"));
     QVERIFY(WindowFixture::Open(*ui_));
     QCOMPARE(form_->PagePath, ProgramFolder() + "_XML_Document_Validator_.html");
   }
@@ -152,8 +152,8 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     form_->SetDocumentPath(path);
     form_->hide();
     form_->show();
-    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(), schema);
-    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), path);
+    QCOMPARE(Find<QLineEdit>("eXSD")->text(), schema);
+    QCOMPARE(Find<QLineEdit>("eXML")->text(), path);
     QVERIFY(ui_->messages.empty());
   }
 
@@ -178,12 +178,12 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     WriteFile(Path(folder + "/séma.xsd"), kSchema);
     WriteFile(Path(folder + "/rossz.xml"), "<Adatok>\n<Kod>x</Kod>\n</Adatok>\n");
     Open(Path(folder + "/rossz.xml"));
-    Find<QLineEdit>("schemaPathEdit")->setText(Path(folder + "/séma.xsd"));
+    Find<QLineEdit>("eXSD")->setText(Path(folder + "/séma.xsd"));
     Run();
     const QString shown = dir_->path() + "/????????? ??";
     QCOMPARE(QString::fromStdString(Cp1250ToUtf8(ReadFile(PagePath()))),
-             QString::fromStdString(Cp1250ToUtf8(PageText(C(shown + "/rossz.xml"), C(shown + "/séma.xsd"),
-                                                          SchemaSuccessMessage()))));
+             QString::fromStdString(
+                 Cp1250ToUtf8(PageText(C(shown + "/rossz.xml"), C(shown + "/séma.xsd"), SchemaSuccessMessage()))));
     QCOMPARE(ui_->messages.size(), size_t(1));
     const QStringList verdict = U(ui_->messages[0].text).split("\n");
     QCOMPARE(verdict.value(2), QString("sor: 2"));
@@ -193,7 +193,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
   void invalidDocumentAndSecondClick() {
     Open(Path("jo.xml"));
     Run();
-    Find<QLineEdit>("documentPathEdit")->setText(Path("rossz.xml"));
+    Find<QLineEdit>("eXML")->setText(Path("rossz.xml"));
     Run();
     QCOMPARE(ReadFile(PagePath()), PageText(C(Path("rossz.xml")), "1010_Sema.xsd", SchemaSuccessMessage()));
     QCOMPARE(ui_->messages.size(), size_t(2));
@@ -216,7 +216,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     Open(Path("jo.xml"));
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_Return);
+    QTest::keyClick(Find<QLineEdit>("eXML"), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(UiTexts(), QStringList{"A dokumentum megfelel a sémának."}, 60000);
   }
@@ -225,7 +225,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     Open(Path("jo.xml"));
     Run();
     QVERIFY(QFile::exists(PagePath()));
-    QTest::mouseClick(Find<QPushButton>("cancelButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("btnCancel"), Qt::LeftButton);
     QVERIFY(!form_->isVisible());
     QVERIFY(!QFile::exists(PagePath()));
     // Closing without a page is fine too.
@@ -272,18 +272,18 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     ui_->fileAnswers = {N(Path("masik.xsd")), N(Path("masik.xml")), ""};
-    QTest::keyClick(Find<QLineEdit>("schemaPathEdit"), Qt::Key_F12);
-    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_F12);
-    QTest::mouseClick(Find<QToolButton>("schemaBrowseButton"), Qt::LeftButton);
+    QTest::keyClick(Find<QLineEdit>("eXSD"), Qt::Key_F12);
+    QTest::keyClick(Find<QLineEdit>("eXML"), Qt::Key_F12);
+    QTest::mouseClick(Find<QToolButton>("spdOpenXSD"), Qt::LeftButton);
     QCOMPARE(ui_->fileRequests.size(), size_t(3));
     QCOMPARE(U(ui_->fileRequests[0].filter), QString("XML Schema Definition fájl (*.xsd)|*.xsd"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[0].initialFile), QString("1010_Sema.xsd"));
     QCOMPARE(U(ui_->fileRequests[1].filter), QString("Extensible Markup Language fájl (*.xml)|*.xml"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[1].initialFile), Path("jo.xml"));
     QCOMPARE(QString::fromStdString(ui_->fileRequests[2].initialFile), Path("masik.xsd"));
-    QCOMPARE(Find<QLineEdit>("schemaPathEdit")->text(),
+    QCOMPARE(Find<QLineEdit>("eXSD")->text(),
              Path("masik.xsd"));  // the cancelled third dialog changed nothing
-    QCOMPARE(Find<QLineEdit>("documentPathEdit")->text(), Path("masik.xml"));
+    QCOMPARE(Find<QLineEdit>("eXML")->text(), Path("masik.xml"));
   }
 
   // While validating, the wait window belongs to the window and shows a bar
@@ -293,19 +293,19 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     StartHeld(gate);
     T_frmWaitWin* wait = form_->Jobs().WaitWindow();
     QCOMPARE(wait->parentWidget(), form_.get());
-    QCOMPARE(wait->findChild<QLabel*>("messageLabel")->text(), QString("Séma szerinti ellenőrzés folyamatban"));
-    QVERIFY(wait->findChild<QProgressBar*>("progressBar")->isVisible());
-    QCOMPARE(wait->findChild<QProgressBar*>("progressBar")->maximum(), 1000);
+    QCOMPARE(wait->findChild<QLabel*>("lUzenet")->text(), QString("Séma szerinti ellenőrzés folyamatban"));
+    QVERIFY(wait->findChild<QProgressBar*>("ProgressBar1")->isVisible());
+    QCOMPARE(wait->findChild<QProgressBar*>("ProgressBar1")->maximum(), 1000);
     QVERIFY(wait->findChild<QPushButton*>("cancelButton")->isVisible());
     QVERIFY(form_->Validating());
-    QVERIFY(!Find<QPushButton>("runButton")->isEnabled() && !Find<QLineEdit>("documentPathEdit")->isEnabled() &&
-            !Find<QToolButton>("documentBrowseButton")->isEnabled());
-    Find<QPushButton>("runButton")->click();
-    QTest::keyClick(Find<QLineEdit>("documentPathEdit"), Qt::Key_F12);
+    QVERIFY(!Find<QPushButton>("btnOk")->isEnabled() && !Find<QLineEdit>("eXML")->isEnabled() &&
+            !Find<QToolButton>("spdOpenXML")->isEnabled());
+    Find<QPushButton>("btnOk")->click();
+    QTest::keyClick(Find<QLineEdit>("eXML"), Qt::Key_F12);
     gate.Go();
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Validating(), 60000);
     QVERIFY(form_->isVisible());
-    QVERIFY(Find<QPushButton>("runButton")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnOk")->isEnabled());
     QVERIFY(ui_->fileRequests.empty());
     QVERIFY(!form_->Jobs().WaitWindow());
     QCOMPARE(ui_->TextsUtf8(), std::vector<std::string>{"A dokumentum megfelel a sémának."});
@@ -333,7 +333,7 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
     else if (how == "wait esc")
       QTest::keyClick(wait, Qt::Key_Escape);
     else if (how == "button")
-      Find<QPushButton>("cancelButton")->click();
+      Find<QPushButton>("btnCancel")->click();
     else
       form_->close();
     QVERIFY(form_->isVisible());
@@ -359,4 +359,4 @@ class FrmCheckWithXsdTest : public QObject, private WindowFixture<TfrmCheckWithX
 };
 
 QTEST_MAIN(FrmCheckWithXsdTest)
-#include "frm_check_with_xsd_test.moc"
+#include "schema_window_test.moc"
