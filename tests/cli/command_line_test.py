@@ -2,6 +2,7 @@
 `--opt=value` alike, and usage mistakes ending with 2."""
 import filecmp
 import os
+import re
 
 import clitest
 from clitest import run
@@ -34,6 +35,25 @@ class CommandLine(clitest.TempFolderTest):
         self.assertEqual(code, 0)
         for command in own:
             self.assertIn(command, out)
+
+    def test_help_is_hungarian(self):
+        # Every command of the program's own list, with its usage line; no text of
+        # the parser's or ours left in English (words Hungarian never uses).
+        english = re.compile(r"\b(the|and|of|with|for|Print|Shows|Usage|OPTIONS|SUBCOMMAND|Positionals|Options|"
+                             r"REQUIRED|default|Exit code)\b")
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        self.assertIn("Használat: varno [OPCIÓK] PARANCS", out)
+        commands = re.findall(r"^  ([a-z]+) ", out, re.M)
+        self.assertGreaterEqual(len(commands), 8, out)
+        self.assertIsNone(english.search(out), out)
+        for command in commands:
+            with self.subTest(command=command):
+                code, text, _ = run(command, "--help")
+                self.assertEqual(code, 0)
+                self.assertRegex(text, rf"\nHasználat: varno {command} ")
+                found = english.search(text)
+                self.assertIsNone(found, text[max(0, found.start() - 80):found.end() + 80] if found else "")
 
     def test_version(self):
         self.assertEqual(run("--version"), (0, f"varno {VERSION}\n", ""))
