@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,9 +183,18 @@ void Header(DocumentHeader& h) {
 }
 
 // Nobody watches: the steps run without windows, as in the command-line tool.
+// It notes when the export's saving begins, for the time of the rows and of the
+// saving apart (the share of each on the wait window's bar).
 class SilentUserInterface : public UserInterface {
  public:
   bool Message(MessageKind, const std::string&, const std::string&) override { return false; }
+  void WaitUpdate(const WaitState& state) override {
+    if (!saveStart && state.message == saving) saveStart = std::chrono::steady_clock::now();
+  }
+  std::optional<std::chrono::steady_clock::time_point> saveStart;
+
+ private:
+  const std::string saving = W("Ideiglenes munkafüzet mentése folyamatban");
 };
 
 }  // namespace
@@ -225,6 +235,11 @@ int main(int argc, char** argv) {
   const double cpu0 = CpuSeconds();
   const bool ok = ExportLedgerItems(doc, out, kind, false, excel, feedback);
   std::printf("export_s=%.2f\n", Seconds(t0));
+  if (ui.saveStart) {
+    std::printf("export_rows_s=%.2f\n", std::chrono::duration<double>(*ui.saveStart - t0).count());
+    std::printf("export_save_s=%.2f\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - *ui.saveStart).count());
+  }
   std::printf("export_cpu_s=%.2f\n", CpuSeconds() - cpu0);
   std::printf("export_peak_kb=%ld\n", StatusKb("VmHWM"));
   std::printf("export_overhead_kb=%ld\n", StatusKb("VmHWM") - joined);

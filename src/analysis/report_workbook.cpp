@@ -1,8 +1,5 @@
 #include "analysis/report_workbook.h"
 
-#include <xlsxwriter.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <unordered_map>
 
@@ -12,7 +9,7 @@
 #include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
-#include "common/safe_file.h"
+#include "export/xlsx_book.h"
 
 namespace varno::analysis {
 
@@ -50,146 +47,86 @@ std::string MonthText(int32_t monthKey) {
   return std::to_string(monthKey / 12) + ". " + W(kMonthNames[monthKey % 12]);
 }
 
-// The workbook with its formats; every cell text is converted from Windows-1250.
-// libxlsxwriter's own error texts are English: ours for the ones a run can meet.
-std::string LxwErrorText(lxw_error e) {
-  switch (e) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED: return W("nincs elég memória");
-    case LXW_ERROR_CREATING_XLSX_FILE: return W("a fájl nem hozható létre");
-    case LXW_ERROR_CREATING_TMPFILE: return W("nem hozható létre átmeneti fájl");
-    case LXW_ERROR_READING_TMPFILE: return W("az átmeneti fájl nem olvasható");
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE: return W("a munkafüzet tömörítése nem sikerült");
-    default: return W("a munkafüzet-író hibája, kódja: ") + std::to_string(static_cast<int>(e));
-  }
-}
-
+// The workbook with the report's cell formats.
 class Book {
  public:
-  explicit Book(const WriteTarget& target) : file_(target), tmpdir_(file_.Folder()), target_(target.path) {
-    // The library writes the file by its name, which leads into the write's
-    // private folder: no one else can put anything in its way there.
-    file_.WrittenByName();
-    lxw_workbook_options options{};
-    // Item lists can be long: rows go to temporary files in the private folder.
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpdir_.data();
-    wb_ = workbook_new_opt(file_.TempPath().c_str(), &options);
-    if (wb_ == nullptr) ThrowWriteError(target_, W("a munkafüzet nem hozható létre"));
-    bold = Format();
-    format_set_bold(bold);
-    title = Format();
-    format_set_bold(title);
-    format_set_font_size(title, 14);
-    header = Format();
-    format_set_bold(header);
-    format_set_bottom(header, LXW_BORDER_THIN);
-    format_set_text_wrap(header);
-    format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
-    amount = Format();
-    format_set_num_format(amount, "#,##0.00");
-    boldAmount = Format();
-    format_set_num_format(boldAmount, "#,##0.00");
-    format_set_bold(boldAmount);
-    integer = Format();
-    format_set_num_format(integer, "#,##0");
-    boldInteger = Format();
-    format_set_num_format(boldInteger, "#,##0");
-    format_set_bold(boldInteger);
-    date = Format();
-    format_set_num_format(date, "yyyy.mm.dd");
-    dateTime = Format();
-    format_set_num_format(dateTime, "yyyy.mm.dd hh:mm:ss");
-    time = Format();
-    format_set_num_format(time, "hh:mm:ss");
-    ratio = Format();
-    format_set_num_format(ratio, "0.0000");
-    percent = Format();
-    format_set_num_format(percent, "0.00%");
-    decimal = Format();
-    format_set_num_format(decimal, "0.000");
-  }
-  ~Book() {
-    if (wb_ != nullptr) lxw_workbook_free(wb_);
-  }
-  Book(const Book&) = delete;
-  Book& operator=(const Book&) = delete;
-
-  lxw_workbook* wb() { return wb_; }
-
-  lxw_worksheet* AddSheet(const std::string& name) {
-    lxw_worksheet* ws = workbook_add_worksheet(wb_, Cp1250ToUtf8(name).c_str());
-    if (ws == nullptr) throw Error(W("A munkalap nem hozható létre: ") + name);
-    return ws;
+  explicit Book(const WriteTarget& target) : book_(CreateXlsxBook(target)) {
+    bold = Style("", true);
+    title = Style("", true, 14);
+    CellStyle heading;  // bold, underlined, wrapped at the top
+    heading.bold = heading.bottomBorder = heading.wrapAtTop = true;
+    header = book_->AddStyle(heading);
+    amount = Style("#,##0.00");
+    boldAmount = Style("#,##0.00", true);
+    integer = Style("#,##0");
+    boldInteger = Style("#,##0", true);
+    date = Style("yyyy.mm.dd");
+    dateTime = Style("yyyy.mm.dd hh:mm:ss");
+    time = Style("hh:mm:ss");
+    ratio = Style("0.0000");
+    percent = Style("0.00%");
+    decimal = Style("0.000");
   }
 
-  lxw_chart* AddChart(uint8_t type) {
-    lxw_chart* c = workbook_add_chart(wb_, type);
-    if (c == nullptr) throw Error(W("Nincs elég memória."));
-    return c;
+  XlsxBook& book() { return *book_; }
+
+  // A new sheet; the sheets are written one after the other, so the one before
+  // it is complete.
+  int StartSheet(const std::string& name) {
+    if (book_->SheetCount() > 0) book_->EndSheet(book_->SheetCount() - 1);
+    return book_->AddSheet(name);
   }
 
-  // Writes the package and puts it in place, unless a cancel was asked for
-  // meanwhile: then the temporary file goes and the old one stays.
-  void Close(const Feedback& feedback) {
-    lxw_workbook* wb = wb_;
-    wb_ = nullptr;  // closing frees it, whatever the result
-    errno = 0;
-    const lxw_error result = workbook_close(wb);
-    const int closeErrno = errno;
-    if (result != LXW_NO_ERROR) {
-      if (closeErrno != 0) ThrowWriteError(target_, closeErrno);
-      ThrowWriteError(target_, LxwErrorText(result));
-    }
-    feedback.CheckCancel();
-    file_.Commit();
+  // Writes the package and puts it in place; a cancel asked for while it packs
+  // keeps the file that was there.
+  void Close(Feedback& feedback) {
+    struct Passes : SaveProgress {
+      Feedback& feedback;
+      explicit Passes(Feedback& f) : feedback(f) {}
+      void Packed(uint64_t, uint64_t) override { feedback.ProcessPendingEvents(); }
+    } passes(feedback);
+    book_->Save(&passes);
   }
 
-  lxw_format *bold, *title, *header, *amount, *boldAmount, *integer, *boldInteger, *date, *dateTime, *time, *ratio,
-      *percent, *decimal;
+  static constexpr int kGeneral = 0;
+  int bold, title, header, amount, boldAmount, integer, boldInteger, date, dateTime, time, ratio, percent, decimal;
 
  private:
-  lxw_format* Format() {
-    lxw_format* f = workbook_add_format(wb_);
-    if (f == nullptr) throw Error(W("Nincs elég memória."));
-    return f;
+  int Style(const char* numberFormat, bool bold = false, int fontSize = 11) {
+    CellStyle style;
+    style.numberFormat = numberFormat;
+    style.bold = bold;
+    style.fontSize = fontSize;
+    return book_->AddStyle(style);
   }
 
-  ReplacingFile file_;
-  std::string tmpdir_;  // libxlsxwriter keeps the pointer
-  std::string target_;
-  lxw_workbook* wb_ = nullptr;
+  std::unique_ptr<XlsxBook> book_;
 };
 
-void Check(lxw_error e) {
-  if (e != LXW_NO_ERROR) throw Error(W("Hiba a munkafüzet írásakor: ") + LxwErrorText(e));
-}
-
-// One sheet written row by row.
+// One sheet written row by row; texts are Windows-1250, labels UTF-8 literals.
 class Sheet {
  public:
-  Sheet(Book& book, const std::string& name) : book_(book), name_(name), ws_(book.AddSheet(name)) {}
+  Sheet(Book& book, const std::string& name) : book_(book), name_(name), index_(book.StartSheet(name)) {}
 
-  lxw_worksheet* ws() { return ws_; }
+  XlsxBook& book() { return book_.book(); }
+  int Index() const { return index_; }
   const std::string& Name() const { return name_; }
   int Row() const { return row_; }
   void Next(int rows = 1) { row_ += rows; }
   // Room for `rows` more rows before the sheet's last one.
   bool Room(int rows = 1) const { return row_ + rows < kMaxRows; }
 
-  void Text(int col, std::string_view cp1250, lxw_format* f = nullptr) {
+  void Text(int col, std::string_view cp1250, int style = Book::kGeneral) {
     if (cp1250.empty()) return;
     if (cp1250.size() > 32767) cp1250 = cp1250.substr(0, 32767);
-    Check(worksheet_write_string(ws_, Row_(), Col(col), Cp1250ToUtf8(cp1250).c_str(), f));
+    book().WriteText(index_, row_, col, cp1250, style);
   }
-  void Label(int col, const char* utf8, lxw_format* f = nullptr) {
-    Check(worksheet_write_string(ws_, Row_(), Col(col), utf8, f));
+  void Label(int col, const char* utf8, int style = Book::kGeneral) { Text(col, W(utf8), style); }
+  void Number(int col, double v, int style = Book::kGeneral) { book().WriteNumber(index_, row_, col, v, style); }
+  // A whole number with the thousands grouped (bold with `bold`).
+  void Int(int col, int64_t v, bool bold = false) {
+    Number(col, static_cast<double>(v), bold ? book_.boldInteger : book_.integer);
   }
-  void Number(int col, double v, lxw_format* f = nullptr) {
-    Check(worksheet_write_number(ws_, Row_(), Col(col), v, f));
-  }
-  void Int(int col, int64_t v, lxw_format* f = nullptr) { Number(col, static_cast<double>(v), f ? f : book_.integer); }
   void Money(int col, Amount a, bool bold = false) {
     Number(col, AmountValue(a), bold ? book_.boldAmount : book_.amount);
   }
@@ -203,16 +140,16 @@ class Sheet {
     int c = 0;
     for (const char* h : utf8) Label(c++, h, book_.header);
   }
-  void Width(int first, int last, double width) {
-    Check(worksheet_set_column(ws_, Col(first), Col(last), width, nullptr));
-  }
-  // Widths of column ranges, in characters.
+  // Widths of column ranges, in characters; before the sheet's second row.
   struct ColumnWidth {
     int first, last;
     double width;
   };
   void Widths(std::initializer_list<ColumnWidth> widths) {
     for (const ColumnWidth& w : widths) Width(w.first, w.last, w.width);
+  }
+  void Width(int first, int last, double width) {
+    for (int c = first; c <= last; ++c) book().SetColumnWidth(index_, c, width);
   }
 
   // Rows of a bold label in column `col` and its value in the next column.
@@ -238,11 +175,9 @@ class Sheet {
   }
 
  private:
-  lxw_row_t Row_() const { return static_cast<lxw_row_t>(row_); }
-  static lxw_col_t Col(int c) { return static_cast<lxw_col_t>(c); }
   Book& book_;
   std::string name_;
-  lxw_worksheet* ws_;
+  int index_;
   int row_ = 0;
 };
 
@@ -318,16 +253,27 @@ class Writer {
 
  private:
   // ---- Item rows shared by the test sheets.
-  void ItemHeaderRow(Sheet& s, std::initializer_list<const char*> extra) {
+  // The widths of the item columns and of `extras` more, set when the sheet starts.
+  static void ItemWidths(Sheet& s, size_t extras) {
+    s.Widths({{0, 1, 11},
+              {2, 2, 20},
+              {3, 3, 11},
+              {4, 4, 16},
+              {5, 6, 10},
+              {7, 7, 16},
+              {8, 9, 24},
+              {10, 10, 19},
+              {11, 11, 36}});
+    if (extras > 0) s.Width(kItemColumns, kItemColumns + static_cast<int>(extras) - 1, 18);
+  }
+
+  void ItemHeaderRow(Sheet& s, const std::vector<const char*>& extra) {
     const char* const names[kItemColumns] = {"Bizonylat azo.", "Tétel azo.", "Bizonylatszám", "GE dátum",
                                              "Napló", "Tartozik számla", "Követel számla", "Összeg",
                                              "Partner", "Rögzítő", "Rögzítve", "Szöveg"};
     for (int c = 0; c < kItemColumns; ++c) s.Label(c, names[c], book_.header);
     int c = kItemColumns;
     for (const char* e : extra) s.Label(c++, e, book_.header);
-    s.Widths({{0, 1, 11}, {2, 2, 20}, {3, 3, 11}, {4, 4, 16}, {5, 6, 10}, {7, 7, 16}, {8, 9, 24}, {10, 10, 19},
-              {11, 11, 36}});
-    if (extra.size() > 0) s.Width(kItemColumns, kItemColumns + static_cast<int>(extra.size()) - 1, 18);
     s.Next();
   }
 
@@ -336,8 +282,8 @@ class Writer {
     const MemTable& t = view_.Items();
     const auto& f = view_.F();
     const int row = view_.RowAt(position);
-    if (!t.IsNull(row, f.bizid)) s.Int(0, t.GetInteger(row, f.bizid), nullptr);
-    if (!t.IsNull(row, f.tetid)) s.Int(1, t.GetInteger(row, f.tetid), nullptr);
+    if (!t.IsNull(row, f.bizid)) s.Int(0, t.GetInteger(row, f.bizid));
+    if (!t.IsNull(row, f.tetid)) s.Int(1, t.GetInteger(row, f.tetid));
     if (const DocumentInfo* doc = documents.At(position)) {
       s.Text(2, view_.DocumentNumber(*doc));
       s.Day(3, doc->day);
@@ -372,7 +318,7 @@ class Writer {
 
   // The item list under its heading row: the item columns, then `extra`'s.
   template <typename Extra>
-  void ItemTable(Sheet& s, std::initializer_list<const char*> extraHeaders, const std::vector<int32_t>& positions,
+  void ItemTable(Sheet& s, const std::vector<const char*>& extraHeaders, const std::vector<int32_t>& positions,
                  Extra&& extra) {
     ItemHeaderRow(s, extraHeaders);
     ItemList(s, positions, std::forward<Extra>(extra));
@@ -440,7 +386,7 @@ class Writer {
     s.Next();
 
     Caption(s, W("Benford-próba"));
-    s.Headers({"Vizsgálat", "Tételek", "MAD", "Megfelelés", "Khí-négyzet"});
+    s.Headers({"Vizsgálat", "Tételek", "MAD", "Megfelelés", "Khi-négyzet"});
     s.Next();
     auto benford = [&](const char* label, const BenfordTest& t) {
       s.Label(0, label);
@@ -482,7 +428,7 @@ class Writer {
     const int itemsColumn = c;
     s.Label(itemsColumn, "Tételek", book_.header);
     s.Widths({{0, 0, 12}, {1, 1, 40}, {2, itemsColumn - 1, 17}, {itemsColumn, itemsColumn, 10}});
-    worksheet_freeze_panes(s.ws(), 1, 2);
+    s.book().FreezePanes(s.Index(), 1, 2);
     s.Next();
     return itemsColumn;
   }
@@ -552,7 +498,7 @@ class Writer {
       s.Next();
       for (const UnbalancedDocument& u : tb.unbalancedDocuments) {
         if (!s.Room(1)) break;
-        s.Int(0, u.bizid, nullptr);
+        s.Int(0, u.bizid);
         s.Text(1, u.number);
         s.Money(2, u.debit);
         s.Money(3, u.credit);
@@ -578,24 +524,23 @@ class Writer {
     s.Next();
     s.Label(0, "A nyitó tételek és a GE dátum nélküli tételek nélkül.");
     if (tb.months.empty()) return;
-    const std::string sheet = Cp1250ToUtf8(s.Name());
-    const lxw_row_t last = static_cast<lxw_row_t>(tb.months.size());
-    lxw_chart* chart = book_.AddChart(LXW_CHART_COLUMN);
+    const int last = static_cast<int>(tb.months.size());
+    Chart chart;
+    chart.kind = Chart::Kind::Column;
+    chart.title = W("Havi tartozik és követel forgalom");
     const char* const names[] = {"Tartozik forgalom", "Követel forgalom"};
     for (int k = 0; k < 2; ++k) {
-      lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-      chart_series_set_categories(series, sheet.c_str(), 1, 0, last, 0);
-      chart_series_set_values(series, sheet.c_str(), 1, static_cast<lxw_col_t>(k + 1), last,
-                              static_cast<lxw_col_t>(k + 1));
-      chart_series_set_name(series, names[k]);
+      ChartSeries series;
+      series.name = W(names[k]);
+      series.categories = ChartRange{s.Name(), 1, last, 0};
+      series.values = ChartRange{s.Name(), 1, last, k + 1};
+      chart.series.push_back(series);
     }
-    chart_title_set_name(chart, "Havi tartozik és követel forgalom");
-    chart_axis_set_num_format(chart->y_axis, "#,##0");
-    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
-    lxw_chart_options options{};
-    options.x_scale = 1.6;
-    options.y_scale = 1.4;
-    Check(worksheet_insert_chart_opt(s.ws(), 0, 5, chart, &options));
+    chart.valueFormat = "#,##0";
+    chart.valueMin = 0;  // from 0, as the window's chart
+    chart.xScale = 1.6;
+    chart.yScale = 1.4;
+    s.book().InsertChart(s.Index(), 0, 5, chart);
   }
 
   // One Benford table with its chart: bars of the actual proportions against the
@@ -611,7 +556,7 @@ class Writer {
     if (t.mad) s.Number(1, *t.mad, book_.ratio);
     s.Text(2, t.conformity ? ConformityText(*t.conformity) : W("nincs elég adat"));
     s.Next();
-    s.Label(0, "Khí-négyzet:", book_.bold);
+    s.Label(0, "Khi-négyzet:", book_.bold);
     if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
     char critical[32];
     std::snprintf(critical, sizeof critical, "%.3f", t.chiSquareCritical);
@@ -625,9 +570,9 @@ class Writer {
     s.Next(2);
     s.Headers({"Számjegy", "Darab", "Tényleges arány", "Várt arány", "Eltérés", "z-érték", "Várt darab"});
     s.Next();
-    const lxw_row_t first = static_cast<lxw_row_t>(s.Row());
+    const int first = s.Row();
     for (int d = t.first; d <= t.last; ++d) {
-      s.Int(0, d, nullptr);
+      s.Int(0, d);
       s.Int(1, t.CountOf(d));
       s.Number(2, t.ActualOf(d), book_.ratio);
       s.Number(3, t.ExpectedOf(d), book_.ratio);
@@ -636,7 +581,7 @@ class Writer {
       s.Number(6, t.ExpectedOf(d) * static_cast<double>(t.n), book_.decimal);
       s.Next();
     }
-    const lxw_row_t last = static_cast<lxw_row_t>(s.Row() - 1);
+    const int last = s.Row() - 1;
     s.Next();
     BenfordChart(s, t, first, last, chartTitle, chartColumn);
   }
@@ -645,55 +590,40 @@ class Writer {
   // the table when there is room. A line chart draws the curve; the bars are the
   // actual points with thick error bars down to the axis (minus 100 %), which
   // both Excel and LibreOffice draw.
-  void BenfordChart(Sheet& s, const BenfordTest& t, lxw_row_t first, lxw_row_t last, const char* chartTitle,
-                    int chartColumn) {
-    const std::string sheet = Cp1250ToUtf8(s.Name());
-    lxw_chart* chart = book_.AddChart(LXW_CHART_LINE);
+  void BenfordChart(Sheet& s, const BenfordTest& t, int first, int last, const char* chartTitle, int chartColumn) {
+    constexpr uint32_t kBlue = 0x4472C4, kRed = 0xC00000;
     const bool wide = t.last > 9;
+    Chart chart;
+    chart.kind = Chart::Kind::Line;
+    chart.title = W(chartTitle);
 
-    lxw_chart_series* actual = chart_add_series(chart, nullptr, nullptr);
-    chart_series_set_categories(actual, sheet.c_str(), first, 0, last, 0);
-    chart_series_set_values(actual, sheet.c_str(), first, 2, last, 2);
-    chart_series_set_name(actual, "Tényleges arány");
-    lxw_chart_line none{};
-    none.none = LXW_TRUE;
-    chart_series_set_line(actual, &none);
-    chart_series_set_marker_type(actual, LXW_CHART_MARKER_SQUARE);
-    chart_series_set_marker_size(actual, wide ? 3 : 5);
-    lxw_chart_fill barFill{};
-    barFill.color = 0x4472C4;
-    lxw_chart_line barEdge{};
-    barEdge.color = 0x4472C4;
-    chart_series_set_marker_fill(actual, &barFill);
-    chart_series_set_marker_line(actual, &barEdge);
-    lxw_series_error_bars* bars = chart_series_get_error_bars(actual, LXW_CHART_ERROR_BAR_AXIS_Y);
-    chart_series_set_error_bars(bars, LXW_CHART_ERROR_BAR_TYPE_PERCENTAGE, 100);
-    chart_series_set_error_bars_direction(bars, LXW_CHART_ERROR_BAR_DIR_MINUS);
-    chart_series_set_error_bars_endcap(bars, LXW_CHART_ERROR_BAR_NO_CAP);
-    lxw_chart_line bar{};
-    bar.color = 0x4472C4;
-    bar.width = wide ? 5 : 28;
-    chart_series_set_error_bars_line(bars, &bar);
+    ChartSeries actual;
+    actual.name = W("Tényleges arány");
+    actual.categories = ChartRange{s.Name(), first, last, 0};
+    actual.values = ChartRange{s.Name(), first, last, 2};
+    actual.styledLine = true;
+    actual.line.none = true;
+    actual.marker = ChartSeries::Marker::Square;
+    actual.markerSize = wide ? 3 : 5;
+    actual.markerColor = kBlue;
+    actual.barsToAxis = true;
+    actual.bars = ChartLine{false, kBlue, wide ? 5.0 : 28.0};
+    chart.series.push_back(actual);
 
-    lxw_chart_series* expected = chart_add_series(chart, nullptr, nullptr);
-    chart_series_set_categories(expected, sheet.c_str(), first, 0, last, 0);
-    chart_series_set_values(expected, sheet.c_str(), first, 3, last, 3);
-    chart_series_set_name(expected, "Várt arány (Benford)");
-    lxw_chart_line curve{};
-    curve.color = 0xC00000;
-    curve.width = 2.25;
-    chart_series_set_line(expected, &curve);
-    chart_series_set_marker_type(expected, LXW_CHART_MARKER_NONE);
-    chart_series_set_smooth(expected, LXW_TRUE);
+    ChartSeries expected;
+    expected.name = W("Várt arány (Benford)");
+    expected.categories = ChartRange{s.Name(), first, last, 0};
+    expected.values = ChartRange{s.Name(), first, last, 3};
+    expected.styledLine = true;
+    expected.line = ChartLine{false, kRed, 2.25};
+    expected.marker = ChartSeries::Marker::None;
+    expected.smooth = true;
+    chart.series.push_back(expected);
 
-    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
-    chart_title_set_name(chart, chartTitle);
-    chart_axis_set_num_format(chart->y_axis, "0%");
-    lxw_chart_options options{};
-    options.x_scale = wide ? 2.4 : 1.4;
-    options.y_scale = 1.4;
-    Check(worksheet_insert_chart_opt(s.ws(), static_cast<lxw_row_t>(first > 7 ? first - 7 : 0),
-                                     static_cast<lxw_col_t>(chartColumn), chart, &options));
+    chart.valueFormat = "0%";
+    chart.xScale = wide ? 2.4 : 1.4;
+    chart.yScale = 1.4;
+    s.book().InsertChart(s.Index(), first > 7 ? first - 7 : 0, chartColumn, chart);
   }
 
   void Benford() {
@@ -707,6 +637,27 @@ class Writer {
                  "Második számjegyek: tényleges arány (oszlop) és várt arány (vonal)", 9);
   }
 
+  // The columns a test's item list has after the item columns.
+  static std::vector<const char*> ExtraHeaders(JournalTestId id) {
+    switch (id) {
+      case JournalTestId::WeekendHoliday: return {"Nap", "Dátum"};
+      case JournalTestId::AfterHours: return {"Rögzítés ideje"};
+      case JournalTestId::LateRecorded: return {"Napok a GE dátum után", "Időszak vége", "Időszak vége után"};
+      case JournalTestId::RoundAmounts: return {"Kerekség"};
+      case JournalTestId::Duplicates: return {"Csoport"};
+      case JournalTestId::NumberGaps: return {"Ismétlődő szám"};
+      case JournalTestId::Reversals: return {"Szerep", "Sztornózott tétel azo."};
+      case JournalTestId::RarePairs: return {"A számlapár előfordulása"};
+      case JournalTestId::Largest: return {"Helyezés"};
+      case JournalTestId::SeldomAccounts: return {"Ritkán használt számla", "A számla tételei"};
+      case JournalTestId::NewAccounts: return {"Új számla"};
+      case JournalTestId::OutsideYear: return {"Napok az üzleti éven kívül"};
+      case JournalTestId::BelowThreshold: return {"Csoport"};
+      case JournalTestId::ByRecorder: break;
+    }
+    return {};
+  }
+
   void TestSheet(JournalTestId id) {
     Sheet s(book_, JournalTestSheetName(id));
     Caption(s, JournalTestCaption(id));
@@ -716,11 +667,17 @@ class Writer {
       s.Next();
       return;
     }
+    // The widths of the sheet's tables, still before its second row.
+    const std::vector<const char*> extras = ExtraHeaders(id);
+    if (id == JournalTestId::ByRecorder)
+      s.Widths({{0, 0, 14}, {1, 1, 28}, {2, 8, 16}});
+    else
+      ItemWidths(s, extras.size());
     CountLine(s, JournalTestItems(tests, id), JournalTestSettingsText(id, c_.settings.tests));
     switch (id) {
       case JournalTestId::WeekendHoliday: {
         const auto& r = tests.weekendHoliday;
-        ItemTable(s, {"Nap", "Dátum"}, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
           sh.Text(kItemColumns, DayKindText(r.kinds[k]));
           sh.Label(kItemColumns + 1, r.onRecordedDay[k] ? "rögzítés napja" : "GE dátum");
         });
@@ -728,15 +685,14 @@ class Writer {
       }
       case JournalTestId::AfterHours: {
         const auto& r = tests.afterHours;
-        ItemTable(s, {"Rögzítés ideje"}, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Number(kItemColumns, r.secondOfDay[k] / 86400.0, book_.time);
-        });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Number(kItemColumns, r.secondOfDay[k] / 86400.0, book_.time); });
         break;
       }
-      case JournalTestId::LateRecorded: LateRecordedItems(s); break;
+      case JournalTestId::LateRecorded: LateRecordedItems(s, extras); break;
       case JournalTestId::RoundAmounts: {
         const auto& r = tests.roundAmounts;
-        ItemTable(s, {"Kerekség"}, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
           std::string power(1u + r.zeros[k], '0');  // 10 to the number of zeros
           power[0] = '1';
           sh.Text(kItemColumns, GroupThousands(power));
@@ -747,19 +703,19 @@ class Writer {
         const auto& r = tests.duplicates;
         s.CountRow("Csoportok:", r.groups);
         s.Next();
-        ItemTable(s, {"Csoport"}, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k], nullptr); });
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k]); });
         break;
       }
-      case JournalTestId::NumberGaps: NumberGapsSheet(s); break;
+      case JournalTestId::NumberGaps: NumberGapsSheet(s, extras); break;
       case JournalTestId::Reversals: {
         const auto& r = tests.reversals;
         s.CountRow("Hiányzó sztornózott tételek:", r.missingTargets);
         s.Next();
         const MemTable& t = view_.Items();
-        ItemTable(s, {"Szerep", "Sztornózott tétel azo."}, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
           sh.Label(kItemColumns, r.isReversal[k] ? "sztornó tétel" : "sztornózott tétel");
           const int row = view_.RowAt(r.positions[k]);
-          if (!t.IsNull(row, view_.F().sztTetId)) sh.Int(kItemColumns + 1, t.GetInteger(row, view_.F().sztTetId), nullptr);
+          if (!t.IsNull(row, view_.F().sztTetId)) sh.Int(kItemColumns + 1, t.GetInteger(row, view_.F().sztTetId));
         });
         break;
       }
@@ -770,15 +726,14 @@ class Writer {
         s.Label(2, "Ritka számlapárok:", book_.bold);
         s.Int(3, static_cast<int64_t>(r.pairs.size()));
         s.Next(2);
-        ItemTable(s, {"A számlapár előfordulása"}, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Int(kItemColumns, r.pairs[static_cast<size_t>(r.pair[k])].items);
-        });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.pairs[static_cast<size_t>(r.pair[k])].items); });
         break;
       }
       case JournalTestId::Largest: {
         const auto& r = tests.largest;
-        ItemTable(s, {"Helyezés"}, r.positions,
-                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, static_cast<int64_t>(k) + 1, nullptr); });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, static_cast<int64_t>(k) + 1); });
         break;
       }
       case JournalTestId::ByRecorder: RecorderSheet(s); break;
@@ -786,7 +741,7 @@ class Writer {
         const auto& r = tests.seldomAccounts;
         s.CountRow("Ritkán használt számlák:", static_cast<int64_t>(r.accounts.size()));
         s.Next();
-        ItemTable(s, {"Ritkán használt számla", "A számla tételei"}, r.positions, [&](Sheet& sh, size_t k) {
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
           const SeldomAccount& a = r.accounts[static_cast<size_t>(r.accountOf[k])];
           sh.Text(kItemColumns, a.account);
           sh.Int(kItemColumns + 1, a.items);
@@ -797,9 +752,8 @@ class Writer {
         const auto& r = tests.newAccounts;
         s.CountRow("Új számlák:", static_cast<int64_t>(r.accounts.size()));
         s.Next();
-        ItemTable(s, {"Új számla"}, r.positions, [&](Sheet& sh, size_t k) {
-          sh.Text(kItemColumns, r.accounts[static_cast<size_t>(r.accountOf[k])]);
-        });
+        ItemTable(s, extras, r.positions,
+                  [&](Sheet& sh, size_t k) { sh.Text(kItemColumns, r.accounts[static_cast<size_t>(r.accountOf[k])]); });
         break;
       }
       case JournalTestId::OutsideYear: {
@@ -808,15 +762,14 @@ class Writer {
         s.Day(1, r.year.first);
         s.Day(2, r.year.last);
         s.Next(2);
-        ItemTable(s, {"Napok az üzleti éven kívül"}, r.positions,
-                  [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.daysOutside[k], nullptr); });
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.daysOutside[k]); });
         break;
       }
       case JournalTestId::BelowThreshold: {
         const auto& r = tests.belowThreshold;
         s.CountRow("Partnerek:", r.groups);
         s.Next();
-        ItemTable(s, {"Csoport"}, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k], nullptr); });
+        ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.group[k]); });
         break;
       }
     }
@@ -826,10 +779,10 @@ class Writer {
   void SummaryTable(const std::string& sheetName, std::initializer_list<const char*> headers,
                     const std::vector<SummaryRow>& rows, bool withName, bool withVatBase) {
     Sheet s(book_, sheetName);
+    s.Widths({{0, 0, 14}, {1, 1, withName ? 40.0 : 12.0}, {2, 5, 17}});
     s.Label(0, "Minden tétel, a nyitó tételekkel együtt.");
     s.Next(2);
     s.Headers(headers);
-    s.Widths({{0, 0, 14}, {1, 1, withName ? 40.0 : 12.0}, {2, 5, 17}});
     s.Next();
     const Summaries& sum = c_.report.summaries;
     // The columns after the key (and the name).
@@ -849,7 +802,7 @@ class Writer {
       s.Next();
     }
     s.Label(withName ? 1 : 0, "Összesen", book_.bold);
-    s.Int(c, sum.count, book_.boldInteger);
+    s.Int(c, sum.count, true);
     s.Money(c + 1, sum.total, true);
     if (withVatBase) s.Money(c + 3, vatBase, true);
     s.Next();
@@ -858,10 +811,10 @@ class Writer {
   void SummarySheets() {
     {
       Sheet s(book_, W("Számlaosztályok"));
+      s.Widths({{0, 0, 14}, {1, 4, 17}});
       s.Label(0, "Minden tétel, a nyitó tételekkel együtt; a tartozik és a követel a számlaosztály számláira könyvelt összeg.");
       s.Next(2);
       s.Headers({"Számlaosztály", "Tételek", "Tartozik", "Követel", "Egyenleg"});
-      s.Widths({{0, 0, 14}, {1, 4, 17}});
       s.Next();
       for (const AccountClassSubtotal& cls : c_.report.trialBalance.classes) {
         const DebitCredit dc = cls.sum.Cumulated();
@@ -887,10 +840,10 @@ class Writer {
   void StrataSheet() {
     const Strata& st = c_.report.strata;
     Sheet s(book_, StrataSheetName());
+    s.Widths({{0, 1, 17}, {2, 2, 10}, {3, 3, 20}, {4, 4, 10}});
     s.Label(0, "Könyv szerinti érték: a tétel összegének abszolút értéke; a sáv alja a sávba tartozik, a teteje nem.");
     s.Next(2);
     s.Headers({"Sáv alja", "Sáv teteje", "Tételek", "Könyv szerinti érték", "Arány"});
-    s.Widths({{0, 1, 17}, {2, 2, 10}, {3, 3, 20}, {4, 4, 10}});
     s.Next();
     for (const Stratum& band : st.bands) {
       s.Money(0, band.band.from);
@@ -904,7 +857,7 @@ class Writer {
       s.Next();
     }
     s.Label(1, "Összesen", book_.bold);
-    s.Int(2, st.count, book_.boldInteger);
+    s.Int(2, st.count, true);
     s.Money(3, st.total, true);
     s.Next();
   }
@@ -918,7 +871,7 @@ class Writer {
     s.Int(1, t.n);
     s.Label(2, "(a legalább 10 abszolút összegű tételek)");
     s.Next();
-    s.Label(0, "Khí-négyzet:", book_.bold);
+    s.Label(0, "Khi-négyzet:", book_.bold);
     if (t.n > 0) s.Number(1, t.chiSquare, book_.decimal);
     char critical[32];
     std::snprintf(critical, sizeof critical, "%.3f", LastTwoDigitsTest::kChiSquareCritical);
@@ -940,6 +893,7 @@ class Writer {
   void RepeatedValuesSheet() {
     const RepeatedValuesTest& t = c_.report.benford.repeatedValues;
     Sheet s(book_, RepeatedValuesSheetName());
+    ItemWidths(s, 1);
     Caption(s, W("Ismétlődő összegek"));
     s.Label(0, "Megszámolt tételek:", book_.bold);
     s.Int(1, t.n);
@@ -958,7 +912,7 @@ class Writer {
     std::vector<int32_t> rank;
     const std::vector<std::vector<int32_t>> items = RepeatedValueItems(view_, t);
     for (size_t k = 0; k < t.top.size(); ++k) {
-      s.Int(0, static_cast<int64_t>(k) + 1, nullptr);
+      s.Int(0, static_cast<int64_t>(k) + 1);
       s.Money(1, t.top[k].amount);
       s.Int(2, t.top[k].count);
       s.Next();
@@ -968,18 +922,18 @@ class Writer {
     s.Next();
     s.Label(0, "A leggyakoribb összegek tételei", book_.title);
     s.Next();
-    ItemTable(s, {"Helyezés"}, positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, rank[k], nullptr); });
+    ItemTable(s, {"Helyezés"}, positions, [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, rank[k]); });
   }
 
   void RollForwardSheet(const RollForward& rf) {
     Sheet s(book_, RollForwardSheetName());
+    s.Widths({{0, 0, 14}, {1, 1, 40}, {2, 4, 20}});
     Caption(s, W("Nyitó egyenlegek az előző év záró egyenlegeihez képest"));
     s.Label(0, "A mérlegszámlák (1-4. számlaosztály) egyenlegei: tartozik mínusz követel.");
     s.Next();
     s.Text(0, RollForwardText(rf), book_.bold);
     s.Next(2);
     s.Headers({"Számlaszám", "Megnevezés", "Előző évi záró egyenleg", "Tárgyévi nyitó egyenleg", "Eltérés"});
-    s.Widths({{0, 0, 14}, {1, 1, 40}, {2, 4, 20}});
     s.Next();
     for (const RollForwardRow& r : rf.differences) {
       s.Text(0, r.account);
@@ -1006,12 +960,12 @@ class Writer {
     list("Csak a tárgyévben:", rf.onlyCurrent);
   }
 
-  void LateRecordedItems(Sheet& s) {
+  void LateRecordedItems(Sheet& s, const std::vector<const char*>& extras) {
     const auto& r = c_.report.tests.lateRecorded;
     std::unordered_map<int32_t, int32_t> ends;
     for (const PeriodEnd& e : r.periodEnds) ends.emplace(e.period, e.endDay);
-    ItemTable(s, {"Napok a GE dátum után", "Időszak vége", "Időszak vége után"}, r.positions, [&](Sheet& sh, size_t k) {
-      sh.Int(kItemColumns, r.daysAfterDocument[k], nullptr);
+    ItemTable(s, extras, r.positions, [&](Sheet& sh, size_t k) {
+      sh.Int(kItemColumns, r.daysAfterDocument[k]);
       DocumentInfo doc;
       if (view_.DocumentOf(r.positions[k], doc)) {
         const auto it = doc.hasPeriod ? ends.find(doc.period) : ends.end();
@@ -1021,7 +975,7 @@ class Writer {
     });
   }
 
-  void NumberGapsSheet(Sheet& s) {
+  void NumberGapsSheet(Sheet& s, const std::vector<const char*>& extras) {
     const auto& r = c_.report.tests.numberGaps;
     const bool byPrefix = c_.settings.tests.numberSeriesByPrefix;
     s.CountRow("Hiányzó bizonylatszámok:", r.missingNumbers);
@@ -1036,8 +990,8 @@ class Writer {
       if (!s.Room(4)) break;
       if (g.hasJournal) s.Text(0, texts_.Journal(g.journal).empty() ? std::to_string(g.journal) : texts_.Journal(g.journal));
       if (byPrefix) s.Text(1, g.prefix);
-      s.Int(2, g.from, nullptr);
-      s.Int(3, g.to, nullptr);
+      s.Int(2, g.from);
+      s.Int(3, g.to);
       s.Int(4, g.Missing());
       s.Text(5, g.before);
       s.Text(6, g.after);
@@ -1046,16 +1000,14 @@ class Writer {
     s.Next();
     s.Label(0, "Ismétlődő számú bizonylatok tételei", book_.title);
     s.Next();
-    ItemTable(s, {"Ismétlődő szám"}, r.positions, [&](Sheet& sh, size_t k) {
-      sh.Int(kItemColumns, r.repeats[static_cast<size_t>(r.repeat[k])].number, nullptr);
-    });
+    ItemTable(s, extras, r.positions,
+              [&](Sheet& sh, size_t k) { sh.Int(kItemColumns, r.repeats[static_cast<size_t>(r.repeat[k])].number); });
   }
 
   void RecorderSheet(Sheet& s) {
     const auto& r = c_.report.tests.byRecorder;
     s.Headers({"Rögzítőkód", "Rögzítő", "Tételek", "Összeg", "Hétvégi, ünnepnapi tételek", "Munkaidőn kívüli tételek",
                "Késve rögzített tételek", "Első rögzítés", "Utolsó rögzítés"});
-    s.Widths({{0, 0, 14}, {1, 1, 28}, {2, 8, 16}});
     s.Next();
     for (const RecorderRow& row : r.rows) {
       if (row.none)
@@ -1074,18 +1026,18 @@ class Writer {
       s.Next();
     }
     s.Label(1, "Összesen", book_.bold);
-    s.Int(2, r.count, book_.boldInteger);
+    s.Int(2, r.count, true);
     s.Money(3, r.total, true);
     s.Next();
   }
 
   void AccountLedgerSheet(const AccountLedger& ledger) {
     Sheet s(book_, AccountLedgerSheetName());
+    s.Widths({{0, 0, 11}, {1, 1, 20}, {2, 2, 36}, {3, 3, 12}, {4, 4, 28}, {5, 7, 17}, {8, 9, 14}});
     Caption(s, W("Számlakarton: ") + ledger.account + (ledger.name.empty() ? std::string() : " " + ledger.name));
     s.Next();
     s.Headers({"GE dátum", "Bizonylatszám", "Szöveg", "Ellenszámla", "Partner", "Tartozik", "Követel", "Egyenleg",
                "Megjegyzés", "Tétel sorszáma"});
-    s.Widths({{0, 0, 11}, {1, 1, 20}, {2, 2, 36}, {3, 3, 12}, {4, 4, 28}, {5, 7, 17}, {8, 9, 14}});
     s.Next();
     for (const AccountLedgerLine& l : ledger.lines) {
       if (!s.Room(3)) break;
@@ -1099,7 +1051,7 @@ class Writer {
       if (l.credit != 0) s.Money(6, l.credit);
       s.Money(7, l.balance);
       if (l.opening) s.Label(8, "nyitó tétel");
-      s.Int(9, l.position + 1, nullptr);
+      s.Int(9, l.position + 1);
       s.Next();
     }
     s.Label(2, "Összesen", book_.bold);
@@ -1111,13 +1063,13 @@ class Writer {
 
   void PriorSheet(const PriorYearComparison& cmp) {
     Sheet s(book_, PriorYearSheetName());
+    s.Widths({{0, 0, 12}, {1, 1, 40}, {2, 11, 17}});
     Caption(s, W("Előző évi összehasonlítás"));
     s.Label(0, "Egyenlegek: tartozik mínusz követel.");
     s.Next(2);
     s.Headers({"Számlaszám", "Megnevezés", "Tárgyévi záró egyenleg", "Előző évi záró egyenleg", "Változás",
                "Változás %", "Tárgyévi nyitó egyenleg", "Nyitó és előző évi záró eltérése", "Tárgyévi T forgalom",
                "Tárgyévi K forgalom", "Előző évi T forgalom", "Előző évi K forgalom"});
-    s.Widths({{0, 0, 12}, {1, 1, 40}, {2, 11, 17}});
     s.Next();
     auto line = [&](const PriorYearRow& r, bool bold) {
       s.Money(2, r.currentBalance, bold);

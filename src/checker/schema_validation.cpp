@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 
+#include "checker/schema_messages.h"
 #include "common/codepage.h"
 #include "common/file_errors.h"
 #include "common/fileutil.h"
@@ -110,6 +111,10 @@ struct ErrorCatcher {
   std::string message;  // UTF-8 as reported
   std::string file;     // native
   std::string nodeName;  // element the validator was looking at, when known
+  // The error's parts, for its description in Hungarian.
+  int domain = 0;
+  int int1 = 0;
+  std::string str1, str2, str3;  // UTF-8
 
   int warningCode = 0;
   std::string warningMessage;
@@ -133,6 +138,11 @@ struct ErrorCatcher {
     column = e->domain == XML_FROM_PARSER || e->domain == XML_FROM_NAMESPACE ? (e->int2 > 0 ? e->int2 : 0) : 0;
     message = e->message ? e->message : "";
     file = e->file ? e->file : "";
+    domain = e->domain;
+    int1 = e->int1;
+    str1 = e->str1 ? e->str1 : "";
+    str2 = e->str2 ? e->str2 : "";
+    str3 = e->str3 ? e->str3 : "";
     if (e->node != nullptr) {
       const auto* node = static_cast<const xmlNode*>(e->node);
       if (node->type == XML_ELEMENT_NODE && node->name != nullptr) {
@@ -216,7 +226,6 @@ void FillFromCatcher(const ErrorCatcher& c, const std::string& fallbackNativeFil
   v.errorCode = error ? c.code : c.warningCode;
   std::string message = error ? c.message : c.warningMessage;
   if (error && c.message.empty() && c.haveWarning) message = c.warningMessage;
-  v.reason = FromUtf8(TrimMessage(message));
   std::string file = error ? c.file : c.warningFile;
   if (file.empty()) file = fallbackNativeFile;
   v.url = ShownPath(file);
@@ -236,6 +245,22 @@ void FillFromCatcher(const ErrorCatcher& c, const std::string& fallbackNativeFil
     if (v.srcText.empty() && !source.empty()) v.srcText = source;  // cut inside a UTF-8 sequence
     v.filePos = offset + v.linePos;
   }
+  // The common errors in Hungarian; any other in the library's own words.
+  if (error) {
+    ValidatorError parts;
+    parts.domain = c.domain;
+    parts.code = c.code;
+    parts.message = c.message;
+    parts.str1 = c.str1;
+    parts.str2 = c.str2;
+    parts.str3 = c.str3;
+    parts.int1 = c.int1;
+    parts.line = v.line;
+    parts.element = c.nodeName;
+    parts.lineText = source;
+    v.reason = HungarianValidatorMessage(parts);
+  }
+  if (v.reason.empty()) v.reason = FromUtf8(TrimMessage(message));
 }
 
 // A file that could not be used: not there, not readable, or not a regular file.

@@ -1,7 +1,12 @@
 #include "checker/validator_page.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/codepage.h"
@@ -136,6 +141,43 @@ std::string PageText(std::string_view documentUrl, std::string_view schemaUrl, s
   Line(p, 2, "</BODY>");
   Line(p, 0, "</HTML>");
   return p;
+}
+
+namespace {
+
+// A folder of ours under `base` (an absolute folder of the user's), created for
+// the user alone when missing; empty when it cannot be had.
+std::string OwnFolderUnder(const std::string& base) {
+  if (base.empty() || base.front() != '/') return {};
+  const std::string folder = base + (base.back() == '/' ? "" : "/") + "varno";
+  if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+    return {};
+  return folder + "/";
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string CacheBase() {
+  if (const std::string xdg = Environment("XDG_CACHE_HOME"); !xdg.empty() && xdg.front() == '/') return xdg;
+  std::string home = Environment("HOME");
+  if (home.empty() || home.front() != '/')
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+  return home.empty() ? std::string() : home + "/.cache";
+}
+
+}  // namespace
+
+std::string ValidatorPageFolder(const std::string& programFolder) {
+  if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK | X_OK) == 0) return programFolder;
+  if (std::string own = OwnFolderUnder(Environment("XDG_RUNTIME_DIR")); !own.empty()) return own;
+  if (std::string own = OwnFolderUnder(CacheBase()); !own.empty()) return own;
+  return programFolder;
 }
 
 void WritePage(const std::string& pagePath, std::string_view documentUrl, std::string_view schemaUrl,

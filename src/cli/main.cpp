@@ -17,6 +17,7 @@
 #include "cli/cli_description.h"
 #include "cli/command.h"
 #include "common/codepage.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/terminal_ui.h"
@@ -232,11 +233,9 @@ int Run(int argc, char** argv) {
       std::fflush(stdout);
       std::fprintf(stderr, "%s\n", "A művelet megszakítva.");
       return kExitCancelled;
-    } catch (const Error& e) {
-      // Errors the steps leave to the general error handling: report the text.
-      std::fprintf(stderr, "Hiba: %s\n", ForStream(stderr, Cp1250ToUtf8(e.what())).c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Hiba: %s\n", ForStream(stderr, e.what()).c_str());
+      // Errors the steps leave to the general error handling: report the text.
+      std::fprintf(stderr, "Hiba: %s\n", ForStream(stderr, Cp1250ToUtf8(ExceptionText(e))).c_str());
     }
     return kExitFailed;
   }

@@ -1,12 +1,22 @@
 #include "common/error_handling.h"
 
+#include <new>
+#include <system_error>
+
 #include "common/codepage.h"
 #include "common/errors.h"
 
 namespace varno {
 
+std::string OutOfMemoryText() { return W("Nincs elég memória a művelethez."); }
+
 std::string ExceptionText(const std::exception& e) {
   if (dynamic_cast<const Error*>(&e) != nullptr) return e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return OutOfMemoryText();
+  if (const auto* s = dynamic_cast<const std::system_error*>(&e)) {
+    if (s->code() == std::errc::resource_unavailable_try_again || s->code() == std::errc::not_enough_memory)
+      return OutOfMemoryText();
+  }
   std::string out;
   if (Utf8ToCp1250(e.what(), out)) return out;
   return e.what();

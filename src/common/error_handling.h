@@ -17,8 +17,13 @@
 namespace varno {
 
 // The Windows-1250 text of an exception: varno::Error texts are already
-// Windows-1250; other texts are taken as UTF-8 (as they are, when they are not).
+// Windows-1250; running out of memory (std::bad_alloc) or of room for another
+// thread (std::system_error of EAGAIN or ENOMEM) is OutOfMemoryText(); other
+// texts are taken as UTF-8 (as they are, when they are not).
 std::string ExceptionText(const std::exception& e);
+
+// "Nincs elég memória a művelethez."
+std::string OutOfMemoryText();
 
 // Closes the wait window and shows the text of the exception with ShowError.
 void ShowExceptionError(Feedback& feedback, const std::exception& e);

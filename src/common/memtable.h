@@ -189,6 +189,10 @@ class MemTable {
   void LoadFrom(const MemTable& source, Feedback* feedback = nullptr);
   // Reserves room for `rows` rows (a hint).
   void Reserve(int rows);
+  // Moves every row of `part` behind the rows of this table, in their order;
+  // `part` is left empty. Both tables have the same fields (names and types),
+  // neither shows other tables, and neither has a pending row (Error otherwise).
+  void AppendRows(MemTable& part);
 
   // ---- Fields shown from other tables.
   // For each row of this table, a physical row of a source table, or -1 for none.

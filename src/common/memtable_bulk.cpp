@@ -21,6 +21,38 @@ bool MemTable::CanShow(FieldType field, FieldType source) {
 
 // ---- copy
 
+void MemTable::AppendRows(MemTable& part) {
+  if (state_ != State::Browse || part.state_ != State::Browse || part.fields_.size() != fields_.size())
+    throw Error(name_ + ": rows of another kind of table cannot be appended");
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    const Column& dst = *columns_[f];
+    const Column& src = *part.columns_[f];
+    if (dst.shown || src.shown || dst.type != src.type || fields_[f].name != part.fields_[f].name)
+      throw Error(name_ + ": rows of another kind of table cannot be appended");
+  }
+  const int n = part.committedRows_;
+  if (n > INT32_MAX - committedRows_) throw Error(name_ + ": too many rows");
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    Column& dst = *columns_[f];
+    Column& src = *part.columns_[f];
+    dst.isNull.insert(dst.isNull.end(), src.isNull.begin(), src.isNull.end());
+    switch (dst.type) {
+      case FieldType::Integer: dst.ints.insert(dst.ints.end(), src.ints.begin(), src.ints.end()); break;
+      case FieldType::Currency: dst.curs.insert(dst.curs.end(), src.curs.begin(), src.curs.end()); break;
+      case FieldType::Date:
+      case FieldType::DateTime: dst.reals.insert(dst.reals.end(), src.reals.begin(), src.reals.end()); break;
+      case FieldType::String:
+        // Copied into this column's chunks: a part's chunks are mostly empty.
+        for (const uint64_t cell : src.strs) dst.strs.push_back(cell == 0 ? 0 : dst.Store(src.View(cell)));
+        break;
+    }
+  }
+  rows_ = committedRows_ = committedRows_ + n;
+  part.Close();
+  part.Open();
+  RowsChanged();
+}
+
 void MemTable::LoadFrom(const MemTable& source, Feedback* feedback) {
   Close();
   Open();

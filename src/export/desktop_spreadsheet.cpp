@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/codepage.h"
+#include "common/fileutil.h"
 #include "common/safe_file.h"
 
 extern char** environ;
@@ -42,11 +43,13 @@ void ReapFinished(DesktopOpeners& openers) {
 
 // Starts `program` with one argument, no shell involved: the argument reaches the
 // program as it is, whatever characters it holds. The child gets its own session
-// (it outlives a closed terminal), no input, and default signal handling.
-pid_t Spawn(const std::string& program, const std::string& argument) {
+// (it outlives a closed terminal), no input, and default signal handling; its
+// error output goes to `errorOutput` when that is a descriptor (>= 0).
+pid_t Spawn(const std::string& program, const std::string& argument, int errorOutput) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (errorOutput >= 0) posix_spawn_file_actions_adddup2(&actions, errorOutput, 2);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, defaults;
@@ -62,6 +65,73 @@ pid_t Spawn(const std::string& program, const std::string& argument) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
+}
+
+// The read end of a pipe for an opener's error output, kept until the opener has
+// been waited for: what it says when it fails is the reason the user is shown.
+class ErrorPipe {
+ public:
+  ErrorPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    read_ = fds[0];
+    write_ = fds[1];
+    ::fcntl(read_, F_SETFL, ::fcntl(read_, F_GETFL) | O_NONBLOCK);
+  }
+  ~ErrorPipe() {
+    if (read_ >= 0) ::close(read_);
+    CloseWriteEnd();
+  }
+  ErrorPipe(const ErrorPipe&) = delete;
+  ErrorPipe& operator=(const ErrorPipe&) = delete;
+
+  int WriteEnd() const { return write_; }
+  // Ours closes once the child has its copy, so that the pipe ends with the child.
+  void CloseWriteEnd() {
+    if (write_ >= 0) ::close(write_);
+    write_ = -1;
+  }
+  // Takes what has come so far; only the first few KiB are kept.
+  void Drain() {
+    char buffer[1024];
+    while (read_ >= 0) {
+      const ssize_t n = ::read(read_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      if (text_.size() < 4096) text_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  // The last line that says something (UTF-8 from the opener, as Windows-1250).
+  std::string LastLine() const {
+    size_t end = text_.size();
+    while (end > 0) {
+      const size_t start = text_.rfind('\n', end - 1);
+      const size_t from = start == std::string::npos ? 0 : start + 1;
+      std::string line = text_.substr(from, end - from);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty()) {
+        std::string shown;
+        return Utf8ToCp1250(line, shown) ? shown : line;
+      }
+      if (start == std::string::npos) break;
+      end = start;
+    }
+    return {};
+  }
+
+ private:
+  int read_ = -1, write_ = -1;
+  std::string text_;
+};
+
+// Why the opener failed, for the user: what it said last, else its exit code.
+std::string OpenerFailure(const std::string& program, int status, const ErrorPipe& errors) {
+  std::string reason = W("a megnyitó program (") + ShownPath(program) + W(") hibát jelzett");
+  if (WIFEXITED(status))
+    reason += W(", kilépési kód: ") + std::to_string(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    reason += W(", jelzés: ") + std::to_string(WTERMSIG(status));
+  const std::string said = errors.LastLine();
+  return said.empty() ? reason + "." : reason + ": " + said;
 }
 
 }  // namespace
@@ -110,17 +180,21 @@ class DesktopSpreadsheet : public SpreadsheetApplication {
     std::error_code ec;
     const std::string full = std::filesystem::absolute(fileName, ec).string();
     if (ec) throw SpreadsheetError("Cannot make the path absolute");
-    const pid_t pid = Spawn(opener_, full);
-    if (pid < 0) throw SpreadsheetError("Cannot start the opener");
+    ErrorPipe errors;
+    const pid_t pid = Spawn(opener_, full, errors.WriteEnd());
+    errors.CloseWriteEnd();
+    if (pid < 0) throw SpreadsheetError(W("a megnyitó program (") + ShownPath(opener_) + W(") nem indítható el."));
     // Most openers hand the file over and end at once; some wait for the program.
     // Wait a few seconds for a failure, then let it run.
     const auto start = openers_->clock();
     for (;;) {
       int status;
       const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      errors.Drain();
       if (r == pid) {
+        errors.Drain();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-          throw SpreadsheetError("The opener could not open the workbook");
+          throw SpreadsheetError(OpenerFailure(opener_, status, errors));
         break;
       }
       if (r < 0) break;  // reaped elsewhere: nothing to learn

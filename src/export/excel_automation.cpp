@@ -50,6 +50,11 @@ std::string FileBlockKey(const std::string& version) {
   return "SOFTWARE\\Microsoft\\Office\\" + version + "\\Excel\\Security\\FileBlock";
 }
 
+std::string OpenFailedText(const std::string& path, const std::string& reason) {
+  return W("A munkafüzet elkészült, de nem sikerült megnyitni.\r\n\r\nÚtvonal:\r\n") + ShownPath(path) +
+         W("\r\n\r\nOk: ") + reason;
+}
+
 bool ConnectExcel(SpreadsheetSession& session, Feedback& feedback) {
   SpreadsheetLauncher& launcher = session.CurrentLauncher();
   auto& app = session.ExcelApp;
@@ -92,6 +97,12 @@ bool OpenWorkbook(SpreadsheetSession& session, const std::string& path, Feedback
       session.opening_ = &feedback;
       try {
         App(session).WorkbooksOpen(path, 3, false);
+      } catch (const SpreadsheetError& e) {
+        // The workbook is written; the user is told that it did not open, and why.
+        session.opening_ = nullptr;
+        feedback.WaitClose();
+        feedback.ShowError(OpenFailedText(path, e.what()));
+        throw;
       } catch (...) {
         session.opening_ = nullptr;
         throw;

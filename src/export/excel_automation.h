@@ -109,7 +109,12 @@ std::string FileBlockKey(const std::string& version);
 // False, after the message "Cannot start Excel/Excel not installed ?", when no
 // spreadsheet program can be started.
 bool ConnectExcel(SpreadsheetSession& session, Feedback& feedback);
+// The message when the program refuses to open a written workbook: the path and
+// the program's reason (Windows-1250).
+std::string OpenFailedText(const std::string& path, const std::string& reason);
 // Connects and opens the workbook file; the wait window shows "Munkafüzet megnyitása".
+// When the program refuses the file, says so with OpenFailedText (the workbook
+// stays written) and returns false.
 bool OpenWorkbook(SpreadsheetSession& session, const std::string& path, Feedback& feedback);
 // Opens the workbook, activates it and shows the program; when the opening fails,
 // closes what may have been opened.

@@ -23,15 +23,15 @@ constexpr const char* kToWorkbook = "Főkönyvi tételek exportálása a megadot
 // clang-format off
 constexpr ExportFormat kFormats[] = {
     {WorkbookKind::Xls, "xls", ".xls", "Microsoft Excel munkafüzet (*.xls)|*.xls",
-     "RExcel97", "Excel 97-2003 (xls)", kXlsMaxRows - 1, NewXlsWriter, nullptr, "", kToWorkbook},
+     "RExcel97", "Excel 97-2003 (xls)", kXlsMaxRows - 1, 3, NewXlsWriter, nullptr, "", kToWorkbook},
     {WorkbookKind::Sqlite, "sqlite", ".sqlite", "SQLite adatbázis (*.sqlite)|*.sqlite",
-     "RSQLite", "SQLite adatbázis (*.sqlite)", 0, nullptr, WriteLedgerDatabase, "",
+     "RSQLite", "SQLite adatbázis (*.sqlite)", 0, 0, nullptr, WriteLedgerDatabase, "",
      "Főkönyvi tételek exportálása a megadott adatbázisba"},
     {WorkbookKind::Csv, "csv", ".csv", "CSV fájl (*.csv)|*.csv",
-     nullptr, nullptr, 0, nullptr, WriteCsv, kCsvDescriptionSuffix,
+     nullptr, nullptr, 0, 0, nullptr, WriteCsv, kCsvDescriptionSuffix,
      "Főkönyvi tételek exportálása a megadott CSV fájlba"},
     {WorkbookKind::Xlsx, "xlsx", ".xlsx", "Microsoft Excel munkafüzet (*.xlsx)|*.xlsx",
-     "RExcel2010", "Excel 2007-2013 (xlsx)", kXlsxMaxRows - 1, NewXlsx, nullptr, "", kToWorkbook},
+     "RExcel2010", "Excel 2007-2013 (xlsx)", kXlsxMaxRows - 1, 30, NewXlsx, nullptr, "", kToWorkbook},
 };
 // clang-format on
 

@@ -29,6 +29,11 @@ struct ExportFormat {
   // Data rows of an item sheet; with the heading row this is the form's sheet
   // limit (0: not a workbook).
   int RowsPerSheet;
+  // The saving's share of the export's wait bar, beside one part a row: one part
+  // per this many rows (as long as the saving takes against the rows, measured by
+  // bench/export.sh's export_rows_s and export_save_s); 0 for a format that is
+  // not a workbook.
+  int RowsPerSavePart;
   // A workbook's writer for the file at `target` (see CreateWorkbookWriter);
   // null for a format that is not a workbook.
   std::unique_ptr<WorkbookWriter> (*NewWriter)(const WriteTarget& target);

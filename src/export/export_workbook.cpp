@@ -113,6 +113,16 @@ void WriteItemCells(WorkbookWriter& book, int sheet, int sheetRow, int firstColu
   }
 }
 
+namespace {
+
+// The bar's parts of the saving beside n rows: the format's share (an .xlsx is
+// packed while its rows are written and its saving takes about a thirtieth of
+// their time; an .xls is written out whole at the end, about a third), and at
+// least enough parts to move smoothly.
+int SaveSteps(int rows, WorkbookKind kind) { return std::max(rows / FormatOf(kind).RowsPerSavePart, 1000); }
+
+}  // namespace
+
 int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarget& target, WorkbookKind kind,
                   bool showProgress, int rowCount, Feedback& feedback, int rowsPerSheet) {
   const int n = rowCount != 0 ? rowCount : table.RecordCount();
@@ -125,14 +135,19 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarg
   const std::vector<ItemColumn> columns = VisibleColumns(table);
 
   const int sheets = n / limit + (n % limit > 0 ? 1 : 0);
+  // One bar over the whole export: the rows, then the saving, which goes on from
+  // where the rows left it (a share of the bar as long as it takes beside them).
+  const int saveSteps = SaveSteps(n, seged.Kind());
+  const int steps = n + saveSteps;
   int result = 0;
   for (int i = 1; i <= sheets; ++i) {
     if (showProgress) {
       if (sheets == 1) {
-        feedback.WaitShow(W("Exportálás folyamatban"), "", n, true);
+        feedback.WaitShow(W("Exportálás folyamatban"), "", steps, true);
       } else {
-        feedback.WaitShow(W("Exportálás folyamatban (") + std::to_string(sheets) + "/" + std::to_string(i) + ")", "",
-                          n, false);
+        // The sheet being written, then how many there are: "(8/16)", the eighth of sixteen.
+        feedback.WaitShow(W("Exportálás folyamatban (") + std::to_string(i) + "/" + std::to_string(sheets) + ")", "",
+                          steps, false);
       }
     }
     const int k = seged.AddSheet(W("Fk_tételek_") + std::to_string(i));
@@ -149,21 +164,21 @@ int WriteWorkbook(MemTable& table, const DocumentHeader& header, const WriteTarg
     result = i;
     feedback.CheckCancel();
   }
-  // The saving has a bar of its own, which follows the bytes packed; it lets
-  // the events through and can be cancelled like the rows.
-  constexpr int kSaveSteps = 1000;
-  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", kSaveSteps, true);
+  // The saving goes on on the same bar, following the bytes packed; it lets the
+  // events through and can be cancelled like the rows.
+  if (showProgress) feedback.WaitShow(W("Ideiglenes munkafüzet mentése folyamatban"), "", steps, sheets == 0);
   struct Passes : SaveProgress {
     Feedback& feedback;
     bool bar;
-    Passes(Feedback& f, bool b) : feedback(f), bar(b) {}
+    int from, share;
+    Passes(Feedback& f, bool b, int start, int s) : feedback(f), bar(b), from(start), share(s) {}
     void Packed(uint64_t done, uint64_t total) override {
       if (bar && feedback.WaitShown() && total > 0)
-        feedback.WaitStepTo(static_cast<int>(std::min(done, total) * kSaveSteps / total));
+        feedback.WaitStepTo(from + static_cast<int>(std::min(done, total) * static_cast<uint64_t>(share) / total));
       else
         feedback.ProcessPendingEvents();
     }
-  } passes(feedback, showProgress);
+  } passes(feedback, showProgress, n, saveSteps);
   book.Save(&passes);
   return result;
 }

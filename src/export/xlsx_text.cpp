@@ -103,4 +103,13 @@ std::string XmlAttribute(std::string_view cp1250) {
   return s;
 }
 
+std::string CellReference(int row, int column, bool absolute) {
+  char buf[4];
+  std::string r;
+  if (absolute) r += '$';
+  r.append(buf, PutColumn(buf, column));
+  if (absolute) r += '$';
+  return r + std::to_string(row + 1);
+}
+
 }  // namespace varno

@@ -23,6 +23,26 @@ char* PutSharedString(char* p, std::string_view cp1250);
 size_t SharedStringXmlSize(std::string_view cp1250);
 inline size_t MaxSharedStringXml(std::string_view cp1250) { return cp1250.size() * 7 + 64; }
 
+// Column letters of a 0-based column: A..Z, AA..ZZ, AAA..XFD; written at `p`,
+// returns their end.
+inline char* PutColumn(char* p, int column) {
+  if (column >= 702) {
+    const int c = column - 702;
+    *p++ = static_cast<char>('A' + c / 676);
+    *p++ = static_cast<char>('A' + (c / 26) % 26);
+    *p++ = static_cast<char>('A' + c % 26);
+  } else if (column >= 26) {
+    *p++ = static_cast<char>('A' + column / 26 - 1);
+    *p++ = static_cast<char>('A' + column % 26);
+  } else {
+    *p++ = static_cast<char>('A' + column);
+  }
+  return p;
+}
+
+// A cell's reference, "C2" for row 1, column 2 (0-based); with `absolute`, "$C$2".
+std::string CellReference(int row, int column, bool absolute = false);
+
 // A text as an attribute value (also escaping the quote); control characters,
 // which an attribute cannot hold, are left out.
 std::string XmlAttribute(std::string_view cp1250);

@@ -1,5 +1,8 @@
 #include "export/zip_package.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "common/codepage.h"
@@ -20,13 +24,23 @@
 namespace varno {
 namespace {
 
-// Measured on the item sheet of a million ledger items (shared strings, cell
-// references only where needed): level 2 packs it at about 240 MB/s into 12.2 %;
-// level 1 is slower here (about 170 MB/s) and larger (13.7 %), level 3 costs a
-// quarter more time for 11.6 %, level 6 three times the time for 9.5 %.
-constexpr int kDeflateLevel = 2;
+// Measured on the item sheet of a million ledger items, one core, 1 MiB chunks
+// (bench/deflate.sh): igzip's level 1 packs it at about 1.1 GB/s into 11.0 %, its
+// level 2 no faster and hardly smaller, level 3 at a third of the speed for
+// 10.5 %, level 0 no faster for 13.5 %; zlib's level 2, used before, manages
+// about 150 MB/s for 11.2 %.
+constexpr uint32_t kLevel = 1;
+constexpr uint32_t kLevelBuffer = ISAL_DEF_LVL1_DEFAULT;  // the level's working memory
 constexpr size_t kWindow = 32 * 1024;  // deflate's dictionary
 constexpr uint64_t kProgressStep = 4 << 20;
+// Deflating needs little stack; the default stacks (8 MiB each) would take the
+// address space that a limit allows long before the memory.
+constexpr size_t kWorkerStack = 512 * 1024;
+
+// Room for the packed bytes of a chunk of `n`: the sheets' XML packs to an eighth
+// and less; what does not fit is packed again with more room.
+size_t FirstRoom(size_t n) { return n / 2 + 4096; }
+size_t MoreRoom(size_t n, size_t room) { return std::max(2 * room, n + n / 16 + 4096); }
 
 void Put16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
@@ -253,16 +267,52 @@ struct ZipPackage::Bytes {
   const char* end() const { return data.get() + size; }
 };
 
+// A packer's deflate state; made by the thread that owns the package.
+struct ZipPackage::Deflater {
+  isal_zstream stream{};
+  std::unique_ptr<uint8_t[]> levelBuffer{new uint8_t[kLevelBuffer]};
+  pthread_t thread{};
+  ZipPackage* package = nullptr;
+};
+
 struct ZipPackage::Chunk {
   int part = -1;
   Bytes in;
   std::vector<unsigned char> dictionary;
   bool last = false;
-  std::vector<unsigned char> out;
-  size_t outSize = 0;
+  Bytes out;  // its capacity is the room the deflater may fill
   uint32_t crc = 0;
-  enum State { kQueued, kDone, kFailed } state = kQueued;
+  // kShort: the room was too small; the owner packs it again with more.
+  enum State { kQueued, kDone, kShort, kFailed } state = kQueued;
+
+  // Packs `in` into `out` (without allocating).
+  State Pack(Deflater& d);
 };
+
+ZipPackage::Chunk::State ZipPackage::Chunk::Pack(Deflater& d) {
+  auto* const src = reinterpret_cast<uint8_t*>(in.data.get());
+  crc = crc32_gzip_refl(0, src, in.size);
+  isal_zstream& s = d.stream;
+  isal_deflate_init(&s);
+  s.level = kLevel;
+  s.level_buf = d.levelBuffer.get();
+  s.level_buf_size = kLevelBuffer;
+  s.flush = SYNC_FLUSH;
+  s.end_of_stream = last ? 1 : 0;
+  if (!dictionary.empty() &&
+      isal_deflate_set_dict(&s, dictionary.data(), static_cast<uint32_t>(dictionary.size())) != COMP_OK)
+    return kFailed;
+  s.next_in = src;
+  s.avail_in = static_cast<uint32_t>(in.size);
+  s.next_out = reinterpret_cast<uint8_t*>(out.data.get());
+  s.avail_out = static_cast<uint32_t>(out.capacity);
+  if (isal_deflate(&s) != COMP_OK) return kFailed;
+  // Complete when all of it went in and the stream stands at the chunk's end:
+  // before a new block (after the sync flush), or at the end of the stream.
+  if (s.avail_in != 0 || s.internal_state.state != (last ? ZSTATE_END : ZSTATE_NEW_HDR)) return kShort;
+  out.size = out.capacity - s.avail_out;
+  return kDone;
+}
 
 struct ZipPackage::Part {
   int id;
@@ -283,93 +333,136 @@ struct ZipPackage::Part {
   }
 };
 
+namespace {
+
+// Items waiting for a worker, oldest first. Only the owner's thread makes it grow:
+// a worker that freed memory would get an allocator arena of its own (64 MiB of
+// address space each).
+template <typename T>
+class Ring {
+ public:
+  bool Empty() const { return count_ == 0; }
+  void Push(T item) {
+    if (count_ == slots_.size()) {
+      std::vector<T> more(std::max<size_t>(8, 2 * slots_.size()));
+      for (size_t i = 0; i < count_; ++i) more[i] = slots_[(head_ + i) % slots_.size()];
+      slots_.swap(more);
+      head_ = 0;
+    }
+    slots_[(head_ + count_++) % slots_.size()] = item;
+  }
+  T Pop() {
+    T item = slots_[head_];
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+    return item;
+  }
+
+ private:
+  std::vector<T> slots_;
+  size_t head_ = 0, count_ = 0;
+};
+
+}  // namespace
+
 struct ZipPackage::Shared {
   std::mutex mu;
   std::condition_variable work;  // a chunk was queued, or stop
   std::condition_variable done;  // a chunk was packed
-  std::deque<Chunk*> queue;
+  Ring<Chunk*> queue;
   bool stop = false;
-  std::vector<std::thread> workers;
+  std::vector<std::unique_ptr<Deflater>> workers;  // one per running thread
   // Main thread only: the chunks handed over, oldest first, and spare ones.
   std::deque<std::unique_ptr<Chunk>> inflight;
   std::vector<std::unique_ptr<Chunk>> spare;
   size_t maxInflight = 4;
 };
 
+uint64_t WorkerCost(size_t chunkSize) {
+  const uint64_t chunk = chunkSize + chunkSize / 4 + FirstRoom(chunkSize + chunkSize / 4) + kWindow;
+  return kWorkerStack + sizeof(isal_zstream) + kLevelBuffer + 2 * chunk;  // two chunks in flight each
+}
+
+unsigned PackerWorkers(const MachineRoom& room, size_t chunkSize) { return WorkersFor(room, WorkerCost(chunkSize)); }
+
 ZipPackage::ZipPackage(int fd, std::string target, std::string folder, const ZipLimits& limits)
     : target_(std::move(target)), folder_(std::move(folder)), limits_(limits), shared_(std::make_unique<Shared>()) {
   out_ = std::make_unique<Output>(fd, &target_);
-  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-  shared_->maxInflight = 2 * workers + 2;
-  try {
-    for (unsigned i = 0; i < workers; ++i) shared_->workers.emplace_back([this] { Work(); });
-  } catch (...) {
-    {
-      std::lock_guard<std::mutex> lock(shared_->mu);
-      shared_->stop = true;
-    }
-    shared_->work.notify_all();
-    for (std::thread& t : shared_->workers) t.join();
-    throw;
-  }
+  StartWorkers(limits_.workers > 0 ? limits_.workers : PackerWorkers(MachineRoomNow(), limits_.chunkSize));
+  shared_->maxInflight = 2 * shared_->workers.size() + 2;
 }
 
-ZipPackage::~ZipPackage() {
+ZipPackage::~ZipPackage() { StopWorkers(); }
+
+// Starts up to `planned` workers; where the system refuses one (no memory for
+// its state or its stack, no more threads), the ones started so far do the work.
+void ZipPackage::StartWorkers(unsigned planned) {
+  std::vector<std::unique_ptr<Deflater>>& workers = shared_->workers;
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) return;
+  ::pthread_attr_setstacksize(&attr, kWorkerStack);
+  try {
+    workers.reserve(planned);
+    for (unsigned i = 0; i < planned; ++i) {
+      if (limits_.refuseWorker != nullptr && limits_.refuseWorker(i)) break;
+      workers.push_back(std::make_unique<Deflater>());
+      Deflater& d = *workers.back();
+      d.package = this;
+      auto run = [](void* arg) -> void* {
+        Deflater* self = static_cast<Deflater*>(arg);
+        self->package->Work(*self);
+        return nullptr;
+      };
+      if (::pthread_create(&d.thread, &attr, run, &d) != 0) {
+        workers.pop_back();
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The workers started so far do the work.
+  }
+  ::pthread_attr_destroy(&attr);
+}
+
+void ZipPackage::StopWorkers() noexcept {
   {
     std::lock_guard<std::mutex> lock(shared_->mu);
     shared_->stop = true;
   }
   shared_->work.notify_all();
-  for (std::thread& t : shared_->workers) t.join();
+  for (const auto& d : shared_->workers) ::pthread_join(d->thread, nullptr);
+  shared_->workers.clear();
 }
 
-void ZipPackage::Work() {
-  z_stream zs{};
-  const bool ready = deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+unsigned ZipPackage::Workers() const { return static_cast<unsigned>(shared_->workers.size()); }
+
+void ZipPackage::Work(Deflater& d) {
   for (;;) {
     Chunk* c = nullptr;
     {
       std::unique_lock<std::mutex> lock(shared_->mu);
-      shared_->work.wait(lock, [&] { return shared_->stop || !shared_->queue.empty(); });
+      shared_->work.wait(lock, [&] { return shared_->stop || !shared_->queue.Empty(); });
       if (shared_->stop) break;
-      c = shared_->queue.front();
-      shared_->queue.pop_front();
+      c = shared_->queue.Pop();
     }
-    bool ok = ready;
-    if (ok) {
-      c->crc = static_cast<uint32_t>(
-          crc32_z(0, reinterpret_cast<const Bytef*>(c->in.begin()), c->in.size));
-      ok = deflateReset(&zs) == Z_OK;
-      if (ok && !c->dictionary.empty())
-        ok = deflateSetDictionary(&zs, c->dictionary.data(), static_cast<uInt>(c->dictionary.size())) == Z_OK;
-      // Room for the worst case; a sync flush adds its empty stored block.
-      const size_t bound = deflateBound(&zs, static_cast<uLong>(c->in.size)) + 64;
-      if (c->out.size() < bound) c->out.resize(bound);
-      zs.next_in = reinterpret_cast<Bytef*>(c->in.data.get());
-      zs.avail_in = static_cast<uInt>(c->in.size);
-      zs.next_out = c->out.data();
-      zs.avail_out = static_cast<uInt>(c->out.size());
-      const int flush = c->last ? Z_FINISH : Z_SYNC_FLUSH;
-      while (ok) {
-        const int r = deflate(&zs, flush);
-        if (r == Z_STREAM_ERROR || r == Z_BUF_ERROR) ok = false;  // (no progress possible)
-        else if (c->last ? r == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out > 0)) break;
-        else if (zs.avail_out == 0) {
-          const size_t used = c->out.size();
-          c->out.resize(used * 2);
-          zs.next_out = c->out.data() + used;
-          zs.avail_out = static_cast<uInt>(c->out.size() - used);
-        }
-      }
-      c->outSize = c->out.size() - zs.avail_out;
-    }
+    const Chunk::State state = c->Pack(d);
     {
       std::lock_guard<std::mutex> lock(shared_->mu);
-      c->state = ok ? Chunk::kDone : Chunk::kFailed;
+      c->state = state;
     }
     shared_->done.notify_all();
   }
-  if (ready) deflateEnd(&zs);
+}
+
+// Packs the chunk on this thread, with more room until it fits.
+void ZipPackage::PackHere(Chunk& c) {
+  if (here_ == nullptr) here_ = std::make_unique<Deflater>();
+  for (;;) {
+    c.state = c.Pack(*here_);
+    if (c.state != Chunk::kShort) return;
+    c.out.size = 0;
+    c.out.Reserve(MoreRoom(c.in.size, c.out.capacity));
+  }
 }
 
 int ZipPackage::AddPart(std::string name) {
@@ -406,6 +499,8 @@ void ZipPackage::EndPart(int part) {
   if (p.ended) return;
   p.ended = true;
   Submit(p, true);
+  Bytes().Swap(p.pending);  // nothing more comes
+  std::vector<unsigned char>().swap(p.tail);
 }
 
 void ZipPackage::EndParts(const std::vector<int>& parts) {
@@ -446,14 +541,20 @@ void ZipPackage::Hand(Part& p, bool last) {
   }
   c->last = last;
   c->state = Chunk::kQueued;
+  c->out.size = 0;
+  c->out.Reserve(FirstRoom(c->in.size));
   p.queued += c->in.size;
   Chunk* raw = c.get();
   s.inflight.push_back(std::move(c));
-  {
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.queue.push_back(raw);
+  if (s.workers.empty()) {
+    PackHere(*raw);
+  } else {
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.queue.Push(raw);
+    }
+    s.work.notify_one();
   }
-  s.work.notify_one();
   // Hand packed chunks on, in order: the ones that are ready, and more when too
   // many are out (that bounds the memory).
   while (!s.inflight.empty()) {
@@ -481,7 +582,8 @@ void ZipPackage::RetireOldest() {
 }
 
 void ZipPackage::Retire(Chunk& c) {
-  if (c.state == Chunk::kFailed) throw Error(W("Nincs elég memória."));
+  if (c.state == Chunk::kShort) PackHere(c);
+  if (c.state == Chunk::kFailed) ThrowWriteError(target_, W("belső hiba: a tömörítés nem sikerült"));
   Part& p = *parts_[static_cast<size_t>(c.part)];
   p.queued -= c.in.size;
   if (p.where == Part::kWaiting && streaming_ < 0) {
@@ -489,19 +591,18 @@ void ZipPackage::Retire(Chunk& c) {
     if (p.where == Part::kStreaming) streaming_ = c.part;
   }
   if (p.where == Part::kStreaming) {
-    if (!p.localZip64 &&
-        (zip::NeedsZip64(p.entry.size + c.in.size, limits_.zip64Threshold) ||
-         zip::NeedsZip64(p.entry.compressed + c.outSize, limits_.zip64Threshold)))
+    if (!p.localZip64 && (zip::NeedsZip64(p.entry.size + c.in.size, limits_.zip64Threshold) ||
+                          zip::NeedsZip64(p.entry.compressed + c.out.size, limits_.zip64Threshold)))
       MakeRoomForZip64(p);
-    out_->Write(c.out.data(), c.outSize);
+    out_->Write(c.out.begin(), c.out.size);
     Tick(c.in.size);
   } else {
-    p.spill.Append(c.out.data(), c.outSize);
+    p.spill.Append(reinterpret_cast<const uint8_t*>(c.out.begin()), c.out.size);
     p.spilled += c.in.size;
   }
   p.entry.crc = static_cast<uint32_t>(crc32_combine(p.entry.crc, c.crc, static_cast<z_off_t>(c.in.size)));
   p.entry.size += c.in.size;
-  p.entry.compressed += c.outSize;
+  p.entry.compressed += c.out.size;
   if (c.last) {
     p.complete = true;
     if (p.where == Part::kStreaming) {

@@ -3,11 +3,18 @@
 // file while its parts are still being produced.
 //
 // Each part's bytes are cut into chunks of about a megabyte, and worker threads
-// deflate the chunks side by side. Every chunk but a part's last ends with a sync
-// flush (an empty stored block), so the chunks of a part, laid end to end, are one
-// ordinary deflate stream; each chunk starts with the 32 KiB before it as its
-// dictionary, so the cut costs almost nothing in size. The CRC-32 of a part is
-// put together from the CRCs of its chunks.
+// deflate the chunks side by side (ISA-L's igzip). Every chunk but a part's last
+// ends with a sync flush (an empty stored block), so the chunks of a part, laid
+// end to end, are one ordinary deflate stream; each chunk starts with the 32 KiB
+// before it as its dictionary, so the cut costs almost nothing in size. The CRC-32
+// of a part is put together from the CRCs of its chunks.
+//
+// The workers fit the machine: one per core the process may run on, fewer when
+// the memory it may still take is short (see PackerWorkers). A worker that cannot
+// be started is done without; with none at all the calling thread packs the
+// chunks itself. The workers allocate nothing: their buffers come from the
+// calling thread, so a memory limit shows as std::bad_alloc there, never in a
+// worker.
 //
 // One part at a time streams its packed chunks straight into the file behind its
 // local header; the header's CRC and sizes are filled in when the part ends. The
@@ -26,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/machine_room.h"
 #include "export/workbook_writer.h"
 
 namespace varno {
@@ -35,13 +43,26 @@ namespace varno {
 struct ZipLimits {
   uint64_t zip64Threshold = 0xFFFFFFFFull;  // values from here on go into ZIP64 fields
   size_t chunkSize = size_t{1} << 20;       // bytes of a part packed as one piece
+  // Worker threads to start; 0: as many as the machine has room for
+  // (PackerWorkers of MachineRoomNow()).
+  unsigned workers = 0;
+  // Tests: refuses the start of worker `index` as a system short of threads or
+  // memory would (the packer goes on with the workers it has).
+  bool (*refuseWorker)(unsigned index) = nullptr;
 };
+
+// Bytes a worker costs at most: its stack, its deflate state and its share of
+// the chunks in flight (`chunkSize` each).
+uint64_t WorkerCost(size_t chunkSize);
+
+// Workers for `room` (WorkersFor, at WorkerCost each).
+unsigned PackerWorkers(const MachineRoom& room, size_t chunkSize);
 
 class ZipPackage {
  public:
   // Writes the file through `fd` from offset 0 (not owned, positioned writes only).
   // `target` names the file in error messages; `folder` (native) takes the
-  // temporary files of parts that wait. Starts the worker threads.
+  // temporary files of parts that wait. Starts the worker threads (see ZipLimits).
   ZipPackage(int fd, std::string target, std::string folder, const ZipLimits& limits = {});
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;
@@ -69,6 +90,9 @@ class ZipPackage {
   // Bytes appended but not yet packed into the file (for the progress total).
   uint64_t UnpackedBytes() const;
 
+  // Worker threads running (0: the calling thread packs).
+  unsigned Workers() const;
+
   // From now on `progress` hears how many of `total` bytes are packed.
   void StartProgress(SaveProgress* progress, uint64_t total);
 
@@ -80,10 +104,14 @@ class ZipPackage {
   struct Bytes;
   struct Part;
   struct Chunk;
+  struct Deflater;
   class Output;
 
+  void StartWorkers(unsigned planned);
+  void StopWorkers() noexcept;
   void Submit(Part& p, bool last);
   void Hand(Part& p, bool last);
+  void PackHere(Chunk& c);
   void Finish();
   void RetireOldest();
   void Retire(Chunk& c);
@@ -91,7 +119,7 @@ class ZipPackage {
   void EndEntry(Part& p);
   void MakeRoomForZip64(Part& p);
   void Tick(uint64_t n);
-  void Work();
+  void Work(Deflater& d);
 
   struct Shared;
   std::string target_;
@@ -100,6 +128,7 @@ class ZipPackage {
   std::unique_ptr<Output> out_;
   std::vector<std::unique_ptr<Part>> parts_;
   std::unique_ptr<Shared> shared_;
+  std::unique_ptr<Deflater> here_;  // the calling thread's, made when it packs
   int streaming_ = -1;  // the part whose bytes go into the file now
   bool closed_ = false;
   bool broken_ = false;  // a write failed: the file cannot be completed

@@ -86,6 +86,7 @@ TfrmFo::TfrmFo(UserInterface& ui, QWidget* parent)
   keep.setRetainSizeWhenHidden(true);
   ui_->lHibaUzenet->setSizePolicy(keep);
   ui_->stopButton->hide();  // shown while a run goes on
+  ui_->findEdit->hide();    // Ctrl+F shows it
   SetStandardIcon(ui_->btnPathBrowse1, QStyle::SP_DirOpenIcon);
   SetStandardIcon(ui_->btnCheck, QStyle::SP_DialogApplyButton);
   SetStandardIcon(ui_->stopButton, QStyle::SP_DialogCancelButton);
@@ -120,6 +121,7 @@ void TfrmFo::ConnectControls() {
   connect(ui_->selectNoneButton, &QPushButton::clicked, this, [this] { SetAllChecks(false); });
   connect(ui_->errorsOnlyCheckBox, &QCheckBox::toggled, ui_->mHibaLista, &EventListView::SetErrorsOnly);
   connect(ui_->mHibaLista, &EventListView::lineActivated, this, &TfrmFo::OpenFindingLine);
+  connect(ui_->findEdit, &QLineEdit::returnPressed, this, &TfrmFo::FindInList);
   // The ticks decide whether the warning shows.
   for (QCheckBox* c : checkBoxes_) connect(c, &QCheckBox::toggled, this, &TfrmFo::chkNotNullClick);
 }
@@ -153,6 +155,21 @@ bool TfrmFo::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifie
       return true;
     }
     return key == Qt::Key_F9 || key == Qt::Key_F12 || (key == Qt::Key_D && (modifiers & Qt::ControlModifier));
+  }
+  if (key == Qt::Key_F && (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+    ui_->findEdit->show();
+    ui_->findEdit->setFocus(Qt::ShortcutFocusReason);
+    ui_->findEdit->selectAll();
+    return true;
+  }
+  if (key == Qt::Key_F3 && modifiers == Qt::NoModifier && !ui_->findEdit->text().isEmpty()) {
+    FindInList();
+    return true;
+  }
+  if (key == Qt::Key_Escape && target == ui_->findEdit) {
+    ui_->findEdit->hide();
+    ui_->mHibaLista->setFocus(Qt::OtherFocusReason);
+    return true;
   }
   if (key == Qt::Key_F9 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
     if (ui_->btnCheck->isEnabled()) btnCheckClick();
@@ -235,7 +252,8 @@ void TfrmFo::OpenFindingLine(int index) {
     }
     bool shown = false;
     try {
-      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8");
+      shown = sourceWindow_->ShowLine(*lines, number, ShownPath(listDocument_), engine_.Encoding() == "UTF-8",
+                                      events[static_cast<size_t>(index)]);
     } catch (...) {
       sourceWindow_->close();  // no empty view behind the error box
       throw;
@@ -312,6 +330,7 @@ void TfrmFo::btnCheckClick() {
                   listLines_.reset();
                 }
                 engineLinesMatch_ = replaced;
+                if (end == JobEnd::Cancelled) ShowStopped(path);
                 ShowErrorCount(engine_.ErrorCount());
                 SetWaitCursor(false);
                 if (end == JobEnd::Finished && *done && !closeRequested_) {
@@ -331,6 +350,7 @@ void TfrmFo::SetRunning(bool running) {
                                        ui_->selectNoneButton, ui_->btnCheck, ui_->btnExport})
     w->setEnabled(!running);
   if (running) {
+    ui_->runStatusLabel->clear();
     ui_->btnCheck->setFocus();
     {
       std::lock_guard<std::mutex> lock(reports_.mutex);
@@ -352,6 +372,31 @@ void TfrmFo::SetRunning(bool running) {
     ui_->stopButton->hide();
     ui_->btnExport->setEnabled(!engine_.Events().empty());
   }
+}
+
+void TfrmFo::ShowStopped(const std::string& path) {
+  ui_->runStatusLabel->setText(QStringLiteral("A művelet megszakítva."));
+  SetBar(ui_->RzProgressBar1, 0);
+  SetBar(ui_->RzProgressBar2, 0);
+  ui_->lPozicio->setText(QStringLiteral("0/0"));
+  // The list of the run before stays only beside the path of its own document:
+  // it is never shown, nor saved, under another document's name.
+  if (engine_.Events().empty() || listDocument_ == path) return;
+  if (!listDocument_.empty()) {
+    ui_->eFilePath1->setText(FromPath(listDocument_));
+    return;
+  }
+  engine_.ResetEvents();
+  ui_->mHibaLista->Rebind(&engine_.Events());
+}
+
+void TfrmFo::FindInList() {
+  const QString text = ui_->findEdit->text();
+  if (text.isEmpty() || running_) return;
+  if (ui_->mHibaLista->FindNext(ToCp1250(text)) < 0)
+    ui_->runStatusLabel->setText(QStringLiteral("Nincs találat: ") + text);
+  else
+    ui_->runStatusLabel->clear();
 }
 
 void TfrmFo::StopClicked() {
@@ -424,8 +469,9 @@ void TfrmFo::CheckDone(int done, int total) {
     std::lock_guard<std::mutex> lock(reports_.mutex);
     reports_.checksDone = done;
     reports_.checksTotal = total;
-    // The line bar shows the check's lines all read.
-    reports_.lineValue.store(lineBarValue_, std::memory_order_relaxed);
+    // The line bar shows the check's lines all read, also those the check
+    // passed over without a step.
+    reports_.lineValue.store(std::max(lineBarValue_, lineBarTotal_), std::memory_order_relaxed);
   }
   if (onWorkerCheckDone) onWorkerCheckDone(done);
 }
@@ -446,6 +492,7 @@ void TfrmFo::LinesPlanned(int lines) {
   // The bar is told only when it moves visibly: publishing every one of
   // millions of lines costs more than the check itself.
   lineBarValue_ = 0;
+  lineBarTotal_ = lines;
   lineBarStride_ = lines / kLineBarSteps > 1 ? lines / kLineBarSteps : 1;
   lineBarNext_ = lineBarStride_;
   std::lock_guard<std::mutex> lock(reports_.mutex);

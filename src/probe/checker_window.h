@@ -89,6 +89,8 @@ class TfrmFo : public QWidget, private CheckObserver {
   void OpenFindingLine(int index);
   // The error counter: "<n> hiba", red from 1.
   void ShowErrorCount(int count);
+  // Ctrl+F's field: the next event line that holds its text (F3 or Enter).
+  void FindInList();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -118,6 +120,9 @@ class TfrmFo : public QWidget, private CheckObserver {
   void NoteSchemaVersion(const std::string& path);
   CheckSet TickedChecks() const;
   void SetBar(QProgressBar* bar, int parts);
+  // After a stopped run of the document at `path`: says so, resets the bars, and
+  // keeps the list of the run before only beside its own document's path.
+  void ShowStopped(const std::string& path);
   void SetRunning(bool running);
   // Shows what the run reported since the last call (window's thread).
   void ShowRunProgress();
@@ -163,6 +168,7 @@ class TfrmFo : public QWidget, private CheckObserver {
   int lineBarParts_ = 0;
   // Worker side of the line bar.
   int lineBarValue_ = 0;
+  int lineBarTotal_ = 0;
   int lineBarStride_ = 1;
   int lineBarNext_ = 1;
   // Last: stops and waits for a run before the rest goes.

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "common/codepage.h"
 #include "qt/qt_ui.h"
 
 namespace varno::checker {
@@ -157,6 +158,20 @@ void EventListView::SelectLines(int anchor, int current) {
     EnsureVisible(current_);
   }
   viewport()->update();
+}
+
+int EventListView::FindNext(const std::string& text) {
+  if (shown_ == 0 || text.empty()) return -1;
+  const std::string wanted = LowerCase(text);
+  for (int i = 1; i <= shown_; ++i) {
+    const int line = (std::max(current_, -1) + i) % shown_;
+    const std::string& source = (*lines_)[static_cast<size_t>(SourceIndex(line))];
+    if (LowerCase(source).find(wanted) != std::string::npos) {
+      SelectLines(line, line);
+      return line;
+    }
+  }
+  return -1;
 }
 
 QString EventListView::SelectedText() const {

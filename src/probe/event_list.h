@@ -47,6 +47,10 @@ class EventListView : public QAbstractScrollArea {
   int CurrentLine() const { return current_; }
   void SelectLines(int anchor, int current);
   void SelectAll() { SelectLines(0, shown_ - 1); }
+  // The next line after the current one (round to the first) that holds `text`
+  // (Windows-1250, any letter case): it becomes the current line, selected and
+  // in sight. Its number, or -1 when no line holds the text.
+  int FindNext(const std::string& text);
   // Text of the selected lines, one per line ("\n" between them).
   QString SelectedText() const;
 

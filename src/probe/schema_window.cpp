@@ -85,7 +85,10 @@ void TfrmCheckWithXSD::showEvent(QShowEvent* event) {
 }
 
 void TfrmCheckWithXSD::FormShow() {
-  PagePath = ProgramFolder() + kValidatorPageName;
+  const std::string program = ProgramFolder();
+  const std::string pageFolder = ValidatorPageFolder(program);
+  PagePath = pageFolder + kValidatorPageName;
+  NamesFolder = pageFolder == program ? std::string() : program;
   std::string schema = kDefaultSchema;
   if (const std::string document = DocumentOfField(); !document.empty()) {
     try {
@@ -98,7 +101,11 @@ void TfrmCheckWithXSD::FormShow() {
 
 std::string TfrmCheckWithXSD::DocumentOfField() const {
   const std::string url = ToUrl(ToPath(ui_->eXML->text()));
-  return url.empty() ? std::string() : ResolvePageUrl(url, ExtractFilePath(PagePath));
+  return url.empty() ? std::string() : ResolvePageUrl(url, UrlFolder());
+}
+
+std::string TfrmCheckWithXSD::UrlFolder() const {
+  return NamesFolder.empty() ? ExtractFilePath(PagePath) : NamesFolder;
 }
 
 bool TfrmCheckWithXSD::FormKeyDown(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
@@ -148,10 +155,15 @@ void TfrmCheckWithXSD::Validate() {
   std::string documentUrl = ToUrl(ToPath(ui_->eXML->text()));
   // The page is the record of what was asked; a page that cannot be written
   // ends the click with the file error.
-  WritePage(PagePath, documentUrl, schemaUrl, success);
+  const std::string folder = UrlFolder();
+  // A page kept away from the program names the files by their whole paths, so
+  // that it means what was asked.
+  auto asWritten = [&](const std::string& url) {
+    return NamesFolder.empty() || url.empty() ? url : ResolvePageUrl(url, folder);
+  };
+  WritePage(PagePath, asWritten(documentUrl), asWritten(schemaUrl), success);
   // What the page does when the browser loads it.
   if (!AskPageNames(documentUrl, schemaUrl, prompt)) return;
-  const std::string folder = ExtractFilePath(PagePath);
   const std::string document = ResolvePageUrl(documentUrl, folder);
   const std::string schema = ResolvePageUrl(schemaUrl, folder);
   // A large document takes a while: the wait window's bar follows the bytes

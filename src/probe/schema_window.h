@@ -33,8 +33,14 @@ class TfrmCheckWithXSD : public QDialog {
   Feedback& UserFeedback() { return feedback_; }
 
   // Full path of the page: the program's folder followed by
-  // "_XML_Document_Validator_.html". Set when the window is shown.
+  // "_XML_Document_Validator_.html", or a folder of the user's own where the
+  // program's folder is not writable (ValidatorPageFolder). Set when the window
+  // is shown.
   std::string PagePath;
+  // The folder relative names are taken in, when it is not the page's own: the
+  // program's folder (with the schemas beside the program) while the page is
+  // kept elsewhere. Set when the window is shown.
+  std::string NamesFolder;
   // Asks for a name as the page's prompt does; an input dialog unless replaced.
   NamePrompt prompt;
 
@@ -73,6 +79,8 @@ class TfrmCheckWithXSD : public QDialog {
   // The document the document field names, as the page takes it; empty when
   // the field is empty.
   std::string DocumentOfField() const;
+  // The folder relative names of the fields are taken in.
+  std::string UrlFolder() const;
   void Validate();  // what "Futtatás" does: the page, then the verdict
   void SetValidating(bool validating);
   std::unique_ptr<Ui::TfrmCheckWithXSD> ui_;

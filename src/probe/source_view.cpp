@@ -54,7 +54,8 @@ void SourceLineWindow::showEvent(QShowEvent* event) {
   FitOnScreen(this);
 }
 
-bool SourceLineWindow::ShowLine(const DocumentLines& lines, int number, const std::string& shownPath, bool utf8) {
+bool SourceLineWindow::ShowLine(const DocumentLines& lines, int number, const std::string& shownPath, bool utf8,
+                                const std::string& finding) {
   if (number < 1 || number > lines.Count()) return false;
   const int first = std::max(1, number - kNeighbours);
   const int last = std::min(lines.Count(), number + kNeighbours);
@@ -68,6 +69,8 @@ bool SourceLineWindow::ShowLine(const DocumentLines& lines, int number, const st
   number_ = number;
   setWindowTitle(QString::fromUtf8("A dokumentum %1. sora").arg(number));
   ui_->documentLabel->setText(FromCp1250(shownPath));
+  ui_->findingLabel->setText(FromCp1250(finding));
+  ui_->findingLabel->setVisible(!finding.empty());
   QPlainTextEdit* view = ui_->sourceText;
   view->setPlainText(text.join(QLatin1Char('\n')));
 

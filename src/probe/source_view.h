@@ -31,9 +31,11 @@ class SourceLineWindow : public QDialog {
 
   // Shows line `number` (1-based) of `lines` with its neighbours; `shownPath`
   // names the document (Windows-1250), `utf8` decodes the lines from UTF-8
-  // (else they are Windows-1250). False when the document has no such line.
-  // Throws FileError when the file cannot be read or has changed.
-  bool ShowLine(const DocumentLines& lines, int number, const std::string& shownPath, bool utf8);
+  // (else they are Windows-1250), `finding` is the event line it was opened from
+  // (Windows-1250), shown above the lines. False when the document has no such
+  // line. Throws FileError when the file cannot be read or has changed.
+  bool ShowLine(const DocumentLines& lines, int number, const std::string& shownPath, bool utf8,
+                const std::string& finding = {});
 
   int LineNumber() const { return number_; }
 

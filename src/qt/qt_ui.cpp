@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
@@ -123,6 +125,23 @@ void QtUserInterface::WaitDestroy() { waitWindow_.reset(); }
 
 void QtUserInterface::ProcessEvents() { QCoreApplication::processEvents(); }
 
+namespace {
+
+// Qt's own file dialog (the one without a platform dialog) starts with narrow
+// columns that cut sizes and dates: the name column takes what is left, the
+// others are as wide as their contents, in a dialog wide enough for them.
+void FitFileDialogColumns(QFileDialog& dialog) {
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (details == nullptr) return;  // a platform dialog
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  dialog.resize(dialog.size().expandedTo(QSize(820, 480)));
+}
+
+}  // namespace
+
 bool QtUserInterface::FileDialog(const FileDialogRequest& request, bool save, std::string& chosen) {
   QWidget* owner = DialogOwner();
   QFileDialog dialog(owner, FromCp1250(request.title));
@@ -140,6 +159,7 @@ bool QtUserInterface::FileDialog(const FileDialogRequest& request, bool save, st
     if (info.isAbsolute()) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.isAbsolute() ? info.absoluteFilePath() : file);
   }
+  FitFileDialogColumns(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;

@@ -46,6 +46,22 @@ void LineReader::Open(const std::string& path) {
   carry_.clear();
   carryPending_ = false;
   lineNumber_ = 0;
+  blockStart_ = fileOffset_ = 0;
+}
+
+void LineReader::Seek(int64_t offset, int64_t lineNumber) {
+  carry_.clear();
+  carryPending_ = false;
+  lineNumber_ = lineNumber;
+  if (len_ > 0 && offset >= blockStart_ && offset < blockStart_ + static_cast<int64_t>(len_)) {
+    pos_ = static_cast<size_t>(offset - blockStart_);  // in the block read last
+    return;
+  }
+  if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    ThrowFileError("A fájl olvasása nem sikerült: ", path_, fd_ < 0 ? EBADF : errno);
+  pos_ = len_ = 0;
+  eof_ = false;
+  blockStart_ = fileOffset_ = offset;
 }
 
 void LineReader::Close() {
@@ -66,6 +82,8 @@ bool LineReader::Fill() {
   if (n < 0) ThrowFileError("A fájl olvasása nem sikerült: ", path_, errno);
   pos_ = 0;
   len_ = static_cast<size_t>(n);
+  blockStart_ = fileOffset_;
+  fileOffset_ += n;
   if (n == 0) eof_ = true;
   return n > 0;
 }

@@ -50,6 +50,13 @@ class LineReader {
 
   // Lines handed out so far (the number of the line read last).
   int64_t LineNumber() const { return lineNumber_; }
+
+  // The file offset where the next line starts.
+  int64_t Offset() const { return blockStart_ + static_cast<int64_t>(pos_); }
+  // Goes on reading from `offset` (a line start), counting the lines as if
+  // `lineNumber` lines came before it. Throws FileError when the file cannot be
+  // positioned.
+  void Seek(int64_t offset, int64_t lineNumber);
   const std::string& Path() const { return path_; }
 
  private:
@@ -64,6 +71,8 @@ class LineReader {
   std::string carry_;        // a line that spans blocks
   bool carryPending_ = false;  // carry_ holds the start of an unfinished line
   int64_t lineNumber_ = 0;
+  int64_t blockStart_ = 0;  // the file offset of block_[0]
+  int64_t fileOffset_ = 0;  // of the next block to read
 };
 
 }  // namespace varno

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <span>
 
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "common/fileutil.h"
+#include "common/machine_room.h"
 #include "common/textutil.h"
 #include "varnoxml/table_reader.h"
 
@@ -35,6 +37,10 @@ std::vector<PreparedSection> PrepareScan(SchemaFamily family, const LedgerDataMo
   }
   return out;
 }
+
+// What a worker of a section may take: the allocator's arena of its own thread
+// (64 MiB of address space), its file buffer and the rows of its pieces.
+constexpr uint64_t kSectionWorkerCost = uint64_t{96} << 20;
 
 // Lines scanned between two event passes outside the sections (the rows of a
 // section step the wait window themselves).
@@ -108,9 +114,12 @@ std::string MissingDataFilesText(const std::vector<std::string>& missing, size_t
   return text;
 }
 
-LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback) {
+LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback,
+                                  const SectionReading& reading) {
   LoadXMLTablesResult result;
   TLoadContext context(feedback);
+  context.Workers = reading.workers > 0 ? reading.workers : WorkersFor(MachineRoomNow(), kSectionWorkerCost);
+  context.PieceBytes = std::max<int64_t>(1, reading.pieceBytes);
   // Dates are read as year.month.day with "." and times with ":" ("yyyy.mm.dd",
   // "hh:nn:ss"), whatever the system's regional settings.
   context.DateSettings = DateFormatSettings{};

@@ -3,6 +3,7 @@
 // new set of ledger tables of its schema family from the table sections, in 1.0.x
 // from the document itself, in 2.0.0.0 from the data files listed in its Fajlok
 // section.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,11 +31,20 @@ struct LoadXMLTablesResult {
 // The warning about the data files of a 2.0.0.0 document that were not found.
 std::string MissingDataFilesText(const std::vector<std::string>& missing, size_t listed);
 
+// How the big sections are read (ReadTableSection): by how many workers side by
+// side, 0 for as many as the machine has room for (MachineRoomNow), and in pieces
+// of how many bytes.
+struct SectionReading {
+  unsigned workers = 0;
+  int64_t pieceBytes = int64_t{4} << 20;
+};
+
 // Loads the table sections of the document at `fileName` (file system bytes),
 // whose header ReadXMLHeader has read as `header`. Messages through the
 // feedback's ShowError / ShowInfo. A control number that is not a whole number
 // throws ConvertError before any table is built; an unreadable file throws
 // FileError; a cancel throws Cancelled. Nothing the caller holds is touched.
-LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback);
+LoadXMLTablesResult LoadXMLTables(const std::string& fileName, const DocumentHeader& header, Feedback& feedback,
+                                  const SectionReading& reading = {});
 
 }  // namespace varno

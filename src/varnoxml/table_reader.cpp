@@ -1,7 +1,13 @@
 #include "varnoxml/table_reader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "common/codepage.h"
 #include "common/currency.h"
@@ -250,11 +256,59 @@ std::string RequiredValueMessage(const std::string& tagName, const std::string& 
          schemaVersion + W(") esetén az értéket meg kell adni!");
 }
 
-bool ReadTableSection(const std::string& rowTag, TLoadContext& context) {
+namespace {
+
+// How reading a row ended: read whole, or where it failed.
+enum class RowEnd { Read, MissingTag, MissingValue, BadValue };
+struct RowOutcome {
+  RowEnd end = RowEnd::Read;
+  const TRowElement* element = nullptr;  // the one that failed
+};
+
+// Reads one row element into a new row of the context's Table, saying nothing:
+// the caller tells the user why it failed. The failed row is dropped.
+RowOutcome ReadRowCells(TLoadContext& context) {
+  MemTable& table = *context.Table;
+  const bool utf8 = context.Encoding == "UTF-8";
+  table.Append();
+  for (const TRowElement& e : context.Elements) {
+    context.NextLine();
+    const std::string_view line = context.Line;
+    const ElementPlace place = FindElement(line, e.Tag);
+    if (place.first == std::string_view::npos) {
+      FailRow(table);
+      return {RowEnd::MissingTag, &e};
+    }
+    if (HasSelfClosing(line, e.Tag, place.first)) {
+      if (e.Required) {
+        context.LastElementText = e.Tag.selfClosing;
+        FailRow(table);
+        return {RowEnd::MissingValue, &e};
+      }
+      continue;  // the field stays null
+    }
+    const std::string_view value = CutValue(line, e.Tag, place);
+    context.LastElementText.assign(e.Tag.startTag).append(value).append(e.Tag.endTag);
+    if (value.empty()) {
+      if (e.Required) {
+        FailRow(table);
+        return {RowEnd::MissingValue, &e};
+      }
+      continue;
+    }
+    if (!StoreValue(table, e, value, context, utf8)) {
+      FailRow(table);
+      return {RowEnd::BadValue, &e};
+    }
+  }
+  table.Post();
+  return {};
+}
+
+// The rows from the current line on, which holds the row tag when a row starts
+// there; as ReadTableSection.
+bool ReadRowsFrom(const std::string& rowTag, TLoadContext& context) {
   bool result = false;
-  context.ErrorLocation += "\r\n  ...\r\n  ";
-  context.ErrorLocation += rowTag;
-  context.NextLine();
   while (Contains(context.Line, rowTag)) {
     result = ReadTableRow(context);
     context.NextLine();  // the row's end tag, not tested
@@ -266,47 +320,235 @@ bool ReadTableSection(const std::string& rowTag, TLoadContext& context) {
     context.Progress.WaitStep();
     context.NextLine();
   }
+  return result;
+}
+
+// ---- A section read in pieces.
+
+// Whether the section starting at `start` is worth the workers.
+bool PiecesPay(const TLoadContext& context, int64_t start) {
+  return context.Workers > 1 && context.FileBytes - start > 2 * context.PieceBytes;
+}
+
+// A piece of a section: the bytes from `begin` to `end`, read on a worker from the
+// first line at or after `begin` that holds the row tag, row by row, up to the
+// first row tag line at or after `end`, the end of the section, or a failure.
+struct Piece {
+  int64_t begin = 0, end = 0;
+  bool atLineStart = false;  // `begin` starts a line
+  enum Stop { kNoRow, kNext, kSectionEnd, kFailed } stop = kFailed;
+  bool done = false;
+  int64_t firstRow = -1;    // the offset of its first row's tag line
+  int64_t next = -1;        // kNext: of the next row's tag line; kSectionEnd: of the line after the last row
+  int64_t lines = 0;        // lines from its first row's tag line up to `next`
+  std::string lastElement;  // LastElementText after its last row
+  std::unique_ptr<MemTable> rows;
+};
+
+std::unique_ptr<MemTable> EmptyLike(const MemTable& table) {
+  auto t = std::make_unique<MemTable>(table.Name());
+  for (int f = 0; f < table.FieldCount(); ++f) t->AddField(table.Field(f));
+  return t;
+}
+
+// What the workers of a section read with; made before they start, then only read.
+struct PieceSetup {
+  std::string rowTag;
+  std::string path;
+  const TLoadContext& main;        // its encoding, schema version, date settings and elements
+  std::unique_ptr<MemTable> like;  // a table of the section's fields, without rows
+};
+
+// A worker's reading state: the section's setup and its own file.
+struct PieceReader {
+  explicit PieceReader(const PieceSetup& setup) : c(setup.main.Progress) {  // (its feedback is never used)
+    c.Encoding = setup.main.Encoding;
+    c.SchemaVersion = setup.main.SchemaVersion;
+    c.DateSettings = setup.main.DateSettings;
+    c.Elements = setup.main.Elements;
+  }
+  TLoadContext c;
+};
+
+// Reads a piece on a worker. It tells the user nothing: a failed piece is read
+// again on the load's own thread, which does.
+void ReadPiece(Piece& p, const PieceSetup& setup, PieceReader& reader, const std::atomic<bool>& stop) {
+  const std::string& rowTag = setup.rowTag;
+  TLoadContext& c = reader.c;
+  try {
+    p.rows = EmptyLike(*setup.like);
+    c.Table = p.rows.get();
+    if (!c.File.IsOpen()) c.File.Open(setup.path);
+    if (p.atLineStart) {
+      c.File.Seek(p.begin, 0);
+    } else {
+      c.File.Seek(p.begin - 1, 0);
+      c.NextLine();  // the rest of the line before the piece
+    }
+    for (;;) {
+      const int64_t at = c.File.Offset();
+      if (at >= p.end || stop.load(std::memory_order_relaxed) || !c.NextLine()) {
+        p.stop = Piece::kNoRow;
+        return;
+      }
+      if (Contains(c.Line, rowTag)) {
+        p.firstRow = at;
+        break;
+      }
+    }
+    const int64_t rowLines = static_cast<int64_t>(c.Elements.size()) + 2;  // its tag, elements and end tag
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed) || ReadRowCells(c).end != RowEnd::Read) {
+        p.stop = Piece::kFailed;
+        return;
+      }
+      c.NextLine();  // the row's end tag, not tested
+      p.lines += rowLines;
+      const int64_t at = c.File.Offset();
+      c.NextLine();
+      if (!Contains(c.Line, rowTag) || at >= p.end) {
+        p.stop = Contains(c.Line, rowTag) ? Piece::kNext : Piece::kSectionEnd;
+        p.next = at;
+        p.lastElement = std::move(c.LastElementText);
+        return;
+      }
+    }
+  } catch (const std::exception&) {
+    p.stop = Piece::kFailed;  // (a line too long, a failed read: read again here)
+  }
+}
+
+// The section's rows in pieces; the context's Line holds the first row's tag
+// line, which starts at `start` and is line `startLine` + 1.
+bool ReadRowsInPieces(const std::string& rowTag, TLoadContext& context, int64_t start, int64_t startLine) {
+  std::vector<Piece> pieces(
+      static_cast<size_t>((context.FileBytes - start + context.PieceBytes - 1) / context.PieceBytes));
+  for (size_t j = 0; j < pieces.size(); ++j) {
+    pieces[j].begin = start + static_cast<int64_t>(j) * context.PieceBytes;
+    pieces[j].end = std::min(context.FileBytes, pieces[j].begin + context.PieceBytes);
+  }
+  pieces[0].atLineStart = true;
+  const PieceSetup setup{rowTag, context.File.Path(), context, EmptyLike(*context.Table)};
+  // Workers take the pieces in order, at most a few ahead of the one put in place.
+  std::mutex mu;
+  std::condition_variable changed;
+  std::atomic<bool> stop{false};
+  size_t next = 0, placed = 0;
+  const size_t ahead = context.Workers + 1;
+  auto work = [&] {
+    std::unique_ptr<PieceReader> reader;
+    std::unique_lock<std::mutex> lock(mu);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || next >= pieces.size() || next < placed + ahead; });
+      if (stop || next >= pieces.size()) return;
+      Piece& p = pieces[next++];
+      lock.unlock();
+      try {
+        if (!reader) reader = std::make_unique<PieceReader>(setup);
+        ReadPiece(p, setup, *reader, stop);
+      } catch (const std::exception&) {
+        p.stop = Piece::kFailed;  // (no memory for its state: read here)
+      }
+      lock.lock();
+      p.done = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  struct Join {
+    std::vector<std::thread>& threads;
+    std::mutex& mu;
+    std::atomic<bool>& stop;
+    std::condition_variable& changed;
+    ~Join() {
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } join{threads, mu, stop, changed};
+  try {
+    for (unsigned w = 0; w < context.Workers; ++w) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer workers than asked for: the ones started read the pieces.
+  }
+  if (threads.empty()) return ReadRowsFrom(rowTag, context);
+
+  int64_t expect = start, line = startLine + 1;  // the next row's tag line: its offset and number
+  for (size_t j = 0; j < pieces.size(); ++j) {
+    Piece& p = pieces[j];
+    const bool inside = expect >= p.end;  // the piece lies inside a row: not on the chain
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      while (!inside && !changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return p.done; })) {
+        lock.unlock();
+        context.Progress.ProcessPendingEvents();
+        lock.lock();
+      }
+      placed = j + 1;
+    }
+    changed.notify_all();
+    if (inside) continue;
+    if (p.firstRow != expect || (p.stop != Piece::kNext && p.stop != Piece::kSectionEnd)) break;
+    const int rows = p.rows->RecordCount();
+    context.Table->AppendRows(*p.rows);
+    p.rows.reset();
+    context.LastElementText = std::move(p.lastElement);
+    for (int r = 0; r < rows; ++r) context.Progress.WaitStep();
+    line += p.lines;
+    expect = p.next;
+    if (p.stop == Piece::kSectionEnd) {
+      context.File.Seek(expect, line - 1);
+      context.NextLine();
+      return true;
+    }
+  }
+  // A piece that does not follow on, or failed: from its row on, here, while
+  // the workers stop.
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    stop = true;
+  }
+  changed.notify_all();
+  context.File.Seek(expect, line - 1);
+  context.NextLine();
+  return ReadRowsFrom(rowTag, context);
+}
+
+}  // namespace
+
+bool ReadTableSection(const std::string& rowTag, TLoadContext& context) {
+  context.ErrorLocation += "\r\n  ...\r\n  ";
+  context.ErrorLocation += rowTag;
+  const int64_t start = context.File.Offset();
+  const int64_t startLine = context.File.LineNumber();
+  context.NextLine();
+  const bool result = Contains(context.Line, rowTag) && PiecesPay(context, start)
+                          ? ReadRowsInPieces(rowTag, context, start, startLine)
+                          : ReadRowsFrom(rowTag, context);
   if (context.Table) context.Table->First();
   return result;
 }
 
 bool ReadTableRow(TLoadContext& context) {
-  MemTable& table = *context.Table;
   Feedback& feedback = context.Progress;
-  const bool utf8 = context.Encoding == "UTF-8";
-  table.Append();
-  for (const TRowElement& e : context.Elements) {
-    context.NextLine();
-    const std::string_view line = context.Line;
-    const ElementPlace place = FindElement(line, e.Tag);
-    if (place.first == std::string_view::npos) {
+  const RowOutcome r = ReadRowCells(context);
+  switch (r.end) {
+    case RowEnd::Read: return true;
+    case RowEnd::MissingTag:
       feedback.WaitClose();
-      feedback.ShowError(W("Nem található a következő TAG: <") + e.TagName + ">, <" + e.TagName + "/>");
-      return FailRow(table);
-    }
-    if (HasSelfClosing(line, e.Tag, place.first)) {
-      if (e.Required) {
-        feedback.WaitClose();
-        feedback.ShowError(RequiredValueMessage(e.TagName, context.SchemaVersion));
-        context.LastElementText = e.Tag.selfClosing;
-        return FailRow(table);
-      }
-      continue;  // the field stays null
-    }
-    const std::string_view value = CutValue(line, e.Tag, place);
-    context.LastElementText.assign(e.Tag.startTag).append(value).append(e.Tag.endTag);
-    if (value.empty()) {
-      if (e.Required) {
-        feedback.WaitClose();
-        feedback.ShowError(RequiredValueMessage(e.TagName, context.SchemaVersion));
-        return FailRow(table);
-      }
-      continue;
-    }
-    if (!StoreValue(table, e, value, context, utf8)) return FailRow(table);
+      feedback.ShowError(W("Nem található a következő TAG: <") + r.element->TagName + ">, <" + r.element->TagName +
+                         "/>");
+      return false;
+    case RowEnd::MissingValue:
+      feedback.WaitClose();
+      feedback.ShowError(RequiredValueMessage(r.element->TagName, context.SchemaVersion));
+      return false;
+    case RowEnd::BadValue: return false;
   }
-  table.Post();
-  return true;
+  return false;
 }
 
 bool FillMissingTKod(MemTable& table, const std::string& sourceField) {

@@ -59,6 +59,11 @@ struct TLoadContext {
   std::array<int32_t, kLedgerTableCount> Counts{};
   DateFormatSettings DateSettings;
   int64_t FileBytes = 0;  // size of the open file (bounds the room reserved for rows)
+  // A section with more than two pieces of bytes left in the file is read in
+  // pieces of this size by this many workers side by side (one: on this thread
+  // alone); the result is the same (see ReadTableSection).
+  unsigned Workers = 1;
+  int64_t PieceBytes = int64_t{4} << 20;
 
   // Reads the next line into Line (empty at the end of the file); false at the end.
   bool NextLine();
@@ -108,6 +113,13 @@ void SetRowElements(TLoadContext& context, std::span<const ElementDef> defs);
 // that holds no row tag (normally the section's end tag). False when a row failed
 // or the section had no row; the context's ErrorLocation then ends with the row
 // tag and the last element.
+//
+// With more than one worker a big section is cut into pieces at lines that hold
+// the row tag, read side by side, each into a table of its own, and the pieces
+// are put together in the document's order. A piece counts only when the one
+// before it ended exactly where it begins; where that fails, or a piece's row
+// fails, the rest of the section is read here, row by row, so every row, message,
+// line number and ErrorLocation is the one-thread reader's.
 bool ReadTableSection(const std::string& rowTag, TLoadContext& context);
 
 // Reads one row element into a new row of the context's Table.

@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
@@ -45,6 +46,7 @@
 #include "common/fileutil.h"
 #include "common/memtable.h"
 #include "common/safe_file.h"
+#include "export/excel_automation.h"
 #include "export/export_formats.h"
 #include "export/user_registry.h"
 #include "qt/qt_ui.h"
@@ -156,10 +158,28 @@ void SetUpGrid(QTableView* g, const QFont& rowFont) {
   g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+// Every column as wide as its contents: the rows in sight (the grid measures
+// only those), the last row (a list's totals, out of sight under a long list)
+// and the heading; a text column at most kMaxTextColumn pixels, a number never cut.
 void FitColumns(QTableView* grid) {
+  constexpr int kMaxTextColumn = 560;
   grid->resizeColumnsToContents();
-  for (int c = 0; c < grid->model()->columnCount(); ++c)
-    grid->setColumnWidth(c, std::min(grid->columnWidth(c) + 8, 320));
+  const QAbstractItemModel* model = grid->model();
+  const int last = model->rowCount() - 1;
+  const QFontMetrics metrics(grid->font());
+  for (int c = 0; c < model->columnCount(); ++c) {
+    int width = grid->columnWidth(c);
+    if (last >= 0) width = std::max(width, metrics.horizontalAdvance(model->index(last, c).data().toString()) + 12);
+    const bool number = last >= 0 && (model->index(last, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    grid->setColumnWidth(c, number ? width + 8 : std::min(width + 8, kMaxTextColumn));
+  }
+}
+
+// A list window's "Bezár" button, which Esc presses.
+void ConnectCloseButton(T_frm1max1& window, QPushButton* button) {
+  button->setIcon(window.style()->standardIcon(QStyle::SP_DialogCloseButton));
+  window.SetCancelButton(button);
+  QObject::connect(button, &QPushButton::clicked, &window, &QWidget::close);
 }
 
 // Enter or a double click on a row of the grid.
@@ -257,14 +277,25 @@ void FillBenfordChart(QChartView* view, const BenfordTest& t, const QString& tit
   bars->setBarWidth(0.8);
   chart->addSeries(bars);
   chart->addSeries(expected);
-  auto* x = new QBarCategoryAxis;
-  x->append(categories);
-  if (t.last > 9) {  // ninety labels do not fit under the bars
-    x->setLabelsVisible(false);
-    x->setTitleText(QStringLiteral("%1 … %2").arg(t.first).arg(t.last));
+  QAbstractAxis* x = nullptr;
+  if (t.last > 9) {
+    // Ninety labels do not fit under the bars: every fifth pair of digits, at its bar.
+    auto* pairs = new QCategoryAxis;
+    pairs->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    pairs->setRange(-0.5, t.last - t.first + 0.5);
+    pairs->setStartValue(-0.5);
+    for (int d = t.first; d <= t.last; ++d)
+      if (d % 5 == 0) pairs->append(QString::number(d), d - t.first);
+    pairs->setGridLineVisible(false);
+    x = pairs;
+  } else {
+    auto* digits = new QBarCategoryAxis;
+    digits->append(categories);
+    x = digits;
   }
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.1 : 1);
+  y->applyNiceNumbers();  // round steps: 0,00, 0,05, 0,10 …
   y->setLabelFormat(QStringLiteral("%.2f"));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -337,6 +368,8 @@ AnalysisWindow::AnalysisWindow(std::shared_ptr<LoadedDocument> document, UserInt
   ConnectPriorTab();
   SetCancelButton(ui_->closeButton);
   connect(ui_->recomputeButton, &QPushButton::clicked, this, [this] { Guarded([this] { Recompute(); }); });
+  // The trial balance's columns follow the box at once: nothing else is needed for them.
+  connect(ui_->perPeriodCheck, &QCheckBox::clicked, this, [this] { Guarded([this] { Recompute(); }); });
   connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveWorkbook(); }); });
   connect(ui_->closeButton, &QPushButton::clicked, this, &QWidget::close);
 
@@ -362,8 +395,12 @@ void AnalysisWindow::SetUpControls() {
     *model = new ResultModel(this);
     grid->setModel(*model);
   }
-  for (QChartView* view : {u.firstDigitChart, u.firstTwoDigitsChart, u.monthlyChart})
+  for (QChartView* view : {u.firstDigitChart, u.firstTwoDigitsChart, u.monthlyChart}) {
     view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    // The axes' numbers as the tables beside them: decimal comma, digit groups.
+    view->chart()->setLocalizeNumbers(true);
+    view->chart()->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+  }
   u.benfordSplitter->setStretchFactor(0, 3);
   u.benfordSplitter->setStretchFactor(1, 1);
   SetUpSettingControls();
@@ -568,22 +605,31 @@ void AnalysisWindow::Recompute() {
   }
   const std::shared_ptr<LoadedDocument> document = document_;
   if (!document->Ledger) throw Error(W("A dokumentum főkönyvi táblái nincsenek betöltve."));
-  using Result = std::pair<std::shared_ptr<LedgerView>, std::shared_ptr<AnalysisReport>>;
+  struct Result {
+    std::shared_ptr<LedgerView> view;
+    std::shared_ptr<AnalysisReport> report;
+    std::optional<AccountLedger> ledger;
+  };
   // Last year's trial balance, when one was loaded: the accounts new this year.
   const std::optional<TrialBalance> prior = priorBalance_;
+  // The account ledger opened last goes into the report: it is made again with
+  // the new settings (the opening journals may have changed).
+  const std::optional<int32_t> ledgerKod = lastLedger_ ? std::optional<int32_t>(lastLedger_->kod) : std::nullopt;
   RunStep(
-      [document, s, prior](Feedback& feedback) {
-        auto view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
-        auto report = std::make_shared<AnalysisReport>(
-            RunAnalyses(*view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
-        return Result(std::move(view), std::move(report));
+      [document, s, prior, ledgerKod](Feedback& feedback) {
+        Result r;
+        r.view = std::make_shared<LedgerView>(*document->Ledger, s.opening);
+        r.report = std::make_shared<AnalysisReport>(
+            RunAnalyses(*r.view, s, InputsOf(document->Header, prior ? &*prior : nullptr), feedback));
+        if (ledgerKod) r.ledger = BuildAccountLedger(*r.view, *ledgerKod, feedback);
+        return r;
       },
       [this, s](std::optional<Result> result) {
-        view_ = std::move(result->first);
-        report_ = std::move(result->second);
+        view_ = std::move(result->view);
+        report_ = std::move(result->report);
         settings_ = s;
         reportSettings_ = s;
-        lastLedger_.reset();
+        lastLedger_ = std::move(result->ledger);
         SaveAnalysisSettings(*registry_, s);
         ShowReport();
       });
@@ -760,6 +806,7 @@ void AnalysisWindow::ShowMonthly(const TrialBalance& tb) {
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.1 : 1);
   y->applyNiceNumbers();
+  y->setMin(0);  // from 0, as the report's chart
   y->setLabelFormat(QStringLiteral("%.0f"));
   y->setTitleText(unit > 1 ? QStringLiteral("millió") : QString());
   chart->addAxis(x, Qt::AlignBottom);
@@ -789,6 +836,7 @@ void AnalysisWindow::OpenAccountLedger(int line) {
             window.SetDefaultSize(900, 520);
             Ui::ResultListWindow list;
             list.setupUi(window.ClientArea());
+            ConnectCloseButton(window, list.closeButton);
             QTableView* grid = list.resultGrid;
             SetUpGrid(grid, grid->font());
             auto* model = new ResultModel(&window);
@@ -867,6 +915,7 @@ void AnalysisWindow::OpenRecorders() {
   window.SetDefaultSize(820, 400);
   Ui::ResultListWindow list;
   list.setupUi(window.ClientArea());
+  ConnectCloseButton(window, list.closeButton);
   QTableView* grid = list.resultGrid;
   SetUpGrid(grid, grid->font());
   grid->setToolTip(QStringLiteral("Egy rögzítő során Enter vagy dupla kattintás: a rögzítő tételei"));
@@ -959,8 +1008,9 @@ void AnalysisWindow::SaveWorkbook() {
   request.initialDir = ExtractFilePath(document_->Path);
   const std::string name = ExtractFileName(document_->Path);
   const size_t dot = name.rfind('.');
+  // The name is the file system's bytes: the document's name, then our own text in that form.
   request.initialFile =
-      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + W("_elemzések") + extension;
+      (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + FileNameFromText(W("_elemzések")) + extension;
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   const std::string chosen = ExtractFileName(path);
@@ -986,7 +1036,14 @@ void AnalysisWindow::SaveWorkbook() {
         const ReportContent content{*view, settings, *report, header, ledger.get(), prior.get()};
         WriteAnalysisWorkbook(target, content, feedback);
       },
-      [this]() { feedback_.ShowInfo(W("Az elemzések munkafüzete elkészült.")); });
+      [this, path]() {
+        // Where it is, and the offer to open it (No, the default, leaves it).
+        if (feedback_.AskConfirm(W("Az elemzések munkafüzete elkészült:\r\n") + ShownPath(path) +
+                                 W("\r\n\r\nMegnyitja a munkafüzetet?"))) {
+          SpreadsheetSession session;
+          ShowWorkbook(session, path, feedback_);
+        }
+      });
 }
 
 // ---------------------------------------------------------------- prior year

@@ -256,7 +256,7 @@ void TXML_frmLoading::ShowRecentDocuments(const QPoint& where) {
   for (const std::string& path : RecentDocuments(settings, kRecentKey, kRecentDocuments).Existing()) {
     const QString text = FromPath(path);
     QAction* action = recentMenu_->addAction(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
-    connect(action, &QAction::triggered, this, [this, text] { ui_->eFilePath1->setText(text); });
+    connect(action, &QAction::triggered, this, [this, text] { Guarded([this, text] { ReplaceDocumentPath(text); }); });
   }
   if (recentMenu_->isEmpty())
     recentMenu_->addAction(QStringLiteral("Nincs korábban ellenőrzött dokumentum"))->setEnabled(false);
@@ -273,10 +273,20 @@ void TXML_frmLoading::dragEnterEvent(QDragEnterEvent* event) {
 
 void TXML_frmLoading::dropEvent(QDropEvent* event) {
   if (!AcceptsDrop(event->mimeData())) return;
-  // As if typed: the state of the file before goes.
-  ui_->eFilePath1->setText(DroppedLocalFile(event->mimeData()));
-  ui_->eFilePath1->setFocus(Qt::OtherFocusReason);
+  // As if typed: the state of the file before goes, after the question of
+  // "Kiürítés" when its tables are loaded.
+  const QString path = DroppedLocalFile(event->mimeData());
   event->acceptProposedAction();
+  Guarded([this, path] {
+    if (ReplaceDocumentPath(path)) ui_->eFilePath1->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+bool TXML_frmLoading::ReplaceDocumentPath(const QString& path) {
+  if (path == ui_->eFilePath1->text()) return true;
+  if (Stage >= 2 && !feedback_.AskConfirm(W("Biztosan kiüríti a beolvasott állományt?"))) return false;
+  ui_->eFilePath1->setText(path);
+  return true;
 }
 
 void TXML_frmLoading::VerifyAtStart(const std::string& path) {

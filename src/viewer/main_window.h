@@ -119,6 +119,10 @@ class TXML_frmLoading : public T_frm1 {
   // The recent documents (the last verified ones) as a menu at `where` (the
   // browse button's right click, Alt+Down in the path field).
   void ShowRecentDocuments(const QPoint& where);
+  // Puts a dropped or recent document's path into the field; with tables
+  // loaded, only after a Yes to the question of "Kiürítés". False when the
+  // field keeps what it had.
+  bool ReplaceDocumentPath(const QString& path);
   bool AcceptsDrop(const QMimeData* mime) const;
   // A verified document goes first in the recent documents, its folder is the
   // open dialog's next start.

@@ -220,7 +220,14 @@ void MemTableModel::Refresh() {
 void MemTableModel::sort(int column, Qt::SortOrder order) {
   if (!table_) return;
   Refresh();
-  beginResetModel();
+  // A new order of the same rows: the views keep their columns, widths and
+  // scroll position, and the cells they hold (the current one, the selection)
+  // follow their records.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> records;
+  records.reserve(static_cast<size_t>(before.size()));
+  for (const QModelIndex& index : before) records.push_back(RowOfGridRow(index.row()));
   indicatorRow_ = -1;
   DropOrder();
   if (column >= 0 && column < columnCount()) {
@@ -236,7 +243,12 @@ void MemTableModel::sort(int column, Qt::SortOrder order) {
       gridRows_[static_cast<size_t>(row)] = g;
     }
   }
-  endResetModel();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (qsizetype i = 0; i < before.size(); ++i)
+    after << index(GridRowOfRow(records[static_cast<size_t>(i)]), before[i].column());
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   CurrentRecordChanged();
 }
 

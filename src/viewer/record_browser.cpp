@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
@@ -52,8 +53,8 @@ TXML_frmMemTableRecords::TXML_frmMemTableRecords(Feedback& feedback, QWidget* pa
   connect(ui_->btnSzures, &QPushButton::clicked, this, &TXML_frmMemTableRecords::btnSzuresClick);
   connect(ui_->eValue, &QLineEdit::textEdited, this, [this] { ShowNotFound(false); });
   connect(ui_->DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { RefreshPosition(); });
-  // Keys of eValue and the grid reach eventFilter and FormKeyPreview through the
-  // window's keyboard preview filter.
+  // Keys of eValue and the grid reach eventFilter through the window's keyboard
+  // preview filter.
 }
 
 TXML_frmMemTableRecords::~TXML_frmMemTableRecords() = default;
@@ -93,23 +94,23 @@ void TXML_frmMemTableRecords::SetUpStatusBar() {
 }
 
 void TXML_frmMemTableRecords::SetUpActions() {
-  auto add = [this](const QString& text, const QKeySequence& keys, void (TXML_frmMemTableRecords::*slot)()) {
+  // The grid's context menu; the keys work wherever the focus is in the window.
+  auto add = [this](const QString& text, const QKeySequence& keys, const char* name, auto slot) {
     auto* action = new QAction(text, ui_->DBGrid1);
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setObjectName(QLatin1String(name));
+    if (!keys.isEmpty()) {
+      action->setShortcut(keys);
+      action->setShortcutContext(Qt::WindowShortcut);
+    }
     connect(action, &QAction::triggered, this, slot);
     ui_->DBGrid1->addAction(action);
     return action;
   };
-  QAction* copy = add(QStringLiteral("&Másolás"), QKeySequence::Copy, &TXML_frmMemTableRecords::CopySelection);
-  copy->setObjectName(QStringLiteral("copyAction"));
-  QAction* exportTable =
-      add(QStringLiteral("&Exportálás..."), QKeySequence(Qt::CTRL | Qt::Key_E), &TXML_frmMemTableRecords::ExportShownTable);
-  exportTable->setObjectName(QStringLiteral("exportAction"));
-  auto* indexOrder = new QAction(QStringLiteral("&Eredeti sorrend"), ui_->DBGrid1);
-  indexOrder->setObjectName(QStringLiteral("indexOrderAction"));
-  connect(indexOrder, &QAction::triggered, this, [this] { HeaderClicked(-1); });
-  ui_->DBGrid1->addAction(indexOrder);
+  add(QStringLiteral("&Másolás"), QKeySequence::Copy, "copyAction", [this] { CopySelection(); });
+  add(QStringLiteral("&Exportálás..."), QKeySequence(Qt::CTRL | Qt::Key_E), "exportAction",
+      [this] { ExportShownTable(); });
+  add(QStringLiteral("&Következő találat"), QKeySequence(Qt::Key_F3), "findNextAction", [this] { FindNext(); });
+  add(QStringLiteral("&Eredeti sorrend"), QKeySequence(), "indexOrderAction", [this] { HeaderClicked(-1); });
 }
 
 void TXML_frmMemTableRecords::SetTable(MemTable* table) {
@@ -259,7 +260,11 @@ void TXML_frmMemTableRecords::HeaderClicked(int column) {
       column = -1;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int currentColumn = std::max(0, ui_->DBGrid1->currentIndex().column());
+  QTableView* grid = ui_->DBGrid1;
+  // The grid keeps its horizontal place and its current column: the heading
+  // clicked stays under the mouse.
+  const int scrolled = grid->horizontalScrollBar()->value();
+  const int currentColumn = std::max(0, grid->currentIndex().column());
   model_->sort(column, order);
   QApplication::restoreOverrideCursor();
   QHeaderView* hh = ui_->DBGrid1->horizontalHeader();
@@ -267,8 +272,9 @@ void TXML_frmMemTableRecords::HeaderClicked(int column) {
   if (column >= 0) hh->setSortIndicator(column, order);
   // The current record stays current, in its new place.
   if (model_->CurrentGridRow() >= 0 && model_->columnCount() > 0)
-    ui_->DBGrid1->setCurrentIndex(model_->index(model_->CurrentGridRow(), currentColumn));
+    grid->setCurrentIndex(model_->index(model_->CurrentGridRow(), currentColumn));
   SelectCurrentRecordInGrid();
+  grid->horizontalScrollBar()->setValue(scrolled);
   RefreshPosition();
 }
 
@@ -307,7 +313,7 @@ void TXML_frmMemTableRecords::ExportShownTable() {
   request.title = W("A táblázat exportálása");
   QString name = windowTitle();
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  request.initialFile = (name.isEmpty() ? QStringLiteral("tabla") : name).toStdString() + ".xlsx";
+  request.initialFile = ToPath(name.isEmpty() ? QStringLiteral("tabla") : name) + ".xlsx";
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
   if (ExtractFileName(path).find('.') == std::string::npos) path += ".xlsx";
@@ -339,15 +345,13 @@ bool TXML_frmMemTableRecords::WriteShownTable(const WriteTarget& target) {
   }
 }
 
-bool TXML_frmMemTableRecords::FormKeyPreview(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-    FindNext();
+bool TXML_frmMemTableRecords::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->eValue && event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && !ui_->eValue->hasSelectedText()) {
+    // Ctrl+C in the value field copies its own text when some is selected; else
+    // the grid's cells, as anywhere in the window.
     return true;
   }
-  return T_frm1max1::FormKeyPreview(event);
-}
-
-bool TXML_frmMemTableRecords::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui_->eValue && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {  // eValueKeyDown

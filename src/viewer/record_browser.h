@@ -60,7 +60,6 @@ class TXML_frmMemTableRecords : public T_frm1max1 {
 
  protected:
   void showEvent(QShowEvent* event) override;  // FormShow
-  bool FormKeyPreview(QKeyEvent* event) override;  // F3
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

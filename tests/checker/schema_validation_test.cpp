@@ -118,6 +118,39 @@ TEST(ValidatorPage, UnwritablePlaceNamesTheFile) {
   }
 }
 
+// The page goes beside the program where the user may write there; else (a
+// program in a system folder) into a folder of the user's own, made for the user
+// alone: $XDG_RUNTIME_DIR/varno, else $XDG_CACHE_HOME/varno.
+TEST(ValidatorPage, FolderOfThePage) {
+  TempDir dir;
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+    explicit Saved(const char* n) : name(n), set(std::getenv(n) != nullptr) {
+      if (set) value = std::getenv(n);
+    }
+    ~Saved() { set ? ::setenv(name, value.c_str(), 1) : ::unsetenv(name); }
+  } runtime("XDG_RUNTIME_DIR"), cache("XDG_CACHE_HOME");
+  const std::string program = dir / "bin/";
+  fs::create_directories(program);
+  fs::create_directories(dir / "run");
+  ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  EXPECT_EQ(ValidatorPageFolder(program), program);
+  const std::string system = dir / "nincs/";  // a folder the user cannot write to (root writes everywhere)
+  EXPECT_EQ(ValidatorPageFolder(system), dir / "run/varno/");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "run/varno").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(ValidatorPageFolder(system), dir / "cache/varno/");
+  // The page can be written there, and the program's folder is left alone.
+  WritePage(ValidatorPageFolder(system) + kValidatorPageName, "/a/b.xml", "/c/d.xsd", SchemaSuccessMessage());
+  EXPECT_TRUE(fs::exists(dir / ("cache/varno/" + std::string(kValidatorPageName))));
+  EXPECT_FALSE(fs::exists(system));
+}
+
 // ---- validation ----
 
 TEST(SchemaValidation, ValidDocument) {
@@ -151,7 +184,7 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   EXPECT_EQ(v.filePos, lineStart + 3);
   EXPECT_EQ(v.srcText, "  <Kod>x2</Kod>");
   EXPECT_EQ(Cp1250ToUtf8(v.url), docPath);  // shown in Windows-1250
-  EXPECT_NE(v.reason.find("'x2' is not a valid value"), std::string::npos) << v.reason;
+  EXPECT_EQ(Cp1250ToUtf8(v.reason), "A(z) 5. sorban a(z) <Kod> elem értéke ('x2') nem érvényes xs:int típusú érték.");
 
   const auto lines = SplitLines(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())));
   ASSERT_EQ(lines.size(), 7u);
@@ -160,6 +193,78 @@ TEST(SchemaValidation, InvalidValueGivesTheSevenLabelledLines) {
   EXPECT_EQ(lines[2], "sor: 5");
   EXPECT_EQ(lines[5], "forrás szöveg:   <Kod>x2</Kod>");
   EXPECT_EQ(lines[6], "URL: " + docPath);
+}
+
+// The validator's common errors in Hungarian, each naming its element, its value
+// and its line; an error of another kind keeps the library's own words.
+TEST(SchemaValidation, CommonErrorsAreDescribedInHungarian) {
+  TempDir dir;
+  dir.Write("t.xsd", R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="Adatok">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element name="Nev"><xs:simpleType><xs:restriction base="xs:string">
+          <xs:maxLength value="5"/></xs:restriction></xs:simpleType></xs:element>
+        <xs:element name="Osszeg"><xs:simpleType><xs:restriction base="xs:string">
+          <xs:pattern value="[0-9]+"/></xs:restriction></xs:simpleType></xs:element>
+        <xs:element name="Kod" type="xs:int"/>
+        <xs:element name="Tipus"><xs:simpleType><xs:restriction base="xs:string">
+          <xs:enumeration value="T"/><xs:enumeration value="K"/></xs:restriction></xs:simpleType></xs:element>
+      </xs:sequence>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)");
+  const std::string good = "<Adatok>\n<Nev>Ág</Nev>\n<Osszeg>12</Osszeg>\n<Kod>3</Kod>\n<Tipus>T</Tipus>\n</Adatok>\n";
+  const struct {
+    const char* name;
+    std::string from, to;
+    int64_t line;
+    std::string reason;  // UTF-8
+  } cases[] = {
+      {"pattern", "<Osszeg>12<", "<Osszeg>982x5.00<", 3,
+       "A(z) 3. sorban a(z) <Osszeg> elem értéke ('982x5.00') nem felel meg az előírt mintának: [0-9]+"},
+      {"length", "<Nev>Ág<", "<Nev>Árvíztűrő<", 2,
+       "A(z) 2. sorban a(z) <Nev> elem értéke ('Árvíztűrő') 9 karakter hosszú; legfeljebb 5 karakter lehet."},
+      {"type", "<Kod>3<", "<Kod>3a<", 4, "A(z) 4. sorban a(z) <Kod> elem értéke ('3a') nem érvényes xs:int típusú érték."},
+      {"set of values", "<Tipus>T<", "<Tipus>X<", 5,
+       "A(z) 5. sorban a(z) <Tipus> elem értéke ('X') nem a megengedett értékek egyike: 'T', 'K'."},
+      {"unexpected element", "<Kod>3</Kod>\n", "<Kod>3</Kod>\n<Kod>4</Kod>\n", 5,
+       "A(z) 5. sorban a(z) <Kod> elem nem várt helyen áll; itt ez az elem következne: <Tipus>."},
+      {"element left out", "<Osszeg>12</Osszeg>\n", "", 3,
+       "A(z) 3. sorban a(z) <Kod> elem nem várt helyen áll; itt ez az elem következne: <Osszeg>."},
+      {"missing child", "<Tipus>T</Tipus>\n", "", 5,
+       "A(z) 5. sorban a(z) <Adatok> elemből hiányzik egy kötelező elem: <Tipus>."},
+      {"text among elements", "<Kod>3</Kod>\n", "<Kod>3</Kod>x\n", 5,  // told at the next element
+       "A(z) 5. sorban a(z) <Adatok> elem nem tartalmazhat szöveget, csak elemeket."},
+      {"tags that do not match", "<Kod>3</Kod>", "<Kod>3</KOD>", 4,
+       "A dokumentum nem jól formázott XML: a(z) <Kod> nyitócímkéjét (4. sor) a(z) 4. sorban </KOD> zárja; a két "
+       "névnek egyeznie kell."},
+      {"unknown entity", "<Nev>Ág<", "<Nev>&x;<", 2,
+       "A dokumentum nem jól formázott XML: a(z) 2. sorban a(z) &x; hivatkozás nem meghatározott egyedre mutat."},
+      {"cut short", "<Tipus>T</Tipus>\n</Adatok>\n", "<Tipus>T</Tipus>\n", 6,
+       "A dokumentum nem jól formázott XML: a(z) <Adatok> elem (1. sor) nincs lezárva a dokumentum végéig."},
+      {"something after the root", "</Adatok>\n", "</Adatok>\n<Adatok/>\n", 7,
+       "A dokumentum nem jól formázott XML: a(z) 7. sorban a gyökérelem lezárása után további tartalom áll."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string doc = good;
+    const size_t at = doc.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    doc.replace(at, c.from.size(), c.to);
+    dir.Write("d.xml", doc);
+    const SchemaVerdict v = Validate(dir / "d.xml", dir / "t.xsd");
+    ASSERT_FALSE(v.valid);
+    EXPECT_EQ(v.line, c.line);
+    EXPECT_EQ(Cp1250ToUtf8(v.reason), c.reason);
+    // The labels stay as they are around the description.
+    const auto lines = SplitLines(Cp1250ToUtf8(v.Text(SchemaSuccessMessage())));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "sor: " + std::to_string(c.line));
+    EXPECT_EQ(lines[4], "leírás: " + c.reason);
+  }
 }
 
 TEST(SchemaValidation, ProgressOnLongDocuments) {

@@ -188,11 +188,11 @@ class HostileInput(clitest.TempFolderTest):
             ("an external entity", with_dtd("kulso.xml", b'<!DOCTYPE Adatok [<!ENTITY k SYSTEM "/etc/hostname">]>',
                                             b"<Nev>", b"<Nev>&k;"),
              "leírás: Külső entitást (k) nem olvas be a program; a dokumentum nem ellenőrizhető."),
-            ("2 GB of zeros", self.with_hole("nullak.xml", b"", 2048 * MB), "leírás: Document is empty"),
+            ("2 GB of zeros", self.with_hole("nullak.xml", b"", 2048 * MB), "leírás: A dokumentum üres."),
             # Invalid at the first nested element; the parser never builds the depth.
             ("100,000 nested elements",
              with_dtd("melyseg.xml", b"", b"<Nev>", b"<Nev>" + b"<a>" * 100000 + b"</a>" * 100000),
-             "leírás: Element 'Nev': Element content is not allowed"),
+             "a(z) <Nev> elem nem tartalmazhat elemeket, csak értéket."),
         ]
         for name, doc, expected in cases:
             with self.subTest(name):

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
+#include <system_error>
 #include <type_traits>
 
 #include "common/codepage.h"
@@ -130,6 +132,22 @@ TEST(GeneralErrorHandling, ClosesTheWaitWindowAndShowsTheText) {
   EXPECT_EQ(ui.TextsUtf8()[0], "'ő' is not a valid integer value");
   EXPECT_EQ(ui.TextsUtf8()[1], "Fájl: nincs");
   EXPECT_EQ(ui.TextsUtf8()[2], "Ismeretlen hiba történt.");
+}
+
+// Running out of memory or of threads is said in Hungarian, not in the
+// library's English; another system error keeps its own text.
+TEST(GeneralErrorHandling, OutOfMemoryAndNoThreadInHungarian) {
+  const std::string outOfMemory = Cp1250ToUtf8(OutOfMemoryText());
+  EXPECT_EQ(outOfMemory, "Nincs elég memória a művelethez.");
+  EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::bad_alloc())), outOfMemory);
+  EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::bad_array_new_length())), outOfMemory);
+  EXPECT_EQ(
+      Cp1250ToUtf8(ExceptionText(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)))),
+      outOfMemory);
+  EXPECT_EQ(Cp1250ToUtf8(ExceptionText(std::system_error(std::make_error_code(std::errc::not_enough_memory)))),
+            outOfMemory);
+  const std::system_error other(std::make_error_code(std::errc::invalid_argument), "x");
+  EXPECT_EQ(ExceptionText(other), other.what());
 }
 
 TEST(Cancel, AskedAtTheEventPassesOfTheSteps) {

@@ -71,13 +71,32 @@ TEST_F(DesktopTest, NoOpenerMeansNoSpreadsheetProgram) {
                                                       "Nem sikerült létrehozni a munkafüzet objektumot."}));
 }
 
-TEST_F(DesktopTest, AFailingOpenerIsASilentFailure) {
-  DesktopLauncher desktop(Opener(4), 5000, {}, Clock());
-  SpreadsheetSession session(&desktop);
-  WriteAll(dir / "b.xls", "x");
-  EXPECT_FALSE(ShowWorkbook(session, dir / "b.xls", fb));
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(session.ExcelApp->WorkbooksCount(), 0);
+// A failing opener: the workbook stays written, and the user is told that it did
+// not open, with its path and the opener's last words (or its exit code).
+TEST_F(DesktopTest, AFailingOpenerIsToldWithItsReason) {
+  const struct {
+    int code;
+    std::string said;
+    std::string reason;
+  } cases[] = {
+      {3, "printf \"xdg-open: no method available for opening '%s'\\n\\n\" \"$1\" >&2\n",
+       ", kilépési kód: 3: xdg-open: no method available for opening '" + (dir / "ő.xls") + "'"},
+      {4, "", ", kilépési kód: 4."},
+  };
+  WriteAll(dir / "ő.xls", "x");
+  for (const auto& c : cases) {
+    ui.Clear();
+    DesktopLauncher desktop(Opener(c.code, c.said), 5000, {}, Clock());
+    SpreadsheetSession session(&desktop);
+    EXPECT_FALSE(ShowWorkbook(session, dir / "ő.xls", fb));
+    EXPECT_EQ(ui.TextsUtf8(), (std::vector<std::string>{
+                                  "A munkafüzet elkészült, de nem sikerült megnyitni.\r\n\r\nÚtvonal:\r\n" +
+                                  (dir / "ő.xls") + "\r\n\r\nOk: a megnyitó program (" + (dir / "opener") +
+                                  ") hibát jelzett" + c.reason}))
+        << c.code;
+    EXPECT_EQ(session.ExcelApp->WorkbooksCount(), 0);
+    EXPECT_EQ(ReadAll(dir / "ő.xls"), "x");
+  }
 }
 
 // An opener that stays (it waits for the program) is not waited for beyond the

@@ -168,13 +168,15 @@ TEST_F(ExcelAutomationTest, WorkbookRemovedBeforeOpening) {
   EXPECT_EQ(Block("14.0"), 2u) << "the driver puts the block back";
 }
 
-// Excel opened the workbook but reported an error: it is closed again and, with
-// no workbook left, Excel quits and the block goes back (the driver then puts it
+// Excel opened the workbook but reported an error: the user is told, with the
+// path and the program's reason; the workbook is closed again and, with no
+// workbook left, Excel quits and the block goes back (the driver then puts it
 // back once more).
 TEST_F(ExcelAutomationTest, FailedOpeningClosesTheWorkbookAndQuitsExcel) {
   excel.setup = [](FakeExcel& app) { app.openThenFail = true; };
   EXPECT_FALSE(ExcelStep(book));
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"A munkafüzet elkészült, de nem sikerült megnyitni.\r\n\r\n"
+                                                "Útvonal:\r\n" + book + "\r\n\r\nOk: opened with errors"}));
   EXPECT_EQ(excel.log, (std::vector<std::string>{"CreateObject Excel.Application", "Version",
                                                  "Open " + book + " 3 false", "Activate Fkt export.xlsx", "Close",
                                                  "Count", "DisplayAlerts false", "Quit"}));
@@ -183,10 +185,15 @@ TEST_F(ExcelAutomationTest, FailedOpeningClosesTheWorkbookAndQuitsExcel) {
   EXPECT_TRUE(session.FileBlockChanged) << "putting the block back does not reset the flag";
 }
 
-TEST_F(ExcelAutomationTest, RefusedOpeningOrActivationIsSilent) {
+// A refused opening is told (the workbook is written); a refused activation of an
+// opened workbook is not: the workbook is there for the user.
+TEST_F(ExcelAutomationTest, RefusedOpeningIsToldAndRefusedActivationIsSilent) {
   excel.setup = [](FakeExcel& app) { app.refuseOpen = true; };
   EXPECT_FALSE(ExcelStep(book));
   EXPECT_EQ(excel.log.back(), "Activate Fkt export.xlsx") << "the close finds nothing to close";
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"A munkafüzet elkészült, de nem sikerült megnyitni.\r\n\r\n"
+                                                "Útvonal:\r\n" + book + "\r\n\r\nOk: cannot open"}));
+  ui.Clear();
   excel.setup = [](FakeExcel& app) { app.refuseActivate = true; };
   session.ExcelApp.reset();
   excel.log.clear();

@@ -246,12 +246,14 @@ TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
     std::vector<std::string> messages;
   };
   const Expect cases[] = {
-      {7, {3, 3, 1}, {"Exportálás folyamatban (3/1)", "Exportálás folyamatban (3/2)", "Exportálás folyamatban (3/3)"}},
-      {6, {3, 3}, {"Exportálás folyamatban (2/1)", "Exportálás folyamatban (2/2)"}},
+      // The sheet being written first, then how many there are.
+      {7, {3, 3, 1}, {"Exportálás folyamatban (1/3)", "Exportálás folyamatban (2/3)", "Exportálás folyamatban (3/3)"}},
+      {6, {3, 3}, {"Exportálás folyamatban (1/2)", "Exportálás folyamatban (2/2)"}},
       {3, {3}, {"Exportálás folyamatban"}},
   };
   for (const Expect& e : cases) {
     SCOPED_TRACE(e.rows);
+    fb.WaitClose();  // each export in a wait window of its own, as the driver opens it
     ui.Clear();
     auto t = SimpleTable(e.rows);
     const std::string path = dir / (std::to_string(e.rows) + "." + kind);
@@ -259,27 +261,27 @@ TEST_P(SheetSplit, AtTheRowLimitWithOneProgressBar) {
     std::vector<std::string> messages = e.messages;
     messages.push_back("Ideiglenes munkafüzet mentése folyamatban");
     EXPECT_EQ(ui.WaitMessagesUtf8(), messages);
-    // One bar over all rows: never reset between the sheets, full at the end.
-    // The saving then has a bar of its own that follows the bytes packed, from
-    // the start to the end.
+    // One bar over the whole export: never reset between the sheets nor for the
+    // saving, which goes on from the rows' end (following the bytes packed) to
+    // the full bar.
     const std::string saving = W("Ideiglenes munkafüzet mentése folyamatban");
+    const int steps = e.rows + 1000;  // the saving's share is at least 1000 parts
     int last = -1, lastSaved = -1;
     for (const auto& w : ui.wait) {
       if (w.event != RecordingUserInterface::WaitEvent::Update) continue;
       ASSERT_TRUE(w.state.progressMode);
+      EXPECT_EQ(w.state.maximum, steps);
       if (w.state.message == saving) {
-        EXPECT_EQ(w.state.maximum, 1000);
-        EXPECT_GE(w.state.position, lastSaved);
+        EXPECT_GE(w.state.position, std::max(lastSaved, e.rows)) << "the bar never goes back";
         lastSaved = w.state.position;
         continue;
       }
       EXPECT_EQ(lastSaved, -1) << "the rows before the saving";
-      EXPECT_EQ(w.state.maximum, e.rows);
       EXPECT_GE(w.state.position, last);
       last = w.state.position;
     }
     EXPECT_EQ(last, e.rows);
-    EXPECT_EQ(lastSaved, 1000);
+    EXPECT_EQ(lastSaved, steps);
 
     const WorkbookDump d = DumpWorkbook(path);
     ASSERT_EQ(d.sheets.size(), e.perSheet.size() + 1);

@@ -1,8 +1,11 @@
 // The .xlsx package below the cells: ZIP records, ZIP64, chunked packing, texts
 // that XML cannot hold as they are.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <random>
 
 #include "common/codepage.h"
 #include "common/errors.h"
@@ -133,6 +136,87 @@ TEST_F(SmallLimits, Zip64WhereValuesReachTheThreshold) {
     w->Save();
   }
   EXPECT_EQ(CheckZip(plain), "");
+}
+
+// One worker per core, as many as a quarter of the memory pays for, one at the least.
+TEST(PackerWorkers, FitTheCoresAndTheMemory) {
+  constexpr size_t kChunk = size_t{1} << 20;
+  const uint64_t cost = WorkerCost(kChunk);
+  EXPECT_GT(cost, kChunk * 2) << "a worker has two chunks in flight";
+  EXPECT_LT(cost, uint64_t{16} << 20);
+  const struct {
+    unsigned cores;
+    uint64_t memory;
+    unsigned workers;
+  } cases[] = {
+      {15, uint64_t{64} << 30, 15},  // the cores bound
+      {2, uint64_t{64} << 30, 2},
+      {15, 4 * cost * 3, 3},  // the memory bounds
+      {15, 4 * cost * 4 - 1, 3},
+      {15, 4 * cost - 1, 1},  // one at the least
+      {15, 0, 1},
+      {0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PackerWorkers(MachineRoom{c.cores, c.memory}, kChunk), c.workers) << c.cores << " cores, " << c.memory;
+  }
+  const MachineRoom now = MachineRoomNow();
+  EXPECT_GE(now.cores, 1u);
+  EXPECT_GE(PackerWorkers(now, kChunk), 1u);
+}
+
+// The workers the system refuses to start (from the `refuseFrom`-th on) are done
+// without; with none the calling thread packs. Every part still reads back byte
+// for byte, also one of random letters that packs to more than the first room a
+// chunk gets (packed again with more).
+unsigned refuseFrom = 0;
+bool RefuseFrom(unsigned index) { return index >= refuseFrom; }
+
+TEST_F(SmallLimits, WorkersTheSystemRefusesAreDoneWithout) {
+  std::string rows = "<rows>", letters = "<letters>";
+  for (int r = 0; r < 20000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r % 7) + "</v></c></row>";
+  std::mt19937 random(7);
+  for (int i = 0; i < 300000; ++i) letters.push_back(static_cast<char>('A' + random() % 52 + (random() % 2) * 6));
+  rows += "</rows>";
+  letters += "</letters>";
+  const struct {
+    unsigned refuseFrom;
+    unsigned workers;
+  } cases[] = {{0, 0}, {1, 1}, {3, 3}, {99, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refuseFrom);
+    refuseFrom = c.refuseFrom;
+    ZipLimits limits;
+    limits.chunkSize = 64 * 1024;
+    limits.workers = 4;
+    limits.refuseWorker = RefuseFrom;
+    const std::string path = dir / ("refused" + std::to_string(c.refuseFrom) + ".zip");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+      ZipPackage zip(fd, path, dir.path(), limits);
+      EXPECT_EQ(zip.Workers(), c.workers);
+      const int a = zip.AddPart("rows.xml"), b = zip.AddPart("letters.xml");
+      for (size_t at = 0; at < rows.size() || at < letters.size(); at += 5000) {  // side by side
+        if (at < rows.size()) zip.Append(a, std::string_view(rows).substr(at, 5000));
+        if (at < letters.size()) zip.Append(b, std::string_view(letters).substr(at, 5000));
+      }
+      zip.Close();
+    }
+    ::close(fd);
+    EXPECT_EQ(CheckZip(path), "");
+    for (const auto& [name, content] : {std::pair{"rows.xml", &rows}, std::pair{"letters.xml", &letters}}) {
+      std::string back;
+      ASSERT_EQ(varno::test::Run(
+                    {"/usr/bin/python3", "-c",
+                     "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+                     path, name},
+                    &back),
+                0);
+      EXPECT_TRUE(back == *content) << name << ": " << back.size() << " bytes back of " << content->size();
+    }
+  }
 }
 
 TEST(XlsxText, EscapesWhatXmlCannotHold) {

@@ -22,12 +22,15 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
 #include "checker/findings.h"
 #include "common/codepage.h"
 #include "common/dialogs.h"
+#include "qt/qt_ui.h"
+#include "testsupport/file_names.h"
 #include "common/version.h"
 #include "job_gate.h"
 #include "probe/checker_window.h"
@@ -176,6 +179,8 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QVERIFY(!IsRed(Find<QLabel>("lHiba")));
     QCOMPARE(Find<QLabel>("lPozicio")->text(), QString("8/8"));
     QCOMPARE(Find<QProgressBar>("RzProgressBar1")->value(), Find<QProgressBar>("RzProgressBar1")->maximum());
+    // The line bar ends full with the last check's lines all read.
+    QCOMPARE(Find<QProgressBar>("RzProgressBar2")->value(), Find<QProgressBar>("RzProgressBar2")->maximum());
     ExpectIdle(true);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
@@ -389,6 +394,28 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     QVERIFY(QRegularExpression("^_\\d{8}_\\d{6}$").match(U(ui_->fileRequests.at(0).initialFile)).hasMatch());
   }
 
+  // The proposed name, accepted as it stands, is the document's name and the
+  // time in UTF-8 on disk, beside the document.
+  void proposedExportNameIsUtf8OnDisk() {
+    const QString folder = Path(QStringLiteral("ellenőrzés"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/főkönyv ő.xml");
+    WriteFile(path, testdoc::CleanDocument(1).Bytes());
+    Run(path);
+    ui_->Clear();
+    ui_->acceptProposedNames = true;
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
+    QCOMPARE(UiTexts(), QStringList{"Az exportálás sikeresen befejeződött."});
+    std::vector<std::string> names = varno::test::NamesIn(ToPath(folder));
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names.size(), size_t(2));
+    QVERIFY2(varno::test::IsUtf8(names[1]), names[1].c_str());
+    QVERIFY2(QRegularExpression(QStringLiteral("^főkönyv ő_\\d{8}_\\d{6}\\.txt$"))
+                 .match(QString::fromStdString(names[1]))
+                 .hasMatch(),
+             names[1].c_str());
+  }
+
   void keys() {
     const QString path = WriteDocument("tiszta.xml", testdoc::CleanDocument(1));
     Find<QLineEdit>("eFilePath1")->setText(path);
@@ -522,10 +549,59 @@ class FrmFoTest : public QObject, private WindowFixture<TfrmFo> {
     ExpectIdle(true);
     QVERIFY(Find<QPushButton>("stopButton")->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    // A finding of the list put back still opens its own document's line.
+    // The window says the run was stopped, its bars start over, and the list put
+    // back stands beside its own document's path, which the export proposes.
+    QCOMPARE(Find<QLabel>("runStatusLabel")->text(), QString("A művelet megszakítva."));
+    QCOMPARE(Find<QProgressBar>("RzProgressBar1")->value(), 0);
+    QCOMPARE(Find<QProgressBar>("RzProgressBar2")->value(), 0);
+    QCOMPARE(Find<QLineEdit>("eFilePath1")->text(), Path("hibas.xml"));
+    ui_->fileAnswers = {""};
+    QTest::mouseClick(Find<QPushButton>("btnExport"), Qt::LeftButton);
+    QVERIFY2(U(ui_->fileRequests.at(0).initialFile).startsWith("hibas_"), ui_->fileRequests.at(0).initialFile.c_str());
+    // A finding of the list put back still opens its own document's line, the
+    // finding repeated above it.
     SourceLineWindow* source = OpenFinding("Hiba - Hibás pénznem");
     QVERIFY(source != nullptr);
     QVERIFY(HighlightedLine(source).endsWith("<Penznem>huf</Penznem>"));
+    QVERIFY(source->findChild<QLabel*>("findingLabel")->text().startsWith("Hiba - Hibás pénznem"));
+    // The next run clears the note.
+    Run(Path("hibas.xml"));
+    QVERIFY(Find<QLabel>("runStatusLabel")->text().isEmpty());
+  }
+
+  // Ctrl+F opens the search of the list; Enter and F3 go to the next line that
+  // holds the text (any letter case), round to the first; Esc closes it.
+  void searchInTheList() {
+    auto doc = testdoc::CleanDocument(3);
+    doc.Set("<Penznem>HUF</Penznem>", "<Penznem>huf</Penznem>");
+    Run(WriteDocument("hibas.xml", doc));
+    auto* list = Find<EventListView>("mHibaLista");
+    auto* find = Find<QLineEdit>("findEdit");
+    QVERIFY(find->isHidden());
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible() && find->hasFocus());
+    find->setText("ELLENŐRZÉSE");
+    QTest::keyClick(find, Qt::Key_Return);
+    const QStringList lines = ListLines();
+    QList<int> hits;
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].contains("ellenőrzése", Qt::CaseInsensitive)) hits << i;
+    QVERIFY(hits.size() >= 2);
+    QCOMPARE(list->CurrentLine(), hits[0]);
+    QTest::keyClick(find, Qt::Key_F3);
+    QCOMPARE(list->CurrentLine(), hits[1]);
+    for (int i = 2; i <= hits.size(); ++i) QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(list->CurrentLine(), hits[0]);  // round to the first
+    QVERIFY(Find<QLabel>("runStatusLabel")->text().isEmpty());
+    find->setText("nincs ilyen");
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(Find<QLabel>("runStatusLabel")->text(), QString("Nincs találat: nincs ilyen"));
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(find->isHidden());
+    QVERIFY(list->hasFocus());
   }
 
   // The no-check refusal leaves the last run's list and counter alone; the

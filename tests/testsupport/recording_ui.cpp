@@ -31,7 +31,15 @@ bool RecordingUserInterface::OpenFileDialog(const FileDialogRequest& request, st
 }
 
 bool RecordingUserInterface::SaveFileDialog(const FileDialogRequest& request, std::string& chosen) {
-  return OpenFileDialog(request, chosen);
+  if (!fileAnswers.empty() || !acceptProposedNames || request.initialFile.empty())
+    return OpenFileDialog(request, chosen);
+  fileRequests.push_back(request);
+  const std::string& file = request.initialFile;
+  if (file.front() == '/' || request.initialDir.empty())
+    chosen = file;
+  else
+    chosen = request.initialDir + (request.initialDir.back() == '/' ? "" : "/") + file;
+  return true;
 }
 
 std::vector<std::string> RecordingUserInterface::TextsUtf8() const {

@@ -38,6 +38,10 @@ class RecordingUserInterface : public UserInterface {
   std::deque<bool> confirmAnswers;
   // Script: answers for the file dialogs in order; an empty string means Cancel.
   std::deque<std::string> fileAnswers;
+  // Script: with no answer queued, a save dialog is accepted as it opens, on the
+  // name it proposes (its initial file, in its initial folder unless the name is
+  // a whole path), as a user who presses Enter.
+  bool acceptProposedNames = false;
   // Called from ProcessEvents, e.g. to look at the state mid-operation.
   std::function<void()> onEvents;
   // Script: CancelRequested answers No this many times, then Yes (every time);

@@ -33,6 +33,7 @@
 #include "common/memtable.h"
 #include "qt/job_runner.h"
 #include "qt/wait_window.h"
+#include "testsupport/file_names.h"
 #include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "doc_builder.h"
@@ -266,6 +267,100 @@ class AnalysisWindowTest : public QObject {
     w.close();
   }
 
+  // The account ledger window closes by its "Bezár" button and by Esc, and its
+  // totals are never cut: the columns are as wide as the totals row.
+  void accountLedgerWindowClosesAndShowsItsTotals() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    // More lines than the grid measures (a thousand), so that the totals row,
+    // wider than any line, is out of its sight.
+    for (int i = 0; i < 1100; ++i)
+      AddRow(doc->Ledger->tblFkTet, {{"BIZID", 3}, {"TETID", 100 + i}, {"SZOVEG", "Sok"}, {"TARTOZIK", 2},
+                                     {"KOVETEL", 3}, {"OSSZEG", 900000000.0}, {"ROGZITVE", EncodeDate(2024, 3, 18)}});
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    for (const bool esc : {false, true}) {
+      bool shown = false, closed = false;
+      QString button;
+      QStringList cut;
+      w.onLedgerShown = [&](QDialog& d) {
+        shown = true;
+        auto* grid = d.findChild<QTableView*>(QStringLiteral("resultGrid"));
+        const int totals = grid->model()->rowCount() - 1;
+        for (int c = 5; c <= 7; ++c) {
+          const QString text = Cell(grid, totals, c);
+          if (grid->columnWidth(c) <= grid->fontMetrics().horizontalAdvance(text)) cut << text;
+        }
+        auto* close = d.findChild<QPushButton*>(QStringLiteral("closeButton"));
+        if (close && close->isVisible()) button = close->text();
+        if (esc)
+          QTest::keyClick(grid, Qt::Key_Escape);
+        else if (close)
+          close->click();
+        closed = !d.isVisible();
+        if (!closed) d.close();
+      };
+      w.OpenAccountLedger(1);  // 384
+      QTRY_VERIFY_WITH_TIMEOUT(shown && !w.Busy(), 60000);
+      QCOMPARE(button, QStringLiteral("&Bezár"));
+      QVERIFY2(closed, esc ? "Esc" : "Bezár");
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
+    }
+    w.close();
+  }
+
+  // An opened account ledger stays in the report after "Újraszámolás": it is
+  // made again with the new settings.
+  void recomputeKeepsTheAccountLedgerOfTheReport() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    w.onLedgerShown = [](QDialog& d) { d.close(); };
+    w.OpenAccountLedger(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    Child<QPushButton>(w, "recomputeButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    const QString path = dir_->path() + "/jelentes.xlsx";
+    ui.fileAnswers = {C(path)};
+    Child<QPushButton>(w, "saveButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    QProcess p;
+    p.start("/usr/bin/python3",
+            {"-c",
+             "import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1]); print('|'.join(wb.sheetnames)); "
+             "print(wb['Számlakarton']['A1'].value)",
+             path});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains("Számlakarton") && out.contains("384"), qPrintable(out + p.readAllStandardError()));
+    w.close();
+  }
+
+  // "Forgalom időszakonként" takes effect at once: the trial balance gets the
+  // periods' columns without "Újraszámolás", and loses them again.
+  void perPeriodTurnoverFollowsTheBox() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    QTableView* g = Child<QTableView>(w, "trialBalanceGrid");
+    const int plain = g->model()->columnCount();
+    auto* box = Child<QCheckBox>(w, "perPeriodCheck");
+    for (const bool on : {true, false}) {
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+      QCOMPARE(box->isChecked(), on);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Busy() && w.Settings().trialBalance.perPeriod == on, 60000);
+      // Two periods with items (January, March), a debit and a credit column each.
+      QCOMPARE(g->model()->columnCount(), on ? plain + 4 : plain);
+    }
+    QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
+    w.close();
+  }
+
   // Changed thresholds and opening journals take effect on "Újraszámolás" and
   // the thresholds are there again in the next window.
   void thresholdsAreRemembered() {
@@ -401,7 +496,10 @@ class AnalysisWindowTest : public QObject {
     ui.fileAnswers = {C(dir_->path() + "/jelentes")};
     Child<QPushButton>(w, "saveButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
-    QCOMPARE(Texts(ui), QStringList{"Az elemzések munkafüzete elkészült."});
+    // Where it is, and the offer to open it; No (the default) opens nothing.
+    QCOMPARE(Texts(ui), QStringList{"Az elemzések munkafüzete elkészült:\r\n" + path +
+                                    "\r\n\r\nMegnyitja a munkafüzetet?"});
+    QCOMPARE(ui.messages[0].kind, MessageKind::Confirm);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(2), QByteArray("PK"));
@@ -416,6 +514,27 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!w.Busy());
     QCOMPARE(QFileInfo(path).lastModified(), written);
     QCOMPARE(QDir(dir_->path()).entryList({"*.xlsx"}, QDir::Files | QDir::Hidden), QStringList{"jelentes.xlsx"});
+    w.close();
+  }
+
+  // The proposed name, accepted as it stands, gives a file whose name is the
+  // document's and our suffix in UTF-8 (no character lost on the way).
+  void proposedReportNameIsUtf8OnDisk() {
+    RecordingUserInterface ui;
+    auto doc = HandDocument(dir_->path());
+    const QString folder = dir_->path() + QStringLiteral("/jelentések");
+    QVERIFY(QDir().mkpath(folder));
+    doc->Path = ToPath(folder + QStringLiteral("/főkönyv ő.xml"));
+    AnalysisWindow w(doc, ui, nullptr, registry_.get());
+    ShowAtOnce(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Report() != nullptr && !w.Busy(), 60000);
+    ui.acceptProposedNames = true;
+    Child<QPushButton>(w, "saveButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 60000);
+    const std::vector<std::string> names = varno::test::NamesIn(ToPath(folder));
+    QCOMPARE(names.size(), size_t(1));
+    QVERIFY2(varno::test::IsUtf8(names[0]), names[0].c_str());
+    QCOMPARE(QString::fromStdString(names[0]), QStringLiteral("főkönyv ő_elemzések.xlsx"));
     w.close();
   }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include "common/codepage.h"
 #include "common/feedback.h"
 #include "common/memtable.h"
+#include "qt/qt_ui.h"
+#include "testsupport/file_names.h"
 #include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "viewer/memtable_model.h"
@@ -323,6 +326,87 @@ class BrowserTest : public QObject {
     QCOMPARE(b.t->RecNo(), 4);
   }
 
+  // Scrolled right, a heading click sorts without moving the grid sideways: the
+  // heading stays under the mouse, so the second click sorts the same column
+  // the other way; the current column stays current.
+  void sortingKeepsTheHorizontalPlace() {
+    RecordingUserInterface ui;
+    Feedback fb{ui};
+    MemTable t("tblSzeles");
+    for (int f = 0; f < 30; ++f) t.AddField({"MEZO" + std::to_string(f), FieldType::Integer});
+    for (int r = 0; r < 50; ++r) {
+      t.Append();
+      for (int f = 0; f < 30; ++f) t.FieldSetInteger(f, (r * (f + 7)) % 53);
+      t.Post();
+    }
+    t.First();
+    TXML_frmMemTableRecords w{fb};
+    w.SetTable(&t);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView* grid = Widgets(w).grid;
+    QHeaderView* hh = grid->horizontalHeader();
+    // Scrolled with the bar: the current cell stays in the first column, out of sight.
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const int scrolled = grid->horizontalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    const int column = 27;
+    const QPoint at(hh->sectionViewportPosition(column) + 5, hh->height() / 2);
+    QVERIFY(at.x() > 0 && at.x() < hh->viewport()->width());
+    const int width = grid->columnWidth(column);
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+      QTest::mouseClick(hh->viewport(), Qt::LeftButton, {}, at);
+      QCOMPARE(hh->sortIndicatorSection(), column);
+      QCOMPARE(hh->sortIndicatorOrder(), order);
+      QCOMPARE(grid->horizontalScrollBar()->value(), scrolled);
+      QCOMPARE(grid->currentIndex().column(), 1);
+      QCOMPARE(grid->columnWidth(column), width);
+    }
+  }
+
+  // Copy, export and "find next" from anywhere in the window, the value field
+  // too (where the window puts the focus), and from the grid's context menu;
+  // the tooltips tell the keys.
+  void actionsFromAnywhereInTheWindow() {
+    QTemporaryDir dir;
+    SampleBrowser b;
+    QVERIFY(b.Show());
+    QCOMPARE(QApplication::focusWidget(), b.x.eValue);
+    QStringList menu;
+    for (QAction* a : b.x.grid->actions()) menu << a->text() + " " + a->shortcut().toString();
+    QCOMPARE(menu, (QStringList{"&Másolás Ctrl+C", "&Exportálás... Ctrl+E", "&Következő találat F3",
+                                "&Eredeti sorrend "}));
+    QCOMPARE(b.x.grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    for (QWidget* w : std::initializer_list<QWidget*>{b.x.grid, b.x.eValue, b.x.btnSzures})
+      QVERIFY2(w->toolTip().contains("F3"), qPrintable(w->objectName()));
+    QVERIFY(b.x.grid->toolTip().contains("Ctrl+C") && b.x.grid->toolTip().contains("Ctrl+E"));
+
+    // F3 in the value field: the next match of the search before.
+    b.x.cbxColumns->setCurrentIndex(1);
+    b.x.eValue->setText("bank");
+    b.x.btnSzures->click();
+    QCOMPARE(b.t->RecNo(), 2);
+    b.x.eValue->setFocus();
+    QTest::keyClick(b.x.eValue, Qt::Key_F3);
+    QCOMPARE(b.t->RecNo(), 3);
+    // Ctrl+C in the value field: its own selected text, else the grid's cells.
+    QTableView* g = b.x.grid;
+    g->selectionModel()->select(QItemSelection(g->model()->index(0, 0), g->model()->index(0, 1)),
+                                QItemSelectionModel::ClearAndSelect);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(b.x.eValue, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Azonosító\tMegnevezés\n10\tPénztár\n"));
+    b.x.eValue->selectAll();
+    QTest::keyClick(b.x.eValue, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bank"));
+    // Ctrl+E in the value field asks for the file and writes it.
+    b.ui.fileAnswers.push_back((dir.path() + "/kivonat.csv").toStdString());
+    QTest::keyClick(b.x.eValue, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(b.ui.fileRequests.size(), size_t(1));
+    QVERIFY(QFile::exists(dir.path() + "/kivonat.csv"));
+  }
+
   // Amounts beyond a double's precision sort and show by their exact value.
   void amountsSortAndShowExactly() {
     MemTable t("tblTest");
@@ -416,6 +500,24 @@ class BrowserTest : public QObject {
       return;
     }
     QCOMPARE(got, expected);
+  }
+
+  // The name proposed from the window's caption, accepted as it stands, is the
+  // caption in UTF-8 on disk ("/" made "_"), in the folder the dialog opens in.
+  void proposedExportNameIsUtf8OnDisk() {
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    SampleBrowser b;
+    b.w.setWindowTitle(QStringLiteral("Számlaszámok ő/ű"));
+    QVERIFY(b.Show());
+    b.ui.acceptProposedNames = true;
+    QTest::keyClick(b.x.grid, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(QDir::setCurrent(before));
+    const std::vector<std::string> names = varno::test::NamesIn(ToPath(dir.path()));
+    QCOMPARE(names.size(), size_t(1));
+    QVERIFY2(varno::test::IsUtf8(names[0]), names[0].c_str());
+    QCOMPARE(QString::fromStdString(names[0]), QStringLiteral("Számlaszámok ő_ű.xlsx"));
   }
 
   // A file that cannot be written is reported and leaves nothing; an existing

@@ -316,6 +316,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(path->text(), b);
     QCOMPARE(w.CurrentStage(), 1);
     QVERIFY(fx.ui.messages.empty());
+    // With its tables loaded, a document goes only after the question of
+    // "Kiürítés": No keeps it, Yes puts the dropped one in its place.
+    VerifyAndLoad(w, b);
+    while (w.CurrentPage() > 0) Child<QPushButton>(w, "btnVissza")->click();
+    const int loaded = w.CurrentStage();
+    QVERIFY(loaded >= 2);
+    fx.ui.Clear();
+    fx.ui.confirmAnswers = {false};
+    QVERIFY(drop({QUrl::fromLocalFile(a)}));
+    QCOMPARE(Texts(fx.ui), QStringList{"Biztosan kiüríti a beolvasott állományt?"});
+    QCOMPARE(path->text(), b);
+    QCOMPARE(w.CurrentStage(), loaded);
+    fx.ui.confirmAnswers = {true};
+    QVERIFY(drop({QUrl::fromLocalFile(a)}));
+    QCOMPARE(path->text(), a);
+    QCOMPARE(w.CurrentStage(), 0);
   }
 
   // The last verified documents, newest first and each once, in a menu on the
@@ -1102,6 +1118,54 @@ class MainWindowTest : public QObject {
     if (step == "xlsx" || step == "xls") ui.confirmAnswers = {true};
     Press(w);
     QCOMPARE(w.CurrentStage(), step == "verify" ? 1 : 3);
+    w.UpdateButtons(true);  // cleared: closing asks nothing
+  }
+
+  // The export's wait window runs one bar from the first row to the saved file:
+  // the saving goes on from where the rows left it, never back.
+  void exportBarRunsOnceToTheEnd_data() {
+    QTest::addColumn<bool>("xls");
+    QTest::newRow("xlsx") << false;
+    QTest::newRow("xls") << true;
+  }
+  void exportBarRunsOnceToTheEnd() {
+    QFETCH(bool, xls);
+    DocOptions options;
+    options.documents = 10;
+    options.itemsPerDocument = 5;
+    const QString xml = DocBuilder(options).Write(dir_->path(), "ceg.xml");
+    RecordingLauncher automation;
+    SpreadsheetSession session(&automation);
+    ExportDataModule exporter(session);
+    MainWindowFixture fx(exporter);
+    auto& w = fx.w;
+    if (xls) Child<QRadioButton>(w, "RExcel97")->setChecked(true);
+    Child<QCheckBox>(w, "chkOpenXLS")->setChecked(false);
+    VerifyAndLoad(w, xml);
+    std::vector<WaitState> states;
+    std::mutex mutex;
+    w.Jobs().onWorkerWaitState = [&](const WaitState& s) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (s.progressMode && s.maximum > 1) states.push_back(s);
+    };
+    fx.ui.Clear();
+    Press(w);
+    QCOMPARE(Texts(fx.ui), QStringList{"Az exportálás befejeződött."});
+    const std::lock_guard<std::mutex> lock(mutex);
+    QVERIFY(!states.empty());
+    const std::string rows = W("Exportálás folyamatban"), saving = W("Ideiglenes munkafüzet mentése folyamatban");
+    const int maximum = states.back().maximum;
+    int last = 0;
+    bool saved = false;
+    for (const WaitState& s : states) {
+      if (s.message != rows && s.message != saving) continue;
+      QCOMPARE(s.maximum, maximum);
+      QVERIFY2(s.position >= last, qPrintable(QString("%1 after %2").arg(s.position).arg(last)));
+      last = s.position;
+      saved = saved || s.message == saving;
+    }
+    QVERIFY(saved);
+    QCOMPARE(last, maximum);
     w.UpdateButtons(true);  // cleared: closing asks nothing
   }
 
