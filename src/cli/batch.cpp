@@ -84,7 +84,6 @@ namespace {
 struct Finished {
   DocumentRun run;
   double seconds = 0;
-  bool ran = false;
 };
 
 int Severity(int code) {
@@ -124,7 +123,7 @@ std::string OutputFor(const std::string& folder, const std::string& document, co
   return (folder.back() == '/' ? folder : folder + "/") + name + extension;
 }
 
-void WriteSummary(const BatchCommand& command, const std::string& path, const std::vector<BatchDocument>& documents,
+void WriteSummary(const BatchCommand& command, const WriteTarget& target, const std::vector<BatchDocument>& documents,
                   const std::vector<Finished>& results) {
   std::string csv = kCsvByteOrderMark;
   AppendCsvLine(csv, {"Dokumentum", "Séma verzió", "Cégnév", "Adószám", "Eredmény", command.countHeading,
@@ -144,7 +143,7 @@ void WriteSummary(const BatchCommand& command, const std::string& path, const st
     line.push_back(Seconds(r.seconds));
     AppendCsvLine(csv, line);
   }
-  ReplacingFile file(path);
+  ReplacingFile file(target);
   if (std::fwrite(csv.data(), 1, csv.size(), file.Stream()) != csv.size()) file.Fail(errno);
   file.Commit();
 }
@@ -163,12 +162,14 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
   TerminalUserInterface collecting(false, InterruptFlag());
   Feedback collectingFeedback(collecting);
   if (!args.summary.empty() && FileExists(args.summary) && !args.force) {
-    std::fprintf(stderr, "varno %s: %s már létezik; a --force felülírja\n", command.name, args.summary.c_str());
+    std::fprintf(stderr, "varno %s: %s már létezik; a --force felülírja\n", command.name,
+                 ForStream(stderr, args.summary, false).c_str());
     return kExitFailed;
   }
   const DocumentSet set = CollectDocuments(args.inputs, collectingFeedback);
   for (const std::string& data : set.DataFiles)
-    std::fprintf(stderr, "varno %s: %s adatfájl, a fődokumentumával együtt kerül sorra\n", command.name, data.c_str());
+    std::fprintf(stderr, "varno %s: %s adatfájl, a fődokumentumával együtt kerül sorra\n", command.name,
+                 ForStream(stderr, data, false).c_str());
   const std::vector<BatchDocument>& documents = set.Documents;
   if (documents.empty()) {
     std::fprintf(stderr, "varno %s: nincs feldolgozandó dokumentum\n", command.name);
@@ -187,7 +188,8 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
     const auto [at, added] = writer.emplace(outputs[i], i);
     if (!added) {
       std::fprintf(stderr, "varno %s: %s és %s kimenete ugyanaz a fájl lenne: %s\n", command.name,
-                   documents[at->second].Path.c_str(), documents[i].Path.c_str(), outputs[i].c_str());
+                   ForStream(stderr, documents[at->second].Path, false).c_str(),
+                   ForStream(stderr, documents[i].Path, false).c_str(), ForStream(stderr, outputs[i], false).c_str());
       return kExitFailed;
     }
   }
@@ -197,7 +199,7 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
     if (KindOfPath(args.outputDir) != PathKind::Folder) {
       const std::string reason = FileErrorReason(error ? error.value() : ENOTDIR);
       std::fprintf(stderr, "varno %s: a kimenetek mappája nem hozható létre: %s (%s)\n", command.name,
-                   args.outputDir.c_str(), Cp1250ToUtf8(reason).c_str());
+                   ForStream(stderr, args.outputDir, false).c_str(), Cp1250ToUtf8(reason).c_str());
       return kExitFailed;
     }
   }
@@ -211,7 +213,6 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
     Finished& r = results.front();
     r.run = job(documents.front().Path, outputs.front(), ui, feedback);
     r.seconds = std::chrono::duration<double>(clock() - start).count();
-    r.ran = true;
     std::fputs(r.run.text.c_str(), stdout);
     if (r.run.json) std::printf("%s\n", Dump(*r.run.json).c_str());
     std::fflush(stdout);
@@ -249,18 +250,17 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
           r.run = DocumentRun{};
         }
         r.seconds = std::chrono::duration<double>(clock() - start).count();
-        r.ran = true;
         const std::lock_guard<std::mutex> lock(printing);
         ++done;
         if (!r.run.text.empty()) {
-          std::string block = "==> " + path + " <==\n" + r.run.text;
+          std::string block = "==> " + ForStream(stdout, path, false) + " <==\n" + r.run.text;
           if (block.back() != '\n') block += '\n';
           std::fputs(block.c_str(), stdout);
           std::fflush(stdout);
         }
         if (terminal) {
           std::string line;
-          AppendFormat(line, "[%zu/%zu] %s: %s", done, documents.size(), path.c_str(),
+          AppendFormat(line, "[%zu/%zu] %s: %s", done, documents.size(), EscapeControls(path, false).c_str(),
                        ResultText(command, r.run.code).c_str());
           if (r.run.count) AppendFormat(line, ", %s: %lld", command.countHeading, static_cast<long long>(*r.run.count));
           AppendFormat(line, " (%s mp)\n", Seconds(r.seconds).c_str());
@@ -292,7 +292,10 @@ int RunDocuments(const BatchCommand& command, const BatchArgs& args, const Docum
 
   if (!args.summary.empty()) {
     try {
-      WriteSummary(command, args.summary, documents, results);
+      std::vector<FileIdentity> inputs;
+      for (const BatchDocument& d : documents)
+        if (const auto id = IdentityOf(d.Path)) inputs.push_back(*id);
+      WriteSummary(command, WriteTarget(args.summary, args.force, inputs), documents, results);
     } catch (const Error& e) {
       std::fprintf(stderr, "varno %s: %s\n", command.name, Cp1250ToUtf8(e.what()).c_str());
       worst = Worse(worst, kExitFailed);

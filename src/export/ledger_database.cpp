@@ -50,25 +50,26 @@ const char* SqlType(FieldType type) {
 class Database {
  public:
   Database(ReplacingFile& file, Feedback& feedback) : file_(file), feedback_(feedback) {
-    const int rc = sqlite3_open_v2(file.TempPath().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.TempPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(db);  // closed also when the open failed, or a pragma below does
     if (rc != SQLITE_OK) Fail(rc);
     // A long statement (an index over a million rows) lets the events through and
     // stops when the user asks: the statement then ends with SQLITE_INTERRUPT.
-    sqlite3_progress_handler(db_, 100000, &Database::Progress, this);
+    sqlite3_progress_handler(db, 100000, &Database::Progress, this);
     // The file is new and private until it is put in place, which also syncs it:
     // no journal, no syncs of its own, nobody else to lock out. Pages of 16 KiB
     // make the indexes of a million rows about a third faster to build.
     Exec("PRAGMA page_size = 16384; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
          "PRAGMA locking_mode = EXCLUSIVE; PRAGMA cache_size = -65536");
   }
-  ~Database() { sqlite3_close_v2(db_); }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  sqlite3* Handle() const { return db_; }
+  sqlite3* Handle() const { return db_.get(); }
 
   void Exec(const std::string& sql) {
-    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(rc);
   }
 
@@ -76,7 +77,7 @@ class Database {
   // when the progress handler stopped it.
   [[noreturn]] void Fail(int rc) const {
     if (rc == SQLITE_INTERRUPT) throw Cancelled();
-    const int system = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    const int system = db_ ? sqlite3_system_errno(db_.get()) : 0;
     switch (rc & 0xFF) {
       case SQLITE_FULL: file_.Fail(ENOSPC);
       case SQLITE_NOMEM: file_.Fail(ENOMEM);
@@ -86,7 +87,7 @@ class Database {
         break;
       default: break;
     }
-    file_.Fail(W("adatbázishiba: ") + Utf8ToCp1250(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    file_.Fail(W("adatbázishiba: ") + Utf8ToCp1250(db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc)));
   }
 
  private:
@@ -96,9 +97,13 @@ class Database {
     return d.feedback_.CancelRequested() ? 1 : 0;
   }
 
+  struct Close {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  };
+
   ReplacingFile& file_;
   Feedback& feedback_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<sqlite3, Close> db_;
 };
 
 // A prepared statement, finalized when it goes.
