@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -149,39 +150,60 @@ void CreateTable(Database& db, const MemTable& table) {
 }
 
 // Every row of `table` in its order; one wait step per row.
+// The statement that inserts `rows` rows of `fields` values each.
+std::string InsertSql(const MemTable& table, int rows) {
+  std::string sql = "INSERT INTO " + Quoted(table.Name()) + " VALUES ";
+  for (int r = 0; r < rows; ++r) {
+    sql += r > 0 ? ", (" : "(";
+    for (int f = 0; f < table.FieldCount(); ++f) sql += f > 0 ? ", ?" : "?";
+    sql += ")";
+  }
+  return sql;
+}
+
+// Every row of `table` in its order, kRowsPerInsert rows a statement (one
+// statement a row spends a third of the time on stepping it); one wait step
+// per row.
 void InsertRows(Database& db, const MemTable& table, Feedback& feedback) {
+  constexpr int kRowsPerInsert = 32;
   const int fields = table.FieldCount();
-  std::string sql = "INSERT INTO " + Quoted(table.Name()) + " VALUES (";
-  for (int f = 0; f < fields; ++f) sql += f > 0 ? ", ?" : "?";
-  Statement insert(db, sql + ")");
-  std::vector<std::string> texts(static_cast<size_t>(fields));  // bound until the row is written
-  for (int pos = 0; pos < table.RecordCount(); ++pos) {
-    const int row = table.RowAt(pos);
-    for (int f = 0; f < fields; ++f) {
-      const int column = f + 1;
-      if (table.IsNull(row, f)) {
-        insert.Null(column);
-        continue;
+  const int n = table.RecordCount();
+  Statement full(db, InsertSql(table, std::min(kRowsPerInsert, std::max(n, 1))));
+  // Bound until their statement has run.
+  std::vector<std::string> texts(static_cast<size_t>(fields) * kRowsPerInsert);
+  for (int first = 0; first < n; first += kRowsPerInsert) {
+    const int rows = std::min(kRowsPerInsert, n - first);
+    std::optional<Statement> tail;
+    if (rows < kRowsPerInsert) tail.emplace(db, InsertSql(table, rows));
+    Statement& insert = tail ? *tail : full;
+    for (int k = 0; k < rows; ++k) {
+      const int row = table.RowAt(first + k);
+      for (int f = 0; f < fields; ++f) {
+        const int column = k * fields + f + 1;
+        if (table.IsNull(row, f)) {
+          insert.Null(column);
+          continue;
+        }
+        std::string& text = texts[static_cast<size_t>(k * fields + f)];
+        switch (table.Field(f).type) {
+          case FieldType::Integer: insert.Integer(column, table.GetInteger(row, f)); break;
+          case FieldType::Currency: insert.Real(column, CurrencyToDouble(table.GetCurrency(row, f))); break;
+          case FieldType::String:
+            text.clear();
+            AppendCp1250AsUtf8(text, table.GetString(row, f));
+            insert.Text(column, text);
+            break;
+          case FieldType::Date:
+          case FieldType::DateTime:
+            text.clear();
+            AppendIsoDateTime(text, table.GetFloat(row, f), table.Field(f).type == FieldType::DateTime);
+            insert.Text(column, text);
+            break;
+        }
       }
-      std::string& text = texts[static_cast<size_t>(f)];
-      switch (table.Field(f).type) {
-        case FieldType::Integer: insert.Integer(column, table.GetInteger(row, f)); break;
-        case FieldType::Currency: insert.Real(column, CurrencyToDouble(table.GetCurrency(row, f))); break;
-        case FieldType::String:
-          text.clear();
-          AppendCp1250AsUtf8(text, table.GetString(row, f));
-          insert.Text(column, text);
-          break;
-        case FieldType::Date:
-        case FieldType::DateTime:
-          text.clear();
-          AppendIsoDateTime(text, table.GetFloat(row, f), table.Field(f).type == FieldType::DateTime);
-          insert.Text(column, text);
-          break;
-      }
+      feedback.WaitStep();
     }
     insert.Run();
-    feedback.WaitStep();
   }
 }
 
