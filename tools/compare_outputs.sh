@@ -10,7 +10,8 @@
 # --dump-tables`, both workbooks of `varno export` read back cell by cell
 # (tests/export/workbook_dump.py), the findings file and the output of `varno
 # check`, `varno validate`, `varno analyze --json` with its report workbook read
-# back, every command's --help, a set of wrong settings, and the screenshots of
+# back, `varno sample` with its workpaper read back and `varno evaluate`, every
+# command's --help, sets of wrong settings, and the screenshots of
 # the three screenshot tools (run under Xvfb when the build has them). Texts are
 # compared with the capture's folder and the times of day masked; pictures pixel
 # by pixel; a picture that differs is named with the rows that differ (a text
@@ -62,7 +63,7 @@ capture() {
   grep -v 'Cegadatok>' docs/minta_1010.xml >docs/bad_nocegadatok.xml
   sed 's|<Verzio>1.0.1.0</Verzio>|<Verzio>1.0.2.0</Verzio>|' docs/minta_1010.xml >docs/bad_version.xml
 
-  local doc base
+  local doc base i
   for doc in docs/*.xml; do
     base=$(basename "$doc" .xml)
     case "$base" in *_adat[0-9]*) continue ;; esac
@@ -92,17 +93,61 @@ capture() {
   [ -f work/settings.xlsx ] && "$PY" "$ROOT/tests/export/workbook_dump.py" work/settings.xlsx >text/settings.report.dump
   run "journals.analyze.json" "$varno" analyze docs/g1010.xml -o work/journals.xlsx --json --force \
     --opening-journals 1,2 --weekend-date recorded
+  # Audit sampling: the summary, the JSON and the workpaper read back (the time of
+  # the selection and the check codes, which follow from it, masked), and the
+  # evaluation of a workpaper not filled in.
+  local -a samples=(
+    "mus --materiality-fraction 0.05 --seed 7"
+    "records --materiality-fraction 0.05 --method records --likelihood binomial --confidence 0.9 --expected 0.01 --start 3"
+    "cell --materiality-fraction 0.02 --method cell --seed 11 --accounts 38*,4* --min-value 10 --max-value 900000"
+    "band --materiality-fraction 0.1 --seed 5 --bands 10000,100000 --band 2 --journals 1,2 --periods 1,2,3"
+    "random --n 25 --materiality-fraction 0.05 --method random --seed 3 --likelihood hypergeometric"
+  )
+  local s b
+  for s in "${samples[@]}"; do
+    name=${s%% *}
+    # shellcheck disable=SC2086
+    run "sample_$name.txt" "$varno" sample docs/g1011.xml -o "work/sample_$name.xlsx" --force ${s#* }
+    # shellcheck disable=SC2086
+    run "sample_$name.json" "$varno" sample docs/g1011.xml -o "work/sample_$name.xlsx" --force --json ${s#* }
+    [ -f "work/sample_$name.xlsx" ] && "$PY" "$ROOT/tests/export/workbook_dump.py" "work/sample_$name.xlsx" 2>&1 |
+      sed -e 's/[0-9]\{4\}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]/<TIME>/' \
+        -e 's/\t[0-9A-F]\{8\}\t/\t<CODE>\t/' >"text/sample_$name.workpaper.dump"
+  done
+  run "evaluate_unfilled.json" "$varno" evaluate work/sample_mus.xlsx --json
+  local -a badSamples=(
+    "" "--materiality x" "--materiality 0" "--materiality-fraction 1.5" "--materiality-fraction x"
+    "--materiality 1 --materiality-fraction 0.1" "--materiality-fraction 0.05 --confidence 1"
+    "--materiality-fraction 0.05 --confidence x" "--materiality-fraction 0.05 --expected 0.05"
+    "--materiality-fraction 0.05 --likelihood normal" "--materiality-fraction 0.05 --n x"
+    "--materiality-fraction 0.05 --n -5" "--materiality-fraction 0.05 --n 500001" "--materiality-fraction 0.05 --method x"
+    "--materiality-fraction 0.05 --start x" "--materiality-fraction 0.05 --method cell --start 1"
+    "--materiality-fraction 0.05 --seed -1" "--materiality-fraction 0.05 --seed 1 --start 1"
+    "--materiality-fraction 0.05 --accounts 1,,2" "--materiality-fraction 0.05 --journals x"
+    "--materiality-fraction 0.05 --periods 1,x" "--materiality-fraction 0.05 --min-value -1"
+    "--materiality-fraction 0.05 --max-value x" "--materiality-fraction 0.05 --min-value 5 --max-value 4"
+    "--materiality-fraction 0.05 --band 6" "--materiality-fraction 0.05 --band x"
+    "--materiality-fraction 0.05 --bands 1000 --band 3" "--materiality-fraction 0.05 --bands 5000,1000 --band 1"
+    "--materiality-fraction 0.05 --bands 1000" "--materiality-fraction 0.05 --accounts NINCS"
+  )
+  i=0
+  for b in "${badSamples[@]}"; do
+    i=$((i + 1))
+    rm -f work/bad.xlsx
+    # shellcheck disable=SC2086
+    run "bad_sample_$i.txt" "$varno" sample docs/minta_1011.xml -o work/bad.xlsx --json $b
+  done
   # Help texts and refused settings (the messages and the exit codes).
   run "help.txt" "$varno" --help
   local cmd
-  for cmd in info load export check validate analyze; do run "help_$cmd.txt" "$varno" "$cmd" --help; done
+  for cmd in info load export check validate analyze sample evaluate; do run "help_$cmd.txt" "$varno" "$cmd" --help; done
   local -a bad=(
     "--late-days x" "--late-days -1" "--late-days 3661" "--late-days 100001" "--round-min 2000000001"
     "--round-min 900000000001" "--round-multiple 0" "--round-multiple 500" "--round-multiple 1000000"
     "--rare-below 0" "--rare-below 1000001" "--largest 0" "--largest 1000001" "--work-hours 20:00-06:00"
     "--work-hours 06:00-24:00" "--work-hours 6-7" "--weekend-date never" "--opening-journals 1,x"
   )
-  local i=0 b
+  i=0
   for b in "${bad[@]}"; do
     i=$((i + 1))
     rm -f work/bad.xlsx

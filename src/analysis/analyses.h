@@ -14,6 +14,7 @@
 #include "analysis/journal_tests.h"
 #include "analysis/ledger_view.h"
 #include "analysis/progress.h"
+#include "analysis/sampling_settings.h"
 #include "analysis/strata.h"
 #include "analysis/summaries.h"
 #include "analysis/trial_balance.h"
@@ -26,11 +27,14 @@ namespace varno::analysis {
 // "Nyitó" (Windows-1250): the journals whose name starts with it hold the opening items.
 std::string DefaultOpeningPrefix();
 
+// Every setting of the analyses and of audit sampling, as the window and the
+// command line hold them.
 struct AnalysisSettings {
   OpeningJournals opening{DefaultOpeningPrefix(), {}};
   TrialBalanceSettings trialBalance;
   JournalTestSettings tests;
   StrataSettings strata;
+  SamplingSettings sampling;  // not read by RunAnalyses
 };
 
 // The settings' limits and their one check: analysis/settings_table.h.

@@ -68,7 +68,7 @@ BookValue MagnitudeOf(Amount a) { return a < 0 ? BookValue(0) - static_cast<Book
 
 std::string CountText(int64_t n) { return GroupThousands(std::to_string(n)); }
 
-std::optional<SamplePlan> Refuse(SamplingRefusal& refusal, std::optional<SamplingSetting> setting,
+std::optional<SamplePlan> Refuse(SamplingRefusal& refusal, std::optional<AnalysisSettingId> setting,
                                  const std::string& text) {
   refusal = {setting, text};
   return std::nullopt;
@@ -193,7 +193,7 @@ int64_t PopulationUnits(const Population& population, SelectionMethod method) {
 
 std::optional<SamplePlan> PlanSample(const Population& population, const SamplingParameters& parameters,
                                      SamplingRefusal& refusal) {
-  using S = SamplingSetting;
+  using S = AnalysisSettingId;
   if (population.Items() == 0)
     return Refuse(refusal, std::nullopt,
                   W("A sokaság üres: egyetlen nullától különböző összegű tétel sem felel meg a szűrőknek."));
@@ -287,7 +287,7 @@ UnitSum Sample::IntervalShown() const {
 std::optional<Sample> SelectSample(const Population& population, const SamplePlan& plan,
                                    const SamplingParameters& parameters, SamplingRefusal& refusal,
                                    Feedback& feedback) {
-  using S = SamplingSetting;
+  using S = AnalysisSettingId;
   auto refuse = [&](S setting, const std::string& text) {
     refusal = {setting, text};
     return std::optional<Sample>();

@@ -20,6 +20,7 @@
 #include "analysis/amount.h"
 #include "analysis/ledger_view.h"
 #include "analysis/sampling_settings.h"
+#include "analysis/settings_table.h"
 #include "analysis/strata.h"
 #include "common/feedback.h"
 
@@ -27,21 +28,6 @@ namespace varno::analysis {
 
 using BookValue = uint64_t;         // ten-thousandths; |OSSZEG| of the smallest amount fits too
 using UnitSum = unsigned __int128;  // totals of book values and of sampling units
-
-// Which items make up the population; an empty member lets every item through.
-// Kinds are combined with "and", the entries of one kind with "or".
-struct PopulationFilters {
-  // Account numbers as the trial balance shows them (Windows-1250); an item
-  // passes when its debit or its credit account matches one. A trailing '*'
-  // matches every number that starts with the text before it.
-  std::vector<std::string> accounts;
-  std::vector<int32_t> journals;  // NAPLO of the item's document
-  std::vector<int32_t> periods;   // IDOSZAK of the item's document
-  std::optional<Amount> minValue, maxValue;  // book value, both ends inside
-  std::optional<BookValueBand> band;         // book value, its lower limit inside, its upper one not
-
-  bool NeedsDocuments() const { return !journals.empty() || !periods.empty(); }
-};
 
 struct Population {
   std::vector<int32_t> positions;     // positions in the item table, ascending
@@ -58,23 +44,10 @@ struct Population {
 // progress.h); throws Cancelled when the user asked to stop.
 Population BuildPopulation(const LedgerView& view, const PopulationFilters& filters, Feedback& feedback);
 
-// What the user asked for; unset members take their defaults (sampling_settings.h).
-struct SamplingParameters {
-  std::optional<Amount> materiality;          // or
-  std::optional<double> materialityFraction;  // of the population's book value
-  double confidence = kDefaultConfidence;
-  double expected = kDefaultExpected;
-  Likelihood likelihood = kDefaultLikelihood;
-  std::optional<int64_t> sampleSize;  // given instead of planned
-  SelectionMethod method = kDefaultMethod;
-  std::optional<Amount> start;     // of a fixed interval, in ten-thousandths of a unit
-  std::optional<uint64_t> seed;    // of the random start or points
-};
-
 // Parameters that cannot be used: which one (none for an empty population), and
 // why (Windows-1250, naming it as the window does).
 struct SamplingRefusal {
-  std::optional<SamplingSetting> setting;
+  std::optional<AnalysisSettingId> setting;
   std::string text;
 };
 

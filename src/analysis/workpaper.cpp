@@ -23,7 +23,7 @@ std::string WorkpaperSampleSheetName() { return W("Minta"); }
 
 namespace {
 
-using S = SamplingSetting;
+using S = AnalysisSettingId;
 
 // ---- What both sides agree on: labels, headings, and the check codes.
 
@@ -318,7 +318,7 @@ double NumberParameter(const ParameterValues& v, const std::string& label) {
 }
 
 template <typename T>
-T KeyParameter(const ParameterValues& v, SamplingSetting setting, std::optional<T> (*fromKey)(std::string_view)) {
+T KeyParameter(const ParameterValues& v, AnalysisSettingId setting, std::optional<T> (*fromKey)(std::string_view)) {
   const std::string label = CaptionOf(setting);
   const std::optional<T> value = fromKey(Parameter(v, label).text);
   if (!value)

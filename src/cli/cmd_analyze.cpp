@@ -33,6 +33,7 @@
 #include "cli/header_json.h"
 #include "cli/json_output.h"
 #include "cli/output_check.h"
+#include "cli/setting_options.h"
 #include "common/codepage.h"
 #include "common/error_handling.h"
 #include "common/feedback.h"
@@ -58,10 +59,7 @@ struct Options {
   // The settings as given; Apply reads them into `settings`.
   std::string openingPrefix, openingJournals;
   bool perPeriod = false;
-  // The settings of AnalysisSettingRows() with an option, as given (empty when
-  // not; "1" for a switch given).
-  std::vector<std::string> tableSettings = std::vector<std::string>(AnalysisSettingRows().size());
-  std::vector<char> switches = std::vector<char>(AnalysisSettingRows().size());
+  std::unique_ptr<SettingOptions> tableSettings;  // the settings of the settings table
   AnalysisSettings settings;
 };
 
@@ -91,20 +89,7 @@ std::optional<int> Apply(Options& o) {
       from = comma + 1;
     }
   }
-  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
-    const size_t k = static_cast<size_t>(row.id);
-    if (o.switches[k]) row.set(o.settings, 1);
-    std::string error;
-    if (!o.tableSettings[k].empty() && !ApplyAnalysisSetting(row, Utf8ToCp1250(o.tableSettings[k]), o.settings, error))
-      return UsageError(kUsage, std::string(row.option) + ": " + Cp1250ToUtf8(error));
-  }
-  // The check of the window's settings too (each option above is within its limits already).
-  if (const auto problem = CheckAnalysisSettings(o.settings)) {
-    const AnalysisSettingRow& row = RowOf(problem->setting);
-    const char* option = row.option ? row.option : RowOf(AnalysisSettingId::WorkdayStart).option;
-    return UsageError(kUsage, std::string(option) + ": " + Cp1250ToUtf8(problem->text));
-  }
-  return std::nullopt;
+  return o.tableSettings->Apply(o.settings, kUsage);
 }
 
 // The figures as the terminal shows them; `out` is the report written (none: empty).
@@ -289,23 +274,8 @@ std::function<int()> DefineAnalyze(CLI::App& app) {
       ->group(tb);
   app.add_flag("--per-period", o->perPeriod, "Időszakonként egy forgalmi oszloppár")->group(tb);
 
-  // The settings of the tests and strata, in their groups; the help adds the
-  // choices and the default.
-  for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
-    if (!row.option) continue;  // given by the option of another row
-    const size_t k = static_cast<size_t>(row.id);
-    if (!row.valueName) {
-      app.add_flag(row.option, o->switches[k], row.help)->group(row.group);
-      continue;
-    }
-    std::string help = std::string(row.help) + " (";
-    if (!row.choices.empty()) help += Cp1250ToUtf8(ChoiceListText(row, " vagy ")) + "; ";
-    help += "alapértelmezés " + Cp1250ToUtf8(AnalysisSettingDefaultText(row)) + ")";
-    app.add_option(row.option, o->tableSettings[k], help)
-        ->option_text(row.valueName)
-        ->check(NonEmpty("a value"))
-        ->group(row.group);
-  }
+  // The settings of the tests and strata, in their groups.
+  o->tableSettings = std::make_unique<SettingOptions>(app, SettingCommand::Analyze);
   app.footer(
       "Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem készült el, 130 "
       "megszakítva (Ctrl+C vagy SIGTERM; a meglévő jelentés megmarad); több dokumentumnál a legrosszabb.");

@@ -9,9 +9,6 @@
 // written; an existing WORKPAPER is kept unless --force is given), 130 stopped by
 // SIGINT or SIGTERM.
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,13 +18,13 @@
 
 #include "analysis/report_workbook.h"
 #include "analysis/sampling.h"
-#include "analysis/strata.h"
 #include "analysis/workpaper.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
 #include "cli/json_output.h"
 #include "cli/output_check.h"
+#include "cli/setting_options.h"
 #include "common/codepage.h"
 #include "common/currency.h"
 #include "common/error_handling.h"
@@ -43,157 +40,32 @@ namespace varno::cli {
 namespace {
 
 using namespace varno::analysis;
-using S = SamplingSetting;
+using S = AnalysisSettingId;
 
 constexpr const char* kUsage = "sample DOKUMENTUM -o MUNKAFUZET.xlsx|--json [--force] [beállítások]";
 
 struct Options {
   std::string file, out;
   bool json = false, force = false;
-  std::string values[kSamplingSettingCount];  // as given, by setting
-  SamplingParameters parameters;
-  PopulationFilters filters;
+  std::unique_ptr<SettingOptions> settingOptions;  // the sampling settings of the settings table
+  AnalysisSettings settings;                       // the options read: settings.sampling, the bands in settings.strata
 };
 
-int BadValue(S s, const std::string& what) { return UsageError(kUsage, OptionOf(s) + ": hibás érték (" + what + ")"); }
-
-// A decimal fraction ("0.95" or "0,95").
-bool ParseFraction(std::string text, double& v) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-template <typename T>
-bool ParseWhole(const std::string& text, T& v) {
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-// "A,B*" -> {"A", "B*"}; false for an empty entry.
-bool SplitList(const std::string& text, std::vector<std::string>& parts) {
-  size_t from = 0;
-  while (from <= text.size()) {
-    const size_t comma = std::min(text.find(',', from), text.size());
-    const std::string part(TrimBlanks(std::string_view(text).substr(from, comma - from)));
-    if (part.empty()) return false;
-    parts.push_back(part);
-    from = comma + 1;
-  }
-  return true;
-}
-
-bool ParseCodes(const std::string& text, std::vector<int32_t>& codes) {
-  std::vector<std::string> parts;
-  if (!SplitList(text, parts)) return false;
-  for (const std::string& p : parts) {
-    int32_t c = 0;
-    if (!ParseWhole(p, c)) return false;
-    codes.push_back(c);
-  }
-  return true;
-}
-
-bool ParseBookValue(const std::string& text, std::optional<Amount>& v) {
-  int64_t a = 0;
-  if (!TryParseAmount4(text, a) || a < 0) return false;
-  v = a;
-  return true;
-}
-
-// Reads the options given into o.parameters and o.filters; an exit code when one
-// is wrong.
+// Reads the options given into o.settings; an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
   if (o.out.empty() && !o.json) return UsageError(kUsage, "hiányzik: --output");
   if (!o.out.empty() && KindOfFileName(o.out) != WorkbookKind::Xlsx)
     return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
-  SamplingParameters& p = o.parameters;
-  std::vector<Amount> limits = DefaultBandLimits();  // of --band
-  for (int i = 0; i < kSamplingSettingCount; ++i) {
-    const S s = static_cast<S>(i);
-    const std::string& v = o.values[i];
-    if (v.empty()) continue;
-    int64_t a = 0;
-    double f = 0;
-    switch (s) {
-      case S::Materiality:
-        if (!TryParseAmount4(v, a)) return BadValue(s, "összeg");
-        p.materiality = a;
-        break;
-      case S::MaterialityFraction:
-        if (!ParseFraction(v, f)) return BadValue(s, "szám");
-        p.materialityFraction = f;
-        break;
-      case S::Confidence:
-        if (!ParseFraction(v, f)) return BadValue(s, "szám");
-        p.confidence = f;
-        break;
-      case S::Expected:
-        if (!ParseFraction(v, f)) return BadValue(s, "szám");
-        p.expected = f;
-        break;
-      case S::Likelihood: {
-        const auto l = LikelihoodFromKey(v);
-        if (!l) return BadValue(s, "poisson, binomial vagy hypergeometric");
-        p.likelihood = *l;
-        break;
-      }
-      case S::SampleSize:
-        if (!ParseWhole(v, a)) return BadValue(s, "egész szám");
-        p.sampleSize = a;
-        break;
-      case S::Method: {
-        const auto m = MethodFromKey(v);
-        if (!m) return BadValue(s, "mus, records, cell vagy random");
-        p.method = *m;
-        break;
-      }
-      case S::Start:
-        if (!TryParseAmount4(v, a)) return BadValue(s, "szám");
-        p.start = a;
-        break;
-      case S::Seed: {
-        uint64_t seed = 0;
-        if (!ParseWhole(v, seed)) return BadValue(s, "nemnegatív egész szám");
-        p.seed = seed;
-        break;
-      }
-      case S::Accounts:
-        if (!SplitList(Utf8ToCp1250(v), o.filters.accounts)) return BadValue(s, "számlaszámok vesszővel elválasztva");
-        break;
-      case S::Journals:
-        if (!ParseCodes(v, o.filters.journals)) return BadValue(s, "naplókódok vesszővel elválasztva");
-        break;
-      case S::Periods:
-        if (!ParseCodes(v, o.filters.periods)) return BadValue(s, "időszakkódok vesszővel elválasztva");
-        break;
-      case S::MinValue:
-        if (!ParseBookValue(v, o.filters.minValue)) return BadValue(s, "nemnegatív összeg");
-        break;
-      case S::MaxValue:
-        if (!ParseBookValue(v, o.filters.maxValue)) return BadValue(s, "nemnegatív összeg");
-        break;
-      case S::Band: break;  // below: its number is one of the bands of --bands
-      case S::Bands: {
-        std::string why;
-        if (!ParseBandLimits(Utf8ToCp1250(v), limits, why)) return BadValue(s, Cp1250ToUtf8(why));
-        break;
-      }
-    }
-  }
-  if (const std::string& band = o.values[static_cast<int>(S::Band)]; !band.empty()) {
-    const std::vector<BookValueBand> bands = BandsOf(limits);
-    size_t k = 0;
-    if (!ParseWhole(band, k) || k < 1 || k > bands.size())
-      return BadValue(S::Band, "1 és " + std::to_string(bands.size()) + " közötti sávszám");
-    o.filters.band = bands[k - 1];
-  } else if (!o.values[static_cast<int>(S::Bands)].empty()) {
-    return UsageError(kUsage, OptionOf(S::Bands) + ": csak a " + OptionOf(S::Band) + " mellett adható meg");
-  }
+  if (const auto code = o.settingOptions->Apply(o.settings, kUsage)) return code;
+  // The bands only matter for a band of them.
+  if (o.settingOptions->Given(S::Bands) && !o.settingOptions->Given(S::Band))
+    return UsageError(kUsage,
+                      std::string(OptionOf(S::Bands)) + ": csak a " + OptionOf(S::Band) + " mellett adható meg");
+  const SamplingParameters& p = o.settings.sampling.parameters;
+  const PopulationFilters& f = o.settings.sampling.filters;
   if (!p.materiality && !p.materialityFraction)
     return UsageError(kUsage, "hiányzik: --materiality vagy --materiality-fraction");
-  if (o.filters.minValue && o.filters.maxValue && *o.filters.minValue > *o.filters.maxValue)
+  if (f.minValue && f.maxValue && *f.minValue > *f.maxValue)
     return UsageError(kUsage, "--min-value: nagyobb a --max-value értékénél");
   return std::nullopt;
 }
@@ -297,6 +169,8 @@ void PrintSummary(const Population& pop, const SamplePlan& plan, const Sample& s
 
 int RunSample(Options& o) {
   if (const auto code = Apply(o)) return *code;
+  SamplingParameters& parameters = o.settings.sampling.parameters;
+  const PopulationFilters& filters = o.settings.sampling.filters;
   CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
   Feedback feedback(ui);
   int code = kExitFailed;
@@ -308,7 +182,7 @@ int RunSample(Options& o) {
       Json json = Json::object();
       json["ok"] = code != kExitFailed;
       AddMessages(json, ui.messages);
-      if (code != kExitFailed) json.update(SampleJson(*population, o.filters, *plan, *sample));
+      if (code != kExitFailed) json.update(SampleJson(*population, filters, *plan, *sample));
       std::printf("%s\n", Dump(json).c_str());
     } else if (code != kExitFailed) {
       PrintSummary(*population, *plan, *sample, o.out);
@@ -324,22 +198,22 @@ int RunSample(Options& o) {
   std::optional<LoadedDocument> d = LoadCheckedDocument(o.file, feedback, warnings);
   if (!d) return finish();
   for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
-  if (!o.parameters.start && !o.parameters.seed) o.parameters.seed = DrawSeed();
+  if (!parameters.start && !parameters.seed) parameters.seed = DrawSeed();
 
   const bool done = RunGuarded(feedback, [&] {
     d->Items = JoinLedgerItems(*d, feedback);
     const LedgerView view(*d->Ledger, OpeningJournals{});
-    population = BuildPopulation(view, o.filters, feedback);
+    population = BuildPopulation(view, filters, feedback);
     SamplingRefusal refusal;
-    plan = PlanSample(*population, o.parameters, refusal);
-    if (plan) sample = SelectSample(*population, *plan, o.parameters, refusal, feedback);
+    plan = PlanSample(*population, parameters, refusal);
+    if (plan) sample = SelectSample(*population, *plan, parameters, refusal, feedback);
     if (!plan || !sample) {
       feedback.ShowError(refusal.setting ? refusal.text + " (" + OptionOf(*refusal.setting) + ")" : refusal.text);
       return;
     }
     if (!o.out.empty())  // without it only the JSON was asked for
       WriteWorkpaper(target,
-                     WorkpaperContent{*d->Items, *population, o.filters, *plan, *sample, ReportHeaderOf(*d), NowText()},
+                     WorkpaperContent{*d->Items, *population, filters, *plan, *sample, ReportHeaderOf(*d), NowText()},
                      feedback);
     code = warnings ? kExitWarnings : kExitOk;
   });
@@ -356,20 +230,9 @@ std::function<int()> DefineSample(CLI::App& app) {
   app.add_flag("--json", o->json,
                "A sokaságot, a tervezést és a mintát egy JSON objektumként írja ki; -o nélkül munkafüzet nem készül");
   app.add_flag("--force", o->force, "Felülírja a már létező munkafüzetet");
-  CLI::Option* byOption[kSamplingSettingCount] = {};
-  for (int i = 0; i < kSamplingSettingCount; ++i) {
-    const SamplingSettingInfo& info = InfoOf(static_cast<S>(i));
-    const std::string def = DefaultText(info.id);
-    std::string help = info.help;
-    if (!def.empty()) help += " (alapértelmezés " + def + ")";
-    const char* group = info.id >= S::Accounts ? "Sokaság" : "Minta";
-    byOption[i] = app.add_option(OptionOf(info.id), o->values[i], help)
-                      ->option_text(info.valueName)
-                      ->check(NonEmpty("a value"))
-                      ->group(group);
-  }
-  byOption[static_cast<int>(S::Materiality)]->excludes(byOption[static_cast<int>(S::MaterialityFraction)]);
-  byOption[static_cast<int>(S::Start)]->excludes(byOption[static_cast<int>(S::Seed)]);
+  o->settingOptions = std::make_unique<SettingOptions>(app, SettingCommand::Sample);
+  o->settingOptions->Option(S::Materiality)->excludes(o->settingOptions->Option(S::MaterialityFraction));
+  o->settingOptions->Option(S::Start)->excludes(o->settingOptions->Option(S::Seed));
   app.footer(
       "A --materiality és a --materiality-fraction közül az egyik kell. A --start és a --seed nélkül a program "
       "véletlenszám-magot sorsol, és kiírja. Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző "

@@ -3,7 +3,7 @@
 #include "common/codepage.h"
 #include "export/desktop_spreadsheet.h"
 #include "common/safe_file.h"
-#include "export/user_registry.h"
+#include "common/user_registry.h"
 
 namespace varno {
 

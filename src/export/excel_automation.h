@@ -19,6 +19,7 @@
 
 #include "common/errors.h"
 #include "common/feedback.h"
+#include "common/user_registry.h"
 
 namespace varno {
 
@@ -53,19 +54,6 @@ class SpreadsheetLauncher {
   virtual std::shared_ptr<SpreadsheetApplication> GetActiveObject(const std::string& className) = 0;
   // A new, not yet visible instance; SpreadsheetError when it cannot be started.
   virtual std::shared_ptr<SpreadsheetApplication> CreateObject(const std::string& className) = 0;
-};
-
-// Values under HKEY_CURRENT_USER. Keys and names are Windows-1250.
-class UserRegistry {
- public:
-  virtual ~UserRegistry() = default;
-  // Opens the key for reading and writing, creating it when it does not exist;
-  // false when it can be neither opened nor created.
-  virtual bool OpenKey(const std::string& key) = 0;
-  // A 32-bit integer value; nullopt when it does not exist or is not an integer.
-  virtual std::optional<uint32_t> ReadInteger(const std::string& key, const std::string& name) = 0;
-  // False when the value could not be written.
-  virtual bool WriteInteger(const std::string& key, const std::string& name, uint32_t value) = 0;
 };
 
 // The spreadsheet program as one front end uses it, from export to export: the

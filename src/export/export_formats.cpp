@@ -22,16 +22,17 @@ constexpr const char* kToWorkbook = "Főkönyvi tételek exportálása a megadot
 
 // clang-format off
 constexpr ExportFormat kFormats[] = {
-    {WorkbookKind::Xls, "xls", ".xls", "Microsoft Excel munkafüzet (*.xls)|*.xls",
+    {WorkbookKind::Xls, "xls", ".xls", "Microsoft Excel munkafüzet (*.xls)|*.xls", nullptr,
      "RExcel97", "Excel 97-2003 (xls)", kXlsMaxRows - 1, 3, NewXlsWriter, nullptr, "", kToWorkbook},
-    {WorkbookKind::Sqlite, "sqlite", ".sqlite", "SQLite adatbázis (*.sqlite)|*.sqlite",
+    {WorkbookKind::Sqlite, "sqlite", ".sqlite", "SQLite adatbázis (*.sqlite)|*.sqlite", nullptr,
      "RSQLite", "SQLite adatbázis (*.sqlite)", 0, 0, nullptr, WriteLedgerDatabase, "",
      "Főkönyvi tételek exportálása a megadott adatbázisba"},
-    {WorkbookKind::Csv, "csv", ".csv", "CSV fájl (*.csv)|*.csv",
+    {WorkbookKind::Csv, "csv", ".csv", "CSV fájl (*.csv)|*.csv", nullptr,
      nullptr, nullptr, 0, 0, nullptr, WriteCsv, kCsvDescriptionSuffix,
      "Főkönyvi tételek exportálása a megadott CSV fájlba"},
     {WorkbookKind::Xlsx, "xlsx", ".xlsx", "Microsoft Excel munkafüzet (*.xlsx)|*.xlsx",
-     "RExcel2010", "Excel 2007-2013 (xlsx)", kXlsxMaxRows - 1, 30, NewXlsx, nullptr, "", kToWorkbook},
+     "Excel 2007 munkafüzet (*.xlsx)|*.xlsx", "RExcel2010", "Excel 2007-2013 (xlsx)", kXlsxMaxRows - 1, 30, NewXlsx,
+     nullptr, "", kToWorkbook},
 };
 // clang-format on
 

@@ -1,6 +1,7 @@
 #pragma once
 // The formats the flat item table is exported in, each in one row: the export
-// page, `varno export`, the workbook writer and the file dialogs read them here.
+// page, `varno export`, the workbook writer and the file dialogs read them here,
+// and the record browser, for the formats it writes a shown table in too.
 // A new format is one row here, its value in WorkbookKind and its writer (a
 // WorkbookWriter for a workbook, else a writer of the whole document); the
 // export page shows it once its form has the option.
@@ -22,6 +23,9 @@ struct ExportFormat {
   const char* Name;
   const char* Extension;   // with its dot: ".xls"
   const char* FilterUtf8;  // the save dialog's filter: "Microsoft Excel munkafüzet (*.xls)|*.xls"
+  // The record browser's filter when it writes a shown table in the format
+  // ("Excel 2007 munkafüzet (*.xlsx)|*.xlsx"); null when it does not.
+  const char* BrowserFilterUtf8;
   // The export page's option (object name in its form) and its caption; null
   // for a format the page does not offer.
   const char* Option;             // "RExcel97"

@@ -46,9 +46,9 @@
 #include "common/fileutil.h"
 #include "common/memtable.h"
 #include "common/safe_file.h"
+#include "common/user_registry.h"
 #include "export/excel_automation.h"
 #include "export/export_formats.h"
-#include "export/user_registry.h"
 #include "qt/qt_ui.h"
 #include "ui_analysis_window.h"
 #include "ui_result_list.h"
@@ -475,7 +475,9 @@ void AnalysisWindow::SetUpSettingControls() {
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
       combo->clear();
       for (const SettingChoice& c : row.choices)
-        combo->addItem(c.caption ? QString::fromUtf8(c.caption) : Count(c.value));
+        combo->addItem(c.caption ? QString::fromUtf8(c.caption)
+                       : c.name  ? QString::fromLatin1(c.name)
+                                 : Count(c.value));
     }
   }
 }

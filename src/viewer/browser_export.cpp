@@ -8,8 +8,9 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/memtable.h"
-#include "common/textutil.h"
 #include "common/safe_file.h"
+#include "common/textutil.h"
+#include "export/export_formats.h"
 #include "export/workbook_writer.h"
 #include "viewer/memtable_model.h"
 #include "viewer/qt_text.h"
@@ -19,6 +20,9 @@ namespace varno::viewer {
 namespace {
 
 constexpr int kStepRows = 4096;  // rows between two moves of the wait window's bar
+
+// The browser's own CSV: the texts the grid shows.
+constexpr const char* kCsvFilter = "CSV fájl (*.csv)|*.csv";
 
 QString ClipboardCell(QString text) {
   for (QChar& c : text)
@@ -81,14 +85,14 @@ void WriteCell(WorkbookWriter& w, const MemTable& table, int row, int field, int
   }
 }
 
-void WriteXlsx(const MemTableModel& model, const std::string& sheetName, const WriteTarget& target,
-               Feedback& feedback) {
+void WriteWorkbook(const MemTableModel& model, const std::string& sheetName, const ExportFormat& format,
+                   const WriteTarget& target, Feedback& feedback) {
   const MemTable& table = *model.Table();
   const int columns = model.columnCount();
-  if (model.rowCount() + 1 > kXlsxMaxRows)
+  if (model.rowCount() > format.RowsPerSheet)
     throw Error(W("A táblázat több sort tartalmaz, mint amennyi egy munkalapra fér (") +
-                std::to_string(kXlsxMaxRows - 1) + W("); mentse CSV fájlba."));
-  auto writer = CreateWorkbookWriter(WorkbookKind::Xlsx, target);
+                std::to_string(format.RowsPerSheet) + W("); mentse CSV fájlba."));
+  auto writer = format.NewWriter(target);
   writer->AddSheet(SheetNameFrom(sheetName));
   for (int c = 0; c < columns; ++c) {
     writer->SetColumnWidth(0, c, model.DisplayWidthChars(c) + 2);
@@ -103,6 +107,19 @@ void WriteXlsx(const MemTableModel& model, const std::string& sheetName, const W
 }
 
 }  // namespace
+
+std::string ShownTableFilter() {
+  std::string filter;
+  for (const ExportFormat& f : ExportFormats())
+    if (f.BrowserFilterUtf8) filter += W(f.BrowserFilterUtf8) + "|";
+  return filter + W(kCsvFilter);
+}
+
+const ExportFormat& ShownTableFormat() {
+  for (const ExportFormat& f : ExportFormats())
+    if (f.BrowserFilterUtf8) return f;
+  throw Error("The export-format table offers the record browser no format");
+}
 
 QString ShownTableText(const MemTableModel& model, int top, int bottom, int left, int right, QChar separator) {
   QString out;
@@ -128,10 +145,12 @@ void WriteShownTableFile(const MemTableModel& model, const std::string& sheetNam
   try {
     const std::string& path = target.path;
     const bool csv = path.size() >= 4 && AsciiUpper(path.substr(path.size() - 4)) == ".CSV";
-    if (csv)
+    if (csv) {
       WriteCsv(model, target, feedback);
-    else
-      WriteXlsx(model, sheetName, target, feedback);
+    } else {
+      const ExportFormat& named = FormatOf(KindOfFileName(path));
+      WriteWorkbook(model, sheetName, named.BrowserFilterUtf8 ? named : ShownTableFormat(), target, feedback);
+    }
   } catch (...) {
     feedback.WaitClose();
     throw;

@@ -15,8 +15,9 @@
 #include "common/errors.h"
 #include "common/feedback.h"
 #include "common/fileutil.h"
-#include "common/safe_file.h"
 #include "common/memtable.h"
+#include "common/safe_file.h"
+#include "export/export_formats.h"
 #include "ui_record_browser.h"
 #include "viewer/browser_export.h"
 #include "viewer/memtable_model.h"
@@ -309,14 +310,15 @@ void TXML_frmMemTableRecords::CopySelection() {
 void TXML_frmMemTableRecords::ExportShownTable() {
   if (!model_ || !ClientArea()->isEnabled()) return;
   FileDialogRequest request;
-  request.filter = W("Excel 2007 munkafüzet (*.xlsx)|*.xlsx|CSV fájl (*.csv)|*.csv");
+  request.filter = ShownTableFilter();
   request.title = W("A táblázat exportálása");
   QString name = windowTitle();
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  request.initialFile = ToPath(name.isEmpty() ? QStringLiteral("tabla") : name) + ".xlsx";
+  const std::string extension = ShownTableFormat().Extension;
+  request.initialFile = ToPath(name.isEmpty() ? QStringLiteral("tabla") : name) + extension;
   std::string path;
   if (!feedback_.Ui().SaveFileDialog(request, path) || path.empty()) return;
-  if (ExtractFileName(path).find('.') == std::string::npos) path += ".xlsx";
+  if (ExtractFileName(path).find('.') == std::string::npos) path += extension;
   // Only a Yes replaces a file: one that appears at the path meanwhile is kept.
   const bool replace = KindOfPath(path) == PathKind::RegularFile;
   if (replace && !feedback_.AskConfirm(OverwriteQuestion())) return;

@@ -951,6 +951,31 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
       {AnalysisSettingId::BelowThresholdPercent, "1.234", false, ""},
       {AnalysisSettingId::Bands, "1000,5000", true, "1000,5000"},
       {AnalysisSettingId::Bands, "5000,1000", false, ""},
+      // Audit sampling: the limits that follow the population are the plan's.
+      {AnalysisSettingId::Materiality, "1234,5", true, "1234.5"},
+      {AnalysisSettingId::Materiality, "-5", true, "-5"},
+      {AnalysisSettingId::Materiality, "5 Ft", false, ""},
+      {AnalysisSettingId::MaterialityFraction, "0,05", true, "0.05"},
+      {AnalysisSettingId::Confidence, "1.5", true, "1.5"},
+      {AnalysisSettingId::Expected, "x", false, ""},
+      {AnalysisSettingId::Likelihood, "binomial", true, "binomial"},
+      {AnalysisSettingId::Likelihood, "1", false, ""},
+      {AnalysisSettingId::SampleSize, "-5", true, "-5"},
+      {AnalysisSettingId::SampleSize, "2.5", false, ""},
+      {AnalysisSettingId::Method, "cell", true, "cell"},
+      {AnalysisSettingId::Method, "stratified", false, ""},
+      {AnalysisSettingId::Start, "0.0001", true, "0.0001"},
+      {AnalysisSettingId::Seed, "18446744073709551615", true, "18446744073709551615"},
+      {AnalysisSettingId::Seed, "-1", false, ""},
+      {AnalysisSettingId::Accounts, "38*, 4", true, "38*,4"},
+      {AnalysisSettingId::Accounts, "1,,2", false, ""},
+      {AnalysisSettingId::Journals, "1,-2", true, "1,-2"},
+      {AnalysisSettingId::Periods, "1,x", false, ""},
+      {AnalysisSettingId::MinValue, "0", true, "0"},
+      {AnalysisSettingId::MaxValue, "-1", false, ""},
+      {AnalysisSettingId::Band, "5", true, "5"},  // of the default bands
+      {AnalysisSettingId::Band, "6", false, ""},
+      {AnalysisSettingId::Band, "0", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(AnalysisSettingRows()[static_cast<size_t>(c.id)].key) + " " + c.text);
@@ -971,6 +996,23 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
   EXPECT_EQ(d.tests.ThresholdFloor(), Units(95000));
   EXPECT_EQ(AnalysisSettingText(AnalysisSettingRows()[static_cast<size_t>(AnalysisSettingId::Bands)], d),
             "100000,1000000,10000000,100000000");
+  // The defaults as the help shows them; a sampling setting that is not set has none.
+  const struct {
+    AnalysisSettingId id;
+    const char* text;
+  } defaults[] = {
+      {AnalysisSettingId::Threshold, "the round-amount minimum"},
+      {AnalysisSettingId::Confidence, "0.95"},
+      {AnalysisSettingId::Expected, "0"},
+      {AnalysisSettingId::Likelihood, "poisson"},
+      {AnalysisSettingId::Method, "mus"},
+      {AnalysisSettingId::Materiality, ""},
+      {AnalysisSettingId::SampleSize, ""},
+      {AnalysisSettingId::Seed, ""},
+      {AnalysisSettingId::Accounts, ""},
+      {AnalysisSettingId::Band, ""},
+  };
+  for (const auto& c : defaults) EXPECT_EQ(AnalysisSettingDefaultText(RowOf(c.id)), c.text) << RowOf(c.id).key;
   // Every value the window may set is one the command line takes, and the window's
   // settings file holds each in 32 bits.
   for (const AnalysisSettingRow& row : AnalysisSettingRows()) {
@@ -980,6 +1022,47 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
     EXPECT_TRUE(Allowed(row, row.get(d)));
     EXPECT_GE(row.min, 0);
     EXPECT_LE(row.max, int64_t{UINT32_MAX});
+  }
+}
+
+// Several settings at once, as a command's options give them: read in the rows'
+// order, but the band once its bands are read; the first one refused is named.
+TEST(AnalysisSettingsTable, ReadsSettingsGivenTogether) {
+  using Id = AnalysisSettingId;
+  auto texts = [](std::initializer_list<std::pair<Id, const char*>> given) {
+    std::vector<std::string> t(kAnalysisSettingCount);
+    for (const auto& [id, text] : given) t[static_cast<size_t>(id)] = text;
+    return t;
+  };
+  AnalysisSettings s;
+  EXPECT_EQ(ApplyAnalysisSettings(texts({{Id::Band, "3"}, {Id::Bands, "1000,5000"}, {Id::LateDays, "7"}}), s),
+            std::nullopt);
+  ASSERT_TRUE(s.sampling.filters.band);
+  EXPECT_EQ(s.sampling.filters.band->from, Units(5000));
+  EXPECT_EQ(s.sampling.filters.band->to, std::nullopt);
+  EXPECT_EQ(s.tests.lateDays, 7);
+  EXPECT_EQ(AnalysisSettingText(RowOf(Id::Band), s), "3");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> texts;
+    Id refused;
+    const char* reason;
+  } refusals[] = {
+      {"band beyond the bands given", texts({{Id::Band, "3"}, {Id::Bands, "1000"}}), Id::Band,
+       "hibás érték (1 és 2 közötti sávszám)"},
+      {"bands before the band", texts({{Id::Band, "x"}, {Id::Bands, "5000,1000"}}), Id::Bands,
+       "hibás érték: a határok nem növekvő sorrendben állnak"},
+      {"rows in their order", texts({{Id::Seed, "-1"}, {Id::Materiality, "x"}}), Id::Materiality,
+       "hibás érték (összeg)"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    AnalysisSettings t;
+    const std::optional<SettingProblem> problem = ApplyAnalysisSettings(c.texts, t);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->setting, c.refused);
+    EXPECT_EQ(Cp1250ToUtf8(problem->text), c.reason);
   }
 }
 

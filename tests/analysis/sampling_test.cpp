@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusalCase {
   const char* name;
   void (*edit)(SamplingParameters&);
-  std::optional<SamplingSetting> setting;
+  std::optional<AnalysisSettingId> setting;
 };
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
@@ -141,7 +141,7 @@ TEST_P(Refusals, NameTheParameter) {
   }
 }
 
-using S = SamplingSetting;
+using S = AnalysisSettingId;
 INSTANTIATE_TEST_SUITE_P(
     Sampling, Refusals,
     ::testing::Values(
@@ -427,7 +427,7 @@ TEST(SamplingSelection, RefusesAStartItCannotUse) {
     SelectionMethod method;
     std::optional<Amount> start;
     std::optional<uint64_t> seed;
-    SamplingSetting setting;
+    AnalysisSettingId setting;
   };
   const Case cases[] = {
       {SelectionMethod::Mus, Units(1245), std::nullopt, S::Start},  // the interval itself

@@ -37,7 +37,7 @@
 #include "testsupport/recording_ui.h"
 #include "common/textutil.h"
 #include "doc_builder.h"
-#include "export/user_registry.h"
+#include "common/user_registry.h"
 #include "item_export_fixture.h"
 #include "job_gate.h"
 #include "varnoxml/document.h"

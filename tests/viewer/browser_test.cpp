@@ -477,6 +477,11 @@ class BrowserTest : public QObject {
     QTest::keyClick(b.x.grid, Qt::Key_E, Qt::ControlModifier);
     QVERIFY(gridWaited);
     QVERIFY(b.x.grid->isEnabled());
+    // The dialog offers the workbook and the CSV, and proposes a workbook named after the window.
+    QCOMPARE(b.ui.fileRequests.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(Cp1250ToUtf8(b.ui.fileRequests[0].filter)),
+             QStringLiteral("Excel 2007 munkafüzet (*.xlsx)|*.xlsx|CSV fájl (*.csv)|*.csv"));
+    QCOMPARE(QString::fromStdString(b.ui.fileRequests[0].initialFile), QStringLiteral("Teszt.xlsx"));
     QCOMPARE(b.ui.messages.size(), size_t(1));
     QCOMPARE(b.ui.messages[0].kind, MessageKind::Info);
     const QString path = dir.path() + "/" + (name.contains('.') ? name : name + ".xlsx");

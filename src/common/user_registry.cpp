@@ -1,4 +1,4 @@
-#include "export/user_registry.h"
+#include "common/user_registry.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/errors.h"
 #include "common/fileutil.h"
 #include "common/textutil.h"
 #include "common/safe_file.h"
