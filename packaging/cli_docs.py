@@ -149,15 +149,18 @@ def varno_manual(d, version):
     return page + see_also(name)
 
 
-# The bash completion. A value named DIR (or ending in DIR) is a folder; a value
-# written as a comma-separated list of lower-case words is a list of those
-# words; every other value, and every argument, is a file name.
+# The bash completion. A value named MAPPA (a folder; or ending in MAPPA) is a
+# folder; a value written as a comma-separated list of lower-case words is a
+# list of those words, one written as such words parted by "|" is one of them;
+# every other value, and every argument, is a file name.
 
 def value_completion(value, fn):
-    if value.endswith("DIR"):
+    if value.endswith("MAPPA"):
         return "_filedir -d"
     if re.fullmatch(r"[a-z0-9_-]+(,[a-z0-9_-]+)+", value):
         return f"{fn}_list '" + " ".join(value.split(",")) + "'"
+    if re.fullmatch(r"[a-z0-9_-]+(\|[a-z0-9_-]+)+", value):
+        return "COMPREPLY=($(compgen -W '" + " ".join(value.split("|")) + "' -- \"$cur\"))"
     return "_filedir"
 
 

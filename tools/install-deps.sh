@@ -9,6 +9,7 @@ PKGS=(
   qt6-base-dev libgl-dev
   qt6-charts-dev libqt6opengl6-dev  # the charts of varnoview's analysis window (Qt6Charts needs the OpenGL config)
   libgsf-1-dev libxml2-dev libxml2-utils zlib1g-dev
+  libsqlite3-dev  # the item export's SQLite database
   libisal-dev  # the .xlsx packer's deflate (igzip)
   libxlsxwriter-dev  # bench/export.sh's yardstick
   libcli11-dev nlohmann-json3-dev  # varno's command line and its --json output
@@ -19,6 +20,7 @@ PKGS=(
   libreoffice-calc-nogui  # tests: workbooks opened and saved by LibreOffice (soffice --headless)
   xvfb xauth fonts-dejavu-core fonts-liberation2 libqt6svg6
   xdg-utils time
+  parallel  # the CLI test of a batch run through GNU parallel
   strace  # the CLI interrupt test delivers its signal at a chosen read of the document
   qt6-translations-l10n  # Qt's own dialogs and standard buttons in Hungarian
   librsvg2-bin  # the programs' icons in the standard sizes, rendered from their SVGs

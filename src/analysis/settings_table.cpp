@@ -38,21 +38,21 @@ constexpr SettingChoice kMethods[] = {
 constexpr int64_t kDay = 24 * 3600;
 using Cmd = SettingCommand;
 // The groups of the options in --help: of varno analyze,
-constexpr const char* kTests = "Journal-entry tests";
-constexpr const char* kMore = "Strata and more journal-entry tests";
+constexpr const char* kTests = "Tételtesztek";
+constexpr const char* kMore = "Rétegek és további tételtesztek";
 // of varno sample.
-constexpr const char* kSample = "Sample";
-constexpr const char* kPopulation = "Population";
+constexpr const char* kSample = "Minta";
+constexpr const char* kPopulation = "Sokaság";
 
 // clang-format off
 constexpr AnalysisSettingRow kRows[] = {
-    {Id::WeekendDate, "weekend_date", "--weekend-date", "WHICH",
-     {{Cmd::Analyze, kTests, "Weekend and holiday items: the date looked at"}},
+    {Id::WeekendDate, "weekend_date", "--weekend-date", "MELYIK",
+     {{Cmd::Analyze, kTests, "Hétvégi és ünnepnapi tételek: a vizsgált dátum"}},
      "&Hétvége, ünnepnap szerinti dátum:", 0, 2, kDateBases, "weekendDateCombo", "HetvegeDatum",
      [](const S& s) { return static_cast<int64_t>(s.tests.weekendDate); },
      [](S& s, int64_t v) { s.tests.weekendDate = static_cast<DateBasis>(v); }},
-    {Id::WorkdayStart, "workday_start", "--work-hours", "HH:MM-HH:MM",
-     {{Cmd::Analyze, kTests, "Recording outside counts as after hours"}}, "&Munkaidő kezdete:",
+    {Id::WorkdayStart, "workday_start", "--work-hours", "ÓÓ:PP-ÓÓ:PP",
+     {{Cmd::Analyze, kTests, "Az ezen kívül rögzített tétel munkaidőn kívüli"}}, "&Munkaidő kezdete:",
      0, kDay - 1, {}, "workdayStartEdit", "MunkaidoKezdete",
      [](const S& s) { return static_cast<int64_t>(s.tests.workdayStart); },
      [](S& s, int64_t v) { s.tests.workdayStart = static_cast<int32_t>(v); }},
@@ -61,109 +61,109 @@ constexpr AnalysisSettingRow kRows[] = {
      [](const S& s) { return static_cast<int64_t>(s.tests.workdayEnd); },
      [](S& s, int64_t v) { s.tests.workdayEnd = static_cast<int32_t>(v); }},
     {Id::LateDays, "late_days", "--late-days", "N",
-     {{Cmd::Analyze, kTests, "Recorded more than N days after the document date; after its period's end always counts"}},
+     {{Cmd::Analyze, kTests, "Késve rögzített: több mint N nappal a bizonylat dátuma után; az időszak vége után mindig"}},
      "Késés, ha több &napnál:", 0, 3660, {}, "lateDaysSpin", "KesesNapok",
      [](const S& s) { return static_cast<int64_t>(s.tests.lateDays); },
      [](S& s, int64_t v) { s.tests.lateDays = static_cast<int32_t>(v); }},
     {Id::RoundMinimum, "round_minimum", "--round-min", "N",
-     {{Cmd::Analyze, kTests, "Round amounts: at least N in absolute value"}}, "&Kerek összeg legalább:",
+     {{Cmd::Analyze, kTests, "Kerek összegek: abszolút értékben legalább N"}}, "&Kerek összeg legalább:",
      0, 2000000000, {}, "roundMinimumSpin", "KerekMinimum",
      [](const S& s) { return static_cast<int64_t>(s.tests.roundMinimum / kAmountScale); },
      [](S& s, int64_t v) { s.tests.roundMinimum = Units(v); }},
     {Id::RoundMultiple, "round_multiple", "--round-multiple", "N",
-     {{Cmd::Analyze, kTests, "Round amounts: whole multiples of N"}}, "Kerek összeg &többszöröse:",
+     {{Cmd::Analyze, kTests, "Kerek összegek: N egész számú többszörösei"}}, "Kerek összeg &többszöröse:",
      1000, 100000, kRoundMultiples, "roundMultipleCombo", "KerekTobbszoros",
      [](const S& s) { return s.tests.roundMultiple; },
      [](S& s, int64_t v) { s.tests.roundMultiple = v; }},
     {Id::SeriesByPrefix, "series_by_prefix", "--series-by-prefix", nullptr,
-     {{Cmd::Analyze, kTests, "Document numbers: one series per journal and prefix (default: per journal)"}},
+     {{Cmd::Analyze, kTests, "Bizonylatszámok: naplónként és előtagonként egy sorozat (alapértelmezés: naplónként)"}},
      "Bizonylatszám-sorozat naplónként és &előtagonként", 0, 1, {}, "seriesByPrefixCheck", "SorozatElotaggal",
      [](const S& s) { return static_cast<int64_t>(s.tests.numberSeriesByPrefix ? 1 : 0); },
      [](S& s, int64_t v) { s.tests.numberSeriesByPrefix = v != 0; }},
     {Id::RarePairBelow, "rare_below", "--rare-below", "N",
-     {{Cmd::Analyze, kTests, "Rare account pairs: seen fewer than N times"}}, "&Ritka számlapár, ha kevesebb mint:",
+     {{Cmd::Analyze, kTests, "Ritka számlapárok: N-nél kevesebbszer előforduló"}}, "&Ritka számlapár, ha kevesebb mint:",
      1, 1000000, {}, "rarePairBelowSpin", "RitkaParAlatt",
      [](const S& s) { return static_cast<int64_t>(s.tests.rarePairBelow); },
      [](S& s, int64_t v) { s.tests.rarePairBelow = static_cast<int32_t>(v); }},
     {Id::LargestCount, "largest", "--largest", "N",
-     {{Cmd::Analyze, kTests, "The N largest items"}}, "&Legnagyobb tételek száma:",
+     {{Cmd::Analyze, kTests, "Az N legnagyobb tétel"}}, "&Legnagyobb tételek száma:",
      1, 1000000, {}, "largestCountSpin", "LegnagyobbTetelek",
      [](const S& s) { return static_cast<int64_t>(s.tests.largestCount); },
      [](S& s, int64_t v) { s.tests.largestCount = static_cast<int32_t>(v); }},
     {Id::SeldomBelow, "seldom_below", "--seldom-below", "N",
-     {{Cmd::Analyze, kMore, "Seldom-used accounts: accounts with fewer than N items"}},
+     {{Cmd::Analyze, kMore, "Ritkán használt számlák: N-nél kevesebb tételű számlák"}},
      "Ritkán használt számla: kevesebb tétel, mint", 1, 1000000, {}, nullptr, nullptr,
      [](const S& s) { return static_cast<int64_t>(s.tests.seldomBelow); },
      [](S& s, int64_t v) { s.tests.seldomBelow = static_cast<int32_t>(v); }},
     {Id::Threshold, "threshold", "--threshold", "T",
-     {{Cmd::Analyze, kMore, "Items just below a threshold: the threshold T, a whole amount"}}, "Küszöbérték",
+     {{Cmd::Analyze, kMore, "Küszöbérték alatti tételek: a T küszöbérték, egész összeg"}}, "Küszöbérték",
      1, 900000000000LL, {}, nullptr, nullptr,
      // 0: none given, the round-amount minimum is taken.
      [](const S& s) { return s.tests.threshold ? static_cast<int64_t>(*s.tests.threshold / kAmountScale) : int64_t{0}; },
      [](S& s, int64_t v) { s.tests.threshold = Units(v); }},
     {Id::BelowThresholdPercent, "threshold_percent", "--threshold-percent", "P",
-     {{Cmd::Analyze, kMore, "Items just below a threshold: absolute amounts from P % below T up to T"}},
+     {{Cmd::Analyze, kMore, "Küszöbérték alatti tételek: abszolút értékben a T alatt P %-kal kezdődő sávban, T-ig"}},
      "Sáv a küszöbérték alatt (%)", 1, 9999, {}, nullptr, nullptr,
      [](const S& s) { return static_cast<int64_t>(s.tests.belowThresholdBasisPoints); },
      [](S& s, int64_t v) { s.tests.belowThresholdBasisPoints = static_cast<int32_t>(v); }},
-    {Id::Materiality, "materiality", "--materiality", "AMOUNT",
-     {{Cmd::Sample, kSample, "Materiality as an amount (forint, up to four decimals)"}}, "Lényegesség",
+    {Id::Materiality, "materiality", "--materiality", "OSSZEG",
+     {{Cmd::Sample, kSample, "A lényegesség összegként (forint, legfeljebb négy tizedessel)"}}, "Lényegesség",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::MaterialityFraction, "materiality_fraction", "--materiality-fraction", "F",
-     {{Cmd::Sample, kSample, "Materiality as a fraction of the population's book value, in (0, 1]"}},
+     {{Cmd::Sample, kSample, "A lényegesség a sokaság könyv szerinti értékének arányában, (0, 1] között"}},
      "Lényegesség aránya", 0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Confidence, "confidence", "--confidence", "C",
-     {{Cmd::Sample, kSample, "Confidence level, inside (0, 1)"}}, "Megbízhatósági szint",
+     {{Cmd::Sample, kSample, "Megbízhatósági szint, (0, 1) között"}}, "Megbízhatósági szint",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Expected, "expected", "--expected", "E",
-     {{Cmd::Sample, kSample, "Expected misstatement rate, from 0 and below the materiality fraction"}},
+     {{Cmd::Sample, kSample, "Várható hibaarány, 0-tól a lényegesség arányáig (az alatt)"}},
      "Várható hibaarány", 0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Likelihood, "likelihood", "--likelihood", "L",
-     {{Cmd::Sample, kSample, "poisson, binomial or hypergeometric", true}}, "Valószínűségi modell",
+     {{Cmd::Sample, kSample, "poisson, binomial vagy hypergeometric", true}}, "Valószínűségi modell",
      0, 2, kLikelihoods, nullptr, nullptr,
      [](const S& s) { return static_cast<int64_t>(s.sampling.parameters.likelihood); },
      [](S& s, int64_t v) { s.sampling.parameters.likelihood = static_cast<Likelihood>(v); }},
     {Id::SampleSize, "n", "--n", "N",
-     {{Cmd::Sample, kSample, "The sample size itself instead of the planned one"}}, "Mintaelemszám",
+     {{Cmd::Sample, kSample, "A mintaelemszám maga a tervezett helyett"}}, "Mintaelemszám",
      1, kMaxSampleSize, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Method, "method", "--method", "M",
-     {{Cmd::Sample, kSample, "mus (fixed interval of monetary units), records (fixed interval of items), cell or random "
-                             "(monetary units)", true}}, "Kiválasztási módszer",
+     {{Cmd::Sample, kSample, "mus (pénzegységek rögzített intervallummal), records (tételek rögzített intervallummal), "
+                             "cell vagy random (pénzegységek)", true}}, "Kiválasztási módszer",
      0, 3, kMethods, nullptr, nullptr,
      [](const S& s) { return static_cast<int64_t>(s.sampling.parameters.method); },
      [](S& s, int64_t v) { s.sampling.parameters.method = static_cast<SelectionMethod>(v); }},
     {Id::Start, "start", "--start", "X",
-     {{Cmd::Sample, kSample, "Start of a fixed interval, in [0, interval)"}}, "Kezdőpont",
+     {{Cmd::Sample, kSample, "A rögzített intervallum kezdőpontja, [0, intervallum) között"}}, "Kezdőpont",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Seed, "seed", "--seed", "S",
-     {{Cmd::Sample, kSample, "Seed of the random start or points (0 to 18446744073709551615; drawn and shown when "
-                             "neither it nor --start is given)"}}, "Véletlenszám-mag",
+     {{Cmd::Sample, kSample, "A véletlen kezdőpont vagy pontok magja (0 és 18446744073709551615 között; ha sem ez, "
+                             "sem a --start nincs megadva, sorsolt és kiírt)"}}, "Véletlenszám-mag",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Accounts, "accounts", "--accounts", "A,B*",
-     {{Cmd::Sample, kPopulation, "Items with a debit or credit account among these numbers (as the trial balance shows "
-                                 "them; a trailing * makes a prefix)"}}, "Számlák",
+     {{Cmd::Sample, kPopulation, "A tételek, amelyeknek tartozik vagy követel számlája e számok között van (ahogy "
+                                 "a főkönyvi kivonat mutatja; a záró * előtagot jelöl)"}}, "Számlák",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Journals, "journals", "--journals", "K,K",
-     {{Cmd::Sample, kPopulation, "Items of documents in these journals (codes)"}}, "Naplók",
+     {{Cmd::Sample, kPopulation, "Az e naplókba (kódok) tartozó bizonylatok tételei"}}, "Naplók",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Periods, "periods", "--periods", "K,K",
-     {{Cmd::Sample, kPopulation, "Items of documents in these periods (codes)"}}, "Időszakok",
+     {{Cmd::Sample, kPopulation, "Az e időszakokba (kódok) tartozó bizonylatok tételei"}}, "Időszakok",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
-    {Id::MinValue, "min_value", "--min-value", "AMOUNT",
-     {{Cmd::Sample, kPopulation, "Items of at least this book value"}}, "Legkisebb könyv szerinti érték",
+    {Id::MinValue, "min_value", "--min-value", "OSSZEG",
+     {{Cmd::Sample, kPopulation, "Legalább ekkora könyv szerinti értékű tételek"}}, "Legkisebb könyv szerinti érték",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
-    {Id::MaxValue, "max_value", "--max-value", "AMOUNT",
-     {{Cmd::Sample, kPopulation, "Items of at most this book value"}}, "Legnagyobb könyv szerinti érték",
+    {Id::MaxValue, "max_value", "--max-value", "OSSZEG",
+     {{Cmd::Sample, kPopulation, "Legfeljebb ekkora könyv szerinti értékű tételek"}}, "Legnagyobb könyv szerinti érték",
      0, 0, {}, nullptr, nullptr, nullptr, nullptr},
     // At most the count of the bands of the settings (of Bands).
     {Id::Band, "band", "--band", "K",
-     {{Cmd::Sample, kPopulation, "Items of the K-th book value band of --bands, 1 the lowest (a band holds its lower "
-                                 "limit, not its upper one)"}}, "Értéksáv",
+     {{Cmd::Sample, kPopulation, "A --bands K-adik értéksávjának tételei, 1 a legalacsonyabb (egy sáv az alsó "
+                                 "határát tartalmazza, a felsőt nem)"}}, "Értéksáv",
      1, kMaxBandLimitUnits + 1, {}, nullptr, nullptr, nullptr, nullptr},
     {Id::Bands, "bands", "--bands", "L,L...",
-     {{Cmd::Analyze, kMore, "Strata: the upper limits of the book value bands, ascending whole amounts"},
-      {Cmd::Sample, kPopulation, "The upper limits of the book value bands of --band, ascending whole amounts, as varno "
-                                 "analyze takes them"}}, "Értéksávok felső határai",
+     {{Cmd::Analyze, kMore, "Rétegek: a könyv szerinti érték sávjainak felső határai, növekvő egész összegek"},
+      {Cmd::Sample, kPopulation, "A --band értéksávjainak felső határai, növekvő egész összegek, ahogy a varno "
+                                 "analyze is kéri"}}, "Értéksávok felső határai",
      1, kMaxBandLimitUnits, {}, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
@@ -545,7 +545,7 @@ std::optional<SettingProblem> ApplyAnalysisSettings(std::span<const std::string>
 
 std::string AnalysisSettingDefaultText(const AnalysisSettingRow& row) {
   const std::string text = AnalysisSettingText(row, AnalysisSettings{});
-  return text.empty() && row.id == AnalysisSettingId::Threshold ? W("the round-amount minimum") : text;
+  return text.empty() && row.id == AnalysisSettingId::Threshold ? W("a kerek összegek legkisebb értéke") : text;
 }
 
 }  // namespace varno::analysis

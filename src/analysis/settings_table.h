@@ -64,7 +64,7 @@ struct SettingChoice {
 enum class SettingCommand : uint8_t { None, Analyze, Sample };
 
 // A setting as an option of one command: the group of options --help lists it
-// in, and its help (English, as the command's other options). The help goes on
+// in, and its help (Hungarian, as the command's other options). The help goes on
 // with the choices (unless it names them itself) and the default.
 struct SettingOption {
   SettingCommand command;

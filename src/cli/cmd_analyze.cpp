@@ -1,12 +1,15 @@
-// varno analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [settings]: loads the
-// document as `varno load` does, runs the audit analyses (trial balance, the
-// summaries and strata, the digit tests, the journal-entry tests; with --prior the
-// comparison with last year's document, its roll-forward and the accounts new this
-// year, with --account the account ledger of one account) and writes the report
-// workbook.
+// varno analyze DOKUMENTUM... -o JELENTES.xlsx | --output-dir MAPPA | --json
+// [--prior DOKUMENTUM] [settings]: loads the document as `varno load` does, runs
+// the audit analyses (trial balance, the summaries and strata, the digit tests,
+// the journal-entry tests; with --prior the comparison with last year's
+// document, its roll-forward and the accounts new this year, with --account the
+// account ledger of one account) and writes the report workbook, prints the
+// figures as JSON, or both; for several documents one after another or side by
+// side (cli/batch.h).
 //
 // Exit code: 0 done, 1 done with count warnings of a load, 2 not done, 130
-// stopped by SIGINT or SIGTERM (the report that was there is kept).
+// stopped by SIGINT or SIGTERM (the report that was there is kept); the worst of
+// several.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "analysis/report_workbook.h"
 #include "analysis/settings_table.h"
 #include "cli/analysis_json.h"
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/header_check.h"
 #include "cli/header_json.h"
@@ -44,11 +48,14 @@ namespace {
 
 using namespace varno::analysis;
 
-constexpr const char* kUsage = "analyze FILE -o REPORT.xlsx [--prior FILE] [--json] [--force] [options]";
+constexpr const char* kUsage =
+    "analyze DOKUMENTUM... -o JELENTES.xlsx|--output-dir MAPPA|--json [--prior DOKUMENTUM] [--force] [-j N] "
+    "[--summary OSSZESITO.csv] [beállítások]";
 
 struct Options {
-  std::string file, out, prior, account;
-  bool json = false, force = false;
+  BatchArgs batch;
+  std::string prior, account;
+  bool json = false;
   // The settings as given; Apply reads them into `settings`.
   std::string openingPrefix, openingJournals;
   bool perPeriod = false;
@@ -58,8 +65,9 @@ struct Options {
 
 // Reads the settings given into o.settings; returns an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
-  if (o.out.empty()) return UsageError(kUsage, "hiányzik: --output");
-  if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
+  const std::string& out = o.batch.output;
+  if (!out.empty() && KindOfFileName(out) != WorkbookKind::Xlsx)
+    return UsageError(kUsage, "--output: a jelentés .xlsx munkafüzet");
   o.settings.trialBalance.perPeriod = o.perPeriod;
   if (!o.openingPrefix.empty()) {
     o.settings.opening.namePrefix = Utf8ToCp1250(o.openingPrefix);
@@ -84,45 +92,48 @@ std::optional<int> Apply(Options& o) {
   return o.tableSettings->Apply(o.settings, kUsage);
 }
 
-void PrintSummary(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
-                  const std::string& out) {
+// The figures as the terminal shows them; `out` is the report written (none: empty).
+std::string SummaryText(const AnalysisReport& r, const PriorYearComparison* prior, const AccountLedger* ledger,
+                        const std::string& out) {
+  std::string text;
   // Names come from the document: on a terminal their control characters are shown escaped.
   auto u = [](const std::string& cp1250) { return ForStream(stdout, Cp1250ToUtf8(cp1250), false); };
   const TrialBalance& tb = r.trialBalance;
   const DebitCredit cum = tb.totals.Cumulated();
-  std::printf("Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
+  AppendFormat(text, "Főkönyvi kivonat: %zu számla, tartozik %s, követel %s (%s)\n", tb.rows.size(),
               CurrencyDisplay(cum.debit).c_str(), CurrencyDisplay(cum.credit).c_str(),
               tb.Balanced() ? "egyezik" : "NEM egyezik");
-  std::printf("  egyoldalú tételek: %zu, számlatükörben nem szereplő számlára: %zu, nullára nem záródó bizonylatok: %zu\n",
+  AppendFormat(text, "  egyoldalú tételek: %zu, számlatükörben nem szereplő számlára: %zu, nullára nem záródó bizonylatok: %zu\n",
               tb.oneSidedItems.size(), tb.unknownAccountItems.size(), tb.unbalancedDocuments.size());
   auto benford = [&](const char* label, const BenfordTest& t) {
     if (t.mad)
-      std::printf("%s: %lld tétel, MAD %.5f, %s\n", label, static_cast<long long>(t.n), *t.mad,
+      AppendFormat(text, "%s: %lld tétel, MAD %.5f, %s\n", label, static_cast<long long>(t.n), *t.mad,
                   u(ConformityText(*t.conformity)).c_str());
     else
-      std::printf("%s: nincs legalább 10 abszolút összegű tétel\n", label);
+      AppendFormat(text, "%s: nincs legalább 10 abszolút összegű tétel\n", label);
   };
   benford("Benford, első számjegy", r.benford.firstDigit);
   benford("Benford, első két számjegy", r.benford.firstTwoDigits);
   benford("Benford, második számjegy", r.benford.secondDigit);
   if (r.benford.repeatedValues.averageFrequency)
-    std::printf("Ismétlődő összegek: átlagos gyakoriság %.3f\n", *r.benford.repeatedValues.averageFrequency);
+    AppendFormat(text, "Ismétlődő összegek: átlagos gyakoriság %.3f\n", *r.benford.repeatedValues.averageFrequency);
   for (JournalTestId id : kJournalTestIds) {
     const ItemList& list = JournalTestItems(r.tests, id);
     if (!list.ran)
-      std::printf("%s: %s\n", u(JournalTestCaption(id)).c_str(), u(JournalTestNotRunText(r.tests, id)).c_str());
+      AppendFormat(text, "%s: %s\n", u(JournalTestCaption(id)).c_str(), u(JournalTestNotRunText(r.tests, id)).c_str());
     else
-      std::printf("%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
+      AppendFormat(text, "%s: %lld tétel, %s\n", u(JournalTestCaption(id)).c_str(), static_cast<long long>(list.count),
                   CurrencyDisplay(list.total).c_str());
   }
   if (prior != nullptr) {
-    std::printf("Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
-    std::printf("%s\n", u(RollForwardText(RollForwardOf(*prior))).c_str());
+    AppendFormat(text, "Előző évi összehasonlítás: %zu számla\n", prior->rows.size());
+    AppendFormat(text, "%s\n", u(RollForwardText(RollForwardOf(*prior))).c_str());
   }
   if (ledger != nullptr)
-    std::printf("Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
+    AppendFormat(text, "Számlakarton %s: %zu tétel, egyenleg %s\n", u(ledger->account).c_str(), ledger->lines.size(),
                 CurrencyDisplay(ledger->Balance()).c_str());
-  std::printf("A jelentés elkészült: %s\n", ForStream(stdout, out, false).c_str());
+  if (!out.empty()) AppendFormat(text, "A jelentés elkészült: %s\n", ForStream(stdout, out, false).c_str());
+  return text;
 }
 
 // Last year's trial balance with its document's tax number and path; its document
@@ -153,15 +164,11 @@ const TrialBalanceRow* FindAccountRow(const TrialBalance& tb, const std::string&
   return nullptr;
 }
 
-int RunAnalyze(Options& o) {
-  if (const auto code = Apply(o)) return *code;
-
-  CollectingTerminalUserInterface ui(o.force, true, InterruptFlag());
-  Feedback feedback(ui);
-  const std::string& path = o.file;
-  // Without --force a file that appears at REPORT while the analyses run is kept too.
-  WriteTarget target(o.out, o.force, IdentitiesOf({o.file, o.prior}));
-  int code = kExitFailed;
+DocumentRun AnalyzeDocument(const Options& o, const std::string& path, const std::string& out,
+                            CollectingTerminalUserInterface& ui, Feedback& feedback) {
+  DocumentRun run;
+  // Without --force a file that appears at the report while the analyses run is kept too.
+  WriteTarget target(out, o.batch.force, IdentitiesOf({path, o.prior}));
   std::optional<AnalysisReport> report;
   std::optional<PriorYearComparison> prior;
   std::optional<AccountLedger> ledger;
@@ -169,25 +176,26 @@ int RunAnalyze(Options& o) {
   // A cancel (Cancelled) leaves this function: the program reports it and ends
   // with its own exit code, without the JSON object or the summary.
   auto finish = [&]() {
+    const bool ok = run.code != kExitFailed;
     if (o.json) {
       Json json = Json::object();
-      json["ok"] = code != kExitFailed;
+      json["ok"] = ok;
       AddMessages(json, ui.messages);
-      if (code != kExitFailed && report) {
-        json["report"] = Text(o.out);
+      if (ok && report) {
+        json["report"] = out.empty() ? Json(nullptr) : Text(out);
         AddAnalysisJson(json, *report, o.settings);
         if (prior) AddPriorYearJson(json, *prior);
         if (ledger) AddAccountLedgerJson(json, *ledger);
       }
-      std::printf("%s\n", Dump(json).c_str());
-    } else if (code != kExitFailed && report) {
-      PrintSummary(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, o.out);
+      run.json = std::move(json);
+    } else if (ok && report) {
+      run.text = SummaryText(*report, prior ? &*prior : nullptr, ledger ? &*ledger : nullptr, out);
     }
-    return code;
+    return run;
   };
 
   // Asked before any work, as the export asks; without --force the answer is No.
-  if (!OutputAllowed("analyze", target, true, feedback)) return finish();
+  if (!out.empty() && !OutputAllowed("analyze", target, true, ui, feedback)) return finish();
 
   bool warnings = false;
   PriorBalance priorYear;  // first, when asked for
@@ -196,6 +204,7 @@ int RunAnalyze(Options& o) {
 
   const std::optional<LoadedDocument> d = LoadCheckedDocument(path, feedback, warnings);
   if (!d) return finish();
+  run.count = d->Ledger->tblFkTet->RecordCount();
   ReportHeader header = ReportHeaderOf(*d);
   header.priorFileName = ShownPath(priorYear.file);
   for (const FileIdentity& file : DocumentFiles(*d)) target.inputs.push_back(file);
@@ -225,56 +234,66 @@ int RunAnalyze(Options& o) {
       }
       ledger = BuildAccountLedger(view, row->kod, feedback);
     }
+    if (out.empty()) return;  // only the figures were asked for
     ReportContent content{view, o.settings, *report, header, ledger ? &*ledger : nullptr, prior ? &*prior : nullptr};
     WriteAnalysisWorkbook(target, content, feedback);
+    run.output = out;
   });
-  if (done && report) code = warnings ? kExitWarnings : kExitOk;
+  if (done && report) run.code = warnings ? kExitWarnings : kExitOk;
   if (!done) report.reset();
   return finish();
 }
 
 std::function<int()> DefineAnalyze(CLI::App& app) {
   auto o = std::make_shared<Options>();
-  app.add_option("FILE", o->file, "The Varno XML document")->required();
-  app.add_option("-o,--output", o->out, "The report workbook (.xlsx)")->option_text("REPORT.xlsx")->required();
+  AddBatchArguments(app, o->batch, "JELENTES.xlsx", "Egy dokumentum jelentésmunkafüzete (.xlsx)");
   app.add_option("--prior", o->prior,
-                 "Last year's document of the same company (tax number): adds the comparison of the two trial "
-                 "balances")
-      ->option_text("FILE")
+                 "Ugyanannak a cégnek (adószám) az előző évi dokumentuma: a két főkönyvi kivonat összehasonlításával")
+      ->option_text("DOKUMENTUM")
       ->check(NonEmpty("a file name"));
   app.add_option("--account", o->account,
-                 "Adds the account ledger of this account (its number as the trial balance shows it)")
-      ->option_text("NUMBER")
+                 "Ennek a számlának a számlakartonjával (a számlaszám, ahogy a főkönyvi kivonat mutatja)")
+      ->option_text("SZAMLASZAM")
       ->check(NonEmpty("an account number"));
-  app.add_flag("--json", o->json, "Prints the results as one JSON object");
-  app.add_flag("--force", o->force, "Replaces an existing REPORT");
+  app.add_flag("--json", o->json,
+               "Az eredményeket JSON objektumként írja ki (több dokumentumnál egy tömbben); -o és --output-dir "
+               "nélkül jelentés nem készül");
 
-  const char* const tb = "Trial balance";
+  const char* const tb = "Főkönyvi kivonat";
   CLI::Option* prefix = app.add_option("--opening-prefix", o->openingPrefix,
-                                       "Opening journals: names starting with TEXT, in any letter case (default \"" +
+                                       "Nyitó naplók: amelyek neve SZOVEG-gel kezdődik, kis- és nagybetűtől "
+                                       "függetlenül (alapértelmezés \"" +
                                            Cp1250ToUtf8(DefaultOpeningPrefix()) + "\")")
-                            ->option_text("TEXT")
+                            ->option_text("SZOVEG")
                             ->check(NonEmpty("a text"))
                             ->group(tb);
-  app.add_option("--opening-journals", o->openingJournals, "Opening journals: exactly these journal codes")
-      ->option_text("K,K...")
+  app.add_option("--opening-journals", o->openingJournals, "Nyitó naplók: pontosan ezek a naplókódok")
+      ->option_text("KOD,KOD...")
       ->check(NonEmpty("journal codes"))
       ->excludes(prefix)
       ->group(tb);
-  app.add_flag("--per-period", o->perPeriod, "One turnover column pair per period")->group(tb);
+  app.add_flag("--per-period", o->perPeriod, "Időszakonként egy forgalmi oszloppár")->group(tb);
 
   // The settings of the tests and strata, in their groups.
   o->tableSettings = std::make_unique<SettingOptions>(app, SettingCommand::Analyze);
   app.footer(
-      "Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or SIGTERM (an "
-      "existing REPORT is kept).");
-  return [o] { return RunAnalyze(*o); };
+      "Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző számoktól, 2 nem készült el, 130 "
+      "megszakítva (Ctrl+C vagy SIGTERM; a meglévő jelentés megmarad); több dokumentumnál a legrosszabb.");
+  return [o] {
+    if (const auto code = Apply(*o)) return *code;
+    const BatchCommand command{"analyze", kUsage, ".xlsx", !o->json, "Tételek", "figyelmeztetés"};
+    return RunDocuments(
+        command, o->batch,
+        [o](const std::string& path, const std::string& out, CollectingTerminalUserInterface& ui,
+            Feedback& feedback) { return AnalyzeDocument(*o, path, out, ui, feedback); },
+        CoreCount());
+  };
 }
 
 }  // namespace
 
 VARNO_COMMAND("analyze", kUsage,
-              "Runs the audit analyses of a document and writes the report workbook (.xlsx)",
+              "Lefuttatja a dokumentum könyvvizsgálati elemzéseit, és megírja a jelentésmunkafüzetet (.xlsx)",
               DefineAnalyze);
 
 }  // namespace varno::cli

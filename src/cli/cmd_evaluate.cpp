@@ -1,4 +1,4 @@
-// varno evaluate WORKPAPER.xlsx [--json]: reads back a workpaper of `varno sample`
+// varno evaluate MUNKAFUZET.xlsx [--json]: reads back a workpaper of `varno sample`
 // in which the auditor filled in the audited values, and evaluates the sample:
 // the most likely misstatement, the upper limits of the over- and the
 // understatement, and whether they stay below the materiality.
@@ -27,7 +27,7 @@ namespace {
 
 using namespace varno::analysis;
 
-constexpr const char* kUsage = "evaluate WORKPAPER.xlsx [--json]";
+constexpr const char* kUsage = "evaluate MUNKAFUZET.xlsx [--json]";
 
 Json Money(double forints) { return RawNumber(CurrencyText(EvaluationAmount(forints))); }
 
@@ -80,16 +80,17 @@ int RunEvaluate(const std::string& path, bool json) {
 std::function<int()> DefineEvaluate(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   auto json = std::make_shared<bool>(false);
-  app.add_option("WORKPAPER", *path, "The workpaper of `varno sample` with the audited values filled in")->required();
-  app.add_flag("--json", *json, "Prints the result as one JSON object");
-  app.footer("Exit code: 0 acceptable, 1 not acceptable, 2 not evaluated, 130 stopped by Ctrl+C (SIGINT) or SIGTERM.");
+  app.add_option("MUNKAFUZET", *path, "A `varno sample` munkafüzete a kitöltött könyvvizsgálói értékekkel")->required();
+  app.add_flag("--json", *json, "Az eredményt egy JSON objektumként írja ki");
+  app.footer(
+      "Kilépési kód: 0 elfogadható, 1 nem elfogadható, 2 nem értékelhető, 130 megszakítva (Ctrl+C vagy SIGTERM).");
   return [path, json] { return RunEvaluate(*path, *json); };
 }
 
 }  // namespace
 
 VARNO_COMMAND("evaluate", kUsage,
-              "Evaluates an audit sample from its workpaper filled in with the audited values",
+              "Kiértékeli a könyvvizsgálati mintát a kitöltött munkafüzetéből",
               DefineEvaluate);
 
 }  // namespace varno::cli

@@ -21,7 +21,7 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "info FILE [--json]";
+constexpr const char* kUsage = "info DOKUMENTUM [--json]";
 
 // A field's line: its label and its value.
 template <class Record>
@@ -80,13 +80,13 @@ std::function<int()> DefineInfo(CLI::App& app) {
     bool json = false;
   };
   auto a = std::make_shared<Args>();
-  app.add_option("FILE", a->file, "The Varno XML document")->required();
-  app.add_flag("--json", a->json, "Prints the result as one JSON object");
+  app.add_option("DOKUMENTUM", a->file, "A Varno XML dokumentum")->required();
+  app.add_flag("--json", a->json, "Az eredményt egy JSON objektumként írja ki");
   return [a] { return RunInfo(a->file, a->json); };
 }
 
 }  // namespace
 
-VARNO_COMMAND("info", kUsage, "Checks a document's header and shows its header and company data", DefineInfo);
+VARNO_COMMAND("info", kUsage, "Ellenőrzi a dokumentum fejlécét, és kiírja a fejléc és a cég adatait", DefineInfo);
 
 }  // namespace varno::cli

@@ -28,7 +28,7 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "load FILE [--json] [--dump-tables DIR]";
+constexpr const char* kUsage = "load DOKUMENTUM [--json] [--dump-tables MAPPA]";
 
 // Creates `dir` and its parents as needed; false with errno set when it fails.
 bool MakeDirs(const std::string& dir) {
@@ -128,17 +128,17 @@ std::function<int()> DefineLoad(CLI::App& app) {
     bool json = false;
   };
   auto a = std::make_shared<Args>();
-  app.add_option("FILE", a->file, "The Varno XML document")->required();
-  app.add_flag("--json", a->json, "Prints the result as one JSON object");
-  app.add_option("--dump-tables", a->dumpDir, "Writes every loaded table as DIR/<table>.csv")
-      ->option_text("DIR")
+  app.add_option("DOKUMENTUM", a->file, "A Varno XML dokumentum")->required();
+  app.add_flag("--json", a->json, "Az eredményt egy JSON objektumként írja ki");
+  app.add_option("--dump-tables", a->dumpDir, "Minden betöltött táblát kiír MAPPA/<tábla>.csv néven")
+      ->option_text("MAPPA")
       ->check(NonEmpty("a folder"));
   return [a] { return RunLoad(a->file, a->json, a->dumpDir); };
 }
 
 }  // namespace
 
-VARNO_COMMAND("load", kUsage, "Loads a document's tables and checks their counts against the control numbers",
+VARNO_COMMAND("load", kUsage, "Betölti a dokumentum tábláit, és a rekordszámokat összeveti az ellenőrző számokkal",
               DefineLoad);
 
 }  // namespace varno::cli

@@ -1,7 +1,8 @@
-// varno sample FILE -o WORKPAPER.xlsx [options] [--json]: loads the document as
-// `varno load` does, builds the sampling population of its ledger items, plans
-// the sample size (or takes --n), selects the sample and writes the workpaper
-// that `varno evaluate` reads back once the auditor filled it in.
+// varno sample DOKUMENTUM -o MUNKAFUZET.xlsx | --json [options]: loads the
+// document as `varno load` does, builds the sampling population of its ledger
+// items, plans the sample size (or takes --n), selects the sample and writes the
+// workpaper that `varno evaluate` reads back once the auditor filled it in
+// (with --json and no -o it only prints the sample).
 //
 // Exit code: 0 done, 1 done with count warnings of the load, 2 not done (a
 // failed load, a parameter that cannot be used, a workpaper that cannot be
@@ -41,7 +42,7 @@ namespace {
 using namespace varno::analysis;
 using S = AnalysisSettingId;
 
-constexpr const char* kUsage = "sample FILE -o WORKPAPER.xlsx [--json] [--force] [options]";
+constexpr const char* kUsage = "sample DOKUMENTUM -o MUNKAFUZET.xlsx|--json [--force] [beállítások]";
 
 struct Options {
   std::string file, out;
@@ -52,7 +53,9 @@ struct Options {
 
 // Reads the options given into o.settings; an exit code when one is wrong.
 std::optional<int> Apply(Options& o) {
-  if (KindOfFileName(o.out) != WorkbookKind::Xlsx) return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
+  if (o.out.empty() && !o.json) return UsageError(kUsage, "hiányzik: --output");
+  if (!o.out.empty() && KindOfFileName(o.out) != WorkbookKind::Xlsx)
+    return UsageError(kUsage, "--output: a munkafüzet .xlsx munkafüzet");
   if (const auto code = o.settingOptions->Apply(o.settings, kUsage)) return code;
   // The bands only matter for a band of them.
   if (o.settingOptions->Given(S::Bands) && !o.settingOptions->Given(S::Band))
@@ -161,7 +164,7 @@ void PrintSummary(const Population& pop, const SamplePlan& plan, const Sample& s
       if (item.key)
         std::printf("  %d  %s Ft\n", item.row + 1, Display(pop.bookValues[static_cast<size_t>(item.row)]).c_str());
   }
-  std::printf("A munkafüzet elkészült: %s\n", ForStream(stdout, out, false).c_str());
+  if (!out.empty()) std::printf("A munkafüzet elkészült: %s\n", ForStream(stdout, out, false).c_str());
 }
 
 int RunSample(Options& o) {
@@ -190,7 +193,7 @@ int RunSample(Options& o) {
   // Asked before any work; without --force the answer is No, and a file that
   // appears at WORKPAPER while the sample is drawn is kept too.
   WriteTarget target(o.out, o.force, IdentitiesOf({o.file}));
-  if (!OutputAllowed("sample", target, true, feedback)) return finish();
+  if (!o.out.empty() && !OutputAllowed("sample", target, true, ui, feedback)) return finish();
   bool warnings = false;
   std::optional<LoadedDocument> d = LoadCheckedDocument(o.file, feedback, warnings);
   if (!d) return finish();
@@ -208,9 +211,10 @@ int RunSample(Options& o) {
       feedback.ShowError(refusal.setting ? refusal.text + " (" + OptionOf(*refusal.setting) + ")" : refusal.text);
       return;
     }
-    WriteWorkpaper(target,
-                   WorkpaperContent{*d->Items, *population, filters, *plan, *sample, ReportHeaderOf(*d), NowText()},
-                   feedback);
+    if (!o.out.empty())  // without it only the JSON was asked for
+      WriteWorkpaper(target,
+                     WorkpaperContent{*d->Items, *population, filters, *plan, *sample, ReportHeaderOf(*d), NowText()},
+                     feedback);
     code = warnings ? kExitWarnings : kExitOk;
   });
   if (!done) code = kExitFailed;
@@ -219,23 +223,27 @@ int RunSample(Options& o) {
 
 std::function<int()> DefineSample(CLI::App& app) {
   auto o = std::make_shared<Options>();
-  app.add_option("FILE", o->file, "The Varno XML document")->required();
-  app.add_option("-o,--output", o->out, "The workpaper (.xlsx)")->option_text("WORKPAPER.xlsx")->required();
-  app.add_flag("--json", o->json, "Prints the population, the planning and the sample as one JSON object");
-  app.add_flag("--force", o->force, "Replaces an existing WORKPAPER");
+  app.add_option("DOKUMENTUM", o->file, "A Varno XML dokumentum")->required();
+  app.add_option("-o,--output", o->out, "A mintavétel munkafüzete (.xlsx)")
+      ->option_text("MUNKAFUZET.xlsx")
+      ->check(NonEmpty("a file name"));
+  app.add_flag("--json", o->json,
+               "A sokaságot, a tervezést és a mintát egy JSON objektumként írja ki; -o nélkül munkafüzet nem készül");
+  app.add_flag("--force", o->force, "Felülírja a már létező munkafüzetet");
   o->settingOptions = std::make_unique<SettingOptions>(app, SettingCommand::Sample);
   o->settingOptions->Option(S::Materiality)->excludes(o->settingOptions->Option(S::MaterialityFraction));
   o->settingOptions->Option(S::Start)->excludes(o->settingOptions->Option(S::Seed));
   app.footer(
-      "One of --materiality and --materiality-fraction is needed. Without --start and --seed a seed is drawn and "
-      "shown. Exit code: 0 done, 1 done with count warnings, 2 not done, 130 stopped by Ctrl+C (SIGINT) or "
-      "SIGTERM (an existing WORKPAPER is kept).");
+      "A --materiality és a --materiality-fraction közül az egyik kell. A --start és a --seed nélkül a program "
+      "véletlenszám-magot sorsol, és kiírja. Kilépési kód: 0 kész, 1 kész, de a rekordszámok eltérnek az ellenőrző "
+      "számoktól, 2 nem készült el, 130 megszakítva (Ctrl+C vagy SIGTERM; a meglévő munkafüzet megmarad).");
   return [o] { return RunSample(*o); };
 }
 
 }  // namespace
 
-VARNO_COMMAND("sample", kUsage, "Plans and selects an audit sample of the ledger items and writes its workpaper (.xlsx)",
+VARNO_COMMAND("sample", kUsage,
+              "Megtervezi és kiválasztja a főkönyvi tételek könyvvizsgálati mintáját, és megírja a munkafüzetét (.xlsx)",
               DefineSample);
 
 }  // namespace varno::cli

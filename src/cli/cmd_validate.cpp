@@ -1,4 +1,4 @@
-// varno validate FILE [--schema XSD]: XML Schema validation of a document, with
+// varno validate DOKUMENTUM [--schema XSD]: XML Schema validation of a document, with
 // the verdict the checker window shows. Without --schema the schema is chosen by
 // the document's version; a 2.0.0.0 main document is followed by its data files.
 #include <algorithm>
@@ -20,7 +20,7 @@
 namespace varno::cli {
 namespace {
 
-constexpr const char* kUsage = "validate FILE [--schema XSD]";
+constexpr const char* kUsage = "validate DOKUMENTUM [--schema XSD]";
 
 // The verdict quotes the document: on a terminal its control characters are shown escaped.
 void Print(const std::string& cp1250) {
@@ -63,21 +63,22 @@ std::function<int()> DefineValidate(CLI::App& app) {
     std::string file, schema;
   };
   auto a = std::make_shared<Args>();
-  app.add_option("FILE", a->file, "The XML document")->required();
+  app.add_option("DOKUMENTUM", a->file, "Az XML dokumentum")->required();
   app.add_option("--schema", a->schema,
-                 "The XML Schema (default: the schema of the document's version next to the program)")
+                 "Az XML séma (alapértelmezés: a program mellett álló séma, a dokumentum verziója szerint)")
       ->option_text("XSD");
   app.footer(
-      "Schemas next to the program, by the document's Verzio: 1000_Sema.xsd (1.0.0.0), 1010_Sema.xsd\n"
-      "(1.0.1.0, 1.0.1.1, and any file whose version is not known), 2000_Sema.xsd (2.0.0.0 main document,\n"
-      "then each data file it lists against 2000_Adat_Sema.xsd); a data file given alone gets\n"
-      "2000_Adat_Sema.xsd. With --schema only FILE is validated, against XSD.\n"
-      "Exit code: 0 valid, 1 not valid, 2 not validated (the worst of all files).");
+      "Sémák a program mellett, a dokumentum Verzio eleme szerint: 1000_Sema.xsd (1.0.0.0), 1010_Sema.xsd\n"
+      "(1.0.1.0, 1.0.1.1, és minden fájl, amelynek a verziója nem ismert), 2000_Sema.xsd (a 2.0.0.0\n"
+      "fődokumentum, utána minden felsorolt adatfájlja a 2000_Adat_Sema.xsd sémával); egy magában megadott\n"
+      "adatfájl a 2000_Adat_Sema.xsd sémát kapja. A --schema megadásával csak a DOKUMENTUM ellenőrződik, az XSD\n"
+      "sémával.\n"
+      "Kilépési kód: 0 megfelel, 1 nem felel meg, 2 nem ellenőrizhető (az összes fájl közül a legrosszabb).");
   return [a] { return RunValidate(a->file, a->schema); };
 }
 
 }  // namespace
 
-VARNO_COMMAND("validate", kUsage, "Validates a document against an XML Schema", DefineValidate);
+VARNO_COMMAND("validate", kUsage, "Összeveti a dokumentumot egy XML sémával", DefineValidate);
 
 }  // namespace varno::cli

@@ -31,7 +31,7 @@ struct Command {
 };
 
 // A mistake in a command's arguments: "varno NAME: PROBLEM" when there is a
-// problem to name, then "usage: varno USAGE", on stderr. NAME is the first word
+// problem to name, then "használat: varno USAGE", on stderr. NAME is the first word
 // of `usage` ("export FILE -o OUT ..."). Returns kExitFailed.
 int UsageError(const char* usage, const std::string& problem = {});
 

@@ -5,15 +5,11 @@
 
 #include "cli/json_output.h"
 #include "common/terminal_ui.h"
-#include "varnoxml/header_reader.h"
+#include "varnoxml/header_json.h"
 
 namespace varno::cli {
 
 // "messages": [{"kind": ..., "text": ...}, ...] added to `object`.
 void AddMessages(Json& object, const std::vector<CollectingTerminalUserInterface::Msg>& messages);
-
-// The five header records as members "XMLAdatok", "Cegadatok", "Parameterek",
-// "Ellenorzes" and "Fajlok" of `object`, with the records' field names.
-void AddHeaderRecords(Json& object, const DocumentHeader& header);
 
 }  // namespace varno::cli

@@ -64,7 +64,7 @@ int UsageError(const char* usage, const std::string& problem) {
     const std::string name(text.substr(0, text.find(' ')));
     std::fprintf(stderr, "varno %s: %s\n", name.c_str(), ForStream(stderr, problem).c_str());
   }
-  std::fprintf(stderr, "usage: varno %s\n", usage);
+  std::fprintf(stderr, "használat: varno %s\n", usage);
   return kExitFailed;
 }
 
@@ -140,20 +140,58 @@ std::string HungarianUsageProblem(const CLI::ParseError& e) {
   return "hibás parancssor";
 }
 
+// The help texts in Hungarian: the labels of the parser's own words, a
+// command's usage line as the command writes it, and a positional argument and
+// a flag shown by their names alone (the usage line tells what goes with what).
+class HungarianFormatter : public CLI::Formatter {
+ public:
+  explicit HungarianFormatter(std::string usage = {}) : usage_(std::move(usage)) {
+    label("Usage", "Használat");
+    label("OPTIONS", "OPCIÓK");
+    label("SUBCOMMAND", "PARANCS");
+    label("SUBCOMMANDS", "PARANCSOK");
+    label("Positionals", "Argumentumok");
+    label("REQUIRED", "KÖTELEZŐ");
+    label("TEXT", "SZÖVEG");
+  }
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (usage_.empty()) return CLI::Formatter::make_usage(app, std::move(name));
+    return get_label("Usage") + ": varno " + usage_ + "\n";
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->get_positional() || option->get_type_size() == 0) return std::string();
+    return CLI::Formatter::make_option_opts(option);
+  }
+
+ private:
+  std::string usage_;
+};
+
+constexpr const char* kOptionsGroup = "Opciók";
+constexpr const char* kHelpText = "Kiírja ezt a súgót, és kilép";
+
 // Runs the command that the arguments name; 2 for a mistake in them.
 int Run(int argc, char** argv) {
   auto commands = Table();
   std::sort(commands.begin(), commands.end(),
             [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
-  CLI::App app("The command-line front end of the Varno XML readers.", "varno");
-  app.set_version_flag("--version", "varno " + ProgramVersion(), "Shows the program's version and ends");
+  CLI::App app("A Varno XML dokumentumok parancssori programja: ellenőrzés, betöltés, exportálás és elemzések.",
+               "varno");
+  app.formatter(std::make_shared<HungarianFormatter>());
+  app.option_defaults()->group(kOptionsGroup);
+  app.set_help_flag("-h,--help", kHelpText)->group(kOptionsGroup);
+  app.set_version_flag("--version", "varno " + ProgramVersion(), "Kiírja a program verzióját, és kilép")
+      ->group(kOptionsGroup);
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, std::function<int()>>> runs;
   for (const auto& c : commands) {
     CLI::App* sub = app.add_subcommand(c.name, c.summary);
+    sub->group("Parancsok");
+    sub->formatter(std::make_shared<HungarianFormatter>(c.usage));
+    sub->set_help_flag("-h,--help", kHelpText)->group(kOptionsGroup);
     runs.emplace_back(sub, c.define(*sub));
   }
-  app.footer("Run `varno COMMAND --help` for a command's arguments.");
+  app.footer("Egy parancs argumentumait a `varno PARANCS --help` mutatja.");
   // The build reads the command line from here for the manual page and the
   // shell completion.
   if (argc == 2 && std::strcmp(argv[1], kDescribeArgument) == 0) {

@@ -1,6 +1,6 @@
 #include "cli/output_check.h"
 
-#include <cstdio>
+#include <string>
 
 #include "common/codepage.h"
 #include "common/errors.h"
@@ -16,10 +16,11 @@ std::vector<FileIdentity> IdentitiesOf(std::initializer_list<std::string> paths)
   return inputs;
 }
 
-bool OutputAllowed(const char* command, const WriteTarget& target, bool ask, Feedback& feedback) {
+bool OutputAllowed(const char* command, const WriteTarget& target, bool ask, TerminalUserInterface& ui,
+                   Feedback& feedback) {
   if (ask && FileExists(target.path) && !feedback.AskConfirm(OverwriteQuestion())) {
-    std::fprintf(stderr, "varno %s: %s már létezik; a --force felülírja\n", command,
-                 ForStream(stderr, target.path, false).c_str());
+    ui.Note(std::string("varno ") + command + ": " + ForStream(stderr, target.path, false) +
+            " már létezik; a --force felülírja");
     return false;
   }
   try {

@@ -6,6 +6,7 @@
 
 #include "common/feedback.h"
 #include "common/safe_file.h"
+#include "common/terminal_ui.h"
 
 namespace varno::cli {
 
@@ -15,9 +16,10 @@ std::vector<FileIdentity> IdentitiesOf(std::initializer_list<std::string> paths)
 // Whether the command `command` may write `target`. With `ask` an existing file
 // is replaced only when the overwrite question is answered Yes (--force);
 // otherwise the question, its No and "varno COMMAND: OUT már létezik; a --force
-// felülírja" are shown. A target that the write would refuse (a folder, a link
-// to nothing, one of the command's documents) is refused now, with the write's
-// message. False after the message.
-bool OutputAllowed(const char* command, const WriteTarget& target, bool ask, Feedback& feedback);
+// felülírja" (a line of `ui`) are shown. A target that the write would refuse (a
+// folder, a link to nothing, one of the command's documents) is refused now, with
+// the write's message. False after the message.
+bool OutputAllowed(const char* command, const WriteTarget& target, bool ask, TerminalUserInterface& ui,
+                   Feedback& feedback);
 
 }  // namespace varno::cli

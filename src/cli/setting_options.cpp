@@ -9,13 +9,13 @@ using namespace varno::analysis;
 
 namespace {
 
-// "Help (a, b or c; default a)": the row's help, its choices (unless the help
-// names them) and its default, when it has one.
+// "Help (a, b vagy c; alapértelmezés a)": the row's help, its choices (unless
+// the help names them) and its default, when it has one.
 std::string HelpOf(const AnalysisSettingRow& row, const SettingOption& use) {
   std::string more;
-  if (!row.choices.empty() && !use.helpNamesChoices) more = Cp1250ToUtf8(ChoiceListText(row, " or "));
+  if (!row.choices.empty() && !use.helpNamesChoices) more = Cp1250ToUtf8(ChoiceListText(row, " vagy "));
   if (const std::string def = AnalysisSettingDefaultText(row); !def.empty())
-    more += (more.empty() ? "" : "; ") + ("default " + Cp1250ToUtf8(def));
+    more += (more.empty() ? "" : "; ") + ("alapértelmezés " + Cp1250ToUtf8(def));
   return more.empty() ? std::string(use.help) : std::string(use.help) + " (" + more + ")";
 }
 

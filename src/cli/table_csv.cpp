@@ -16,19 +16,6 @@ namespace {
 
 void AppendCell(std::string& out, std::string_view utf8) { AppendCsvField(out, utf8, ','); }
 
-void AppendDate(std::string& out, double serial, bool withTime) {
-  int y, m, d;
-  DecodeDate(serial, y, m, d);
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  if (withTime) {
-    int hh, nn, ss;
-    DecodeTime(serial, hh, nn, ss);
-    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02d:%02d:%02d", hh, nn, ss);
-  }
-  out.append(buf, static_cast<size_t>(n));
-}
-
 }  // namespace
 
 void WriteTableCsv(const MemTable& table, const WriteTarget& target, Feedback& feedback) {
@@ -61,8 +48,8 @@ void WriteTableCsv(const MemTable& table, const WriteTarget& target, Feedback& f
           AppendCell(buf, utf8);
           break;
         case FieldType::Currency: AppendCurrencyText(buf, table.GetCurrency(row, c)); break;
-        case FieldType::Date: AppendDate(buf, table.GetFloat(row, c), false); break;
-        case FieldType::DateTime: AppendDate(buf, table.GetFloat(row, c), true); break;
+        case FieldType::Date: AppendIsoDateTime(buf, table.GetFloat(row, c), false); break;
+        case FieldType::DateTime: AppendIsoDateTime(buf, table.GetFloat(row, c), true); break;
       }
     }
     buf += '\n';

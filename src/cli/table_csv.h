@@ -12,7 +12,8 @@ namespace varno::cli {
 // then the rows in the order of the active index, fields separated by ",", lines
 // ended by LF. Texts are converted to UTF-8; a null field is an empty cell;
 // Integer in decimal; Currency with up to four decimals and "." as the point;
-// Date as YYYY-MM-DD; DateTime as YYYY-MM-DD HH:MM:SS. A cell holding a comma, a
+// Date as YYYY-MM-DD; DateTime as YYYY-MM-DD HH:MM:SS (.zzz after it when the time
+// has milliseconds). A cell holding a comma, a
 // double quote, CR or LF is quoted, its quotes doubled. The file is written
 // through ReplacingFile: it appears only when complete. Throws FileError with
 // the Hungarian cause when it cannot be written (no partial file is left, an

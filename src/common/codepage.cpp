@@ -64,15 +64,19 @@ int UnicodeToCp1250(char32_t cp) {
   return -1;
 }
 
-std::string Cp1250ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
+void AppendCp1250AsUtf8(std::string& out, std::string_view text) {
   for (unsigned char c : text) {
     if (c < 0x80)
       out += static_cast<char>(c);
     else
       AppendUtf8(out, Cp1250ToUnicode(c));
   }
+}
+
+std::string Cp1250ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  AppendCp1250AsUtf8(out, text);
   return out;
 }
 

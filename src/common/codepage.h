@@ -17,6 +17,8 @@ int UnicodeToCp1250(char32_t cp);
 
 // Windows-1250 text to UTF-8.
 std::string Cp1250ToUtf8(std::string_view text);
+// The same appended to `out`, for writers that convert many values.
+void AppendCp1250AsUtf8(std::string& out, std::string_view text);
 
 // The one UTF-8 decoder of the programs. Returns the length (1 to 4) of the
 // well-formed UTF-8 sequence that starts at text[pos] and puts its code point in

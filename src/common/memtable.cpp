@@ -50,6 +50,12 @@ std::vector<std::string> MemTable::IndexNames() const {
   return out;
 }
 
+std::vector<int> MemTable::IndexFields(const std::string& indexName) const {
+  for (const auto& i : indexes_)
+    if (i->name == indexName) return i->fields;
+  return {};
+}
+
 int MemTable::FieldIndex(std::string_view fieldName) const {
   for (size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == fieldName) return static_cast<int>(i);

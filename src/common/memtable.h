@@ -77,6 +77,8 @@ class MemTable {
   void SetActiveIndex(const std::string& indexName);  // empty: insertion order
   const std::string& ActiveIndexName() const { return activeIndexName_; }
   std::vector<std::string> IndexNames() const;
+  // The fields of an index in key order; empty when there is no such index.
+  std::vector<int> IndexFields(const std::string& indexName) const;
 
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldDef& Field(int f) const { return fields_[static_cast<size_t>(f)]; }

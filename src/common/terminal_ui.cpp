@@ -67,16 +67,26 @@ bool TerminalUserInterface::Message(MessageKind kind, const std::string& text, c
     if (c != '\r') clean += c;
   // Messages quote documents and paths: on a terminal their control characters are shown escaped.
   if (tty_) clean = EscapeControls(clean);
-  std::fprintf(stderr, "%s: %s\n", Cp1250ToUtf8(caption).c_str(), clean.c_str());
-  if (kind == MessageKind::Confirm) {
-    std::fprintf(stderr, "%s\n", assumeYes_ ? "-> Igen" : "-> Nem");
-    return assumeYes_;
-  }
-  return false;
+  std::string line = prefix_ + Cp1250ToUtf8(caption) + ": " + clean + "\n";
+  if (kind == MessageKind::Confirm) line += prefix_ + (assumeYes_ ? "-> Igen\n" : "-> Nem\n");
+  // One write: the lines of runs side by side do not mix.
+  std::fputs(line.c_str(), stderr);
+  return kind == MessageKind::Confirm && assumeYes_;
+}
+
+void TerminalUserInterface::PrefixLines(const std::string& prefixUtf8) {
+  ClearLine();
+  prefix_ = (tty_ ? EscapeControls(prefixUtf8, false) : prefixUtf8) + ": ";
+  bar_ = false;
+}
+
+void TerminalUserInterface::Note(const std::string& textUtf8) {
+  ClearLine();
+  std::fputs((prefix_ + (tty_ ? EscapeControls(textUtf8) : textUtf8) + "\n").c_str(), stderr);
 }
 
 void TerminalUserInterface::WaitUpdate(const WaitState& state) {
-  if (!tty_) return;
+  if (!tty_ || !bar_) return;
   std::string line = EscapeControls(Cp1250ToUtf8(state.message), false);
   if (state.progressMode && state.maximum > 0) {
     const int width = 30;

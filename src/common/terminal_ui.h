@@ -41,13 +41,22 @@ class TerminalUserInterface : public UserInterface {
   void WaitDestroy() override;
   bool CancelRequested() override;
 
+  // For one of several runs that share the terminal: every line this interface
+  // writes begins with `prefixUtf8` and ": ", and no progress line is shown.
+  void PrefixLines(const std::string& prefixUtf8);
+  // A line of the command's own on stderr (UTF-8), after the prefix; on a
+  // terminal with its control characters escaped.
+  void Note(const std::string& textUtf8);
+
  protected:
   bool assumeYes_;
 
  private:
   const std::atomic<bool>* interrupted_;
   bool tty_;
+  bool bar_ = true;  // the progress line (on a terminal)
   bool lineOpen_ = false;
+  std::string prefix_;
   void ClearLine();
 };
 

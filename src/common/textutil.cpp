@@ -314,14 +314,58 @@ void DecodeDate(double serial, int& year, int& month, int& day) {
   CivilFromDays(static_cast<int64_t>(std::floor(serial)) - kEpochOffset, year, month, day);
 }
 
-void DecodeTime(double serial, int& hour, int& minute, int& second) {
+namespace {
+
+// The time of day of a serial in milliseconds, rounded (never the next day).
+int64_t MillisecondsOfDay(double serial) {
   const double frac = serial - std::floor(serial);
-  int64_t ms = std::llround(frac * 86400000.0);
-  if (ms >= 86400000) ms = 86399999;
-  const int64_t s = ms / 1000;
+  const int64_t ms = std::llround(frac * 86400000.0);
+  return ms >= 86400000 ? 86399999 : ms;
+}
+
+}  // namespace
+
+void DecodeTime(double serial, int& hour, int& minute, int& second) {
+  const int64_t s = MillisecondsOfDay(serial) / 1000;
   hour = static_cast<int>(s / 3600);
   minute = static_cast<int>((s / 60) % 60);
   second = static_cast<int>(s % 60);
+}
+
+void AppendIsoDateTime(std::string& out, double serial, bool withTime) {
+  // Written digit by digit: the exports write millions of them.
+  auto digits = [&out](int64_t value, int width) {
+    char buf[20];
+    int n = 0;
+    const bool negative = value < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+      buf[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0 || n < width);
+    if (negative) out += '-';
+    while (n > 0) out += buf[--n];
+  };
+  int y, m, d;
+  DecodeDate(serial, y, m, d);
+  digits(y, 4);
+  out += '-';
+  digits(m, 2);
+  out += '-';
+  digits(d, 2);
+  if (!withTime) return;
+  const int64_t ms = MillisecondsOfDay(serial);
+  const int64_t s = ms / 1000;
+  out += ' ';
+  digits(s / 3600, 2);
+  out += ':';
+  digits((s / 60) % 60, 2);
+  out += ':';
+  digits(s % 60, 2);
+  if (ms % 1000 != 0) {
+    out += '.';
+    digits(ms % 1000, 3);
+  }
 }
 
 std::string NowText(bool compact) {

@@ -84,6 +84,9 @@ bool TryEncodeDate(int year, int month, int day, double& serial);
 bool TryEncodeTime(int hour, int minute, int second, int msec, double& fraction);
 void DecodeDate(double serial, int& year, int& month, int& day);
 void DecodeTime(double serial, int& hour, int& minute, int& second);
+// A day serial as ISO 8601 text: "yyyy-mm-dd"; with `withTime` also
+// " hh:nn:ss", and ".zzz" when the time has milliseconds.
+void AppendIsoDateTime(std::string& out, double serial, bool withTime);
 // "yyyy-mm-dd hh:nn:ss" of the current local time; `compact` gives "yyyymmdd_hhnnss".
 std::string NowText(bool compact = false);
 

@@ -9,6 +9,7 @@
 #include "common/codepage.h"
 #include "common/errors.h"
 #include "export/export_workbook.h"
+#include "export/export_formats.h"
 #include "varnoxml/load_step.h"
 
 namespace varno {
@@ -247,8 +248,8 @@ struct Lookup {
   // `pairs`: lookup field, flat field. The flat table shows the looked-up fields
   // of a found row: integers as integers (empty arrives as 0), texts cut to the
   // target's width, dates as dates; a miss leaves the row as it was.
-  Lookup(const MemTable* t, const char* indexName, const char* tableKey, MemTable& flat, const char* keyField,
-         std::initializer_list<std::pair<const char*, const char*>> pairs)
+  Lookup(const MemTable* t, const std::string& indexName, const char* tableKey, MemTable& flat, const char* keyField,
+         const std::vector<std::pair<const char*, const char*>>& pairs)
       : table(t), rows(*t, indexName, tableKey), key(flat.FieldByName(keyField)),
         found(std::make_shared<MemTable::RowMap>(static_cast<size_t>(flat.RecordCount()), -1)) {
     for (const auto& [from, to] : pairs) {
@@ -321,6 +322,39 @@ struct WaitCloser {
 
 }  // namespace
 
+std::vector<JoinLookup> JoinLookups(SchemaFamily family) {
+  using T = LedgerTableId;
+  const bool v2000 = family == SchemaFamily::V2000;
+  // In the binding order: the journal and period keys come from the document.
+  std::vector<JoinLookup> lookups;
+  if (v2000) {
+    lookups.push_back({T::FkBiz, "BIZID", "BIZID",
+                       {{"BIZAZO", "BIZAZO"}, {"NAPLO", "NAPLO"}, {"BIZSZAM", "BIZSZAM"}, {"DATUM", "GEDATUM"},
+                        {"IDOSZAK", "IDOSZAK"}}});
+  } else {
+    lookups.push_back(
+        {T::FkBiz, "BIZID", "BIZID", {{"NAPLO", "NAPLO"}, {"BIZSZAM", "BIZSZAM"}, {"DATUM", "GEDATUM"}, {"IDOSZAK", "IDOSZAK"}}});
+  }
+  lookups.push_back({T::FkNaplo, "KOD", "NAPLO", {{"NEV", "NAPLO_NEV"}}});
+  lookups.push_back({T::Idoszak, "KOD", "IDOSZAK", {{"NEV", "IDOSZAK_NEV"}}});
+  if (family == SchemaFamily::V1000) {
+    lookups.push_back({T::Szamlaszam, "KOD", "TARTOZIK",
+                       {{"NEV", "TARTOZIK_NEV"}, {"IDEGENKOD", "TARTOZIK_IDEGENKOD"}, {"IDEGENNEV", "TARTOZIK_IDEGENNEV"}}});
+    lookups.push_back({T::Szamlaszam, "KOD", "KOVETEL",
+                       {{"NEV", "KOVETEL_NEV"}, {"IDEGENKOD", "KOVETEL_IDEGENKOD"}, {"IDEGENNEV", "KOVETEL_IDEGENNEV"}}});
+    lookups.push_back({T::Partner, "KOD", "PARTNER", {{"NEV", "PARTNER_NEV"}}});
+    return lookups;
+  }
+  lookups.push_back({T::Szamlaszam, "KOD", "TARTOZIK",
+                     {{"TKOD", "TARTOZIK_AZO"}, {"NEV", "TARTOZIK_NEV"}, {"ITKOD", "TARTOZIK_ITKOD"}, {"INEV", "TARTOZIK_INEV"}}});
+  lookups.push_back({T::Szamlaszam, "KOD", "KOVETEL",
+                     {{"TKOD", "KOVETEL_AZO"}, {"NEV", "KOVETEL_NEV"}, {"ITKOD", "KOVETEL_ITKOD"}, {"INEV", "KOVETEL_INEV"}}});
+  if (v2000) lookups.push_back({T::AfaKulcs, "KOD", "AFAKULCS", {{"NEV", "AFAKULCS_NEV"}, {"MERTEK", "AFAKULCS_MERTEK"}}});
+  lookups.push_back({T::Partner, "KOD", "PARTNER", {{"TKOD", "PARTNER_AZO"}, {"NEV", "PARTNER_NEV"}}});
+  lookups.push_back({T::Rogzito, "KOD", "ROGZITO", {{"TKOD", "ROGZITO_AZO"}, {"NEV", "ROGZITO_NEV"}}});
+  return lookups;
+}
+
 std::unique_ptr<MemTable> NewFlatItemTable(SchemaFamily family) {
   switch (family) {
     case SchemaFamily::V1000: return New1000();
@@ -334,8 +368,6 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   if (!document.Ledger) throw Error(W("A főkönyvi táblák nincsenek betöltve."));
   const LedgerDataModule* d = document.Ledger.get();
   const SchemaFamily family = d->Family();
-  const bool v1000 = family == SchemaFamily::V1000;
-  const bool v2000 = family == SchemaFamily::V2000;
   const std::string message = W("A főkönyvi tételek és a kapcsolodó táblák illesztése");
 
   // Built new: a cancelled join leaves the document's table as it was.
@@ -347,36 +379,10 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
   feedback.CheckCancel();
   feedback.WaitShow(message, "", t->RecordCount(), true);
 
-  // In the binding order: the journal and period keys come from the document.
   std::vector<Lookup> lookups;
-  using Pairs = std::initializer_list<std::pair<const char*, const char*>>;
-  auto add = [&](const MemTable* table, const char* index, const char* key, Pairs pairs) {
-    // Each lookup table is keyed by the field its index is named after.
-    lookups.emplace_back(table, index, index + 3, *t, key, pairs);
-  };
-  if (v2000) {
-    add(d->tblFkBiz, "idxBIZID", "BIZID",
-        {{"BIZAZO", "BIZAZO"}, {"NAPLO", "NAPLO"}, {"BIZSZAM", "BIZSZAM"}, {"DATUM", "GEDATUM"}, {"IDOSZAK", "IDOSZAK"}});
-  } else {
-    add(d->tblFkBiz, "idxBIZID", "BIZID",
-        {{"NAPLO", "NAPLO"}, {"BIZSZAM", "BIZSZAM"}, {"DATUM", "GEDATUM"}, {"IDOSZAK", "IDOSZAK"}});
-  }
-  add(d->tblFkNaplo, "idxKOD", "NAPLO", {{"NEV", "NAPLO_NEV"}});
-  add(d->tblIdoszak, "idxKOD", "IDOSZAK", {{"NEV", "IDOSZAK_NEV"}});
-  if (v1000) {
-    add(d->tblSzamlaszam, "idxKOD", "TARTOZIK",
-        {{"NEV", "TARTOZIK_NEV"}, {"IDEGENKOD", "TARTOZIK_IDEGENKOD"}, {"IDEGENNEV", "TARTOZIK_IDEGENNEV"}});
-    add(d->tblSzamlaszam, "idxKOD", "KOVETEL",
-        {{"NEV", "KOVETEL_NEV"}, {"IDEGENKOD", "KOVETEL_IDEGENKOD"}, {"IDEGENNEV", "KOVETEL_IDEGENNEV"}});
-    add(d->tblPartner, "idxKOD", "PARTNER", {{"NEV", "PARTNER_NEV"}});
-  } else {
-    add(d->tblSzamlaszam, "idxKOD", "TARTOZIK",
-        {{"TKOD", "TARTOZIK_AZO"}, {"NEV", "TARTOZIK_NEV"}, {"ITKOD", "TARTOZIK_ITKOD"}, {"INEV", "TARTOZIK_INEV"}});
-    add(d->tblSzamlaszam, "idxKOD", "KOVETEL",
-        {{"TKOD", "KOVETEL_AZO"}, {"NEV", "KOVETEL_NEV"}, {"ITKOD", "KOVETEL_ITKOD"}, {"INEV", "KOVETEL_INEV"}});
-    if (v2000) add(d->tblAfaKulcs, "idxKOD", "AFAKULCS", {{"NEV", "AFAKULCS_NEV"}, {"MERTEK", "AFAKULCS_MERTEK"}});
-    add(d->tblPartner, "idxKOD", "PARTNER", {{"TKOD", "PARTNER_AZO"}, {"NEV", "PARTNER_NEV"}});
-    add(d->tblRogzito, "idxKOD", "ROGZITO", {{"TKOD", "ROGZITO_AZO"}, {"NEV", "ROGZITO_NEV"}});
+  for (const JoinLookup& j : JoinLookups(family)) {
+    const MemTable* source = d->Table(j.Table);
+    lookups.emplace_back(source, "idx" + std::string(j.Key), j.Key, *t, j.FlatKey, j.Fields);
   }
 
   for (t->First(); !t->Eof(); t->Next()) {
@@ -389,16 +395,22 @@ std::unique_ptr<MemTable> JoinLedgerItems(const LoadedDocument& document, Feedba
 
 bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, WorkbookKind kind,
                        bool openAfterExport, SpreadsheetSession& excel, Feedback& feedback) {
-  int sheets = 0;
+  bool written = false;
   const std::string& path = target.path;
   if (MemTable* table = document.Items.get()) {
     WaitCloser closer{feedback};
-    feedback.WaitShow(W("Főkönyvi tételek exportálása a megadott munkafüzetbe"), "", table->RecordCount(), true);
-    WriteTarget workbook = target;
-    for (const FileIdentity& file : DocumentFiles(document)) workbook.inputs.push_back(file);
-    sheets = WriteWorkbook(*table, document.Header, workbook, kind, true, 0, feedback);
+    const ExportFormat& format = FormatOf(kind);
+    feedback.WaitShow(W(format.WaitTextUtf8), "", table->RecordCount(), true);
+    WriteTarget output = target;
+    for (const FileIdentity& file : DocumentFiles(document)) output.inputs.push_back(file);
+    if (format.WriteDocument != nullptr) {
+      format.WriteDocument(document, output, feedback);
+      written = table->RecordCount() > 0;
+    } else {
+      written = WriteWorkbook(*table, document.Header, output, kind, true, 0, feedback) > 0;
+    }
   }
-  if (sheets > 0 && openAfterExport) {
+  if (written && openAfterExport) {
     try {
       ShowWorkbook(excel, path, feedback);
     } catch (const SpreadsheetError& e) {
@@ -410,7 +422,7 @@ bool ExportLedgerItems(LoadedDocument& document, const WriteTarget& target, Work
     if (FileBlockVersion(excel.ExcelVersion) && excel.FileBlockChanged)
       SetFileBlock(excel, excel.ExcelVersion, false, feedback);
   }
-  return sheets > 0;
+  return written;
 }
 
 }  // namespace varno

@@ -58,7 +58,9 @@ void CheckRow(int row, int maxRows, int currentRow) {
 }
 
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(WorkbookKind kind, const WriteTarget& target) {
-  return FormatOf(kind).NewWriter(target);
+  const ExportFormat& format = FormatOf(kind);
+  if (format.NewWriter == nullptr) throw Error(std::string("Not a workbook: ") + format.Name);
+  return format.NewWriter(target);
 }
 
 }  // namespace varno

@@ -18,9 +18,11 @@
 
 namespace varno {
 
-// The forms a workbook is written in; each one's extension, name and writer are
-// its row of ExportFormats (export_formats.h).
-enum class WorkbookKind { Xls, Xlsx };
+// The forms the flat item table is exported in; each one's extension, name and
+// writer are its row of ExportFormats (export_formats.h). Xls and Xlsx are
+// workbooks (a WorkbookWriter writes them); Sqlite and Csv are written by
+// writers of their own.
+enum class WorkbookKind { Xls, Xlsx, Sqlite, Csv };
 
 // Built-in number formats of date cells.
 enum class DateFormat : uint16_t {

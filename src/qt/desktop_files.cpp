@@ -58,7 +58,7 @@ StartArguments ParseStartArguments(int argc, char** argv) {
 
 std::optional<int> AnswerStartArguments(const StartArguments& arguments, const char* program,
                                         const char* description, std::ostream& out, std::ostream& err) {
-  const std::string usage = std::string("usage: ") + program + " [--help] [--version] [DOKUMENTUM.xml]\n";
+  const std::string usage = std::string("használat: ") + program + " [--help] [--version] [DOKUMENTUM.xml]\n";
   switch (arguments.kind) {
     case StartArguments::Kind::Run: return std::nullopt;
     case StartArguments::Kind::Help:

@@ -403,8 +403,10 @@ std::string TXML_frmLoading::DocumentPath() const { return PathFromUserText(ToPa
 std::string TXML_frmLoading::ExportPath() const { return PathFromUserText(ToPath(ui_->eFilePath2->text())); }
 
 void TXML_frmLoading::FindFormatOptions() {
-  // The form lays the options out; the export formats name them and give their captions.
+  // The form lays the options out; the export formats name them and give their
+  // captions (a format without an option is not offered here: CSV).
   for (const ExportFormat& f : ExportFormats()) {
+    if (f.Option == nullptr) continue;
     auto* option = findChild<QRadioButton*>(QString::fromLatin1(f.Option));
     if (!option) throw Error(std::string("The export page has no option ") + f.Option);
     option->setText(QString::fromUtf8(f.OptionCaptionUtf8));

@@ -1025,7 +1025,7 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
     AnalysisSettingId id;
     const char* text;
   } defaults[] = {
-      {AnalysisSettingId::Threshold, "the round-amount minimum"},
+      {AnalysisSettingId::Threshold, "a kerek összegek legkisebb értéke"},
       {AnalysisSettingId::Confidence, "0.95"},
       {AnalysisSettingId::Expected, "0"},
       {AnalysisSettingId::Likelihood, "poisson"},
@@ -1036,7 +1036,7 @@ TEST(AnalysisSettingsTable, ReadsAndWritesEachSettingWithinItsLimits) {
       {AnalysisSettingId::Accounts, ""},
       {AnalysisSettingId::Band, ""},
   };
-  for (const auto& c : defaults) EXPECT_EQ(AnalysisSettingDefaultText(RowOf(c.id)), c.text) << RowOf(c.id).key;
+  for (const auto& c : defaults) EXPECT_EQ(AnalysisSettingDefaultText(RowOf(c.id)), W(c.text)) << RowOf(c.id).key;
   // Every value the window may set is one the command line takes, and the window's
   // settings file holds each in 32 bits.
   for (const AnalysisSettingRow& row : AnalysisSettingRows()) {

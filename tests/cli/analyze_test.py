@@ -710,7 +710,7 @@ class Analyze(clitest.ClassTempFolderTest):
                     ["--threshold-percent", "100", "-o", "r.xlsx"]):
             code, _, err = self.analyze(doc, *bad)
             self.assertEqual(code, 2, bad)
-            self.assertIn("usage: varno analyze", err)
+            self.assertIn("használat: varno analyze", err)
         code, out, _ = self.analyze("--help")
         self.assertEqual(code, 0)
         self.assertIn("--round-multiple", out)

@@ -77,6 +77,27 @@ class ClassTempFolderTest(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.tmp)
 
 
+WORKBOOK_DUMP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export", "workbook_dump.py")
+
+
+def workbook_cells(path):
+    """A workbook as tests/export/workbook_dump.py reads it (the same reader as
+    the C++ tests'): the sheet names, and the cells
+    {(sheet, row, col): (type, value, format, bold)}."""
+    out = subprocess.run(["/usr/bin/python3", WORKBOOK_DUMP, path], capture_output=True, text=True,
+                         check=True).stdout
+    sheets, cells = [], {}
+    for line in out.splitlines():
+        f = line.split("\t")
+        if f[0] == "sheet":
+            sheets.append(f[2])
+        elif f[0] == "cell":
+            text = f[5].replace("\\t", "\t").replace("\\n", "\n").replace("\\r", "\r").replace("\\\\", "\\")
+            value = text if f[4] == "s" else (float(f[5]) if f[4] in "nd" else "")
+            cells[(int(f[1]), int(f[2]), int(f[3]))] = (f[4], value, int(f[6]), f[7] == "1")
+    return sheets, cells
+
+
 def main(verbosity=2):
     """Runs the test file's tests; the arguments are the tests' own, not unittest's."""
     unittest.main(argv=sys.argv[:1], verbosity=verbosity)

@@ -2,6 +2,7 @@
 `--opt=value` alike, and usage mistakes ending with 2."""
 import filecmp
 import os
+import re
 
 import clitest
 from clitest import run
@@ -35,6 +36,25 @@ class CommandLine(clitest.TempFolderTest):
         for command in own:
             self.assertIn(command, out)
 
+    def test_help_is_hungarian(self):
+        # Every command of the program's own list, with its usage line; no text of
+        # the parser's or ours left in English (words Hungarian never uses).
+        english = re.compile(r"\b(the|and|of|with|for|Print|Shows|Usage|OPTIONS|SUBCOMMAND|Positionals|Options|"
+                             r"REQUIRED|default|Exit code)\b")
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        self.assertIn("Használat: varno [OPCIÓK] PARANCS", out)
+        commands = re.findall(r"^  ([a-z]+) ", out, re.M)
+        self.assertGreaterEqual(len(commands), 8, out)
+        self.assertIsNone(english.search(out), out)
+        for command in commands:
+            with self.subTest(command=command):
+                code, text, _ = run(command, "--help")
+                self.assertEqual(code, 0)
+                self.assertRegex(text, rf"\nHasználat: varno {command} ")
+                found = english.search(text)
+                self.assertIsNone(found, text[max(0, found.start() - 80):found.end() + 80] if found else "")
+
     def test_version(self):
         self.assertEqual(run("--version"), (0, f"varno {VERSION}\n", ""))
 
@@ -65,16 +85,16 @@ class CommandLine(clitest.TempFolderTest):
     def test_usage_mistakes_end_with_2(self):
         # The parser's mistakes in Hungarian, the names kept, then the usage line.
         cases = [(["nincs"], "varno: ismeretlen parancs: 'nincs'\n"),
-                 (["info"], "varno info: hiányzik: FILE\nusage: varno info FILE"),
-                 (["info", DOC, "--bogus"], "varno info: nem várt argumentum: --bogus\nusage: varno info"),
-                 (["info", DOC, "a", "b"], "varno info: nem várt argumentumok: a b\nusage: varno info"),
-                 (["load", DOC, "--dump-tables="], "varno load: --dump-tables: hiányzik az értéke\nusage: varno load"),
-                 (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nusage: varno export"),
-                 (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nusage: varno check"),
-                 (["validate", DOC, DOC], "usage: varno validate"),
-                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (1 és 1000000 közötti egész szám)\nusage: varno analyze"),
+                 (["info"], "varno info: hiányzik: DOKUMENTUM\nhasználat: varno info DOKUMENTUM"),
+                 (["info", DOC, "--bogus"], "varno info: nem várt argumentum: --bogus\nhasználat: varno info"),
+                 (["info", DOC, "a", "b"], "varno info: nem várt argumentumok: a b\nhasználat: varno info"),
+                 (["load", DOC, "--dump-tables="], "varno load: --dump-tables: hiányzik az értéke\nhasználat: varno load"),
+                 (["export", DOC, "--output="], "varno export: --output: hiányzik az értéke\nhasználat: varno export"),
+                 (["check", DOC, "--checks"], "varno check: --checks: hiányzik az értéke\nhasználat: varno check"),
+                 (["validate", DOC, DOC], "használat: varno validate"),
+                 (["analyze", DOC, "-o", self.path("r.xlsx"), "--largest=x"], "varno analyze: --largest: hibás érték (1 és 1000000 közötti egész szám)\nhasználat: varno analyze"),
                  (["analyze", DOC, "-o", self.path("r.xlsx"), "--opening-prefix=A", "--opening-journals=1"],
-                  "usage: varno analyze")]
+                  "használat: varno analyze")]
         for args, text in cases:
             with self.subTest(args=args):
                 code, out, err = run(*args)

@@ -22,8 +22,6 @@ import clitest
 from clitest import VARNO
 
 SAMPLES = clitest.ARGS[1]
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "export"))
-import workbook_dump  # noqa: E402  (the same reader as the C++ tests)
 
 OVERWRITE = "A megadott elérési úton már létezik egy ilyen nevű fájl. Biztosan felül írja?"
 
@@ -200,20 +198,7 @@ def run(*args, env=None):
     return subprocess.run([VARNO, "export", *args], capture_output=True, text=True, env=env)
 
 
-def dump(path):
-    """workbook_dump's facts: sheets list, cells {(sheet,row,col): (type, value, fmt, bold)}."""
-    out = subprocess.run(["/usr/bin/python3", workbook_dump.__file__, path], capture_output=True, text=True,
-                         check=True).stdout
-    sheets, cells = [], {}
-    for line in out.splitlines():
-        f = line.split("\t")
-        if f[0] == "sheet":
-            sheets.append(f[2])
-        elif f[0] == "cell":
-            text = f[5].replace("\\t", "\t").replace("\\n", "\n").replace("\\r", "\r").replace("\\\\", "\\")
-            value = text if f[4] == "s" else (float(f[5]) if f[4] in "nd" else "")
-            cells[(int(f[1]), int(f[2]), int(f[3]))] = (f[4], value, int(f[6]), f[7] == "1")
-    return sheets, cells
+dump = clitest.workbook_cells
 
 
 class ExportOfEverySample(unittest.TestCase):

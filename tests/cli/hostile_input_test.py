@@ -82,6 +82,8 @@ class HostileInput(clitest.TempFolderTest):
         for path, message in [(fifo, NOT_REGULAR + fifo), ("/dev/zero", NOT_REGULAR + "/dev/zero"),
                               (self.tmp, FOLDER + self.tmp)]:
             for command in (["info", path], ["load", path], ["export", path, "-o", out]):
+                if command[0] == "export" and path == self.tmp:
+                    continue  # a folder names the documents in it (below)
                 with self.subTest(command=command[0], path=path):
                     code, _, err = self.varno(*command)
                     self.assertEqual(code, 2)
@@ -90,6 +92,10 @@ class HostileInput(clitest.TempFolderTest):
                 code, out_text, _ = self.varno("validate", path, "--schema", SCHEMA)
                 self.assertEqual(code, 2)
                 self.assertIn(f"leírás: {message}\n", out_text)
+        # A folder is the documents in it: one output file cannot hold them.
+        code, _, err = self.varno("export", self.tmp, "-o", out)
+        self.assertEqual(code, 2)
+        self.assertIn("--output: egy dokumentum kimenete; több dokumentumhoz: --output-dir", err)
         self.assertFalse(os.path.exists(out))
 
     def test_data_file_names_outside_the_documents_folder_are_never_read(self):

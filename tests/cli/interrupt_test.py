@@ -114,13 +114,33 @@ class Interrupt(clitest.ClassTempFolderTest):
 
     def test_check_keeps_the_old_findings_file(self):
         folder, target = self.target_folder("esemenyek.txt")
-        proc = subprocess.Popen([VARNO, "check", self.doc, "-o", target], stdout=subprocess.PIPE,
+        proc = subprocess.Popen([VARNO, "check", self.doc, "-o", target, "--force"], stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         self.assertTrue(wait_for(proc, lambda: catches(proc.pid, signal.SIGINT)))
         proc.send_signal(signal.SIGINT)
         out, err = proc.communicate(timeout=600)
         self.assert_stopped(proc.returncode, err.decode(), folder, target)
         self.assertEqual(out, b"")
+
+    def test_batch_stops_every_run_and_writes_no_summary(self):
+        # One run at a time: the first (small) document is done when its line
+        # shows; the stop lands in the second's run, and the third never starts.
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        small = os.path.join(folder, "a_kicsi.xml")
+        subprocess.run([GEN, "--items", "100", "--out", small], check=True, stdout=subprocess.DEVNULL)
+        big = os.path.join(folder, "b_nagy.xml")
+        subprocess.run([GEN, "--items", "200000", "--out", big], check=True, stdout=subprocess.DEVNULL)
+        third = os.path.join(folder, "c_kicsi.xml")
+        subprocess.run([GEN, "--items", "100", "--out", third], check=True, stdout=subprocess.DEVNULL)
+        out = os.path.join(self.tmp, "ki")
+        summary = os.path.join(self.tmp, "osszesito.csv")
+        code, err = self.run_on_terminal(["export", folder, "--output-dir", out, "-j", "1", "--summary", summary],
+                                         "[1/3]", signal.SIGINT)
+        self.assertEqual(code, 130, err)
+        self.assertIn(STOPPED, err)
+        self.assertEqual(os.listdir(out), ["a_kicsi.xlsx"], "the finished document's output only, nothing half-written")
+        self.assertFalse(os.path.exists(summary))
+        self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [])
 
 
 if __name__ == "__main__":

@@ -68,7 +68,7 @@ class SafeOutput(clitest.TempFolderTest):
             ["export", data_files[0], "-o", data_files[2], "--force"],  # a data file of the document
             ["analyze", doc, "-o", self.path("link.xlsx"), "--force"],
             ["sample", doc, "-o", self.path("link.xlsx"), "--force", "--materiality", "100000"],
-            ["check", doc, "-o", doc],
+            ["check", doc, "-o", doc, "--force"],
         ]
         for args in cases:
             with self.subTest(args=args[0] + " " + os.path.basename(args[3])):

@@ -597,7 +597,7 @@ class SampleTest(clitest.ClassTempFolderTest):
             with self.subTest(args=args):
                 code, _, err = clitest.run("sample", self.doc, "-o", target, *args)
                 self.assertEqual(code, 2)
-                self.assertIn("usage: varno sample", err)
+                self.assertIn("használat: varno sample", err)
                 self.assertIn(named, err)
                 self.assertFalse(os.path.exists(target))
         self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [])

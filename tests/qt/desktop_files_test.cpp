@@ -82,9 +82,9 @@ class DesktopFilesTest : public QObject {
       QString out, err;
     } cases[] = {
         {Kind::Run, std::nullopt, "", ""},
-        {Kind::Help, 0, "usage: prog [--help] [--version] [DOKUMENTUM.xml]\nLeírás.\n", ""},
+        {Kind::Help, 0, "használat: prog [--help] [--version] [DOKUMENTUM.xml]\nLeírás.\n", ""},
         {Kind::Version, 0, "prog " + QString::fromStdString(ProgramVersion()) + "\n", ""},
-        {Kind::UsageError, 2, "", "prog: baj\nusage: prog [--help] [--version] [DOKUMENTUM.xml]\n"},
+        {Kind::UsageError, 2, "", "prog: baj\nhasználat: prog [--help] [--version] [DOKUMENTUM.xml]\n"},
     };
     for (const Case& c : cases) {
       StartArguments a;

@@ -8,7 +8,7 @@ name=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$program" --help) || fail "--help: exit code $?"
-printf '%s\n' "$out" | head -n 1 | grep -q "^usage: $name \[--help\] \[--version\] \[DOKUMENTUM.xml\]$" ||
+printf '%s\n' "$out" | head -n 1 | grep -q "^használat: $name \[--help\] \[--version\] \[DOKUMENTUM.xml\]$" ||
   fail "--help: $out"
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$program" --version) || fail "--version: exit code $?"
@@ -18,5 +18,5 @@ err=$("$program" --nincs-ilyen 2>&1 >/dev/null)
 code=$?
 [ "$code" -eq 2 ] || fail "unknown option: exit code $code"
 printf '%s\n' "$err" | grep -qx "$name: ismeretlen kapcsoló: --nincs-ilyen" || fail "unknown option: $err"
-printf '%s\n' "$err" | grep -q "^usage: $name " || fail "unknown option: $err"
+printf '%s\n' "$err" | grep -q "^használat: $name " || fail "unknown option: $err"
 echo ok

@@ -26,6 +26,7 @@
 #include <QWindow>
 #include <chrono>
 #include <mutex>
+#include <map>
 #include <set>
 
 #include "common/codepage.h"
@@ -167,6 +168,14 @@ WorkbookFacts ReadWorkbook(const QString& path) {
   }
   for (const auto& [sheet, r] : rows) facts.rows[sheet] = int(r.size());
   return facts;
+}
+
+// What a Python script prints about the file at `path` (its argument).
+QString PythonOutput(const char* script, const QString& path) {
+  QProcess p;
+  p.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), path});
+  p.waitForFinished(120000);
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace
@@ -412,6 +421,9 @@ class MainWindowTest : public QObject {
     TXML_frmLoading later(&exporter, ui);
     QVERIFY(Child<QRadioButton>(later, "RExcel2010")->isChecked());
     QVERIFY(Child<QCheckBox>(later, "chkOpenXLS")->isChecked());
+    Child<QRadioButton>(w, "RSQLite")->click();
+    TXML_frmLoading third(&exporter, ui);
+    QVERIFY(Child<QRadioButton>(third, "RSQLite")->isChecked());
   }
 
   // The whole path, one document per schema family.
@@ -612,17 +624,21 @@ class MainWindowTest : public QObject {
   // folder whose letters Windows-1250 lacks.
   void exportThroughTheExportModule_data() {
     QTest::addColumn<QString>("version");
-    QTest::addColumn<bool>("xls");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << false << QString();
-    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << true << QString();
-    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << false << QString();
-    QTest::newRow("2.0.0.0 xls, Cyrillic folder") << "2.0.0.0" << true << QStringLiteral("/Документы");
-    QTest::newRow("1.0.1.1 xlsx, CJK folder") << "1.0.1.1" << false << QStringLiteral("/資料");
+    QTest::newRow("1.0.0.0 xlsx") << "1.0.0.0" << "RExcel2010" << "xlsx" << QString();
+    QTest::newRow("1.0.1.1 xls") << "1.0.1.1" << "RExcel97" << "xls" << QString();
+    QTest::newRow("2.0.0.0 xlsx") << "2.0.0.0" << "RExcel2010" << "xlsx" << QString();
+    QTest::newRow("2.0.0.0 xls, Cyrillic folder") << "2.0.0.0" << "RExcel97" << "xls" << QStringLiteral("/Документы");
+    QTest::newRow("1.0.1.1 xlsx, CJK folder") << "1.0.1.1" << "RExcel2010" << "xlsx" << QStringLiteral("/資料");
+    QTest::newRow("1.0.0.0 sqlite") << "1.0.0.0" << "RSQLite" << "sqlite" << QString();
+    QTest::newRow("2.0.0.0 sqlite") << "2.0.0.0" << "RSQLite" << "sqlite" << QString();
   }
   void exportThroughTheExportModule() {
     QFETCH(QString, version);
-    QFETCH(bool, xls);
+    QFETCH(QString, option);
+    QFETCH(QString, extension);
     QFETCH(QString, folder);
     DocOptions options;
     options.version = version.toStdString();
@@ -637,11 +653,11 @@ class MainWindowTest : public QObject {
     MainWindowFixture fx(exporter);
     auto& ui = fx.ui;
     auto& w = fx.w;
-    if (xls) Child<QRadioButton>(w, "RExcel97")->setChecked(true);
+    Child<QRadioButton>(w, qPrintable(option))->setChecked(true);
     VerifyAndLoad(w, xml);
     QVERIFY2(ui.messages.empty(), qPrintable(Texts(ui).join("|")));
     QCOMPARE(w.CurrentStage(), 3);
-    const QString out = dir + (xls ? "/ceg.xls" : "/ceg.xlsx");
+    const QString out = dir + "/ceg." + extension;
     QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), out);
 
     int rows = -1;
@@ -661,10 +677,21 @@ class MainWindowTest : public QObject {
     Press(w);
     QCOMPARE(Texts(ui), QStringList{"Az exportálás befejeződött."});
     QCOMPARE(automation.opened, QStringList{out});
-    const WorkbookFacts facts = ReadWorkbook(out);
-    QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
-    QCOMPARE(facts.rows.value(1), 13);  // heading row and the twelve items
-    QVERIFY2(facts.cells.join("|").contains("Árvíztűrő & Társa Kft."), qPrintable(facts.cells.join("|")));
+    if (extension == "sqlite") {
+      // By Python's sqlite3: the twelve items of the view and the company of the header.
+      const QString facts = PythonOutput(
+          "import sqlite3, sys\n"
+          "db = sqlite3.connect(sys.argv[1])\n"
+          "print(db.execute('SELECT count(*) FROM tetelek').fetchone()[0])\n"
+          "print(db.execute(\"SELECT ertek FROM fejlec WHERE szakasz = 'Cegadatok' AND mezo = 'Nev'\").fetchone()[0])\n",
+          out);
+      QCOMPARE(facts, QStringLiteral("12\nÁrvíztűrő & Társa Kft."));
+    } else {
+      const WorkbookFacts facts = ReadWorkbook(out);
+      QCOMPARE(facts.sheets, (QStringList{"Adatlap", "Fk_tételek_1"}));
+      QCOMPARE(facts.rows.value(1), 13);  // heading row and the twelve items
+      QVERIFY2(facts.cells.join("|").contains("Árvíztűrő & Társa Kft."), qPrintable(facts.cells.join("|")));
+    }
 
     // Again: the overwrite question; with the box cleared nothing is opened.
     ui.Clear();
@@ -1320,29 +1347,38 @@ class MainWindowTest : public QObject {
     QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xlsx");
     Child<QRadioButton>(w, "RExcel97")->click();
     QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xls");
+    Child<QRadioButton>(w, "RSQLite")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.sqlite");
+    QCOMPARE(Child<QRadioButton>(w, "RSQLite")->text(), QStringLiteral("SQLite adatbázis (*.sqlite)"));
     Child<QRadioButton>(w, "RExcel2010")->click();
+    QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), dir_->path() + "/adat.xlsx");
 
     // The filter and the chosen name's extension follow the format.
     struct Case {
-      bool xls;
+      const char* option;
       QString chosen;
       QString result;
-    } cases[] = {{false, dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
-                 {false, dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
-                 {false, dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX"},
-                 {false, dir_->path() + "/ki.xls", dir_->path() + "/ki.xlsx"},
-                 {true, dir_->path() + "/ki", dir_->path() + "/ki.xls"},
-                 {true, dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xls"}};
+    } cases[] = {{"RExcel2010", dir_->path() + "/ki", dir_->path() + "/ki.xlsx"},
+                 {"RExcel2010", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xlsx"},
+                 {"RExcel2010", dir_->path() + "/ki.XLSX", dir_->path() + "/ki.XLSX"},
+                 {"RExcel2010", dir_->path() + "/ki.xls", dir_->path() + "/ki.xlsx"},
+                 {"RExcel97", dir_->path() + "/ki", dir_->path() + "/ki.xls"},
+                 {"RExcel97", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.xls"},
+                 {"RSQLite", dir_->path() + "/ki", dir_->path() + "/ki.sqlite"},
+                 {"RSQLite", dir_->path() + "/ki.xlsx", dir_->path() + "/ki.sqlite"}};
+    const std::map<std::string, QString> filters = {
+        {"RExcel2010", QStringLiteral("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx")},
+        {"RExcel97", QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls")},
+        {"RSQLite", QStringLiteral("SQLite adatbázis (*.sqlite)|*.sqlite")}};
     for (const Case& c : cases) {
-      Child<QRadioButton>(w, c.xls ? "RExcel97" : "RExcel2010")->setChecked(true);
+      Child<QRadioButton>(w, c.option)->setChecked(true);
       ui.fileRequests.clear();
       const QString before = Child<QLineEdit>(w, "eFilePath2")->text();
       ui.fileAnswers = {c.chosen.toStdString()};
       Child<QLineEdit>(w, "eFilePath2")->setFocus();
       QTest::keyClick(Child<QLineEdit>(w, "eFilePath2"), Qt::Key_F12);
       QCOMPARE(ui.fileRequests.size(), size_t(1));
-      QCOMPARE(U(ui.fileRequests[0].filter), c.xls ? QStringLiteral("Microsoft Excel munkafüzet (*.xls)|*.xls")
-                                                  : QStringLiteral("Microsoft Excel munkafüzet (*.xlsx)|*.xlsx"));
+      QCOMPARE(U(ui.fileRequests[0].filter), filters.at(c.option));
       QCOMPARE(P(ui.fileRequests[0].initialFile), before);
       QCOMPARE(P(ui.fileRequests[0].initialDir), dir_->path() + "/");
       QCOMPARE(Child<QLineEdit>(w, "eFilePath2")->text(), c.result);

@@ -1,11 +1,11 @@
-#include "cli/json_output.h"
+#include "common/json_output.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "common/codepage.h"
 
-namespace varno::cli {
+namespace varno {
 
 Json Text(std::string_view s) {
   std::string out;
@@ -80,4 +80,4 @@ std::string Dump(const Json& json) {
   return out;
 }
 
-}  // namespace varno::cli
+}  // namespace varno
